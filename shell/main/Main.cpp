@@ -1,0 +1,7 @@
+#include "shell/Translation.h"
+
+int main()
+{
+    RegisterTranslations();
+    return 0;
+}

@@ -1,0 +1,64 @@
+#include "platform/system/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+TEST(FormatDuration, FormatsMinutesAndHours)
+{
+    const struct {
+        double seconds;
+        const wchar_t* expected;
+    } cases[] = {
+        { 0, L"0:00" }, { 65.9, L"1:05" }, { 3600, L"1:00:00" }, { 90061, L"25:01:01" },
+        { -5, L"0:00" }, { 3599.99, L"59:59" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDuration(c.seconds), c.expected) << c.seconds;
+}
+
+TEST(GetFileNamePart, SplitsAtTheLastSeparatorOfEitherKind)
+{
+    EXPECT_EQ(GetFileNamePart(L"C:\\music/a.mp3"), L"a.mp3");
+    EXPECT_EQ(GetFileNamePart(L"/home/me/music\\b.flac"), L"b.flac");
+    EXPECT_EQ(GetFileNamePart(L"song.mp3"), L"song.mp3");
+    EXPECT_EQ(GetFileNamePart(L"C:\\dir\\"), L"");
+}
+
+TEST(IsNetworkUrl, KnowsTheThreeSchemesInAnyCase)
+{
+    EXPECT_TRUE(IsNetworkUrl(L"HTTPS://example.org/a"));
+    EXPECT_TRUE(IsNetworkUrl(L"http://x"));
+    EXPECT_TRUE(IsNetworkUrl(L"Ftp://x"));
+    EXPECT_FALSE(IsNetworkUrl(L"rtmp://x"));
+    EXPECT_FALSE(IsNetworkUrl(L"/music/http://x.mp3"));
+    EXPECT_FALSE(IsNetworkUrl(L"http:/"));
+    EXPECT_FALSE(IsNetworkUrl(static_cast<const wchar_t*>(nullptr)));
+}
+
+TEST(Utf8Conversion, RoundTripsEveryPlane)
+{
+    const std::wstring text = L"Caf\u00e9 \u266b \U0001F3B5";
+    EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
+    EXPECT_EQ(WideToUtf8(L"\u00e9"), "\xC3\xA9");
+}
+
+TEST(Utf8Conversion, StopsAtZeroAndReplacesInvalidBytes)
+{
+    EXPECT_EQ(Utf8ToWide(""), L"");
+    EXPECT_EQ(Utf8ToWide(std::string("ab\0cd", 5)), L"ab");
+    const struct {
+        std::string input;
+        std::wstring expected;
+    } invalid[] = {
+        { "a\xFF" "b", L"a\uFFFDb" },          // a byte that never starts a sequence
+        { "\xC3", L"\uFFFD" },                  // truncated at the end
+        { "\xC3(", L"\uFFFD(" },                // continuation missing
+        { "\xC0\xAF", L"\uFFFD\uFFFD" },        // overlong form
+        { "\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD" }, // a surrogate
+        { "\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD" }, // past U+10FFFF
+    };
+    for (const auto& c : invalid) {
+        EXPECT_EQ(Utf8ToWide(c.input), c.expected);
+        EXPECT_FALSE(IsValidUtf8(c.input));
+    }
+    EXPECT_TRUE(IsValidUtf8("plain \xC3\xA9"));
+}
