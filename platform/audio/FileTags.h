@@ -1,6 +1,7 @@
 #pragma once
 // Tag blocks read from local files, in the layouts the program's tag and chapter readers parse.
-// Pure functions over the file: safe on any thread, no state kept between calls.
+// Each call reads the file afresh (the whole tag, which cover art can make megabytes), keeps no
+// state and is safe on any thread; a caller that hands out pointers into a block keeps it.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -15,8 +15,8 @@ struct OggStreamStart {
     std::string firstPacket;
 };
 
-// The beginning-of-stream pages that open the file (or follow offset), each with the first
-// packet of its stream, in file order; empty when the first page is not a valid one.
+// The beginning-of-stream pages from offset on, in file order, each with its stream's first
+// packet (a multiplexed file opens with one per stream); empty when no valid one is there.
 std::deque<OggStreamStart> ReadOggStreamStarts(const TagFile& file, std::uint64_t offset);
 
 class OggPacketReader {

@@ -29,11 +29,11 @@ const std::vector<std::string> CommonTags {
 };
 
 // The fields of the program's getters, each asked under its keys in the getter's order.
-struct Looked {
+struct GetterFields {
     std::string title, artist, album, year, track, genre, comment;
 };
 
-Looked LookUp(const std::optional<std::string>& block)
+GetterFields LookUp(const std::optional<std::string>& block)
 {
     const auto first = [&](const char* key, const char* otherKey) {
         const std::string value = FindItem(block, key);
@@ -143,7 +143,7 @@ TEST(TagLibItems, EachFormatAnswersTheProgramsKeys)
         arguments.insert(arguments.end(), CommonTags.begin(), CommonTags.end());
         const auto file = folder / format.file;
         ASSERT_NO_FATAL_FAILURE(MakeToneFile(file, arguments));
-        const Looked found = LookUp(ReadFileTagBlock(file.string(), format.kind));
+        const GetterFields found = LookUp(ReadFileTagBlock(file.string(), format.kind));
         EXPECT_EQ(found.title, "Night Train");
         EXPECT_EQ(found.artist, "Ann Example");
         EXPECT_EQ(found.album, "Far Lines");
@@ -190,7 +190,7 @@ TEST(TagLibItems, ApeTagOfAnMp3BeforeItsId3v1Block)
         file.ID3v1Tag(true)->setTitle("Harbour v1");
         ASSERT_TRUE(file.save(TagLib::MPEG::File::APE | TagLib::MPEG::File::ID3v1));
     }
-    const Looked found = LookUp(ReadFileTagBlock(mp3.string(), FileTagApe));
+    const GetterFields found = LookUp(ReadFileTagBlock(mp3.string(), FileTagApe));
     EXPECT_EQ(found.title, "Harbour");
     EXPECT_EQ(found.artist, "Sea Band");
     EXPECT_EQ(found.year, "1999");
