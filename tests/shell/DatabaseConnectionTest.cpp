@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -47,22 +45,6 @@ void MakeOldDatabase(const fs::path& file)
              "INSERT INTO scheduled_events (name, action, source_type, source_path, scheduled_time, repeat_type, enabled, last_run) "
              "VALUES ('Morning', 1, 1, 'http://z/', 5000, 1, 1, 4000);");
 }
-
-// Sets or clears an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnvironment() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 } // namespace
 

@@ -1,13 +1,17 @@
 #pragma once
 // What the database suites share: a database file in a private folder, opened by the program's
-// own DbOpen, and a second, raw connection for building and inspecting files behind its back.
+// own DbOpen, a second, raw connection for building and inspecting files behind its back, and
+// environment variables set for one test.
 #include "shell/Database.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // A direct SQLite connection to a file; Query returns every row's columns joined by '|', rows
@@ -52,6 +56,28 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+// Sets or clears an environment variable for one test and puts the old value back; the C library
+// re-reads TZ at both ends.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+        tzset();
+    }
+    ~ScopedEnvironment()
+    {
+        old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_);
+        tzset();
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 // Opens a fresh "Larkspindle.db" in a private folder for each test and closes it afterwards.
