@@ -6,7 +6,6 @@
 #include "platform/system/TextHelpers.h"
 
 #include <ctime>
-#include <utility>
 
 namespace {
 
