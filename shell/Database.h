@@ -1,0 +1,139 @@
+#pragma once
+// The library database "Larkspindle.db": resume positions, bookmarks, radio favourites, podcast
+// subscriptions, scheduled events and the song history, in one SQLite file with one connection.
+// Everything here runs on the user-interface thread only. No operation shows or speaks anything:
+// while the database is closed, or when a statement fails, each returns its failure value
+// (-1 for an add, false for an update, delete, reset or order save, 0 or an empty list for a
+// read). Every statement commits by itself; there are no explicit transactions.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum ScheduleAction : int { ScheduleActionPlay = 0, ScheduleActionRecord = 1, ScheduleActionPlayRecord = 2 };
+enum ScheduleSource : int { ScheduleSourceFile = 0, ScheduleSourceRadio = 1 };
+enum RepeatType : int {
+    RepeatTypeOnce = 0,
+    RepeatTypeDaily = 1,
+    RepeatTypeWeekly = 2,
+    RepeatTypeWeekdays = 3,
+    RepeatTypeWeekends = 4,
+    RepeatTypeMonthly = 5,
+};
+enum StopAction : int { StopActionBoth = 0, StopActionPlaybackOnly = 1, StopActionRecordingOnly = 2 };
+
+// Ids are the tables' row ids; times are seconds since 1970 (UTC).
+struct Bookmark {
+    int id = 0;
+    std::wstring path;
+    double position = 0; // seconds
+    std::wstring displayText; // file name, " @ ", then the position as m:ss or h:mm:ss
+    std::int64_t created = 0;
+};
+
+// sortOrder 0 means the user has not placed the row; such rows list by name.
+struct RadioFavorite {
+    int id = 0;
+    std::wstring name;
+    std::wstring url;
+    std::int64_t created = 0;
+    int sortOrder = 0;
+};
+
+struct PodcastSubscription {
+    int id = 0;
+    std::wstring name;
+    std::wstring feedUrl;
+    std::wstring imageUrl;
+    std::int64_t lastUpdated = 0;
+    int sortOrder = 0;
+};
+
+struct ScheduledEvent {
+    int id = 0;
+    std::wstring name;
+    ScheduleAction action = ScheduleActionPlay;
+    ScheduleSource sourceType = ScheduleSourceFile;
+    std::wstring sourcePath;
+    int radioStationId = 0;
+    std::int64_t scheduledTime = 0; // the next time the event is due
+    RepeatType repeatType = RepeatTypeOnce;
+    bool enabled = true;
+    std::int64_t lastRun = 0; // 0 when it never fired
+    int duration = 0; // minutes, 0 for no limit
+    StopAction stopAction = StopActionBoth;
+    std::wstring listText; // empty where the loading operation says so
+};
+
+struct SongHistoryEntry {
+    int id = 0;
+    std::wstring title;
+    std::int64_t timestamp = 0;
+};
+
+// The file for a program in programFolder: "Larkspindle.db" in LocalDataFolder() for an installed
+// copy (creating that folder 0700), else, or when that folder cannot be had, in programFolder.
+std::wstring DatabaseLocation(const std::wstring& programFolder, bool installedCopy);
+
+// Opens the database at DatabaseLocation(ProgramDirectory(), IsInstalledCopy()), or at the given
+// path, creating a missing file owner-only (0600; SQLite gives its WAL files the same mode), and
+// brings the schema up to date. True when the connection is open, also when it already was.
+// A file that cannot be opened, is not a database, or whose schema cannot be brought up to date
+// (for example while another process holds a lock past the 5-second busy time-out) leaves the
+// database closed and the file as it was.
+bool DbOpen();
+bool DbOpen(const std::wstring& path);
+// Closes the connection; does nothing while it is closed.
+void DbClose();
+
+// Resume positions, one per path or URL (compared exactly); 0 when none is stored.
+double DbGetFilePosition(const std::wstring& path);
+void DbSaveFilePosition(const std::wstring& path, double seconds);
+
+int DbAddBookmark(const std::wstring& path, double seconds);
+// Newest first, with display texts.
+std::vector<Bookmark> DbLoadBookmarks();
+bool DbDeleteBookmark(int id);
+
+// Adds go last once the user has placed the rows (DbSaveRadioOrder), else they list by name.
+int DbAddRadioFavorite(const std::wstring& name, const std::wstring& url);
+// By sort order, then by name without regard to the case of ASCII letters.
+std::vector<RadioFavorite> DbLoadRadioFavorites();
+bool DbUpdateRadioFavorite(int id, const std::wstring& name, const std::wstring& url);
+bool DbDeleteRadioFavorite(int id);
+// Numbers the favourites 1, 2, 3 ... in the order of the vector (only their ids are read).
+bool DbSaveRadioOrder(const std::vector<RadioFavorite>& favorites);
+bool DbResetRadioOrder();
+
+// -1 also when the feed URL is already subscribed.
+int DbAddPodcastSubscription(const std::wstring& name, const std::wstring& feedUrl, const std::wstring& imageUrl);
+std::vector<PodcastSubscription> DbLoadPodcastSubscriptions();
+// Sets the subscription's last update time to now.
+bool DbTouchPodcastSubscription(int id);
+bool DbDeletePodcastSubscription(int id);
+bool DbSavePodcastOrder(const std::vector<PodcastSubscription>& subscriptions);
+bool DbResetPodcastOrder();
+
+// A new event has never run (last run 0).
+int DbAddScheduledEvent(const std::wstring& name, ScheduleAction action, ScheduleSource sourceType,
+    const std::wstring& sourcePath, int radioStationId, std::int64_t scheduledTime, RepeatType repeatType,
+    bool enabled, int duration, StopAction stopAction);
+// By scheduled time, with list texts ("[On] News - Record @ 2024-05-01 07:00 (Daily) [30 min]").
+std::vector<ScheduledEvent> DbLoadScheduledEvents();
+// The enabled events whose time has come and that have not run since it was set, by scheduled
+// time, without list texts.
+std::vector<ScheduledEvent> DbLoadDueScheduledEvents();
+// Sets everything but the last run time.
+bool DbUpdateScheduledEvent(int id, const std::wstring& name, ScheduleAction action, ScheduleSource sourceType,
+    const std::wstring& sourcePath, int radioStationId, std::int64_t scheduledTime, RepeatType repeatType,
+    bool enabled, int duration, StopAction stopAction);
+bool DbSetScheduledEventEnabled(int id, bool enabled);
+bool DbSetScheduledEventLastRun(int id, std::int64_t time);
+bool DbSetScheduledEventTime(int id, std::int64_t time);
+bool DbDeleteScheduledEvent(int id);
+
+// Adds a title announced by a stream unless it is empty or equals the newest one (exactly), then
+// keeps the newest 100.
+void DbAddSongHistory(const std::wstring& title);
+// The newest 100, newest first.
+std::vector<SongHistoryEntry> DbLoadSongHistory();
+void DbClearSongHistory();
