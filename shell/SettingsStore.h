@@ -9,6 +9,10 @@
 // reading, so no value can add a line, key or section of its own. Keys this program does not
 // know stay in the file.
 //
+// Every call first reads the file again when another writer (a second instance, an editor)
+// changed it since this process last read or wrote it, unless changes of ours are still waiting
+// in an open batch.
+//
 // The file is written whole to a temporary file (mode 0600) in the same folder and renamed over
 // the old one, so a reader never sees half a file. A file that exists but cannot be read is never
 // replaced: the changes then last for this run only.

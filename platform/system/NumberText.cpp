@@ -1,5 +1,6 @@
 #include "platform/system/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -20,28 +21,22 @@ std::string AsciiPrefix(std::wstring_view text)
     return ascii;
 }
 
-std::wstring Widen(const char* first, const char* last)
-{
-    return std::wstring(first, last);
-}
-
 } // namespace
 
 std::wstring FormatFixed(double value, int decimals)
 {
+    // Room for the 309 integer digits of the largest double and any sensible number of decimals.
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return L"0";
-    return Widen(buffer, result.ptr);
+                                      std::chars_format::fixed, std::clamp(decimals, 0, 60));
+    return std::wstring(buffer, result.ptr);
 }
 
 std::wstring FormatInt(long long value)
 {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return Widen(buffer, result.ptr);
+    return std::wstring(buffer, result.ptr);
 }
 
 float ReadDecimal(std::wstring_view text)

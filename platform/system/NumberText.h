@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-// value with exactly `decimals` digits after the point, as "%.*f" gives it in the "C" locale.
+// value with exactly `decimals` (0 to 60) digits after the point, as "%.*f" gives it in the "C"
+// locale.
 std::wstring FormatFixed(double value, int decimals);
 
 // A whole number in decimal, as "%d" gives it.
