@@ -5,7 +5,9 @@
 #include "platform/system/TextHelpers.h"
 #include "playback/FolderScan.h"
 
+// The reader is header-only here, compiled the same way as for the settings file.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <algorithm>
@@ -156,11 +158,11 @@ bool ReadLinePiece(std::filebuf& file, std::string& piece)
 std::string_view TrimLine(std::string_view line)
 {
     line = line.substr(0, line.find('\0'));
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
     const size_t last = line.find_last_not_of(" \t\r\n");
-    return line.substr(first, last - first + 1);
+    if (last == std::string_view::npos)
+        return {};
+    line = line.substr(0, last + 1);
+    return line.substr(line.find_first_not_of(" \t"));
 }
 
 void SkipByteOrderMark(std::filebuf& file)
