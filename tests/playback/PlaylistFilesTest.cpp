@@ -196,26 +196,31 @@ TEST_F(PlaylistFilesTest, WritesM3uThatReadsBack)
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
 }
 
+// Runs work in a child process, so limits and identities it takes on stay there; true when the
+// child reports that the write failed.
+template <typename Work>
+bool WriteFailsInChild(Work work)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work() ? 1 : 0);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(PlaylistFilesTest, FailedWriteReportsFailureAndKeepsTheOldFile)
 {
     EXPECT_FALSE(WriteM3uPlaylist(Wide(temp / "missing" / "saved.m3u"), { L"/m/a.mp3" }));
     EXPECT_FALSE(fs::exists(temp / "missing"));
 
-    // The file system refuses the write part-way (a file-size limit stands in for a full disk),
-    // in a child process so the limit stays there.
+    // The file system refuses the write part-way; a file-size limit stands in for a full disk.
     const std::wstring path = Write("saved.m3u", "old contents");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    EXPECT_TRUE(WriteFailsInChild([&] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = { 1000, 1000 };
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(WriteM3uPlaylist(path, { L"/" + std::wstring(5000, L'a') + L".mp3" }) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0
+            && WriteM3uPlaylist(path, { L"/" + std::wstring(5000, L'a') + L".mp3" });
+    }));
     EXPECT_EQ(ReadFileBytes(temp / "saved.m3u"), "old contents");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1)
         << "a temporary file was left behind";
@@ -223,14 +228,20 @@ TEST_F(PlaylistFilesTest, FailedWriteReportsFailureAndKeepsTheOldFile)
 
 TEST_F(PlaylistFilesTest, WriteIntoAFolderWithoutWritePermissionFails)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     fs::create_directories(temp / "locked");
     WriteFileBytes(temp / "locked" / "saved.m3u", "old contents");
-    fs::permissions(temp / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(WriteM3uPlaylist(Wide(temp / "locked" / "saved.m3u"), { L"/m/a.mp3" }));
+    fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(temp / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read
+            | fs::perms::others_exec);
+    const std::wstring path = Wide(temp / "locked" / "saved.m3u");
+    // Permissions do not bind root, so root writes as the unprivileged user "nobody" (65534).
+    EXPECT_TRUE(WriteFailsInChild([&] {
+        const bool dropped = geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
+        return !dropped || WriteM3uPlaylist(path, { L"/m/a.mp3" });
+    }));
     fs::permissions(temp / "locked", fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(temp / "locked" / "saved.m3u"), "old contents");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp / "locked"), fs::directory_iterator()), 1);
 }
 
 } // namespace
