@@ -3,6 +3,7 @@
 // own DbOpen, a second, raw connection for building and inspecting files behind its back, and
 // environment variables set for one test.
 #include "shell/Database.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,28 +57,6 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
-};
-
-// Sets or clears an environment variable for one test and puts the old value back; the C library
-// re-reads TZ at both ends.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-        tzset();
-    }
-    ~ScopedEnvironment()
-    {
-        old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_);
-        tzset();
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 // Opens a fresh "Larkspindle.db" in a private folder for each test and closes it afterwards.

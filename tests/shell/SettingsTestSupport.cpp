@@ -90,25 +90,6 @@ std::optional<std::string> FindIniValue(const std::vector<IniLine>& lines, const
     return std::nullopt;
 }
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value)
-    : name_(name)
-{
-    if (const char* old = std::getenv(name))
-        old_ = old;
-    if (value == nullptr)
-        unsetenv(name);
-    else
-        setenv(name, value, 1);
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (old_)
-        setenv(name_.c_str(), old_->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
-}
-
 PrivateSettings::PrivateSettings()
     : dataHome_("XDG_DATA_HOME", (folder_.Path() / "data").c_str())
     , bus_("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder_.Path() / "no-bus").string()).c_str())

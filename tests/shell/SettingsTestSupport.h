@@ -2,6 +2,7 @@
 // What the settings tests share: a private settings file per test, an independent reading of
 // INI text (so the tests do not check the store with itself), and environment changes that are
 // undone when the test ends.
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <optional>
@@ -23,19 +24,6 @@ std::optional<std::string> FindIniValue(const std::vector<IniLine>& lines, const
 
 // Expects exactly the file a first start writes (every key, in order, with its default).
 void ExpectFreshFile(const std::vector<IniLine>& lines);
-
-// Sets (or, with null, removes) an environment variable until the object goes.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 // Points SettingsPath at a file of its own folder for the test's lifetime and keeps the
 // keyring, the managed yt-dlp folder, the search path and the language private: no Secret
