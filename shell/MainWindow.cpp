@@ -185,6 +185,7 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     if (MainWindowHandle == this) {
+        SetSpeechPendingNotifier({});
         MainWindowHandle = nullptr;
         StatusBarHandle = nullptr;
         VideoWindowHandle = nullptr;
@@ -194,6 +195,7 @@ MainWindow::~MainWindow()
 bool MainWindow::Start()
 {
     MainWindowHandle = this;
+    SetSpeechPendingNotifier(PostSpeechPending);
     StatusBarHandle = ::CreateStatusBar(this);
     VideoWindowHandle = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(100, 100));
     VideoWindowHandle->SetBackgroundColour(*wxBLACK);
