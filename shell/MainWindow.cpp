@@ -282,9 +282,13 @@ void MainWindow::OnMenu(wxCommandEvent& event)
     DispatchCommand(event.GetId(), event.GetExtraLong());
 }
 
+// Only a drop-down of the bar itself: the recent-files submenu is refilled before it can open, never
+// while it opens.
 void MainWindow::OnMenuOpen(wxMenuEvent& event)
 {
-    RebuildRecentMenu(GetMenuBar());
+    const wxMenu* menu = event.GetMenu();
+    if (menu != nullptr && menu->GetParent() == nullptr && menu->GetMenuBar() == GetMenuBar())
+        RebuildRecentMenu(GetMenuBar());
     event.Skip();
 }
 
