@@ -201,6 +201,8 @@ bool MainWindow::Start()
     VideoWindowHandle->SetBackgroundColour(*wxBLACK);
     VideoWindowHandle->Hide();
     BindMouse(VideoWindowHandle);
+    // The window has no child that takes the focus; without it GTK gives keys to no wx window and
+    // only the menu hints would act, not the accelerator table.
     SetCanFocus(true);
     if (!InitAudioEngine())
         return false;
