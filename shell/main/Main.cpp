@@ -1,16 +1,143 @@
-#include "effects/EffectParams.h"
+// The program's entry: decide whether this start hands its paths to the running instance and
+// ends, or becomes the running instance with its main window.
+#include "online/VideoSearch.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/Playlist.h"
 #include "shell/AppSettings.h"
+#include "shell/FileTypes.h"
+#include "shell/GlobalHotkeys.h"
+#include "shell/HandOver.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+#include "shell/PlaybackState.h"
+#include "shell/SettingsStore.h"
 #include "shell/Translation.h"
 
-// Until the main window exists the program reads its settings and writes them back whole, so a
-// first start leaves a complete settings file. The effect values are read as the window's
-// creation reads them, so that saving keeps them.
-int main()
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> Arguments(int argc, char** argv)
+{
+    std::vector<std::wstring> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(Utf8ToWide(argv[i]));
+    return arguments;
+}
+
+// The arguments after the program's own that name a file or a folder, in order.
+std::vector<std::wstring> ExistingPaths(const std::vector<std::wstring>& arguments)
+{
+    std::vector<std::wstring> paths;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        struct stat info {};
+        if (stat(WideToUtf8(arguments[i]).c_str(), &info) == 0)
+            paths.push_back(arguments[i]);
+    }
+    return paths;
+}
+
+// Only this key is read before the full settings, from the file the settings-path rule chooses.
+bool MultipleInstancesAllowed()
+{
+    ResolveSettingsPath();
+    return ReadSettingInt(L"Playback", L"AllowMultipleInstances", 0) != 0;
+}
+
+// True when a running instance took the paths; a start without paths hands nothing over.
+bool HandedOverToRunningInstance(const std::vector<std::wstring>& arguments)
+{
+    const bool allowMultiple = MultipleInstancesAllowed();
+    const std::vector<std::wstring> paths = ExistingPaths(arguments);
+    if (AcquireInstanceLock())
+        return false;
+    if (allowMultiple && paths.empty())
+        return false;
+    return SendHandOverPaths(paths);
+}
+
+void StartUpBeforeWindow(const std::vector<std::wstring>& arguments)
 {
     RegisterTranslations();
     LoadSettings();
-    ResetEffectParamValues();
-    LoadEffectSettings();
-    SaveSettings();
-    return 0;
+    if (RegisterFileTypes)
+        RegisterAllFileTypes();
+    LoadHotkeys();
+    ClearVideoSearch();
+    CollectCommandLineFiles(arguments);
+}
+
+void ShowStartError(const char* key)
+{
+    ShowMessageBox(nullptr, Translate(key), L"Larkspindle", wxOK | wxICON_ERROR);
+}
+
+// The listener's callback runs on its own thread. It answers a record only once the
+// user-interface thread has handled it, so a later start's records keep their order and the start
+// ends after its last path was taken. The sender gives up after 5 s; so does the wait here.
+void ListenForHandOvers()
+{
+    StartHandOverListener([](std::uint64_t dwData, std::wstring path) {
+        auto handled = std::make_shared<std::promise<void>>();
+        std::future<void> done = handled->get_future();
+        wxTheApp->CallAfter([dwData, path = std::move(path), handled] {
+            OnCopyDataHandOver(dwData, path);
+            handled->set_value();
+        });
+        done.wait_for(std::chrono::seconds(4));
+    });
+}
+
+int RunMainWindow()
+{
+    auto* window = new MainWindow;
+    if (!window->Start()) {
+        window->Destroy();
+        ShowStartError("Failed to create window.");
+        return 1;
+    }
+    TranslateMenu(window->GetMenuBar());
+    window->Show();
+    ListenForHandOvers();
+    if (Playlist.empty())
+        LoadPlaylistState();
+    const int exitCode = wxTheApp->OnRun();
+    StopHandOverListener();
+    return exitCode;
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(wxApp);
+
+int main(int argc, char** argv)
+{
+    // Global hotkeys and video embedding need X11, also under a Wayland session.
+    setenv("GDK_BACKEND", "x11", 1);
+    const std::vector<std::wstring> arguments = Arguments(argc, argv);
+    if (HandedOverToRunningInstance(arguments))
+        return 0;
+    StartUpBeforeWindow(arguments);
+    if (!wxEntryStart(argc, argv)) {
+        std::fputs("larkspindle: cannot open the display\n", stderr);
+        return 1;
+    }
+    // GTK set the user's locale; numbers in files and mpv commands need the C form.
+    std::setlocale(LC_NUMERIC, "C");
+    const int exitCode = RunMainWindow();
+    wxEntryCleanup();
+    return exitCode;
 }

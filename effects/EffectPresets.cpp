@@ -1,0 +1,16 @@
+#include "effects/EffectPresets.h"
+
+std::vector<std::wstring> ReadPresetNames()
+{
+    return {};
+}
+
+bool LoadEffectPreset(const std::wstring&)
+{
+    return false;
+}
+
+bool DeleteEffectPreset(const std::wstring&)
+{
+    return false;
+}

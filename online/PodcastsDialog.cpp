@@ -1,0 +1,3 @@
+#include "online/PodcastsDialog.h"
+
+void ShowPodcastsDialog(wxWindow*) {}

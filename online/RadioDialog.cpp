@@ -1,0 +1,5 @@
+#include "online/RadioDialog.h"
+
+void ShowRadioDialog(wxWindow*) {}
+
+void AddStreamToFavorites(wxWindow*) {}

@@ -1,0 +1,7 @@
+#include "online/Scheduler.h"
+
+void ShowSchedulerDialog(wxWindow*) {}
+
+void FireDueScheduledEvents() {}
+
+void EndScheduledEvent() {}

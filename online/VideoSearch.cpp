@@ -1,0 +1,5 @@
+#include "online/VideoSearch.h"
+
+void ClearVideoSearch() {}
+
+void ShowVideoSearch(wxWindow*) {}

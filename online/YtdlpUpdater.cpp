@@ -1,0 +1,3 @@
+#include "online/YtdlpUpdater.h"
+
+void StartYtdlpUpdate() {}

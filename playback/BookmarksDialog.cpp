@@ -1,0 +1,3 @@
+#include "playback/BookmarksDialog.h"
+
+void ShowBookmarks(wxWindow*) {}

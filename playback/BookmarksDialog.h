@@ -1,0 +1,6 @@
+#pragma once
+// The modal bookmarks dialog.
+
+class wxWindow;
+
+void ShowBookmarks(wxWindow* owner);

@@ -1,0 +1,7 @@
+#include "playback/Chapters.h"
+
+std::vector<Chapter> ChapterList;
+
+void PreviousChapter() {}
+
+void NextChapter() {}

@@ -1,0 +1,3 @@
+#include "playback/PlaylistManager.h"
+
+void ShowPlaylistManager(wxWindow*) {}

@@ -1,0 +1,6 @@
+#pragma once
+// The modal playlist manager dialog.
+
+class wxWindow;
+
+void ShowPlaylistManager(wxWindow* owner);

@@ -1,0 +1,5 @@
+#include "playback/Recording.h"
+
+void ToggleRecording() {}
+
+void StopRecording() {}

@@ -1,0 +1,51 @@
+#include "playback/TagText.h"
+
+std::wstring GetTitleText()
+{
+    return {};
+}
+
+std::wstring GetArtistText()
+{
+    return {};
+}
+
+std::wstring GetAlbumText()
+{
+    return {};
+}
+
+std::wstring GetYearText()
+{
+    return {};
+}
+
+std::wstring GetTrackText()
+{
+    return {};
+}
+
+std::wstring GetGenreText()
+{
+    return {};
+}
+
+std::wstring GetCommentText()
+{
+    return {};
+}
+
+std::wstring GetBitrateText()
+{
+    return {};
+}
+
+std::wstring GetDurationText()
+{
+    return {};
+}
+
+std::wstring GetFileNameText()
+{
+    return {};
+}

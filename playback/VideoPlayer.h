@@ -1,0 +1,23 @@
+#pragma once
+// Video playback in the main window's video host.
+#include <string>
+
+class wxWindow;
+
+// User-interface thread. VideoShown: a video is showing; FullscreenActive: the main window is in
+// fullscreen video mode.
+extern bool VideoShown;
+extern bool FullscreenActive;
+
+void ToggleFullscreen(wxWindow* mainWindow);
+
+namespace VideoPlayer {
+// Stops the player and waits up to 3 s for its event thread.
+void Shutdown();
+void CycleSubtitle();
+void LoadSubtitle(const std::wstring& path);
+void SelectSubtitle(int track); // 0 turns subtitles off
+void CycleAudioTrack();
+void CycleAspect();
+void TakeScreenshot();
+} // namespace VideoPlayer

@@ -1,0 +1,21 @@
+// Commands of the internet sources and the scheduler.
+#include "shell/CommandDispatch.h"
+
+#include "online/PodcastsDialog.h"
+#include "online/RadioDialog.h"
+#include "online/Scheduler.h"
+#include "online/VideoSearch.h"
+#include "resources/CommandIds.h"
+#include "shell/MainWindow.h"
+
+bool HandleOnlineCommand(int id, long)
+{
+    switch (id) {
+    case IDM_YOUTUBE: ShowVideoSearch(MainWindowHandle); return true;
+    case IDM_RADIO: ShowRadioDialog(MainWindowHandle); return true;
+    case IDM_ADD_FAVORITE: AddStreamToFavorites(MainWindowHandle); return true;
+    case IDM_PODCASTS: ShowPodcastsDialog(MainWindowHandle); return true;
+    case IDM_SCHEDULE: ShowSchedulerDialog(MainWindowHandle); return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,3 @@
+#include "shell/FileTypes.h"
+
+void RegisterAllFileTypes() {}

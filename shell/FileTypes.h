@@ -1,0 +1,4 @@
+#pragma once
+// Registration of the program as the handler of its file types.
+
+void RegisterAllFileTypes();

@@ -1,0 +1,3 @@
+#include "shell/OptionsDialog.h"
+
+void ShowOptions(wxWindow*) {}

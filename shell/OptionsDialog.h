@@ -1,0 +1,6 @@
+#pragma once
+// The Options dialog.
+
+class wxWindow;
+
+void ShowOptions(wxWindow* owner);

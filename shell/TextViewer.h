@@ -1,0 +1,8 @@
+#pragma once
+// A modal read-only view of a text, for tags too long to be spoken.
+#include <string>
+
+class wxWindow;
+
+// The caption is shown as given.
+void ShowTextViewer(wxWindow* owner, const std::wstring& caption, const std::wstring& text);

@@ -1,0 +1,5 @@
+#include "shell/UpdateInstall.h"
+
+void ShowUpdateResult(wxWindow*, const UpdateCheckResult&, bool) {}
+
+void InstallUpdate() {}

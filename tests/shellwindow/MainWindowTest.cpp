@@ -1,0 +1,276 @@
+// The main window under the test display: its menu bar, the command dispatcher and the close.
+#include "WindowTestSupport.h"
+
+#include "playback/Playlist.h"
+#include "resources/CommandIds.h"
+#include "resources/MainMenu.h"
+#include "shell/AppSettings.h"
+#include "shell/CommandDispatch.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowMessages.h"
+#include "shell/PlaybackState.h"
+#include "shell/RecentFiles.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/accel.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace {
+
+std::optional<AcceleratorData> FirstKeyOf(int command)
+{
+    for (const AcceleratorData& key : MainAccelerators())
+        if (key.command == command)
+            return key;
+    return std::nullopt;
+}
+
+wxString TextBeforeTab(const wxString& label)
+{
+    return label.BeforeFirst('\t');
+}
+
+void ExpectItemMatches(const wxMenuItem* item, const MenuEntry& entry)
+{
+    switch (entry.kind) {
+    case MenuEntryKind::Separator:
+        EXPECT_TRUE(item->IsSeparator());
+        return;
+    case MenuEntryKind::RecentFilesSubmenu: {
+        ASSERT_NE(item->GetSubMenu(), nullptr);
+        EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(RecentFilesMenuText));
+        const wxMenuItemList& inner = item->GetSubMenu()->GetMenuItems();
+        ASSERT_EQ(inner.size(), 1u);
+        EXPECT_EQ(inner.front()->GetId(), 0);
+        EXPECT_EQ(inner.front()->GetItemLabelText(), "(Empty)");
+        EXPECT_FALSE(inner.front()->IsEnabled());
+        return;
+    }
+    case MenuEntryKind::Item:
+    case MenuEntryKind::CheckItem:
+        EXPECT_EQ(item->GetId(), entry.id);
+        EXPECT_EQ(item->IsCheckable(), entry.kind == MenuEntryKind::CheckItem) << entry.text;
+        EXPECT_EQ(TextBeforeTab(item->GetItemLabel()), TextBeforeTab(wxString::FromUTF8(entry.text)));
+        return;
+    }
+}
+
+TEST(MainWindowMenu, OpensWithEveryMenuItemInOrder)
+{
+    OpenWindow open;
+    wxMenuBar* bar = open.Window()->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const auto menus = MainMenus();
+    ASSERT_EQ(bar->GetMenuCount(), menus.size());
+    for (size_t m = 0; m < menus.size(); ++m) {
+        EXPECT_EQ(bar->GetMenuLabel(m), wxString::FromUTF8(menus[m].title));
+        const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
+        ASSERT_EQ(items.size(), menus[m].entries.size()) << menus[m].title;
+        size_t i = 0;
+        for (const wxMenuItem* item : items)
+            ExpectItemMatches(item, menus[m].entries[i++]);
+    }
+    EXPECT_EQ(open.Window()->GetTitle(), "Larkspindle");
+    EXPECT_NE(open.Window()->GetStatusBar(), nullptr);
+}
+
+// wx turns the text after a tab into a key binding of its own, so it must name the very key that
+// the accelerator table binds to the same command; Exit keeps the system's Alt+F4.
+TEST(MainWindowMenu, KeyHintsAreTheAcceleratorTableKeys)
+{
+    OpenWindow open;
+    wxMenuBar* bar = open.Window()->GetMenuBar();
+    for (const MenuData& menu : MainMenus()) {
+        for (const MenuEntry& entry : menu.entries) {
+            if (entry.text == nullptr || entry.id == 0)
+                continue;
+            std::unique_ptr<wxAcceleratorEntry> hint(bar->FindItem(entry.id)->GetAccel());
+            const std::optional<AcceleratorData> key = FirstKeyOf(entry.id);
+            if (entry.id == IDM_EXIT) {
+                ASSERT_TRUE(hint);
+                EXPECT_EQ(hint->GetKeyCode(), WXK_F4);
+                EXPECT_FALSE(key.has_value());
+                continue;
+            }
+            if (!hint)
+                continue;
+            ASSERT_TRUE(key.has_value()) << entry.text;
+            EXPECT_EQ(hint->GetKeyCode(), key->keyCode) << entry.text;
+            EXPECT_EQ(hint->GetFlags(), key->flags) << entry.text;
+        }
+    }
+}
+
+TEST(MainWindowMenu, ShuffleCheckFollowsTheSetting)
+{
+    Shuffle = true;
+    OpenWindow open;
+    EXPECT_TRUE(open.Window()->GetMenuBar()->IsChecked(IDM_SHUFFLE));
+    open.CloseAndWait();
+    Shuffle = false;
+}
+
+struct Dispatched {
+    int id;
+    CommandArea area;
+};
+
+class CommandRecorder {
+public:
+    CommandRecorder()
+    {
+        SetCommandObserver([this](int id, CommandArea area) { seen.push_back({id, area}); });
+    }
+    ~CommandRecorder() { SetCommandObserver({}); }
+    std::vector<Dispatched> seen;
+};
+
+bool ClosesTheWindow(int id)
+{
+    return id == IDM_EXIT || id == IDM_TRAY_EXIT;
+}
+
+// Every listed identifier, sent through the dispatcher that menus and keys use, is run by the
+// handler of its area; commands that show a box are answered by the dismisser.
+TEST(CommandDispatch, EveryIdentifierReachesItsAreaHandler)
+{
+    CommandRecorder recorder;
+    ModalDismisser dismisser;
+    auto open = std::make_unique<OpenWindow>();
+    for (const CommandRoute& route : CommandRoutes()) {
+        for (int id = route.first; id <= route.last; ++id) {
+            recorder.seen.clear();
+            EXPECT_TRUE(DispatchCommand(id)) << id;
+            ASSERT_EQ(recorder.seen.size(), 1u) << id;
+            EXPECT_EQ(recorder.seen[0].id, id);
+            EXPECT_EQ(recorder.seen[0].area, route.area) << id;
+            if (ClosesTheWindow(id)) {
+                EXPECT_TRUE(PumpUntil([] { return MainWindowHandle == nullptr; })) << id;
+                open = std::make_unique<OpenWindow>();
+            }
+        }
+    }
+}
+
+TEST(CommandDispatch, UnlistedIdentifiersDoNothing)
+{
+    CommandRecorder recorder;
+    OpenWindow open;
+    for (int id : {0, 100, 115, 200, 222, 239, 253, 280, 703, 802, 1204, 4999, 5100, 6010, 7201})
+        EXPECT_FALSE(DispatchCommand(id)) << id;
+    EXPECT_TRUE(recorder.seen.empty());
+}
+
+TEST(CommandDispatch, HelpBoxesShowTheirTexts)
+{
+    ModalDismisser dismisser;
+    OpenWindow open;
+    DispatchCommand(IDM_LOADED_PLUGINS);
+    DispatchCommand(IDM_README);
+    ASSERT_EQ(dismisser.Texts().size(), 2u);
+    EXPECT_EQ(dismisser.Texts()[0].rfind("Loaded Plugins|", 0), 0u) << dismisser.Texts()[0];
+    EXPECT_NE(dismisser.Texts()[1].find("Could not open readme.txt"), std::string::npos) << dismisser.Texts()[1];
+}
+
+TEST(CommandDispatch, ShuffleTogglesTheCheckAndWritesTheSettings)
+{
+    OpenWindow open;
+    const bool before = Shuffle;
+    DispatchCommand(IDM_SHUFFLE);
+    EXPECT_NE(Shuffle, before);
+    EXPECT_EQ(open.Window()->GetMenuBar()->IsChecked(IDM_SHUFFLE), Shuffle);
+    EXPECT_TRUE(std::filesystem::exists(open.SettingsFile()));
+    DispatchCommand(IDM_SHUFFLE);
+    EXPECT_EQ(Shuffle, before);
+}
+
+const std::vector<std::string> ExpectedShutdown = {
+    "StopTimers", "RemoveTrayIcon", "UnregisterGlobalHotkeys", "StopRecording", "SaveResumePosition",
+    "SavePlaylistState", "SaveSettings", "ClearVideoSearch", "DbClose", "VideoPlayer::Shutdown",
+    "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
+};
+
+// The close event and File > Exit run the same sequence once, and the settings are written.
+class ShutdownTest : public testing::TestWithParam<bool> {};
+
+TEST_P(ShutdownTest, RunsEveryStepInOrderAndWritesTheSettings)
+{
+    std::vector<std::string> steps;
+    SetShutdownObserver([&steps](const char* step) { steps.emplace_back(step); });
+    OpenWindow open;
+    std::filesystem::remove(open.SettingsFile());
+    if (GetParam())
+        DispatchCommand(IDM_EXIT);
+    else
+        open.Window()->Close();
+    EXPECT_TRUE(PumpUntil([] { return MainWindowHandle == nullptr; }));
+    SetShutdownObserver({});
+    EXPECT_EQ(steps, ExpectedShutdown);
+    EXPECT_TRUE(std::filesystem::exists(open.SettingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrExit, ShutdownTest, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "FileExit" : "CloseEvent"; });
+
+} // namespace
+
+namespace {
+
+// The submenu lists the recent files with access keys 1, 2, ...; choosing one plays it alone, and
+// a number past the list does nothing.
+TEST(RecentFilesMenu, ListsTheFilesAndOpensTheChosenOne)
+{
+    OpenWindow open;
+    RecentFileList = {L"/music/one.flac", L"/music/two\tCtrl+Q.ogg"};
+    Playlist = {L"/else/a.mp3", L"/else/b.mp3"};
+    RebuildRecentMenu(open.Window()->GetMenuBar());
+    wxMenuItem* first = open.Window()->GetMenuBar()->FindItem(IDM_RECENT_FIRST);
+    wxMenuItem* second = open.Window()->GetMenuBar()->FindItem(IDM_RECENT_FIRST + 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetItemLabel(), "&1 one.flac");
+    EXPECT_EQ(second->GetAccel(), nullptr);
+    EXPECT_EQ(open.Window()->GetMenuBar()->FindItem(0), nullptr);
+
+    DispatchCommand(IDM_RECENT_LAST);
+    EXPECT_EQ(Playlist.size(), 2u);
+    DispatchCommand(IDM_RECENT_FIRST);
+    EXPECT_EQ(Playlist, std::vector<std::wstring>{L"/music/one.flac"});
+
+    RecentFileList.clear();
+    RebuildRecentMenu(open.Window()->GetMenuBar());
+    ASSERT_NE(open.Window()->GetMenuBar()->FindItem(0), nullptr);
+    EXPECT_FALSE(open.Window()->GetMenuBar()->IsEnabled(0));
+    Playlist.clear();
+}
+
+} // namespace
+
+namespace {
+
+// Workers post to the application, which hands the message to the window while it exists; after
+// the window is gone the message is dropped.
+TEST(WorkerMessages, ACommandPostedFromAnotherThreadReachesTheDispatcherOnlyWhileTheWindowExists)
+{
+    CommandRecorder recorder;
+    auto open = std::make_unique<OpenWindow>();
+    std::thread([] { PostMainWindowCommand(IDM_NEXT_TRACK, 1); }).join();
+    EXPECT_TRUE(PumpUntil([&recorder] { return !recorder.seen.empty(); }));
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].id, IDM_NEXT_TRACK);
+
+    open.reset();
+    recorder.seen.clear();
+    std::thread([] { PostMainWindowCommand(IDM_STOP); }).join();
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(recorder.seen.empty());
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "WindowTestSupport.h"
+
+#include "platform/system/TextHelpers.h"
+#include "shell/AppSettings.h"
+#include "shell/MainWindow.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+
+#include <thread>
+
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void PumpFor(std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    PumpUntil([end] { return std::chrono::steady_clock::now() >= end; }, duration * 2);
+}
+
+ModalDismisser::ModalDismisser()
+{
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Dismiss(); });
+    timer_.Start(50);
+}
+
+ModalDismisser::~ModalDismisser()
+{
+    timer_.Stop();
+}
+
+void ModalDismisser::Dismiss()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal()) {
+            texts_.push_back(dialog->GetTitle().utf8_string());
+            dialog->EndModal(wxID_CANCEL);
+        }
+    }
+    // Message boxes on GTK are native dialogs that wx does not list.
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        if (!GTK_IS_MESSAGE_DIALOG(widget) || !gtk_widget_get_visible(widget))
+            continue;
+        gchar* text = nullptr;
+        g_object_get(widget, "text", &text, nullptr);
+        texts_.push_back(std::string(gtk_window_get_title(GTK_WINDOW(widget)) ?: "") + "|" + (text ? text : ""));
+        g_free(text);
+        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+    }
+    g_list_free(toplevels);
+}
+
+OpenWindow::OpenWindow()
+{
+    SettingsPath = Utf8ToWide((folder_ / "Larkspindle.ini").string());
+    auto* window = new MainWindow;
+    EXPECT_TRUE(window->Start());
+    window->Show();
+    PumpUntil([window] { return window->IsShownOnScreen(); });
+}
+
+OpenWindow::~OpenWindow()
+{
+    if (MainWindowHandle != nullptr)
+        CloseAndWait();
+}
+
+MainWindow* OpenWindow::Window() const
+{
+    return MainWindowHandle;
+}
+
+std::string OpenWindow::SettingsFile() const
+{
+    return WideToUtf8(SettingsPath);
+}
+
+void OpenWindow::CloseAndWait()
+{
+    if (MainWindowHandle != nullptr)
+        MainWindowHandle->Close();
+    PumpUntil([] { return MainWindowHandle == nullptr; });
+}

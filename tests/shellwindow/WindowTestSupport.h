@@ -1,0 +1,46 @@
+#pragma once
+// Helpers for tests that open the real main window on the test display.
+#include "tests/support/TempFolder.h"
+
+#include <wx/timer.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MainWindow;
+
+// Runs the event loop until the condition holds or the time is up; answers the condition.
+bool PumpUntil(const std::function<bool()>& condition,
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+void PumpFor(std::chrono::milliseconds duration);
+
+// While it lives, every modal dialog that opens (wx or GTK's own message dialogs) is closed
+// again, and its texts are kept, so commands that show a box can run unattended.
+class ModalDismisser {
+public:
+    ModalDismisser();
+    ~ModalDismisser();
+    const std::vector<std::string>& Texts() const { return texts_; }
+
+private:
+    void Dismiss();
+    wxTimer timer_;
+    std::vector<std::string> texts_;
+};
+
+// A started main window whose settings file lies in a private folder.
+class OpenWindow {
+public:
+    OpenWindow();
+    ~OpenWindow();
+    MainWindow* Window() const;
+    std::string SettingsFile() const;
+    // Closes through the close event and waits until the frame is gone.
+    void CloseAndWait();
+
+private:
+    TempFolder folder_;
+};
