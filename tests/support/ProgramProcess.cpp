@@ -106,8 +106,16 @@ bool IsNamedLarkspindle(Display* display, Window window)
     return match;
 }
 
+// Other tests' windows on the same display come and go while we walk the tree; a window that
+// vanished between two requests is an error Xlib would otherwise end the test process for.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 Window FindProgramWindow(Display* display, pid_t pid)
 {
+    XSetErrorHandler(IgnoreXError);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
