@@ -24,8 +24,10 @@ wxString TranslatedLabel(const wxString& text)
 wxString TranslatedMenuLabel(const wxString& label)
 {
     const int tab = label.Find('\t');
-    if (tab == wxNOT_FOUND)
-        return TranslatedLabel(label);
+    if (tab == wxNOT_FOUND) {
+        const std::string key = MenuKeyForHintlessLabel(WideToUtf8(label.ToStdWstring()));
+        return key.empty() ? TranslatedLabel(label) : wxString(Translate(key)).BeforeFirst('\t');
+    }
     const wxString accelerator = label.Mid(static_cast<size_t>(tab));
     wxString whole = TranslatedLabel(label);
     const int translatedTab = whole.Find('\t');

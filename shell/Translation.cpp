@@ -109,6 +109,22 @@ void SetLanguage(const char* code)
     FrenchCurrent.store(std::strcmp(code, "fr") == 0);
 }
 
+std::string MenuKeyForHintlessLabel(const std::string& label)
+{
+    // Built on first use, after the maps are complete; only the user-interface thread asks.
+    static const std::unordered_map<std::string, std::string> keysByText = [] {
+        std::unordered_map<std::string, std::string> index;
+        for (const auto& [key, text] : EnglishTexts()) {
+            const size_t tab = key.find('\t');
+            if (tab != std::string::npos)
+                index.emplace(key.substr(0, tab), key);
+        }
+        return index;
+    }();
+    const auto found = keysByText.find(label);
+    return found == keysByText.end() ? std::string() : found->second;
+}
+
 std::string CurrentLanguage()
 {
     return FrenchCurrent.load() ? "fr" : "en";

@@ -29,6 +29,10 @@ std::string DefaultLanguage();
 // "fr" selects French, anything else English; null keeps the current language.
 void SetLanguage(const char* code);
 
+// The menu key whose text before its tab is the label, or "". wx drops a key hint it cannot bind
+// (a plain arrow key on GTK), which leaves a label that is no longer a key.
+std::string MenuKeyForHintlessLabel(const std::string& label);
+
 // "en" or "fr".
 std::string CurrentLanguage();
 
