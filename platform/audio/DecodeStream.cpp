@@ -37,15 +37,7 @@ public:
 
     bool GetKindAttribute(std::uint32_t attrib, float& value) override
     {
-        if (attrib == BASS_ATTRIB_BITRATE) {
-            value = decoder_->BitrateKbps();
-            return true;
-        }
-        if (attrib == BASS_ATTRIB_VBR) {
-            value = decoder_->VariableBitrate() ? 1.0f : 0.0f;
-            return true;
-        }
-        return FailFalse(BASS_ERROR_ILLTYPE);
+        return decoder_->ReadAttribute(attrib, value) || FailFalse(BASS_ERROR_ILLTYPE);
     }
 
     // Read once per kind and kept (Channel::GetTags), so pointers stay valid while the stream lives.
@@ -79,15 +71,9 @@ using namespace audio;
 std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t offset,
     std::uint64_t length, std::uint32_t flags)
 {
-    if (!DeviceReady())
-        return Fail(BASS_ERROR_INIT);
-    if (memory || offset != 0 || length != 0)
-        return Fail(BASS_ERROR_NOTAVAIL);
-    if (flags & BASS_SAMPLE_8BITS)
-        return Fail(BASS_ERROR_FORMAT);
-    std::string path = PathArgument(file, flags);
-    if (path.empty())
-        return Fail(BASS_ERROR_FILEOPEN);
+    std::string path;
+    if (const std::uint32_t error = FileStreamPath(memory, file, offset, length, flags, path))
+        return Fail(error);
     if (IsMidiPath(path))
         return CreateMidiFileStream(path, flags, 0);
     // Local files open with the file protocol alone, so "concat:" or "http:" in a name is just

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioLibrary.h"
+
 struct AVCodecContext;
 struct AVDictionary;
 struct AVFormatContext;
@@ -29,8 +31,17 @@ public:
     std::uint32_t Rate() const { return rate_; }
     std::uint32_t Channels() const { return channels_; }
     std::uint64_t LengthFrames() const { return length_; } // UnknownLength for live streams
-    float BitrateKbps() const { return bitrateKbps_; }
-    bool VariableBitrate() const { return variableBitrate_; }
+    // BITRATE and VBR as the channel answers them; false for any other attribute.
+    bool ReadAttribute(std::uint32_t attrib, float& value) const
+    {
+        if (attrib == BASS_ATTRIB_BITRATE)
+            value = bitrateKbps_;
+        else if (attrib == BASS_ATTRIB_VBR)
+            value = variableBitrate_ ? 1.0f : 0.0f;
+        else
+            return false;
+        return true;
+    }
     bool IsAac() const;
     AVFormatContext* Format() const { return format_; }
 

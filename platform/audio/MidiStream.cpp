@@ -204,15 +204,9 @@ using namespace audio;
 std::uint32_t BASS_MIDI_StreamCreateFile(bool memory, const void* file, std::uint64_t offset,
     std::uint64_t length, std::uint32_t flags, std::uint32_t freq)
 {
-    if (!DeviceReady())
-        return Fail(BASS_ERROR_INIT);
-    if (memory || offset != 0 || length != 0)
-        return Fail(BASS_ERROR_NOTAVAIL);
-    if (flags & BASS_SAMPLE_8BITS)
-        return Fail(BASS_ERROR_FORMAT);
-    std::string path = PathArgument(file, flags);
-    if (path.empty())
-        return Fail(BASS_ERROR_FILEOPEN);
+    std::string path;
+    if (const std::uint32_t error = FileStreamPath(memory, file, offset, length, flags, path))
+        return Fail(error);
     return CreateMidiFileStream(path, flags, freq);
 }
 

@@ -129,15 +129,7 @@ public:
 
     bool GetKindAttribute(std::uint32_t attrib, float& value) override
     {
-        if (attrib == BASS_ATTRIB_BITRATE) {
-            value = decoder_->BitrateKbps();
-            return true;
-        }
-        if (attrib == BASS_ATTRIB_VBR) {
-            value = decoder_->VariableBitrate() ? 1.0f : 0.0f;
-            return true;
-        }
-        return FailFalse(BASS_ERROR_ILLTYPE);
+        return decoder_->ReadAttribute(attrib, value) || FailFalse(BASS_ERROR_ILLTYPE);
     }
 
     const char* GetTags(std::uint32_t kind) override

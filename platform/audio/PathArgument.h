@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/TextHelpers.h"
 
@@ -15,6 +16,20 @@ inline std::string PathArgument(const void* file, std::uint32_t flags)
     if (flags & BASS_UNICODE)
         return WideToUtf8(static_cast<const wchar_t*>(file));
     return static_cast<const char*>(file);
+}
+
+// The checks every file stream's creation makes; 0 with the path filled, else the error code.
+inline std::uint32_t FileStreamPath(bool memory, const void* file, std::uint64_t offset,
+    std::uint64_t length, std::uint32_t flags, std::string& path)
+{
+    if (!DeviceReady())
+        return BASS_ERROR_INIT;
+    if (memory || offset != 0 || length != 0)
+        return BASS_ERROR_NOTAVAIL;
+    if (flags & BASS_SAMPLE_8BITS)
+        return BASS_ERROR_FORMAT;
+    path = PathArgument(file, flags);
+    return path.empty() ? BASS_ERROR_FILEOPEN : 0;
 }
 
 } // namespace audio
