@@ -119,5 +119,9 @@ void ResolveSettingsPath();
 // Reads the settings at start, before the main window exists.
 void LoadSettings();
 
+// Reads the effect switches, the effect parameters and the recent files at main window
+// creation, after ResetEffectParamValues.
+void LoadEffectSettings();
+
 // Writes every key of the table; keys the program does not know survive.
 void SaveSettings();

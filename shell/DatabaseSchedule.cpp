@@ -1,17 +1,13 @@
-// Scheduled events: what the scheduler plays or records, and when.
+// Scheduled events: what the scheduler plays or records, and when. Both loads read the columns in
+// the order ReadEvent expects.
 #include "shell/Database.h"
 #include "shell/DatabaseStatement.h"
 
 #include "platform/system/TextHelpers.h"
 
 #include <ctime>
-#include <utility>
 
 namespace {
-
-constexpr const char* EventColumns = "SELECT id, name, action, source_type, source_path, radio_station_id, "
-                                     "scheduled_time, repeat_type, enabled, last_run, duration, stop_action "
-                                     "FROM scheduled_events ";
 
 ScheduledEvent ReadEvent(const DbStatement& row)
 {
@@ -102,7 +98,9 @@ int DbAddScheduledEvent(const std::wstring& name, ScheduleAction action, Schedul
 
 std::vector<ScheduledEvent> DbLoadScheduledEvents()
 {
-    DbStatement query((std::string(EventColumns) + "ORDER BY scheduled_time, id").c_str());
+    DbStatement query("SELECT id, name, action, source_type, source_path, radio_station_id, scheduled_time, "
+                      "repeat_type, enabled, last_run, duration, stop_action FROM scheduled_events "
+                      "ORDER BY scheduled_time, id");
     std::vector<ScheduledEvent> events = LoadEvents(query);
     for (ScheduledEvent& event : events)
         event.listText = EventListText(event);
@@ -111,10 +109,10 @@ std::vector<ScheduledEvent> DbLoadScheduledEvents()
 
 std::vector<ScheduledEvent> DbLoadDueScheduledEvents()
 {
-    DbStatement query(
-        (std::string(EventColumns) + "WHERE enabled = 1 AND scheduled_time <= ? AND last_run < scheduled_time "
-                                     "ORDER BY scheduled_time, id")
-            .c_str(),
+    DbStatement query("SELECT id, name, action, source_type, source_path, radio_station_id, scheduled_time, "
+                      "repeat_type, enabled, last_run, duration, stop_action FROM scheduled_events "
+                      "WHERE enabled = 1 AND scheduled_time <= ? AND last_run < scheduled_time "
+                      "ORDER BY scheduled_time, id",
         DbNow());
     return LoadEvents(query);
 }

@@ -1,7 +1,5 @@
 #include "shell/PlaybackState.h"
 
-void LoadEffectSettings() {}
-
 void LoadPlaylistState() {}
 
 void SavePlaylistState() {}

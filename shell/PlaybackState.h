@@ -1,12 +1,10 @@
 #pragma once
-// What the program remembers across runs: the playlist with its current item, the effect settings
-// read at window creation, and per-file resume positions.
+// What the program remembers across runs: the playlist with its current item and per-file resume
+// positions.
 #include <string>
 
 class wxMenuBar;
 
-// Reads the effect switches, the effect values and the recent files, at window creation.
-void LoadEffectSettings();
 // Restores the saved playlist and opens its current item.
 void LoadPlaylistState();
 void SavePlaylistState();

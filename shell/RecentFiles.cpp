@@ -1,0 +1,60 @@
+#include "shell/RecentFiles.h"
+
+#include "platform/system/NumberText.h"
+#include "shell/SettingsStore.h"
+
+#include <algorithm>
+#include <cwctype>
+
+std::vector<std::wstring> RecentFileList;
+
+namespace {
+
+constexpr size_t RecentFileLimit = 10;
+constexpr size_t RecentPathMaxLength = 259;
+constexpr std::wstring_view Section = L"RecentFiles";
+
+bool EqualNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
+        return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+    });
+}
+
+std::wstring FileKey(size_t index)
+{
+    return L"File" + FormatInt(static_cast<long long>(index));
+}
+
+} // namespace
+
+void AddRecentFile(std::wstring_view path)
+{
+    if (path.empty() || path.find(L"://") != std::wstring_view::npos)
+        return;
+    const auto listed = std::find_if(RecentFileList.begin(), RecentFileList.end(),
+                                     [&](const std::wstring& entry) { return EqualNoCase(entry, path); });
+    if (listed != RecentFileList.end())
+        RecentFileList.erase(listed);
+    RecentFileList.insert(RecentFileList.begin(), std::wstring(path));
+    if (RecentFileList.size() > RecentFileLimit)
+        RecentFileList.resize(RecentFileLimit);
+}
+
+void ReadRecentFiles()
+{
+    RecentFileList.clear();
+    for (size_t i = 0; i < RecentFileLimit; ++i) {
+        std::wstring path = ReadSettingText(Section, FileKey(i), L"", RecentPathMaxLength);
+        if (!path.empty())
+            RecentFileList.push_back(std::move(path));
+    }
+}
+
+void WriteRecentFiles()
+{
+    SettingsWriteBatch batch;
+    EraseSettingsSection(Section);
+    for (size_t i = 0; i < RecentFileList.size() && i < RecentFileLimit; ++i)
+        WriteSettingText(Section, FileKey(i), RecentFileList[i]);
+}

@@ -1,0 +1,95 @@
+#include "tests/shell/SettingsTestSupport.h"
+#include "tests/support/RunProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A copy of the built program alone in a folder of its own, run with private per-user folders,
+// no Secret Service and no language in the environment.
+class ProgramCopy {
+public:
+    ProgramCopy()
+    {
+        std::filesystem::create_directories(program_);
+        std::filesystem::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", Executable());
+    }
+
+    std::filesystem::path Folder() const { return program_; }
+    std::filesystem::path Executable() const { return program_ / "larkspindle"; }
+    std::filesystem::path ConfigHome() const { return root_ / "config"; }
+
+    ProcessResult Run() const
+    {
+        return RunProcess({ "env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
+                            "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + ConfigHome().string(),
+                            "XDG_DATA_HOME=" + (root_ / "data").string(),
+                            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string(),
+                            Executable().string() });
+    }
+
+private:
+    TempFolder root_;
+    std::filesystem::path program_ = root_ / "program";
+};
+
+unsigned ModeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+void MakeExecutable(const std::filesystem::path& file)
+{
+    std::filesystem::create_directories(file.parent_path());
+    WriteFileBytes(file, "#!/bin/sh\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+} // namespace
+
+TEST(ProgramStart, ACopyInAnEmptyFolderCreatesTheSettingsFileBesideItself)
+{
+    ProgramCopy copy;
+    const ProcessResult result = copy.Run();
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::filesystem::path file = copy.Folder() / "Larkspindle.ini";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(ModeOf(file), 0600u);
+
+    ExpectFreshFile(ParseIniText(ReadFileBytes(file)));
+}
+
+TEST(ProgramStart, AnInstalledCopyKeepsItsSettingsInThePerUserFolder)
+{
+    ProgramCopy copy;
+    WriteFileBytes(copy.Folder() / "installed.txt", "");
+    const std::string beside = "[Playback]\nVolume=30\n";
+    WriteFileBytes(copy.Folder() / "Larkspindle.ini", beside);
+    const ProcessResult result = copy.Run();
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    const std::filesystem::path folder = copy.ConfigHome() / "Larkspindle";
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder / "Larkspindle.ini"), 0600u);
+    const std::vector<IniLine> lines = ParseIniText(ReadFileBytes(folder / "Larkspindle.ini"));
+    EXPECT_EQ(FindIniValue(lines, "Playback", "Volume"), "100") << "the file beside the program is ignored";
+    EXPECT_EQ(ReadFileBytes(copy.Folder() / "Larkspindle.ini"), beside);
+}
+
+TEST(ProgramStart, YtdlpBesideTheProgramIsFoundLibFirst)
+{
+    ProgramCopy copy;
+    MakeExecutable(copy.Folder() / "yt-dlp");
+    ASSERT_EQ(copy.Run().exitCode, 0);
+    const std::filesystem::path file = copy.Folder() / "Larkspindle.ini";
+    EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "YouTube", "YtdlpPath"),
+              (copy.Folder() / "yt-dlp").string());
+
+    MakeExecutable(copy.Folder() / "lib" / "yt-dlp");
+    ASSERT_EQ(copy.Run().exitCode, 0);
+    EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "YouTube", "YtdlpPath"),
+              (copy.Folder() / "lib" / "yt-dlp").string());
+}
