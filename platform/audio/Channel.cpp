@@ -1,0 +1,216 @@
+#include "platform/audio/Channel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/LastError.h"
+#include "platform/audio/PlaybackBuffer.h"
+
+namespace audio {
+namespace {
+
+std::atomic<std::uint32_t> handleCounter{0};
+
+std::mutex tableLock;
+std::unordered_map<std::uint32_t, ChannelPtr> channels;       // guarded by tableLock
+std::unordered_map<std::uint32_t, std::uint32_t> objectOwners; // guarded by tableLock
+
+std::mutex effectTypesLock;
+std::unordered_map<std::uint32_t, ChannelEffectFactory> effectTypes; // guarded by effectTypesLock
+
+void FloatToInt16(const float* in, std::size_t samples, std::int16_t* out)
+{
+    for (std::size_t i = 0; i < samples; ++i) {
+        float v = std::isnan(in[i]) ? 0.0f : std::clamp(in[i], -1.0f, 1.0f);
+        out[i] = static_cast<std::int16_t>(v * 32767.0f);
+    }
+}
+
+} // namespace
+
+std::uint32_t NewHandle()
+{
+    return ++handleCounter;
+}
+
+Channel::Channel(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags)
+    : freq(freq), chans(chans), flags(flags), playbackFreq(static_cast<float>(freq))
+{
+}
+
+Channel::~Channel() = default;
+
+bool Channel::SeekFrames(std::uint64_t, bool)
+{
+    return FailFalse(BASS_ERROR_NOTAVAIL);
+}
+
+bool Channel::GetKindAttribute(std::uint32_t, float&)
+{
+    return FailFalse(BASS_ERROR_ILLTYPE);
+}
+
+bool Channel::SetKindAttribute(std::uint32_t, float)
+{
+    return FailFalse(BASS_ERROR_ILLTYPE);
+}
+
+std::optional<std::string> Channel::ReadTags(std::uint32_t)
+{
+    return std::nullopt;
+}
+
+std::size_t Channel::Produce(void* out, std::size_t frames)
+{
+    std::size_t got = 0;
+    if (IsFloat()) {
+        float* floats = static_cast<float*>(out);
+        while (got < frames && !ended) {
+            std::size_t n = ReadSource(floats + got * chans, frames - got, ended);
+            if (n == 0)
+                break;
+            got += n;
+        }
+    } else {
+        if (scratch_.size() < frames * chans)
+            scratch_.resize(frames * chans);
+        while (got < frames && !ended) {
+            std::size_t n = ReadSource(scratch_.data() + got * chans, frames - got, ended);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        FloatToInt16(scratch_.data(), got * chans, static_cast<std::int16_t*>(out));
+    }
+    if (got > 0) {
+        std::uint32_t bytes = static_cast<std::uint32_t>(got * BytesPerFrame());
+        chain.Run([&](ChainEntry& entry) {
+            if (entry.proc)
+                entry.proc(entry.handle, handle, out, bytes, entry.user);
+            else
+                entry.effect->Process(out, bytes);
+        });
+    }
+    if (ended && IsDecode() && !endFired) {
+        endFired = true;
+        FireSyncs(BASS_SYNC_END, 0);
+    }
+    return got;
+}
+
+void Channel::FireSyncs(std::uint32_t type, std::uint32_t data)
+{
+    syncs.Run([&](SyncEntry& entry) {
+        if (entry.type == type)
+            entry.proc(entry.handle, handle, data, entry.user);
+    });
+}
+
+const char* Channel::GetTags(std::uint32_t kind)
+{
+    std::lock_guard guard(tagLock_);
+    auto it = tags_.find(kind);
+    if (it == tags_.end())
+        it = tags_.emplace(kind, ReadTags(kind)).first;
+    return it->second ? it->second->c_str() : nullptr;
+}
+
+std::uint32_t AddChannel(ChannelPtr channel)
+{
+    std::uint32_t handle = NewHandle();
+    channel->handle = handle;
+    std::lock_guard guard(tableLock);
+    channels.emplace(handle, std::move(channel));
+    return handle;
+}
+
+ChannelPtr FindChannel(std::uint32_t handle)
+{
+    std::lock_guard guard(tableLock);
+    auto it = channels.find(handle);
+    if (it == channels.end()) {
+        SetError(BASS_ERROR_HANDLE);
+        return nullptr;
+    }
+    return it->second;
+}
+
+ChannelPtr TakeChannel(std::uint32_t handle)
+{
+    std::lock_guard guard(tableLock);
+    auto it = channels.find(handle);
+    if (it == channels.end())
+        return nullptr;
+    ChannelPtr channel = std::move(it->second);
+    channels.erase(it);
+    return channel;
+}
+
+std::vector<ChannelPtr> TakeAllChannels()
+{
+    std::lock_guard guard(tableLock);
+    std::vector<ChannelPtr> all;
+    for (auto& [handle, channel] : channels)
+        all.push_back(std::move(channel));
+    channels.clear();
+    objectOwners.clear();
+    return all;
+}
+
+void SetOwner(std::uint32_t object, std::uint32_t channel)
+{
+    std::lock_guard guard(tableLock);
+    objectOwners[object] = channel;
+}
+
+std::uint32_t OwnerOf(std::uint32_t object)
+{
+    std::lock_guard guard(tableLock);
+    auto it = objectOwners.find(object);
+    return it == objectOwners.end() ? 0 : it->second;
+}
+
+void ForgetOwner(std::uint32_t object)
+{
+    std::lock_guard guard(tableLock);
+    objectOwners.erase(object);
+}
+
+void ReleaseChannel(const ChannelPtr& channel)
+{
+    channel->freed = true;
+    channel->state = PlayState::Stopped;
+    DetachFromDevice(channel.get());
+    {
+        std::lock_guard guard(tableLock);
+        std::erase_if(objectOwners, [&](const auto& entry) { return entry.second == channel->handle; });
+    }
+    if (!OnUpdateThread()) {
+        // Waits for a GetData caller or a tempo stream reading this channel to finish.
+        std::lock_guard guard(channel->processLock);
+    }
+    channel->chain.Clear();
+    channel->syncs.Clear();
+}
+
+void RegisterChannelEffectType(std::uint32_t type, ChannelEffectFactory factory)
+{
+    std::lock_guard guard(effectTypesLock);
+    effectTypes[type] = factory;
+}
+
+std::unique_ptr<ChannelEffect> CreateChannelEffect(std::uint32_t type, const ChannelFormat& format)
+{
+    ChannelEffectFactory factory = nullptr;
+    {
+        std::lock_guard guard(effectTypesLock);
+        auto it = effectTypes.find(type);
+        if (it != effectTypes.end())
+            factory = it->second;
+    }
+    return factory ? factory(format) : nullptr;
+}
+
+} // namespace audio

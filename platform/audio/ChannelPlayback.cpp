@@ -1,0 +1,94 @@
+// Playing, pausing, stopping and freeing channels.
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioLibrary.h"
+#include "platform/audio/Channel.h"
+#include "platform/audio/LastError.h"
+#include "platform/audio/PlaybackBuffer.h"
+
+using namespace audio;
+
+bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
+{
+    ChannelPtr channel = FindChannel(handle);
+    if (!channel)
+        return false;
+    if (channel->IsDecode())
+        return FailFalse(BASS_ERROR_DECODE);
+    if (!DeviceReady())
+        return FailFalse(BASS_ERROR_INIT);
+    {
+        std::lock_guard guard(channel->processLock);
+        if (!channel->playback)
+            channel->playback = std::make_unique<PlaybackBuffer>(DeviceRate(), channel->chans,
+                channel->PositionFrames());
+        // A channel that played to its end starts again from the beginning.
+        bool finished = channel->ended && channel->endFired;
+        if ((restart || finished) && channel->SeekFrames(0, true)) {
+            channel->ended = channel->endFired = false;
+            channel->playback->Flush(0);
+        } else if (finished) {
+            return FailFalse(BASS_ERROR_ENDED);
+        }
+        channel->state = PlayState::Playing;
+    }
+    AttachToDevice(channel);
+    return Succeed();
+}
+
+bool BASS_ChannelPause(std::uint32_t handle)
+{
+    ChannelPtr channel = FindChannel(handle);
+    if (!channel)
+        return false;
+    if (channel->IsDecode())
+        return FailFalse(BASS_ERROR_DECODE);
+    PlayState expected = PlayState::Playing;
+    if (!channel->state.compare_exchange_strong(expected, PlayState::Paused))
+        return FailFalse(BASS_ERROR_NOPLAY);
+    return Succeed();
+}
+
+// The buffered audio is kept, so that playing on resumes where the listener stopped.
+bool BASS_ChannelStop(std::uint32_t handle)
+{
+    ChannelPtr channel = FindChannel(handle);
+    if (!channel)
+        return false;
+    if (channel->IsDecode())
+        return FailFalse(BASS_ERROR_DECODE);
+    channel->state = PlayState::Stopped;
+    DetachFromDevice(channel.get());
+    return Succeed();
+}
+
+std::uint32_t BASS_ChannelIsActive(std::uint32_t handle)
+{
+    ChannelPtr channel = FindChannel(handle);
+    if (!channel)
+        return BASS_ACTIVE_STOPPED;
+    SetError(BASS_OK);
+    if (channel->IsDecode()) {
+        std::lock_guard guard(channel->processLock);
+        return channel->ended ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING;
+    }
+    switch (channel->state.load()) {
+    case PlayState::Paused:
+        return BASS_ACTIVE_PAUSED;
+    case PlayState::Stopped:
+        return BASS_ACTIVE_STOPPED;
+    case PlayState::Playing:
+        break;
+    }
+    if (channel->playback && channel->playback->Filled() == 0 && channel->Buffering())
+        return BASS_ACTIVE_STALLED;
+    return BASS_ACTIVE_PLAYING;
+}
+
+bool BASS_StreamFree(std::uint32_t handle)
+{
+    ChannelPtr channel = TakeChannel(handle);
+    if (!channel)
+        return FailFalse(BASS_ERROR_HANDLE);
+    ReleaseChannel(channel);
+    return Succeed();
+}

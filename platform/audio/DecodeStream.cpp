@@ -1,0 +1,85 @@
+// Streams of local files, decoded by FFmpeg (MIDI files go to FluidSynth).
+extern "C" {
+#include <libavutil/dict.h>
+}
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioLibrary.h"
+#include "platform/audio/Channel.h"
+#include "platform/audio/FfmpegDecoder.h"
+#include "platform/audio/LastError.h"
+#include "platform/audio/MidiStream.h"
+#include "platform/audio/PathArgument.h"
+
+namespace audio {
+namespace {
+
+class DecodeStream final : public Channel {
+public:
+    DecodeStream(std::unique_ptr<FfmpegDecoder> decoder, std::string path, std::uint32_t flags)
+        : Channel(decoder->Rate(), decoder->Channels(), flags), decoder_(std::move(decoder)), path_(std::move(path))
+    {
+    }
+
+    std::size_t ReadSource(float* out, std::size_t frames, bool& ended) override
+    {
+        return decoder_->Read(out, frames, ended);
+    }
+
+    std::uint64_t LengthFrames() override { return decoder_->LengthFrames(); }
+    std::uint64_t PositionFrames() override { return decoder_->Position(); }
+
+    bool SeekFrames(std::uint64_t frame, bool) override
+    {
+        return decoder_->Seek(frame) || FailFalse(BASS_ERROR_POSITION);
+    }
+
+    bool GetKindAttribute(std::uint32_t attrib, float& value) override
+    {
+        if (attrib == BASS_ATTRIB_BITRATE) {
+            value = decoder_->BitrateKbps();
+            return true;
+        }
+        if (attrib == BASS_ATTRIB_VBR) {
+            value = decoder_->VariableBitrate() ? 1.0f : 0.0f;
+            return true;
+        }
+        return FailFalse(BASS_ERROR_ILLTYPE);
+    }
+
+private:
+    std::unique_ptr<FfmpegDecoder> decoder_; // guarded by processLock
+    const std::string path_;
+};
+
+} // namespace
+} // namespace audio
+
+using namespace audio;
+
+std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t offset,
+    std::uint64_t length, std::uint32_t flags)
+{
+    if (!DeviceReady())
+        return Fail(BASS_ERROR_INIT);
+    if (memory || offset != 0 || length != 0)
+        return Fail(BASS_ERROR_NOTAVAIL);
+    if (flags & BASS_SAMPLE_8BITS)
+        return Fail(BASS_ERROR_FORMAT);
+    std::string path = PathArgument(file, flags);
+    if (path.empty())
+        return Fail(BASS_ERROR_FILEOPEN);
+    if (IsMidiPath(path))
+        return CreateMidiFileStream(path, flags, 0);
+    // Local files open with the file protocol alone, so "concat:" or "http:" in a name is just
+    // part of a file name.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int error = BASS_OK;
+    auto decoder = FfmpegDecoder::Open("file:" + path, options, nullptr, error);
+    if (!decoder)
+        return Fail(error);
+    std::uint32_t handle = AddChannel(std::make_shared<DecodeStream>(std::move(decoder), path, flags));
+    SetError(BASS_OK);
+    return handle;
+}

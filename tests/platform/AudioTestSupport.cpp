@@ -1,0 +1,170 @@
+#include "tests/platform/AudioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace audiotest {
+namespace {
+
+std::string Number(double value)
+{
+    return std::to_string(value);
+}
+
+void PutVarLength(std::string& out, std::uint32_t value)
+{
+    std::string bytes(1, static_cast<char>(value & 0x7F));
+    while (value >>= 7)
+        bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+    out += bytes;
+}
+
+void PutBigEndian(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+void MakeTone(const std::filesystem::path& file, double frequency, double seconds, int rate, double amplitude)
+{
+    std::string extension = file.extension().string();
+    if (extension == ".opus" || extension == ".m4a" || extension == ".mp3") {
+        std::string source = "sine=frequency=" + Number(frequency) + ":sample_rate=" + std::to_string(rate) +
+            ":duration=" + Number(seconds);
+        std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+            "-i", source, "-af", "volume=" + Number(amplitude * 8) + ",pan=stereo|c0=c0|c1=c0"};
+        if (extension == ".opus")
+            command.insert(command.end(), {"-c:a", "libopus", "-b:a", "96k"});
+        else if (extension == ".mp3")
+            command.insert(command.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
+        else
+            command.insert(command.end(), {"-c:a", "aac", "-b:a", "128k"});
+        command.push_back(file.string());
+        RunOrFail(command);
+        return;
+    }
+    RunOrFail({"sox", "-n", "-r", std::to_string(rate), "-c", "2", file.string(), "synth", Number(seconds),
+        "sine", Number(frequency), "vol", Number(amplitude)});
+}
+
+void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds)
+{
+    constexpr std::uint32_t TicksPerQuarter = 480; // at the default 120 bpm: 960 ticks a second
+    std::string track;
+    PutVarLength(track, 0);
+    track += {char(0xC0), static_cast<char>(program)};
+    // One note every half second, so that a seek lands shortly before a note starts.
+    for (int i = 0; i < static_cast<int>(seconds * 2); ++i) {
+        PutVarLength(track, 0);
+        track += {char(0x90), static_cast<char>(note), char(100)};
+        PutVarLength(track, 480);
+        track += {char(0x80), static_cast<char>(note), char(0)};
+    }
+    PutVarLength(track, 0);
+    track += {char(0xFF), char(0x2F), char(0)};
+    std::string smf = "MThd";
+    PutBigEndian(smf, 6, 4);
+    PutBigEndian(smf, 0, 2);
+    PutBigEndian(smf, 1, 2);
+    PutBigEndian(smf, TicksPerQuarter, 2);
+    smf += "MTrk";
+    PutBigEndian(smf, static_cast<std::uint32_t>(track.size()), 4);
+    smf += track;
+    WriteFileBytes(file, smf);
+}
+
+std::uint32_t OpenFile(const std::filesystem::path& file, std::uint32_t flags)
+{
+    std::wstring wide = file.wstring();
+    return BASS_StreamCreateFile(false, wide.c_str(), 0, 0, flags);
+}
+
+std::vector<float> DecodeFrames(std::uint32_t channel, std::size_t frames)
+{
+    BASS_CHANNELINFO info{};
+    BASS_ChannelGetInfo(channel, &info);
+    std::vector<float> samples(frames * info.chans);
+    std::uint32_t got = BASS_ChannelGetData(channel, samples.data(),
+        static_cast<std::uint32_t>(samples.size() * 4) | BASS_DATA_FLOAT);
+    samples.resize(got == ~std::uint32_t{0} ? 0 : got / 4);
+    return samples;
+}
+
+std::vector<float> DecodeAll(std::uint32_t channel)
+{
+    std::vector<float> all;
+    std::vector<float> block(65536);
+    for (;;) {
+        std::uint32_t got = BASS_ChannelGetData(channel, block.data(),
+            static_cast<std::uint32_t>(block.size() * 4) | BASS_DATA_FLOAT);
+        if (got == ~std::uint32_t{0} || got == 0)
+            break;
+        all.insert(all.end(), block.begin(), block.begin() + got / 4);
+    }
+    return all;
+}
+
+std::vector<float> ChannelOf(const std::vector<float>& samples, int chans, int index)
+{
+    std::vector<float> mono;
+    for (std::size_t i = static_cast<std::size_t>(index); i < samples.size(); i += static_cast<std::size_t>(chans))
+        mono.push_back(samples[i]);
+    return mono;
+}
+
+double Rms(const std::vector<float>& mono)
+{
+    double sum = 0;
+    for (float s : mono)
+        sum += double{s} * s;
+    return mono.empty() ? 0 : std::sqrt(sum / static_cast<double>(mono.size()));
+}
+
+double ZeroCrossingFrequency(const std::vector<float>& mono, double rate)
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    int crossings = 0;
+    for (std::size_t i = 1; i < mono.size(); ++i) {
+        if (mono[i - 1] < 0 && mono[i] >= 0) {
+            if (crossings == 0)
+                first = i;
+            last = i;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0 : (crossings - 1) * rate / static_cast<double>(last - first);
+}
+
+double ToneLevel(const std::vector<float>& mono, double rate, double frequency)
+{
+    double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
+    double s1 = 0;
+    double s2 = 0;
+    for (float x : mono) {
+        double s = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return mono.empty() ? 0 : power / (static_cast<double>(mono.size()) * static_cast<double>(mono.size()));
+}
+
+QuietDevice::QuietDevice()
+{
+    EXPECT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+}
+
+QuietDevice::~QuietDevice()
+{
+    BASS_Free();
+}
+
+} // namespace audiotest

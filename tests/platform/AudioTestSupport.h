@@ -1,0 +1,45 @@
+#pragma once
+// Fixtures and measurements for the audio library's tests: tones made with sox and ffmpeg, a
+// small MIDI file written here, whole-stream decoding, level and frequency.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioLibrary.h"
+
+namespace audiotest {
+
+inline constexpr std::uint32_t FileFlags = BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT;
+inline const char* const SoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// A stereo sine tone of the given length, written by sox (wav, flac, ogg) or ffmpeg (opus, m4a,
+// mp3) in the format of the file's extension.
+void MakeTone(const std::filesystem::path& file, double frequency, double seconds, int rate = 44100,
+    double amplitude = 0.5);
+// A one-track MIDI file repeating one note (MIDI number) on the given program, half a second
+// each, for the given length.
+void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds);
+
+std::uint32_t OpenFile(const std::filesystem::path& file, std::uint32_t flags = FileFlags);
+
+// Everything a decode channel gives, as interleaved floats.
+std::vector<float> DecodeAll(std::uint32_t channel);
+std::vector<float> DecodeFrames(std::uint32_t channel, std::size_t frames);
+
+// One channel out of interleaved samples.
+std::vector<float> ChannelOf(const std::vector<float>& samples, int chans, int index);
+double Rms(const std::vector<float>& mono);
+// The frequency of a steady tone, from its rising zero crossings.
+double ZeroCrossingFrequency(const std::vector<float>& mono, double rate);
+// The power of one frequency (Goertzel), normalised by length.
+double ToneLevel(const std::vector<float>& mono, double rate, double frequency);
+
+// Initialises the library on device 0 ("No sound") and frees it when the test ends.
+class QuietDevice {
+public:
+    QuietDevice();
+    ~QuietDevice();
+};
+
+} // namespace audiotest
