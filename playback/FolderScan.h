@@ -1,11 +1,35 @@
 #pragma once
-// Folder scanning and the File menu's commands that open files and folders.
+// Which files count as playable audio when a folder is searched, and the searches themselves.
+// Paths are wide strings with '/' as the only separator: on Linux a '\' belongs to the name.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Replaces list with the supported files beside path and returns the index of path among them
-// (0 when it is not among them).
-int LoadFolderOfFile(const std::wstring& path, std::vector<std::wstring>& list);
+// Lower case, each with its leading dot. Narrower than what the player opens: a file the user
+// chooses by hand is never tested against it.
+inline constexpr std::array<std::wstring_view, 17> SupportedAudioExtensions = {
+    L".mp3", L".wav", L".ogg", L".oga", L".flac", L".m4a", L".m4b", L".wma", L".aac",
+    L".opus", L".aiff", L".ape", L".wv", L".mid", L".midi", L".dff", L".dsf",
+};
 
-void OpenFilesCommand();
-void AddFolderCommand();
+// The chosen folder and this many levels below it are searched.
+inline constexpr int MaxScanDepth = 32;
+
+// From the last '.' of the whole path (not only of its name) to the end, dot included; empty
+// when the path has no '.'. So "/a.b/readme" has the extension ".b/readme", which nothing takes.
+std::wstring_view GetPathExtension(std::wstring_view path);
+
+// ASCII letters compared without regard to case, the whole extension against each row.
+bool IsSupportedAudioExtension(std::wstring_view extension);
+
+// Appends every regular file below folder with a supported extension, depth first in the order
+// the listing yields entries (a subfolder's files where the subfolder was met), unsorted.
+// Symbolic links are skipped, files and folders alike. Top-level callers pass depth 0; an
+// unreadable folder adds nothing.
+void ScanFolderRecursive(const std::wstring& folder, std::vector<std::wstring>& list, int depth);
+
+// Replaces list with the supported files beside path, in listing order and without recursion,
+// and returns the index of path among them (names compared exactly), 0 when it is not there.
+// A path without a '/' or whose folder cannot be listed gives list {path} and 0.
+int LoadFolderOfFile(const std::wstring& path, std::vector<std::wstring>& list);

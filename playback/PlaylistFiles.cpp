@@ -1,20 +1,255 @@
 #include "playback/PlaylistFiles.h"
 
-#include <algorithm>
-#include <cwctype>
+#include "platform/system/AnsiCodePage.h"
+#include "platform/system/AtomicFileWrite.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/FolderScan.h"
 
-bool IsPlaylistFile(const std::wstring& path)
+// The reader is header-only here, compiled the same way as for the settings file.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Longer lines are read in pieces of this many bytes, each taken as a line of its own.
+constexpr size_t MaxLinePiece = 4095;
+constexpr int MaxPlsEntries = 1000;
+constexpr size_t MaxPlsValueLength = 4095;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::wstring_view FileScheme = L"file://";
+constexpr std::wstring_view LocalHost = L"localhost";
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
 {
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos)
+    if (text.size() < prefix.size())
         return false;
-    std::wstring extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](wchar_t p, wchar_t t) {
+        return p == ((t >= L'A' && t <= L'Z') ? static_cast<wchar_t>(t - L'A' + L'a') : t);
+    });
+}
+
+std::wstring LowerExtension(std::wstring_view path)
+{
+    std::wstring extension(GetPathExtension(path));
+    for (wchar_t& c : extension) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return extension;
+}
+
+// Playlists are opened only when they are regular files: a pipe or device named ".m3u" would
+// block the reader or never end.
+bool IsRegularFile(const std::wstring& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::path(WideToUtf8(path)), error);
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    std::error_code error;
+    return fs::is_directory(fs::path(WideToUtf8(path)), error);
+}
+
+std::wstring BaseFolderOf(const std::wstring& playlistPath)
+{
+    const size_t separator = playlistPath.rfind(L'/');
+    return separator == std::wstring::npos ? std::wstring() : playlistPath.substr(0, separator + 1);
+}
+
+// Text without a declared encoding: UTF-8 when it is valid UTF-8, else the ANSI code page.
+std::optional<std::wstring> DecodeText(std::string_view bytes)
+{
+    if (IsValidUtf8(bytes))
+        return Utf8ToWide(bytes);
+    return AnsiToWide(bytes);
+}
+
+int HexDigitValue(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+// The local path of a "file://" address: the host must be empty or "localhost", and the
+// percent-escaped bytes must form UTF-8 without a zero byte; none otherwise.
+std::optional<std::wstring> LocalPathOfFileUrl(std::wstring_view url)
+{
+    const std::wstring_view rest = url.substr(FileScheme.size());
+    const size_t pathStart = rest.find(L'/');
+    if (pathStart == std::wstring_view::npos)
+        return std::nullopt;
+    const std::wstring_view host = rest.substr(0, pathStart);
+    if (!host.empty() && !(host.size() == LocalHost.size() && StartsWithNoCase(host, LocalHost)))
+        return std::nullopt;
+    std::string bytes;
+    for (size_t i = pathStart; i < rest.size(); ++i) {
+        const int high = i + 2 < rest.size() && rest[i] == L'%' ? HexDigitValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(rest[i + 2]) : -1;
+        if (low >= 0) {
+            bytes += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            bytes += WideToUtf8(rest.substr(i, 1));
+        }
+    }
+    if (bytes.find('\0') != std::string::npos || !IsValidUtf8(bytes))
+        return std::nullopt;
+    return Utf8ToWide(bytes);
+}
+
+// The local path an entry text names, relative to base; none when it names nothing local.
+std::optional<std::wstring> ResolveLocalEntry(const std::wstring& base, std::wstring text)
+{
+    if (StartsWithNoCase(text, FileScheme))
+        return LocalPathOfFileUrl(text);
+    if (!text.empty() && text.front() == L'/')
+        return text;
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    return base + text;
+}
+
+void AppendEntry(const std::wstring& base, const std::wstring& text, std::vector<std::wstring>& list)
+{
+    if (IsNetworkUrl(text)) {
+        list.push_back(text);
+        return;
+    }
+    const std::optional<std::wstring> entry = ResolveLocalEntry(base, text);
+    if (!entry)
+        return;
+    if (IsFolder(*entry))
+        ScanFolderRecursive(*entry, list, 0);
+    else
+        list.push_back(*entry);
+}
+
+// One line as a C reader sees it: up to MaxLinePiece bytes, through the next LF.
+bool ReadLinePiece(std::filebuf& file, std::string& piece)
+{
+    piece.clear();
+    while (piece.size() < MaxLinePiece) {
+        const int c = file.sbumpc();
+        if (c == std::filebuf::traits_type::eof())
+            break;
+        piece += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    return !piece.empty();
+}
+
+// Up to a zero byte (where a C string ends), without blanks in front and line ends behind.
+std::string_view TrimLine(std::string_view line)
+{
+    line = line.substr(0, line.find('\0'));
+    const size_t last = line.find_last_not_of(" \t\r\n");
+    if (last == std::string_view::npos)
+        return {};
+    line = line.substr(0, last + 1);
+    return line.substr(line.find_first_not_of(" \t"));
+}
+
+void SkipByteOrderMark(std::filebuf& file)
+{
+    char start[3] = {};
+    const std::streamsize got = file.sgetn(start, 3);
+    if (std::string_view(start, static_cast<size_t>(got)) != ByteOrderMark)
+        file.pubseekpos(0);
+}
+
+} // namespace
+
+bool IsPlaylistFile(std::wstring_view path)
+{
+    const std::wstring extension = LowerExtension(path);
     return extension == L".m3u" || extension == L".m3u8" || extension == L".pls";
 }
 
-std::vector<std::wstring> ReadPlaylistFile(const std::wstring&)
+std::vector<std::wstring> ReadPlaylistFile(const std::wstring& path)
 {
-    return {};
+    if (path.find(L'.') == std::wstring::npos)
+        return {};
+    if (LowerExtension(path) == L".pls")
+        return ReadPlsPlaylist(path);
+    return ReadM3uPlaylist(path);
+}
+
+std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path)
+{
+    std::vector<std::wstring> list;
+    std::filebuf file;
+    if (!IsRegularFile(path) || !file.open(WideToUtf8(path), std::ios::in | std::ios::binary))
+        return list;
+    SkipByteOrderMark(file);
+    const std::wstring base = BaseFolderOf(path);
+    std::string piece;
+    while (ReadLinePiece(file, piece)) {
+        const std::string_view line = TrimLine(piece);
+        if (line.empty() || line.front() == '#')
+            continue;
+        if (const std::optional<std::wstring> text = DecodeText(line))
+            AppendEntry(base, *text, list);
+    }
+    return list;
+}
+
+std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path)
+{
+    std::vector<std::wstring> list;
+    CSimpleIniA ini; // section and key names match without regard to case
+    ini.SetUnicode(true);
+    ini.SetQuotes(true);
+    if (!IsRegularFile(path) || ini.LoadFile(WideToUtf8(path).c_str()) < 0)
+        return list;
+    const std::wstring base = BaseFolderOf(path);
+    for (int n = 1; n <= MaxPlsEntries; ++n) {
+        const std::string key = "File" + std::to_string(n);
+        const char* value = ini.GetValue("playlist", key.c_str(), nullptr);
+        if (value == nullptr || *value == '\0')
+            break;
+        std::optional<std::wstring> text = DecodeText(value);
+        if (!text)
+            continue;
+        if (text->size() > MaxPlsValueLength)
+            text->resize(MaxPlsValueLength);
+        AppendEntry(base, *text, list);
+    }
+    return list;
+}
+
+bool WriteM3uPlaylist(const std::wstring& path, const std::vector<std::wstring>& items)
+{
+    std::string content(ByteOrderMark);
+    content += "#EXTM3U\r\n";
+    for (const std::wstring& item : items) {
+        content += WideToUtf8(item);
+        content += "\r\n";
+    }
+    return WriteFileAtomically(WideToUtf8(path), content);
+}
+
+void AppendPathOrPlaylistEntries(const std::wstring& path, std::vector<std::wstring>& list)
+{
+    if (!IsPlaylistFile(path)) {
+        list.push_back(path);
+        return;
+    }
+    std::vector<std::wstring> entries = ReadPlaylistFile(path);
+    list.insert(list.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
 }

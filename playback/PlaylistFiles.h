@@ -1,9 +1,29 @@
 #pragma once
-// Playlist files (M3U, M3U8, PLS) read into lists of entries.
+// Reading M3U, M3U8 and PLS playlist files into lists of entries, and writing the playlist as
+// M3U. Entries come back in file order as web addresses ("http://", "https://", "ftp://",
+// kept as written) or local paths; a folder named in a playlist is replaced by its supported
+// files, and a playlist named in a playlist is an entry like any file.
 #include <string>
+#include <string_view>
 #include <vector>
 
-// True when the extension after the last '.', lower-cased, is ".m3u", ".m3u8" or ".pls".
-bool IsPlaylistFile(const std::wstring& path);
-// The entries in file order; empty when the file cannot be read or holds none.
+// True when the extension (from the last '.' of the path, any case) is ".m3u", ".m3u8" or ".pls".
+bool IsPlaylistFile(std::wstring_view path);
+
+// ReadPlsPlaylist for ".pls", ReadM3uPlaylist for every other extension; empty without a '.'.
 std::vector<std::wstring> ReadPlaylistFile(const std::wstring& path);
+
+// The entries of a playlist file; empty when it cannot be opened or holds none. Relative
+// entries are joined to the folder of path, with '\' taken as a separator; "file://" entries
+// become the local paths they name (entries for other hosts are dropped). Nothing is normalised
+// and entries are not checked for existence.
+std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path);
+std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path);
+
+// Writes items as UTF-8 M3U with a byte-order mark and CR LF line ends, "#EXTM3U" first; false
+// when the file could not be written, and then an existing file at path is left as it was.
+bool WriteM3uPlaylist(const std::wstring& path, const std::vector<std::wstring>& items);
+
+// Appends the entries of path when it is a playlist file, else path itself: how paths from
+// the command line, a second start and the Open dialog join a list.
+void AppendPathOrPlaylistEntries(const std::wstring& path, std::vector<std::wstring>& list);

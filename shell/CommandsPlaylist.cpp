@@ -3,7 +3,7 @@
 #include "shell/CommandDispatch.h"
 
 #include "playback/BookmarksDialog.h"
-#include "playback/FolderScan.h"
+#include "playback/OpenCommands.h"
 #include "playback/MediaOpen.h"
 #include "playback/PlayTrack.h"
 #include "playback/Playlist.h"

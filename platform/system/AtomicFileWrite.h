@@ -1,0 +1,9 @@
+#pragma once
+// Replacing a file's contents so that a failure leaves the old file as it was.
+#include <string>
+#include <string_view>
+
+// Writes bytes to a new file beside path, flushes it to disk and renames it over path; false,
+// with the temporary file removed and path untouched, when any step fails. An existing file's
+// permissions are kept; a symbolic link at path stays and its target is replaced.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);

@@ -1,0 +1,5 @@
+#include "playback/OpenCommands.h"
+
+void OpenFilesCommand() {}
+
+void AddFolderCommand() {}
