@@ -5,6 +5,7 @@
 #include "online/Scheduler.h"
 #include "online/VideoSearch.h"
 #include "online/YtdlpUpdater.h"
+#include "platform/system/KeyboardKeys.h"
 #include "playback/AudioEngine.h"
 #include "playback/FolderScan.h"
 #include "playback/MediaOpen.h"
@@ -165,6 +166,7 @@ MainWindow::MainWindow()
     Bind(wxEVT_TIMER, &MainWindow::OnTimer, this);
     Bind(wxEVT_SIZE, &MainWindow::OnSize, this);
     Bind(wxEVT_ICONIZE, &MainWindow::OnIconize, this);
+    Bind(wxEVT_CHAR_HOOK, &MainWindow::OnCharHook, this);
     Bind(wxEVT_KEY_DOWN, &MainWindow::OnKeyDown, this);
     Bind(WM_SPEECH_PENDING, [](wxThreadEvent&) { DrainSpeechQueue(); });
     Bind(WM_META_CHANGED, [](wxThreadEvent&) {
@@ -183,6 +185,7 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     if (MainWindowHandle == this) {
+        SetSpeechPendingNotifier({});
         MainWindowHandle = nullptr;
         StatusBarHandle = nullptr;
         VideoWindowHandle = nullptr;
@@ -192,11 +195,13 @@ MainWindow::~MainWindow()
 bool MainWindow::Start()
 {
     MainWindowHandle = this;
+    SetSpeechPendingNotifier(PostSpeechPending);
     StatusBarHandle = ::CreateStatusBar(this);
     VideoWindowHandle = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(100, 100));
     VideoWindowHandle->SetBackgroundColour(*wxBLACK);
     VideoWindowHandle->Hide();
     BindMouse(VideoWindowHandle);
+    SetCanFocus(true);
     if (!InitAudioEngine())
         return false;
     DbOpen();
@@ -313,6 +318,23 @@ void MainWindow::OnIconize(wxIconizeEvent& event)
 {
     if (event.IsIconized() && MinimizeToTray)
         HideToTray(this);
+    event.Skip();
+}
+
+// The digit keys are bound by the physical key; the accelerator table sees what the keyboard layout
+// made of them, so a digit key that did not arrive as its digit is looked up once more as one.
+void MainWindow::OnCharHook(wxKeyEvent& event)
+{
+    const int digit = DigitOfHardwareKey(event.GetRawKeyFlags());
+    if (digit != 0 && event.GetKeyCode() != digit) {
+        wxKeyEvent asDigit(event);
+        asDigit.m_keyCode = digit;
+        const int command = GetAcceleratorTable()->GetCommand(asDigit);
+        if (command != -1) {
+            DispatchCommand(command);
+            return;
+        }
+    }
     event.Skip();
 }
 

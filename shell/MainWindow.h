@@ -47,6 +47,7 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnIconize(wxIconizeEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseMove(wxMouseEvent& event);
     void OnLeftDoubleClick(wxMouseEvent& event);

@@ -1,0 +1,35 @@
+#pragma once
+// Spoken answers. Any thread may queue a text; the user-interface thread speaks what has gathered
+// as one utterance when it drains the queue, so a burst of answers within one turn of the event
+// loop does not interrupt itself piece by piece.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct SpeechRequest {
+    std::wstring text;
+    int32_t interrupt = 0; // non-zero: silence current speech before speaking
+};
+
+// Called by a producer, on the producer's thread and without any lock held, after it queued a
+// request. It must only notify the user-interface thread (which then calls DrainSpeechQueue).
+// While no notifier is set (the main window does not exist) requests are dropped. Setting an
+// empty function removes it.
+void SetSpeechPendingNotifier(std::function<void()> notifier);
+
+// Enables the queue; requests made before are lost. Returns true.
+bool InitSpeechQueue();
+
+// Silences speech, disables the queue and discards what is queued, unspoken. Producers on other
+// threads may keep calling the Speak functions afterwards: their requests are dropped.
+void ShutdownSpeechQueue();
+
+// The producers: any thread. Callers translate the texts first.
+void Speak(const std::string& utf8, bool interrupt);
+void SpeakUtf8(const char* utf8, bool interrupt);
+void SpeakWide(const std::wstring& text, bool interrupt);
+void SpeakWideText(const wchar_t* text, bool interrupt);
+
+// Speaks everything queued as one text joined by ", ", with the oldest request's interrupt flag.
+// User-interface thread only.
+void DrainSpeechQueue();

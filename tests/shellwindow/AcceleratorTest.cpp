@@ -1,0 +1,108 @@
+// Keys pressed on the main window (synthesized through the X test extension) reach the dispatcher
+// as the accelerator table's commands, each exactly once.
+#include "WindowTestSupport.h"
+
+#include "resources/CommandIds.h"
+#include "resources/MainMenu.h"
+#include "shell/CommandDispatch.h"
+#include "shell/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/accel.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int Modifiers(int accelFlags)
+{
+    int modifiers = wxMOD_NONE;
+    if (accelFlags & wxACCEL_CTRL)
+        modifiers |= wxMOD_CONTROL;
+    if (accelFlags & wxACCEL_SHIFT)
+        modifiers |= wxMOD_SHIFT;
+    if (accelFlags & wxACCEL_ALT)
+        modifiers |= wxMOD_ALT;
+    return modifiers;
+}
+
+std::string Describe(const AcceleratorData& key)
+{
+    return wxAcceleratorEntry(key.flags, key.keyCode, key.command).ToString().utf8_string();
+}
+
+// The first entry for a key wins: later entries with the same key are never reached.
+bool ShadowedByEarlierEntry(const AcceleratorData& key)
+{
+    for (const AcceleratorData& earlier : MainAccelerators()) {
+        if (&earlier == &key)
+            return false;
+        if (earlier.flags == key.flags && earlier.keyCode == key.keyCode)
+            return true;
+    }
+    return false;
+}
+
+class FocusedWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCommandObserver([this](int id, CommandArea) { seen.push_back(id); });
+        open = std::make_unique<OpenWindow>();
+        open->Window()->Raise();
+        open->Window()->SetFocus();
+        PumpFor(std::chrono::milliseconds(100));
+        ASSERT_TRUE(PumpUntil([this] { return open->Window()->IsActive(); }));
+        PumpFor(std::chrono::milliseconds(100));
+    }
+    void TearDown() override
+    {
+        open.reset();
+        SetCommandObserver({});
+    }
+
+    // Presses the key and waits until its command arrived, then a little longer for any second one.
+    std::vector<int> Press(const AcceleratorData& key)
+    {
+        seen.clear();
+        wxUIActionSimulator simulator;
+        simulator.Char(key.keyCode, Modifiers(key.flags));
+        PumpUntil([this] { return !seen.empty(); }, std::chrono::seconds(3));
+        PumpFor(std::chrono::milliseconds(50));
+        return seen;
+    }
+
+    std::unique_ptr<OpenWindow> open;
+    std::vector<int> seen;
+};
+
+TEST_F(FocusedWindow, EveryAcceleratorFiresItsCommandOnce)
+{
+    for (const AcceleratorData& key : MainAccelerators()) {
+        if (ShadowedByEarlierEntry(key))
+            continue;
+        EXPECT_EQ(Press(key), std::vector<int>{key.command}) << Describe(key);
+    }
+}
+
+// Ctrl+Shift+T is bound twice; the first binding speaks the total time.
+TEST_F(FocusedWindow, CtrlShiftTSpeaksTheTotalOnly)
+{
+    EXPECT_EQ(Press({wxACCEL_CTRL | wxACCEL_SHIFT, 'T', 0}), std::vector<int>{IDM_SPEAK_TOTAL});
+}
+
+// The plain arrows step and seek; only Ctrl with Up and Down changes the volume.
+TEST_F(FocusedWindow, ArrowKeysKeepTheirTableBindings)
+{
+    EXPECT_EQ(Press({wxACCEL_NORMAL, WXK_UP, 0}), std::vector<int>{IDM_EFFECT_UP});
+    EXPECT_EQ(Press({wxACCEL_NORMAL, WXK_DOWN, 0}), std::vector<int>{IDM_EFFECT_DOWN});
+    EXPECT_EQ(Press({wxACCEL_NORMAL, WXK_LEFT, 0}), std::vector<int>{IDM_SEEK_BACK});
+    EXPECT_EQ(Press({wxACCEL_NORMAL, WXK_RIGHT, 0}), std::vector<int>{IDM_SEEK_FORWARD});
+    EXPECT_EQ(Press({wxACCEL_CTRL, WXK_UP, 0}), std::vector<int>{IDM_VOLUME_UP});
+    EXPECT_EQ(Press({wxACCEL_CTRL, WXK_DOWN, 0}), std::vector<int>{IDM_VOLUME_DOWN});
+}
+
+} // namespace
