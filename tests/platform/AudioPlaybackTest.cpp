@@ -1,0 +1,204 @@
+// Playing through the outputs: device 0 ("No sound") on its clock, and SDL's disk driver, whose
+// file is measured. Devices, set-up and handles.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "platform/audio/AudioLibrary.h"
+#include "tests/platform/AudioTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+using namespace audiotest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t PlayFlags = BASS_UNICODE | BASS_SAMPLE_FLOAT;
+
+struct EndCounter {
+    std::mutex lock;
+    std::condition_variable changed;
+    int count = 0;
+
+    static void Sync(std::uint32_t, std::uint32_t, std::uint32_t, void* user)
+    {
+        auto* self = static_cast<EndCounter*>(user);
+        std::lock_guard guard(self->lock);
+        ++self->count;
+        self->changed.notify_all();
+    }
+
+    bool WaitFor(int wanted, std::chrono::seconds limit)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, limit, [&] { return count >= wanted; });
+    }
+};
+
+TEST(AudioPlayback, PlaysOnTheSilentDeviceAndEndFiresOnceAfterTheLastSample)
+{
+    TempFolder folder;
+    QuietDevice device;
+    MakeTone(folder / "half.wav", 440, 0.5);
+    std::uint32_t stream = OpenFile(folder / "half.wav", PlayFlags);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    EndCounter ends;
+    ASSERT_NE(BASS_ChannelSetSync(stream, BASS_SYNC_END, 0, EndCounter::Sync, &ends), 0u);
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
+    ASSERT_TRUE(ends.WaitFor(1, 10s));
+    // The output runs in real time, so the end cannot come before the audio was heard.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 450ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ends.count, 1);
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), BASS_ChannelGetLength(stream, BASS_POS_BYTE));
+}
+
+TEST(AudioPlayback, PauseKeepsThePositionAndASeekWhilePausedPlaysOnFromThere)
+{
+    TempFolder folder;
+    QuietDevice device;
+    MakeTone(folder / "three.flac", 440, 3.0);
+    std::uint32_t stream = OpenFile(folder / "three.flac", PlayFlags);
+    ASSERT_NE(stream, 0u);
+    EndCounter ends;
+    BASS_ChannelSetSync(stream, BASS_SYNC_END, 0, EndCounter::Sync, &ends);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(BASS_ChannelPause(stream));
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PAUSED);
+    std::uint64_t paused = BASS_ChannelGetPosition(stream, BASS_POS_BYTE);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), paused);
+    EXPECT_LT(BASS_ChannelBytes2Seconds(stream, paused), 2.0);
+
+    std::uint64_t target = BASS_ChannelSeconds2Bytes(stream, 2.6);
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, target, BASS_POS_BYTE | BASS_POS_FLUSH));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), target);
+    auto resumed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    ASSERT_TRUE(ends.WaitFor(1, 10s));
+    EXPECT_GE(std::chrono::steady_clock::now() - resumed, 350ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - resumed, 2500ms);
+
+    // Playing an ended stream starts it again.
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    EXPECT_LT(BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetPosition(stream, BASS_POS_BYTE)), 1.0);
+}
+
+// SDL reads the driver choice when its audio starts, so this test sets it first; ctest runs
+// every test in a process of its own.
+TEST(AudioPlayback, TheDiskOutputHoldsTheToneResampledAtTheRateAndVolumeSet)
+{
+    TempFolder folder;
+    auto output = folder / "out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    MakeTone(folder / "tone.wav", 441, 1.0, 48000, 0.5);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    std::uint32_t stream = OpenFile(folder / "tone.wav", PlayFlags);
+    ASSERT_NE(stream, 0u);
+    // Twice the rate: half the length, twice the frequency; volume 0.5 on the linear scale.
+    ASSERT_TRUE(BASS_ChannelSetAttribute(stream, BASS_ATTRIB_FREQ, 96000));
+    ASSERT_TRUE(BASS_ChannelSetAttribute(stream, BASS_ATTRIB_VOL, 0.5f));
+    EndCounter ends;
+    BASS_ChannelSetSync(stream, BASS_SYNC_END, 0, EndCounter::Sync, &ends);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    ASSERT_TRUE(ends.WaitFor(1, 10s));
+    std::this_thread::sleep_for(200ms);
+    BASS_Free();
+
+    std::string bytes = ReadFileBytes(output);
+    std::vector<float> samples(bytes.size() / 4);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    std::vector<float> left = ChannelOf(samples, 2, 0);
+    std::size_t first = 0;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (std::fabs(left[i]) > 0.01f) {
+            if (first == 0)
+                first = i;
+            last = i;
+        }
+    }
+    ASSERT_GT(last, first);
+    EXPECT_NEAR((last - first) / 44100.0, 0.5, 0.01);
+    std::vector<float> tone(left.begin() + first + 2000, left.begin() + last - 2000);
+    EXPECT_NEAR(ZeroCrossingFrequency(tone, 44100), 882, 2);
+    EXPECT_NEAR(Rms(tone), 0.25 / std::sqrt(2.0), 0.01);
+    for (float s : samples)
+        ASSERT_LE(std::fabs(s), 1.0f);
+}
+
+TEST(AudioPlayback, DevicesAreListedFromNoSoundAndTheDefault)
+{
+    BASS_DEVICEINFO info{};
+    ASSERT_TRUE(BASS_GetDeviceInfo(0, &info));
+    EXPECT_STREQ(info.name, "No sound");
+    EXPECT_TRUE(info.flags & BASS_DEVICE_ENABLED);
+    ASSERT_TRUE(BASS_GetDeviceInfo(1, &info));
+    EXPECT_EQ(info.flags, BASS_DEVICE_ENABLED | BASS_DEVICE_DEFAULT);
+    std::uint32_t count = 1;
+    while (BASS_GetDeviceInfo(count + 1, &info)) {
+        EXPECT_TRUE(info.flags & BASS_DEVICE_ENABLED);
+        EXPECT_FALSE(info.flags & BASS_DEVICE_DEFAULT);
+        ++count;
+    }
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+    EXPECT_FALSE(BASS_Init(static_cast<int>(count) + 1, 44100, 0, nullptr, nullptr));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+}
+
+TEST(AudioPlayback, HandlesAreNeverReusedAcrossFreeAndInit)
+{
+    TempFolder folder;
+    MakeTone(folder / "a.wav", 440, 0.2);
+    std::set<std::uint32_t> seen;
+    std::uint32_t before = 0;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+        EXPECT_FALSE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
+        for (int i = 0; i < 3; ++i) {
+            std::uint32_t stream = OpenFile(folder / "a.wav");
+            ASSERT_NE(stream, 0u);
+            EXPECT_TRUE(seen.insert(stream).second);
+            before = stream;
+        }
+        ASSERT_TRUE(BASS_Free());
+        // Free takes every stream with it.
+        BASS_CHANNELINFO info{};
+        EXPECT_FALSE(BASS_ChannelGetInfo(before, &info));
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+    }
+    EXPECT_FALSE(BASS_Free());
+    EXPECT_EQ(OpenFile(folder / "a.wav"), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
+}
+
+TEST(AudioPlayback, PluginsLoadByNameWhenThisBuildDecodesTheirFormats)
+{
+    const struct {
+        const wchar_t* path;
+        bool loads;
+    } cases[] = {
+        {L"C:\\Program\\lib\\bassflac.dll", true}, {L"/opt/x/bassopus.dll", true}, {L"bass_aac.dll", true},
+        {L"BASSMIDI.DLL", true}, {L"bassmix.dll", true}, {L"basshls.dll", true},
+        {L"basscd.dll", false}, {L"bassunknown.dll", false},
+    };
+    for (const auto& c : cases) {
+        std::uint32_t plugin = BASS_PluginLoad(c.path, BASS_UNICODE);
+        EXPECT_EQ(plugin != 0, c.loads) << c.path;
+    }
+    EXPECT_EQ(BASS_PluginLoad(L"bassflac.dll", BASS_UNICODE), BASS_PluginLoad("libbassflac.so", 0));
+}
+
+} // namespace
