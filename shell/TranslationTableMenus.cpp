@@ -48,11 +48,11 @@ constexpr TranslationRow PlaybackMenuRows[] = {
 constexpr TranslationRow VideoMenuRows[] = {
     TRANSLATION_ROW("&Video", L"&Vidéo"),
     TRANSLATION_ROW("&Fullscreen\tF11", L"&Plein écran\tF11"),
-    TRANSLATION_ROW("Cycle &Subtitles", L"Changer de &sous-titres"),
+    TRANSLATION_ROW("Cycle &Subtitles", L"&Sous-titres suivants"),
     TRANSLATION_ROW("&Load Subtitle File...", L"&Charger un fichier de sous-titres..."),
     TRANSLATION_ROW("Subtitles &Off", L"Désactiver les sous-titres (&O)"),
-    TRANSLATION_ROW("Cycle &Audio Track", L"Changer de piste &audio"),
-    TRANSLATION_ROW("Cycle Aspect &Ratio", L"Changer le &format d'image"),
+    TRANSLATION_ROW("Cycle &Audio Track", L"Piste &audio suivante"),
+    TRANSLATION_ROW("Cycle Aspect &Ratio", L"&Format d'image suivant"),
     TRANSLATION_ROW("Take Scr&eenshot", L"Faire une cap&ture d'écran"),
 };
 
@@ -249,7 +249,7 @@ constexpr TranslationRow SmallDialogRows[] = {
     TRANSLATION_ROW("&Load More", L"&Charger plus"),
     TRANSLATION_ROW("Bookmarks", L"Signets"),
     TRANSLATION_ROW("&Show:", L"&Afficher :"),
-    TRANSLATION_ROW("Enter = jump, Delete = remove, Escape = close", L"Entrée = aller, Suppr = retirer, Échap = fermer"),
+    TRANSLATION_ROW("Enter = jump, Delete = remove, Escape = close", L"Entrée = atteindre, Suppr = retirer, Échap = fermer"),
     TRANSLATION_ROW("Song History", L"Historique des chansons"),
     TRANSLATION_ROW("Recent songs captured from stream metadata (Ctrl+C to copy):",
         L"Chansons récentes relevées dans les métadonnées des flux (Ctrl+C pour copier) :"),

@@ -141,7 +141,7 @@ constexpr TranslationRow RadioRows[] = {
     TRANSLATION_ROW("Searching", L"Recherche en cours"),
     TRANSLATION_ROW("Found %d stations", L"%d stations trouvées"),
     TRANSLATION_ROW("No stations found", L"Aucune station trouvée"),
-    TRANSLATION_ROW("Added to favorites", L"Ajoutée aux favoris"),
+    TRANSLATION_ROW("Added to favorites", L"Ajouté aux favoris"),
     TRANSLATION_ROW("Failed to add station", L"Impossible d'ajouter la station"),
     TRANSLATION_ROW("Select a station first", L"Sélectionnez d'abord une station"),
     TRANSLATION_ROW("No stream playing", L"Aucun flux en lecture"),

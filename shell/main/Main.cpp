@@ -19,9 +19,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,12 +87,19 @@ void ShowStartError(const char* key)
     ShowMessageBox(nullptr, Translate(key), L"Larkspindle", wxOK | wxICON_ERROR);
 }
 
-// The listener's callback runs on its own thread; the record is handled on the user-interface
-// thread, by then possibly without a window.
+// The listener's callback runs on its own thread. It answers a record only once the
+// user-interface thread has handled it, so a later start's records keep their order and the start
+// ends after its last path was taken. The sender gives up after 5 s; so does the wait here.
 void ListenForHandOvers()
 {
     StartHandOverListener([](std::uint64_t dwData, std::wstring path) {
-        wxTheApp->CallAfter([dwData, path] { OnCopyDataHandOver(dwData, path); });
+        auto handled = std::make_shared<std::promise<void>>();
+        std::future<void> done = handled->get_future();
+        wxTheApp->CallAfter([dwData, path = std::move(path), handled] {
+            OnCopyDataHandOver(dwData, path);
+            handled->set_value();
+        });
+        done.wait_for(std::chrono::seconds(4));
     });
 }
 

@@ -1,11 +1,14 @@
 // The main window under the test display: its menu bar, the command dispatcher and the close.
 #include "WindowTestSupport.h"
 
+#include "playback/Playlist.h"
 #include "resources/CommandIds.h"
 #include "resources/MainMenu.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
+#include "shell/PlaybackState.h"
+#include "shell/RecentFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -213,5 +216,37 @@ TEST_P(ShutdownTest, RunsEveryStepInOrderAndWritesTheSettings)
 
 INSTANTIATE_TEST_SUITE_P(CloseOrExit, ShutdownTest, testing::Bool(),
     [](const testing::TestParamInfo<bool>& info) { return info.param ? "FileExit" : "CloseEvent"; });
+
+} // namespace
+
+namespace {
+
+// The submenu lists the recent files with access keys 1, 2, ...; choosing one plays it alone, and
+// a number past the list does nothing.
+TEST(RecentFilesMenu, ListsTheFilesAndOpensTheChosenOne)
+{
+    OpenWindow open;
+    RecentFileList = {L"/music/one.flac", L"/music/two\tCtrl+Q.ogg"};
+    Playlist = {L"/else/a.mp3", L"/else/b.mp3"};
+    RebuildRecentMenu(open.Window()->GetMenuBar());
+    wxMenuItem* first = open.Window()->GetMenuBar()->FindItem(IDM_RECENT_FIRST);
+    wxMenuItem* second = open.Window()->GetMenuBar()->FindItem(IDM_RECENT_FIRST + 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetItemLabel(), "&1 one.flac");
+    EXPECT_EQ(second->GetAccel(), nullptr);
+    EXPECT_EQ(open.Window()->GetMenuBar()->FindItem(0), nullptr);
+
+    DispatchCommand(IDM_RECENT_LAST);
+    EXPECT_EQ(Playlist.size(), 2u);
+    DispatchCommand(IDM_RECENT_FIRST);
+    EXPECT_EQ(Playlist, std::vector<std::wstring>{L"/music/one.flac"});
+
+    RecentFileList.clear();
+    RebuildRecentMenu(open.Window()->GetMenuBar());
+    ASSERT_NE(open.Window()->GetMenuBar()->FindItem(0), nullptr);
+    EXPECT_FALSE(open.Window()->GetMenuBar()->IsEnabled(0));
+    Playlist.clear();
+}
 
 } // namespace

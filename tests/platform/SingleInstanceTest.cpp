@@ -1,0 +1,295 @@
+// The single-instance hand-over between two real processes: this test is the running instance,
+// tests/programs/HandOverDriver a later start. Each test has its own runtime folder.
+#include "platform/system/HandOverRecord.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/system/TextHelpers.h"
+
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using Received = std::vector<std::pair<uint64_t, std::wstring>>;
+
+const std::string Driver = LARKSPINDLE_BINARY_DIR "/tests/HandOverDriver";
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        hex.push_back(digits[static_cast<unsigned char>(byte) >> 4]);
+        hex.push_back(digits[static_cast<unsigned char>(byte) & 0xF]);
+    }
+    return hex;
+}
+
+// A frame built field by field, so that tests can write what the encoder never would.
+std::string Frame(uint64_t dwData, uint32_t cbData, const std::u16string& units)
+{
+    std::string frame;
+    for (int i = 0; i < 8; ++i)
+        frame.push_back(static_cast<char>(dwData >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<char>(cbData >> (8 * i)));
+    for (const char16_t unit : units) {
+        frame.push_back(static_cast<char>(unit & 0xFF));
+        frame.push_back(static_cast<char>(unit >> 8));
+    }
+    return frame;
+}
+
+std::string Frame(uint64_t dwData, const std::u16string& unitsWithTerminator)
+{
+    return Frame(dwData, static_cast<uint32_t>(unitsWithTerminator.size() * 2), unitsWithTerminator);
+}
+
+int ConnectTo(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes the bytes on a connection of their own; true when the listener answered.
+bool Answered(const std::string& socketPath, const std::string& bytes)
+{
+    const int fd = ConnectTo(socketPath);
+    if (fd < 0)
+        return false;
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    pollfd readable{fd, POLLIN, 0};
+    char answer = 0;
+    const bool answered = poll(&readable, 1, 30000) == 1 && recv(fd, &answer, 1, 0) == 1 && answer == 1;
+    close(fd);
+    return answered;
+}
+
+class HandOverTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(runtime_);
+        chmod(runtime_.c_str(), 0700);
+        const char* previous = std::getenv("XDG_RUNTIME_DIR");
+        savedRuntime_ = previous != nullptr ? previous : "";
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        StopHandOverListener();
+        if (savedRuntime_.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+    }
+
+    void Listen()
+    {
+        ASSERT_TRUE(AcquireInstanceLock());
+        ASSERT_TRUE(StartHandOverListener([this](uint64_t dwData, std::wstring path) {
+            std::lock_guard<std::mutex> hold(lock_);
+            received_.emplace_back(dwData, std::move(path));
+        }));
+    }
+
+    // Complete once the sender has its answers: a record is handed on before it is answered.
+    Received ReceivedRecords()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return received_;
+    }
+
+    std::string SocketPath() const { return (runtime_ / "larkspindle/handover.sock").string(); }
+
+    std::string MakeFile(const std::string& name)
+    {
+        WriteFileBytes(folder_ / name, "audio");
+        return (folder_ / name).string();
+    }
+
+    TempFolder folder_;
+    std::filesystem::path runtime_ = folder_ / "run";
+    std::string savedRuntime_;
+    std::mutex lock_;
+    Received received_;
+};
+
+TEST_F(HandOverTest, SecondStartHandsOverTheExistingPathsInOrder)
+{
+    Listen();
+    const std::string first = MakeFile("Premi\xC3\xA8re piste.mp3");
+    const std::string second = MakeFile("\xF0\x9D\x84\x9E clef.flac"); // outside the BMP: a surrogate pair
+    const ProcessResult result = RunProcess({Driver, "send", first, (folder_ / "missing.mp3").string(), second});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReceivedRecords(), (Received{{1, Utf8ToWide(first)}, {2, Utf8ToWide(second)}}));
+}
+
+TEST_F(HandOverTest, SecondStartWithoutPathsEndsWithoutSendingAnything)
+{
+    Listen();
+    const ProcessResult result = RunProcess({Driver, "send", (folder_ / "missing.mp3").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReceivedRecords(), Received());
+}
+
+TEST_F(HandOverTest, FirstStartTakesTheLockAndPrivateFolder)
+{
+    const ProcessResult result = RunProcess({Driver, "send", MakeFile("a.mp3")});
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    struct stat info {};
+    ASSERT_EQ(lstat((runtime_ / "larkspindle").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(InstanceFolder(), (runtime_ / "larkspindle").string());
+}
+
+// An instance that ended without cleaning up leaves its socket; while the new lock holder does
+// not listen yet, a later start finds no instance (and runs on its own), then it reaches it.
+TEST_F(HandOverTest, StaleSocketIsRefusedUntilTheLockHolderReplacesIt)
+{
+    ASSERT_TRUE(AcquireInstanceLock());
+    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    SocketPath().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(stale);
+    const std::string path = MakeFile("a.mp3");
+    ProcessResult result = RunProcess({Driver, "send", path});
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    Listen();
+    result = RunProcess({Driver, "send", path});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReceivedRecords(), (Received{{1, Utf8ToWide(path)}}));
+}
+
+// flock conflicts between open files even within one process: this one plays the running
+// instance's lock.
+TEST_F(HandOverTest, StartThatFindsTheLockHeldDoesNotListen)
+{
+    const int held = open((InstanceFolder() + "/instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(AcquireInstanceLock());
+    EXPECT_FALSE(StartHandOverListener([](uint64_t, std::wstring) {}));
+    EXPECT_FALSE(SendHandOverPaths({L"/tmp"})) << "no instance listens";
+    close(held);
+    EXPECT_TRUE(AcquireInstanceLock());
+}
+
+TEST_F(HandOverTest, MalformedFramesAreAnsweredAndDropped)
+{
+    Listen();
+    const std::u16string path = u"/music/a.mp3";
+    const std::u16string terminated = path + u'\0';
+    const struct {
+        const char* what;
+        std::string frame;
+    } cases[] = {
+        {"dwData 0", Frame(0, terminated)},
+        {"dwData 3", Frame(3, terminated)},
+        {"dwData with high bits", Frame((uint64_t{1} << 32) | 1, terminated)},
+        {"odd cbData", Frame(1, 3, u"ab") + std::string(1, '\0')},
+        {"cbData 0", Frame(1, 0, u"")},
+        {"no terminator", Frame(1, path)},
+        {"empty path", Frame(1, std::u16string(1, u'\0'))},
+        {"unpaired high surrogate", Frame(1, std::u16string(u"/a") + char16_t(0xD834) + u'b' + u'\0')},
+        {"lone low surrogate", Frame(1, std::u16string(u"/a") + char16_t(0xDD1E) + u'\0')},
+    };
+    for (const auto& [what, frame] : cases)
+        EXPECT_TRUE(Answered(SocketPath(), frame)) << what;
+    EXPECT_EQ(ReceivedRecords(), Received()) << "a malformed record was handed on";
+    // Too large to read at all: the connection ends unanswered.
+    EXPECT_FALSE(Answered(SocketPath(), Frame(1, MaxHandOverDataSize + 2, u"")));
+    // The largest accepted size, and the listener still serves after all of the above.
+    const std::u16string longest = u"/" + std::u16string(MaxHandOverDataSize / 2 - 2, u'x') + u'\0';
+    EXPECT_TRUE(Answered(SocketPath(), Frame(2, longest)));
+    EXPECT_TRUE(Answered(SocketPath(), Frame(1, terminated)));
+    const Received received = ReceivedRecords();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], (std::pair<uint64_t, std::wstring>{2, L"/" + std::wstring(MaxHandOverDataSize / 2 - 2, L'x')}));
+    EXPECT_EQ(received[1], (std::pair<uint64_t, std::wstring>{1, L"/music/a.mp3"}));
+}
+
+// The folder is opened to other users here only so that a foreign process can reach the socket
+// at all: the listener's own user check must then refuse it.
+TEST_F(HandOverTest, ConnectionFromAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running a peer under another user id needs root (setpriv)";
+    Listen();
+    for (const std::filesystem::path& folder : {folder_.Path(), runtime_, runtime_ / "larkspindle"})
+        chmod(folder.c_str(), 0711);
+    chmod(SocketPath().c_str(), 0777);
+    const std::string frame = Hex(EncodeHandOverRecord(1, L"/music/a.mp3"));
+    const ProcessResult foreign = RunProcess(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", Driver, "raw", SocketPath(), frame});
+    EXPECT_EQ(foreign.exitCode, 4) << foreign.output;
+    EXPECT_EQ(ReceivedRecords(), Received());
+    const ProcessResult own = RunProcess({Driver, "raw", SocketPath(), frame});
+    EXPECT_EQ(own.exitCode, 0) << own.output;
+    EXPECT_EQ(ReceivedRecords(), (Received{{1, L"/music/a.mp3"}}));
+}
+
+TEST(HandOverRecordTest, EncodesTheFieldsLittleEndianWithUtf16AndTerminator)
+{
+    const std::string frame = EncodeHandOverRecord(2, L"a\U0001D11E");
+    const std::string expected("\x02\0\0\0\0\0\0\0"
+                               "\x08\0\0\0"
+                               "a\0\x34\xD8\x1E\xDD\0\0",
+        20);
+    EXPECT_EQ(Hex(frame), Hex(expected));
+}
+
+TEST(HandOverRecordTest, DecodesWhatItEncodes)
+{
+    for (const std::wstring path : {L"/music/a.mp3", L"/tmp/d\u00e9j\u00e0 vu.ogg", L"/x/\U0001D11E\U0001F3B5"}) {
+        for (const uint64_t dwData : {uint64_t{1}, uint64_t{2}}) {
+            const std::optional<HandOverRecord> record = DecodeHandOverRecord(EncodeHandOverRecord(dwData, path));
+            ASSERT_TRUE(record.has_value());
+            EXPECT_EQ(record->dwData, dwData);
+            EXPECT_EQ(record->path, path);
+        }
+    }
+}
+
+TEST(HandOverRecordTest, PathEndsAtTheFirstZeroUnitAndSizeMustMatch)
+{
+    const std::optional<HandOverRecord> record = DecodeHandOverRecord(Frame(1, std::u16string(u"/a\0/b\0", 6)));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->path, L"/a");
+    const std::string frame = Frame(1, u"/a\0");
+    EXPECT_FALSE(DecodeHandOverRecord(frame + std::string(2, '\0')).has_value());
+    EXPECT_FALSE(DecodeHandOverRecord(frame.substr(0, frame.size() - 2)).has_value());
+    EXPECT_FALSE(DecodeHandOverRecord(frame.substr(0, 11)).has_value());
+}
+
+TEST(HandOverRecordTest, CharactersUtf16CannotHoldBecomeReplacementCharacters)
+{
+    const std::wstring path = {L'/', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000)};
+    const std::optional<HandOverRecord> record = DecodeHandOverRecord(EncodeHandOverRecord(1, path));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->path, L"/\uFFFD\uFFFD");
+}
+
+} // namespace

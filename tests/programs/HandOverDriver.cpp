@@ -1,0 +1,69 @@
+// A later start of the program, as far as the hand-over goes, for tests that need a second
+// process:
+//   HandOverDriver send PATH...      keeps the paths that exist, takes the instance lock and, when
+//                                    another instance holds it, hands the paths over
+//                                    exit 0 handed over, 2 first instance, 3 no instance answered
+//   HandOverDriver raw SOCKET HEX    writes the bytes to the socket and waits for one byte back
+//                                    exit 0 answered, 4 closed unanswered, 5 cannot connect
+#include "platform/system/SingleInstance.h"
+#include "platform/system/TextHelpers.h"
+
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int Send(int argc, char** argv)
+{
+    std::vector<std::wstring> existing;
+    for (int i = 2; i < argc; ++i) {
+        struct stat info {};
+        if (stat(argv[i], &info) == 0)
+            existing.push_back(Utf8ToWide(argv[i]));
+    }
+    if (AcquireInstanceLock())
+        return 2;
+    return SendHandOverPaths(existing) ? 0 : 3;
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+int Raw(const std::string& socketPath, const std::string& hex)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return 5;
+    const std::string bytes = FromHex(hex);
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    pollfd readable{fd, POLLIN, 0};
+    char answer = 0;
+    const bool answered = poll(&readable, 1, 5000) == 1 && recv(fd, &answer, 1, 0) == 1;
+    close(fd);
+    return answered ? 0 : 4;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "send")
+        return Send(argc, argv);
+    if (mode == "raw" && argc == 4)
+        return Raw(argv[2], argv[3]);
+    return 64;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The real program started as a process of its own, for tests of two instances. Its output goes to
+// a file, so a test can show it when something fails.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ProgramProcess {
+public:
+    ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile);
+    // Kills the process when it still runs.
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // The exit code, or nothing when it still runs after the time-out (or died by a signal: -1).
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    bool Running();
+    std::string Output() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+    std::filesystem::path outputFile_;
+};
+
+// Asks the process's top-level window named "Larkspindle" to close, as a window manager does
+// (WM_DELETE_WINDOW). False when the process has no such window (yet).
+bool CloseProgramWindow(pid_t pid);
+bool HasProgramWindow(pid_t pid);

@@ -1,0 +1,134 @@
+// Two real starts of the program: the second hands its paths to the first, or ends, or runs as
+// an instance of its own, as AllowMultipleInstances and its arguments decide. Each test runs a
+// copy of the program in a private folder (its settings file lies beside it) with a private
+// runtime folder, so tests in parallel do not meet.
+#include "ProgramProcess.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TwoStarts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(folder_ / "app");
+        fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", Program());
+        const fs::path runtime = folder_ / "run";
+        fs::create_directories(runtime);
+        chmod(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        for (const char* name : {"a.flac", "b.ogg"})
+            WriteFileBytes(folder_ / name, "not decoded by these tests");
+    }
+
+    std::string Program() const { return (folder_ / "app" / "larkspindle").string(); }
+    std::string Media(const char* name) const { return (folder_ / name).string(); }
+    fs::path SettingsFile() const { return folder_ / "app" / "Larkspindle.ini"; }
+
+    void WriteSettings(bool allowMultipleInstances)
+    {
+        WriteFileBytes(SettingsFile(), std::string("[Playback]\nRememberState=1\nCheckForUpdates=0\nAllowMultipleInstances=")
+            + (allowMultipleInstances ? "1" : "0") + "\n");
+    }
+
+    // A start of the program; the first one is waited for until its window shows and it listens.
+    std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv{Program()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ProgramProcess>(argv, folder_ / ("output" + std::to_string(++starts_) + ".txt"));
+    }
+
+    std::unique_ptr<ProgramProcess> StartRunningInstance()
+    {
+        auto first = Start({});
+        const fs::path socket = folder_ / "run" / "larkspindle" / "handover.sock";
+        for (int i = 0; i < 1000 && !(fs::exists(socket) && HasProgramWindow(first->Pid())); ++i)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(HasProgramWindow(first->Pid())) << first->Output();
+        return first;
+    }
+
+    // Closes the window as the window manager would and waits for a clean end.
+    static void Close(ProgramProcess& program)
+    {
+        for (int i = 0; i < 500 && !CloseProgramWindow(program.Pid()); ++i)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(program.WaitForExit(30s), 0) << program.Output();
+    }
+
+    std::string SavedSettings() const { return ReadFileBytes(SettingsFile()); }
+
+    TempFolder folder_;
+    int starts_ = 0;
+};
+
+TEST_F(TwoStarts, HandsOverTheExistingPathsInOrderAndEnds)
+{
+    WriteSettings(false);
+    auto first = StartRunningInstance();
+    auto second = Start({Media("a.flac"), Media("missing.mp3"), Media("b.ogg")});
+    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
+    // The second start ended after the running instance took both paths; the batch replaces the
+    // playlist 300 ms after the last one.
+    std::this_thread::sleep_for(2s);
+    Close(*first);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("TrackCount=2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track0=" + Media("a.flac")), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track1=" + Media("b.ogg")), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("missing.mp3"), std::string::npos) << saved;
+}
+
+TEST_F(TwoStarts, WithoutPathsEndsAtOnceWhenOneInstanceIsAllowed)
+{
+    WriteSettings(false);
+    auto first = StartRunningInstance();
+    auto second = Start({Media("missing.mp3")});
+    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
+    EXPECT_FALSE(HasProgramWindow(second->Pid()));
+    EXPECT_TRUE(first->Running());
+    Close(*first);
+    EXPECT_NE(SavedSettings().find("TrackCount=0"), std::string::npos) << SavedSettings();
+}
+
+TEST_F(TwoStarts, WithoutPathsBecomesASecondInstanceWhenAllowed)
+{
+    WriteSettings(true);
+    auto first = StartRunningInstance();
+    auto second = Start({});
+    for (int i = 0; i < 1000 && second->Running() && !HasProgramWindow(second->Pid()); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(HasProgramWindow(second->Pid())) << second->Output();
+    Close(*second);
+    EXPECT_TRUE(first->Running());
+    Close(*first);
+}
+
+TEST_F(TwoStarts, WithAPathHandsOverEvenWhenInstancesAreAllowed)
+{
+    WriteSettings(true);
+    auto first = StartRunningInstance();
+    auto second = Start({Media("b.ogg")});
+    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
+    std::this_thread::sleep_for(2s);
+    Close(*first);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("TrackCount=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track0=" + Media("b.ogg")), std::string::npos) << saved;
+}
+
+} // namespace
