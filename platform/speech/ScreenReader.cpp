@@ -11,11 +11,9 @@
 
 namespace {
 
-enum class ConnectionState { NotTried, Open, Unavailable };
-
 // User-interface thread only.
 SPDConnection* Connection = nullptr;
-ConnectionState State = ConnectionState::NotTried;
+bool ConnectionTried = false; // an open was attempted since the last close
 
 // libspeechd writes to its socket with write(), so a service that went away would raise SIGPIPE
 // and end the program. The signal is blocked on this thread for the call and a pending one is
@@ -58,11 +56,11 @@ private:
 // demand: the program speaks through a screen reader that runs, it does not bring up a voice.
 SPDConnection* OpenConnection()
 {
-    if (State == ConnectionState::NotTried) {
+    if (!ConnectionTried) {
         char* error = nullptr;
         Connection = spd_open2("larkspindle", "main", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
         std::free(error);
-        State = Connection != nullptr ? ConnectionState::Open : ConnectionState::Unavailable;
+        ConnectionTried = true;
     }
     return Connection;
 }
@@ -72,6 +70,7 @@ void DropConnection()
     if (Connection != nullptr)
         spd_close(Connection);
     Connection = nullptr;
+    ConnectionTried = false;
 }
 
 // Runs one request on the open connection; a failed request drops the connection so that the
@@ -86,7 +85,6 @@ bool RunOnConnection(Request request)
     if (request(connection))
         return true;
     DropConnection();
-    State = ConnectionState::NotTried;
     return false;
 }
 
@@ -111,7 +109,5 @@ bool ScreenReaderStop()
 
 void ScreenReaderClose()
 {
-    SigpipeGuard guard;
     DropConnection();
-    State = ConnectionState::NotTried;
 }

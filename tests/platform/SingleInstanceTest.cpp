@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -249,6 +252,68 @@ TEST_F(HandOverTest, ConnectionFromAnotherUserIsRefused)
     const ProcessResult own = RunProcess({Driver, "raw", SocketPath(), frame});
     EXPECT_EQ(own.exitCode, 0) << own.output;
     EXPECT_EQ(ReceivedRecords(), (Received{{1, L"/music/a.mp3"}}));
+}
+
+// The other direction: a socket of another user's process put where the instance listens (as a
+// weakened folder would allow) gets not one byte of the paths.
+TEST_F(HandOverTest, SenderRefusesAListenerOfAnotherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running a listener under another user id needs root (setpriv)";
+    ASSERT_FALSE(InstanceFolder().empty());
+    const std::filesystem::path drop = folder_ / "drop";
+    std::filesystem::create_directory(drop);
+    chmod(folder_.Path().c_str(), 0711);
+    chmod(drop.c_str(), 0777);
+    ProcessResult foreign;
+    std::thread listener([&] {
+        foreign = RunProcess({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", Driver, "listen",
+            (drop / "sock").string()});
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(drop / "sock") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool placed = std::rename((drop / "sock").c_str(), SocketPath().c_str()) == 0;
+    const bool handedOver = placed && SendHandOverPaths({L"/music/a.mp3"});
+    if (!placed)
+        close(ConnectTo((drop / "sock").string())); // lets the listener end
+    listener.join();
+    ASSERT_TRUE(placed) << foreign.output;
+    EXPECT_FALSE(handedOver);
+    EXPECT_EQ(foreign.exitCode, 0) << foreign.output;
+}
+
+// Without $XDG_RUNTIME_DIR the folder lies in the temporary folder, where anyone may have put
+// something in its place first.
+TEST_F(HandOverTest, FallbackFolderMustBeARealPrivateFolderOfThisUser)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    const char* previous = std::getenv("TMPDIR");
+    const std::string savedTemporary = previous != nullptr ? previous : "";
+    setenv("TMPDIR", folder_.Path().c_str(), 1);
+    const std::filesystem::path expected = folder_ / ("larkspindle-" + std::to_string(getuid()));
+    const std::filesystem::path elsewhere = folder_ / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    chmod(elsewhere.c_str(), 0700);
+    EXPECT_EQ(InstanceFolder(), expected.string()) << "created when missing";
+    std::filesystem::remove(expected);
+    std::filesystem::create_directory_symlink(elsewhere, expected);
+    EXPECT_EQ(InstanceFolder(), "") << "a link";
+    EXPECT_TRUE(AcquireInstanceLock()) << "without a safe folder the start runs on its own";
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "instance.lock"));
+    std::filesystem::remove(expected);
+    std::filesystem::create_directory(expected);
+    chmod(expected.c_str(), 0755);
+    EXPECT_EQ(InstanceFolder(), "") << "open to others";
+    if (geteuid() == 0) {
+        chmod(expected.c_str(), 0700);
+        ASSERT_EQ(chown(expected.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(InstanceFolder(), "") << "another user's";
+    }
+    if (savedTemporary.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", savedTemporary.c_str(), 1);
 }
 
 TEST(HandOverRecordTest, EncodesTheFieldsLittleEndianWithUtf16AndTerminator)

@@ -5,6 +5,9 @@
 //                                    exit 0 handed over, 2 first instance, 3 no instance answered
 //   HandOverDriver raw SOCKET HEX    writes the bytes to the socket and waits for one byte back
 //                                    exit 0 answered, 4 closed unanswered, 5 cannot connect
+//   HandOverDriver listen SOCKET     listens at SOCKET (it appears there only once listening),
+//                                    takes one connection and reads it to its end
+//                                    exit 0 nothing was sent, 1 bytes arrived, 5 cannot listen
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TextHelpers.h"
 
@@ -56,6 +59,33 @@ int Raw(const std::string& socketPath, const std::string& hex)
     return answered ? 0 : 4;
 }
 
+bool ReadsAnything(int fd)
+{
+    pollfd readable{fd, POLLIN, 0};
+    char buffer[256];
+    return poll(&readable, 1, 30000) == 1 && recv(fd, buffer, sizeof buffer, 0) > 0;
+}
+
+int Listen(const std::string& socketPath)
+{
+    const std::string preparing = socketPath + ".new";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    preparing.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0 ||
+        rename(preparing.c_str(), socketPath.c_str()) != 0)
+        return 5;
+    pollfd incoming{fd, POLLIN, 0};
+    if (poll(&incoming, 1, 30000) != 1)
+        return 5;
+    const int connection = accept(fd, nullptr, nullptr);
+    const bool received = ReadsAnything(connection);
+    close(connection);
+    close(fd);
+    return received ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,5 +95,7 @@ int main(int argc, char** argv)
         return Send(argc, argv);
     if (mode == "raw" && argc == 4)
         return Raw(argv[2], argv[3]);
+    if (mode == "listen" && argc == 3)
+        return Listen(argv[2]);
     return 64;
 }
