@@ -7,6 +7,7 @@ extern "C" {
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
 #include "platform/audio/FfmpegDecoder.h"
+#include "platform/audio/FileTags.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/MidiStream.h"
 #include "platform/audio/PathArgument.h"
@@ -45,6 +46,24 @@ public:
             return true;
         }
         return FailFalse(BASS_ERROR_ILLTYPE);
+    }
+
+    // Read once per kind and kept (Channel::GetTags), so pointers stay valid while the stream lives.
+    std::optional<std::string> ReadTags(std::uint32_t kind) override
+    {
+        switch (kind) {
+        case BASS_TAG_ID3:
+        case BASS_TAG_ID3V2:
+        case BASS_TAG_OGG:
+        case BASS_TAG_APE:
+        case BASS_TAG_MP4:
+        case BASS_TAG_WMA:
+        case BASS_TAG_MF:
+        case BASS_TAG_RIFF_INFO:
+            return ReadFileTagBlock(path_, kind);
+        default:
+            return std::nullopt;
+        }
     }
 
 private:

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/audio/AudioLibrary.h"
 #include "tests/platform/AudioTestSupport.h"
+#include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
 using namespace audiotest;
@@ -20,6 +22,11 @@ struct FormatCase {
     double seekTolerance;   // RMS difference allowed between a seek and decoding from the start
                             // (one sample off on this tone would give about 0.03)
 };
+
+void PrintTo(const FormatCase& format, std::ostream* out)
+{
+    *out << format.name;
+}
 
 const FormatCase Formats[] = {
     {"tone.wav", 44100, 0.0, 0.0},
@@ -201,6 +208,36 @@ TEST(AudioDecodeErrors, CallsOnStaleHandlesFailHarmlessly)
     BASS_CHANNELINFO info{};
     EXPECT_FALSE(BASS_ChannelGetInfo(stream, &info));
     EXPECT_EQ(BASS_ChannelGetTags(stream, BASS_TAG_OGG), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AudioDecodeTags, FileStreamsAndTheirTempoStreamsAnswerWithTheFilesTags)
+{
+    TempFolder folder;
+    QuietDevice device;
+    auto file = folder / "tagged.flac";
+    MakeTone(folder / "plain.flac", 440, 0.5);
+    RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", (folder / "plain.flac").string(), "-c",
+        "copy", "-metadata", "TITLE=Song", "-metadata", "CHAPTER001=00:00:00.000", file.string()});
+    std::uint32_t source = OpenFile(file);
+    ASSERT_NE(source, 0u);
+    const char* comments = BASS_ChannelGetTags(source, BASS_TAG_OGG);
+    ASSERT_NE(comments, nullptr);
+    std::string list;
+    for (const char* item = comments; *item; item += std::strlen(item) + 1)
+        list += std::string(item) + "|";
+    EXPECT_NE(list.find("TITLE=Song|"), std::string::npos) << list;
+    EXPECT_NE(list.find("CHAPTER001=00:00:00.000|"), std::string::npos) << list;
+    EXPECT_EQ(BASS_ChannelGetTags(source, BASS_TAG_ID3), nullptr);
+    EXPECT_EQ(BASS_ChannelGetTags(source, BASS_TAG_META), nullptr);
+    EXPECT_EQ(BASS_ChannelGetTags(source, BASS_TAG_OGG), comments); // the same block, still valid
+
+    std::uint32_t tempo = BASS_FX_TempoCreate(source, BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    EXPECT_EQ(BASS_ChannelGetTags(tempo, BASS_TAG_OGG), comments);
 }
 
 } // namespace
