@@ -1,6 +1,6 @@
 #pragma once
-// What the program remembers across runs: the playlist with its current item and per-file resume
-// positions.
+// What the program remembers across runs: the playlist with its current item, the recent-files
+// menu and per-file resume positions.
 #include <string>
 
 class wxMenuBar;
