@@ -98,18 +98,21 @@ constexpr TranslationRow OptionsRecordingRows[] = {
         L"(Disponibles : {année}, {mois}, {jour}, {heure}, {minute}, {seconde})" },
     TRANSLATION_ROW("&Format:", L"&Format :"),
     TRANSLATION_ROW("&Bitrate:", L"Dé&bit :"),
-    TRANSLATION_ROW("(Bitrate only applies to MP3 and OGG formats)", L"(Le débit ne s'applique qu'aux formats MP3 et OGG)"),
+    TRANSLATION_ROW("(Bitrate only applies to MP3 and OGG formats)",
+        L"(Le débit ne s'applique qu'aux formats MP3 et OGG)"),
 };
 
 constexpr TranslationRow OptionsDownloadsRows[] = {
-    TRANSLATION_ROW("Configure podcast episode download settings.", L"Réglages du téléchargement des épisodes de podcast."),
+    TRANSLATION_ROW("Configure podcast episode download settings.",
+        L"Réglages du téléchargement des épisodes de podcast."),
     TRANSLATION_ROW("&Downloads folder:", L"&Dossier de téléchargement :"),
     TRANSLATION_ROW("&Organize downloads into folders by feed title",
         L"&Ranger les téléchargements dans un dossier par titre de flux"),
 };
 
 constexpr TranslationRow OptionsSpeechRows[] = {
-    TRANSLATION_ROW("Configure speech feedback for various events.", L"Réglages des annonces vocales pour divers événements."),
+    TRANSLATION_ROW("Configure speech feedback for various events.",
+        L"Réglages des annonces vocales pour divers événements."),
     TRANSLATION_ROW("&Announce track changes", L"&Annoncer les changements de morceau"),
     TRANSLATION_ROW("Speak &volume when adjusted", L"Annoncer le &volume lors d'un réglage"),
     TRANSLATION_ROW("Speak &effect value when adjusted", L"Annoncer la valeur de l'&effet lors d'un réglage"),
@@ -179,14 +182,16 @@ constexpr TranslationRow OptionsAdvancedRows[] = {
         L"&Volume classique (plus rapide, mais agit sur les enregistrements)"),
     TRANSLATION_ROW("Disable &batch delay (only catches one file at a time)",
         L"Désactiver le &délai de regroupement (ne reçoit qu'un fichier à la fois)"),
-    TRANSLATION_ROW("Reset station/podcast &order to alphabetical", L"Rétablir l'&ordre alphabétique des stations et podcasts"),
+    TRANSLATION_ROW("Reset station/podcast &order to alphabetical",
+        L"Rétablir l'&ordre alphabétique des stations et podcasts"),
 };
 
 constexpr TranslationRow OptionsYouTubeRows[] = {
     TRANSLATION_ROW("&yt-dlp path:", L"Chemin de &yt-dlp :"),
     TRANSLATION_ROW("YouTube Data &API key (optional, enables search):",
         L"Clé d'&API YouTube Data (facultative, active la recherche) :"),
-    TRANSLATION_ROW("Get an API key from: console.cloud.google.com", L"Obtenez une clé d'API sur : console.cloud.google.com"),
+    TRANSLATION_ROW("Get an API key from: console.cloud.google.com",
+        L"Obtenez une clé d'API sur : console.cloud.google.com"),
     TRANSLATION_ROW("Without API key, yt-dlp will be used for search (slower).",
         L"Sans clé d'API, la recherche passe par yt-dlp (plus lent)."),
 };
@@ -196,13 +201,15 @@ constexpr TranslationRow OptionsSoundTouchRows[] = {
         L"Réglages de SoundTouch (appliqués au prochain chargement de fichier) :"),
     TRANSLATION_ROW("&Anti-alias filter", L"&Filtre anticrénelage"),
     TRANSLATION_ROW("AA filter &length:", L"&Longueur du filtre anticrénelage :"),
-    TRANSLATION_ROW("&Quick algorithm (lower quality, less CPU)", L"Algorithme &rapide (qualité moindre, moins de processeur)"),
+    TRANSLATION_ROW("&Quick algorithm (lower quality, less CPU)",
+        L"Algorithme &rapide (qualité moindre, moins de processeur)"),
     TRANSLATION_ROW("&Prevent click (reduces artifacts)", L"Em&pêcher les clics (réduit les artefacts)"),
     TRANSLATION_ROW("&Interpolation:", L"&Interpolation :"),
     TRANSLATION_ROW("&Sequence (ms):", L"&Séquence (ms) :"),
     TRANSLATION_ROW("See&k window:", L"Fenêtre de re&cherche :"),
     TRANSLATION_ROW("&Overlap:", L"Che&vauchement :"),
-    TRANSLATION_ROW("(0 = automatic for Sequence/Seek window)", L"(0 = automatique pour Séquence et Fenêtre de recherche)"),
+    TRANSLATION_ROW("(0 = automatic for Sequence/Seek window)",
+        L"(0 = automatique pour Séquence et Fenêtre de recherche)"),
 };
 
 // Tempo kind 1 is Sonic with a nonlinear speed-up, kind 2 Rubber Band, MIDI FluidSynth: the pages
@@ -249,7 +256,8 @@ constexpr TranslationRow SmallDialogRows[] = {
     TRANSLATION_ROW("&Load More", L"&Charger plus"),
     TRANSLATION_ROW("Bookmarks", L"Signets"),
     TRANSLATION_ROW("&Show:", L"&Afficher :"),
-    TRANSLATION_ROW("Enter = jump, Delete = remove, Escape = close", L"Entrée = atteindre, Suppr = retirer, Échap = fermer"),
+    TRANSLATION_ROW("Enter = jump, Delete = remove, Escape = close",
+        L"Entrée = atteindre, Suppr = retirer, Échap = fermer"),
     TRANSLATION_ROW("Song History", L"Historique des chansons"),
     TRANSLATION_ROW("Recent songs captured from stream metadata (Ctrl+C to copy):",
         L"Chansons récentes relevées dans les métadonnées des flux (Ctrl+C pour copier) :"),
@@ -259,7 +267,8 @@ constexpr TranslationRow SmallDialogRows[] = {
 
 constexpr TranslationRow RadioDialogRows[] = {
     TRANSLATION_ROW("Internet Radio", L"Radio Internet"),
-    TRANSLATION_ROW("Enter = play, Delete = remove, Escape = close", L"Entrée = écouter, Suppr = retirer, Échap = fermer"),
+    TRANSLATION_ROW("Enter = play, Delete = remove, Escape = close",
+        L"Entrée = écouter, Suppr = retirer, Échap = fermer"),
     TRANSLATION_ROW("&Import...", L"&Importer..."),
     TRANSLATION_ROW("&Export...", L"&Exporter..."),
     TRANSLATION_ROW("&Source:", L"&Source :"),
@@ -340,7 +349,8 @@ constexpr TranslationRow OptionsTabRows[] = {
 
 constexpr TranslationRow AddPodcastRows[] = {
     TRANSLATION_ROW("Feed &URL:", L"&URL du flux :"),
-    TRANSLATION_ROW("(RSS feed URL, e.g., https://example.com/feed.xml)", L"(URL de flux RSS, ex. https://example.com/feed.xml)"),
+    TRANSLATION_ROW("(RSS feed URL, e.g., https://example.com/feed.xml)",
+        L"(URL de flux RSS, ex. https://example.com/feed.xml)"),
     TRANSLATION_ROW("&Username:", L"&Nom d'utilisateur :"),
     TRANSLATION_ROW("&Password:", L"&Mot de passe :"),
     TRANSLATION_ROW("(Leave blank if feed doesn't require authentication)",

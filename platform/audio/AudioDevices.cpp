@@ -84,7 +84,7 @@ void Mix(Device& device, float* out, std::size_t frames)
         for (const ChannelPtr& channel : device.mixList) {
             if (channel->state != PlayState::Playing || !channel->playback)
                 continue;
-            float gain = channel->gain;
+            float gain = VolumeGain(channel->volume);
             channel->playback->MixInto(out, frames, channel->mixerGain, gain);
             channel->mixerGain = gain;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/audio/AudioConfig.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/PlaybackBuffer.h"
@@ -29,6 +30,15 @@ void FloatToInt16(const float* in, std::size_t samples, std::int16_t* out)
 }
 
 } // namespace
+
+float VolumeGain(float volume)
+{
+    if (volume <= 0.0f)
+        return 0.0f;
+    if (volume >= 1.0f || !Config().logVolumeCurve)
+        return volume;
+    return std::pow(10.0f, 2.5f * (volume - 1.0f));
+}
 
 std::uint32_t NewHandle()
 {

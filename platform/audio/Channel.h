@@ -81,8 +81,9 @@ public:
     std::size_t Produce(void* out, std::size_t frames);
 
     // Serialises reading, seeking and chain runs between the update thread (or the caller of
-    // BASS_ChannelGetData) and calls from other threads.
-    std::mutex processLock;
+    // BASS_ChannelGetData) and calls from other threads. Recursive, so that a DSP or sync that
+    // asks its own channel for its length or an attribute does not deadlock.
+    std::recursive_mutex processLock;
     bool ended = false;    // guarded by processLock: the source gave its last frame
     bool endFired = false; // guarded by processLock
 
@@ -93,7 +94,6 @@ public:
     std::atomic<PlayState> state{PlayState::Stopped};
     std::atomic<bool> freed{false};
     std::atomic<float> volume{1.0f};       // BASS_ATTRIB_VOL as set
-    std::atomic<float> gain{1.0f};         // volume on the configured curve, read by the mixer
     std::atomic<float> playbackFreq;       // BASS_ATTRIB_FREQ, Hz
     std::atomic<float> bufferSeconds{0};   // BASS_ATTRIB_BUFFER, 0 = BASS_CONFIG_BUFFER
     float mixerGain = 1.0f;                // mixer thread only: the gain of the last mixed block
@@ -108,6 +108,10 @@ private:
 };
 
 using ChannelPtr = std::shared_ptr<Channel>;
+
+// The gain of a volume attribute: on the log curve (BASS_CONFIG_CURVE_VOL) 0..1 spans 50 dB, else
+// it is linear; above 1 it amplifies linearly either way.
+float VolumeGain(float volume);
 
 // Handles come from one counter for channels, syncs, DSPs, effects, fonts and plug-ins, so that
 // none is ever reused within a run.

@@ -17,16 +17,6 @@ namespace {
 constexpr std::uint64_t ErrorValue = ~std::uint64_t{0};
 constexpr std::uint32_t DataLengthMask = 0x0FFFFFFF;
 
-// On the log curve the attribute's 0..1 spans 50 dB; above 1 it amplifies linearly either way.
-float VolumeGain(float volume)
-{
-    if (volume <= 0.0f)
-        return 0.0f;
-    if (volume >= 1.0f || !Config().logVolumeCurve)
-        return volume;
-    return std::pow(10.0f, 2.5f * (volume - 1.0f));
-}
-
 bool SetCommonAttribute(Channel& channel, std::uint32_t attrib, float value)
 {
     switch (attrib) {
@@ -38,7 +28,6 @@ bool SetCommonAttribute(Channel& channel, std::uint32_t attrib, float value)
     }
     case BASS_ATTRIB_VOL:
         channel.volume = std::max(0.0f, value);
-        channel.gain = VolumeGain(channel.volume);
         return true;
     case BASS_ATTRIB_BUFFER:
         channel.bufferSeconds = std::clamp(value, 0.0f, MaxPlaybackBufferMs / 1000.0f);

@@ -258,6 +258,7 @@ std::uint32_t CreateUrlStream(const char* url, std::uint32_t offset, std::uint32
     av_dict_set(&options, "rw_timeout", timeout.c_str(), 0);
     av_dict_set(&options, "timeout", timeout.c_str(), 0);
     av_dict_set(&options, "icy", "1", 0);
+    av_dict_set(&options, "tls_verify", "1", 0); // FFmpeg leaves TLS peers unchecked otherwise
     auto abort = std::make_shared<std::atomic<bool>>(false);
     int error = BASS_OK;
     auto decoder = FfmpegDecoder::Open(url, options, abort.get(), error);

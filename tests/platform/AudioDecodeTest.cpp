@@ -23,6 +23,11 @@ struct FormatCase {
                             // (one sample off on this tone would give about 0.03)
 };
 
+void PrintTo(const FormatCase& format, std::ostream* out)
+{
+    *out << format.name;
+}
+
 const FormatCase Formats[] = {
     {"tone.wav", 44100, 0.0, 0.0},
     {"tone.flac", 44100, 0.0, 0.0},

@@ -1,10 +1,9 @@
 #include "shell/MessageBox.h"
 #include "shell/Translation.h"
+#include "tests/shell/WxTestApp.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <wx/app.h>
-#include <wx/init.h>
 #include <wx/msgdlg.h>
 
 #include <map>
@@ -59,15 +58,9 @@ class MessageBox : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static char name[] = "MessageBoxTest";
-        static char* argv[] = { name, nullptr };
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(StartWxForTests());
         RegisterTranslations();
     }
-    static void TearDownTestSuite() { wxEntryCleanup(); }
     void TearDown() override { SetLanguage("en"); }
 };
 

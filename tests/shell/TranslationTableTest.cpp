@@ -345,12 +345,14 @@ TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
         { "Weekdays", L"Jours de semaine" },
         { "Weekends", L"Week-ends" },
         { "Monthly", L"Mensuel" },
-        { "Larkspindle needs libmpv to play video files.", L"Larkspindle a besoin de libmpv pour lire les fichiers vidéo." },
+        { "Larkspindle needs libmpv to play video files.",
+            L"Larkspindle a besoin de libmpv pour lire les fichiers vidéo." },
         { "Could not open readme.txt. Make sure the docs folder is present alongside larkspindle.",
             L"Impossible d'ouvrir readme.txt. Vérifiez que le dossier docs est présent à côté de larkspindle." },
         { "Get an API key from: console.cloud.google.com", L"Obtenez une clé d'API sur : console.cloud.google.com" },
         { "(e.g., http://example.com:8000/radio.mp3)", L"(ex. http://example.com:8000/radio.mp3)" },
-        { "(RSS feed URL, e.g., https://example.com/feed.xml)", L"(URL de flux RSS, ex. https://example.com/feed.xml)" },
+        { "(RSS feed URL, e.g., https://example.com/feed.xml)",
+            L"(URL de flux RSS, ex. https://example.com/feed.xml)" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(French(c.key), c.french) << c.key;
