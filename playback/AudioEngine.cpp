@@ -142,7 +142,3 @@ std::wstring DescribeLoadedPlugins()
 {
     return L"Loaded: " + JoinNames(LoadedPlugins) + L"\nFailed: " + JoinNames(FailedPlugins);
 }
-
-void ShowAudioDeviceMenu(wxWindow*) {}
-
-void SwitchAudioDevice(int) {}
