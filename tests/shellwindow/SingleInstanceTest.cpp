@@ -2,8 +2,7 @@
 // an instance of its own, as AllowMultipleInstances and its arguments decide. Each test runs a
 // copy of the program in a private folder (its settings file lies beside it) with a private
 // runtime folder, so tests in parallel do not meet.
-#include "ProgramProcess.h"
-
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +64,7 @@ protected:
     // Closes the window as the window manager would and waits for a clean end.
     static void Close(ProgramProcess& program)
     {
-        for (int i = 0; i < 500 && !CloseProgramWindow(program.Pid()); ++i)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(program.WaitForExit(30s), 0) << program.Output();
+        EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
     }
 
     std::string SavedSettings() const { return ReadFileBytes(SettingsFile()); }
@@ -129,6 +126,25 @@ TEST_F(TwoStarts, WithAPathHandsOverEvenWhenInstancesAreAllowed)
     const std::string saved = SavedSettings();
     EXPECT_NE(saved.find("TrackCount=1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Track0=" + Media("b.ogg")), std::string::npos) << saved;
+}
+
+} // namespace
+
+namespace {
+
+// The first start's own command line: existing paths in order, folders unscanned, the rest
+// dropped.
+TEST_F(TwoStarts, TheCommandLineFillsThePlaylistWithTheExistingPaths)
+{
+    WriteSettings(false);
+    fs::create_directories(folder_ / "album");
+    auto first = Start({Media("a.flac"), Media("missing.mp3"), "http://127.0.0.1:9/stream", Media("album"), Media("b.ogg")});
+    Close(*first);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("TrackCount=3"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track0=" + Media("a.flac")), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track1=" + Media("album")), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track2=" + Media("b.ogg")), std::string::npos) << saved;
 }
 
 } // namespace
