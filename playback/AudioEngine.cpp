@@ -146,7 +146,3 @@ std::wstring DescribeLoadedPlugins()
 {
     return L"Loaded: " + JoinNames(LoadedPlugins) + L"\nFailed: " + JoinNames(FailedPlugins);
 }
-
-void ShowAudioDeviceMenu(wxWindow*) {}
-
-void SwitchAudioDevice(int) {}
