@@ -1,4 +1,5 @@
 #include "tests/shell/SettingsTestSupport.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,21 @@ public:
     std::filesystem::path Executable() const { return program_ / "larkspindle"; }
     std::filesystem::path ConfigHome() const { return root_ / "config"; }
 
+    // The program runs until its window is closed; a private runtime folder keeps it from
+    // handing over to a copy that another test runs at the same time.
     ProcessResult Run() const
     {
-        return RunProcess({ "env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
-                            "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + ConfigHome().string(),
-                            "XDG_DATA_HOME=" + (root_ / "data").string(),
-                            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string(),
-                            Executable().string() });
+        std::filesystem::create_directories(root_ / "run");
+        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+        ProgramProcess program({ "/usr/bin/env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
+                                 "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + ConfigHome().string(),
+                                 "XDG_DATA_HOME=" + (root_ / "data").string(),
+                                 "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string(),
+                                 Executable().string() },
+                               root_ / "output.txt");
+        const std::optional<int> exitCode = program.CloseWindowAndWait(std::chrono::seconds(60));
+        return { exitCode.value_or(-1), program.Output() };
     }
 
 private:
@@ -59,7 +68,15 @@ TEST(ProgramStart, ACopyInAnEmptyFolderCreatesTheSettingsFileBesideItself)
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(ModeOf(file), 0600u);
 
-    ExpectFreshFile(ParseIniText(ReadFileBytes(file)));
+    // The window's shut-down saves the (empty) playlist state before the settings.
+    std::vector<IniLine> lines = ParseIniText(ReadFileBytes(file));
+    const std::vector<std::string> state = { "State/LastFile=", "State/LastPosition=0", "State/TrackCount=0",
+                                             "State/CurrentTrack=0" };
+    ASSERT_GE(lines.size(), state.size());
+    for (size_t i = 0; i < state.size(); ++i)
+        EXPECT_EQ(lines[i].section + "/" + lines[i].key + "=" + lines[i].value, state[i]);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(state.size()));
+    ExpectFreshFile(lines);
 }
 
 TEST(ProgramStart, AnInstalledCopyKeepsItsSettingsInThePerUserFolder)

@@ -7,6 +7,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
+#include "shell/MainWindowMessages.h"
 #include "shell/PlaybackState.h"
 #include "shell/RecentFiles.h"
 #include "tests/support/TempFolder.h"
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -247,6 +249,28 @@ TEST(RecentFilesMenu, ListsTheFilesAndOpensTheChosenOne)
     ASSERT_NE(open.Window()->GetMenuBar()->FindItem(0), nullptr);
     EXPECT_FALSE(open.Window()->GetMenuBar()->IsEnabled(0));
     Playlist.clear();
+}
+
+} // namespace
+
+namespace {
+
+// Workers post to the application, which hands the message to the window while it exists; after
+// the window is gone the message is dropped.
+TEST(WorkerMessages, ACommandPostedFromAnotherThreadReachesTheDispatcherOnlyWhileTheWindowExists)
+{
+    CommandRecorder recorder;
+    auto open = std::make_unique<OpenWindow>();
+    std::thread([] { PostMainWindowCommand(IDM_NEXT_TRACK, 1); }).join();
+    EXPECT_TRUE(PumpUntil([&recorder] { return !recorder.seen.empty(); }));
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].id, IDM_NEXT_TRACK);
+
+    open.reset();
+    recorder.seen.clear();
+    std::thread([] { PostMainWindowCommand(IDM_STOP); }).join();
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(recorder.seen.empty());
 }
 
 } // namespace

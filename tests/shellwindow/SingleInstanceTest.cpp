@@ -2,8 +2,7 @@
 // an instance of its own, as AllowMultipleInstances and its arguments decide. Each test runs a
 // copy of the program in a private folder (its settings file lies beside it) with a private
 // runtime folder, so tests in parallel do not meet.
-#include "ProgramProcess.h"
-
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +64,7 @@ protected:
     // Closes the window as the window manager would and waits for a clean end.
     static void Close(ProgramProcess& program)
     {
-        for (int i = 0; i < 500 && !CloseProgramWindow(program.Pid()); ++i)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(program.WaitForExit(30s), 0) << program.Output();
+        EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
     }
 
     std::string SavedSettings() const { return ReadFileBytes(SettingsFile()); }

@@ -1,5 +1,5 @@
 #pragma once
-// The real program started as a process of its own, for tests of two instances. Its output goes to
+// The real program started as a process of its own, for tests that run it whole. Its output goes to
 // a file, so a test can show it when something fails.
 #include <sys/types.h>
 
@@ -22,6 +22,10 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     bool Running();
     std::string Output() const;
+
+    // Waits for the program's window, asks it to close as a window manager does, and waits for
+    // the end: the exit code, or nothing when the program did not end in time.
+    std::optional<int> CloseWindowAndWait(std::chrono::milliseconds timeout);
 
 private:
     pid_t pid_ = -1;

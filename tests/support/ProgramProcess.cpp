@@ -1,4 +1,4 @@
-#include "ProgramProcess.h"
+#include "tests/support/ProgramProcess.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -65,6 +66,15 @@ bool ProgramProcess::Running()
 std::string ProgramProcess::Output() const
 {
     return std::filesystem::exists(outputFile_) ? ReadFileBytes(outputFile_) : std::string();
+}
+
+std::optional<int> ProgramProcess::CloseWindowAndWait(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Running() && !CloseProgramWindow(pid_) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return WaitForExit(std::max(left, std::chrono::milliseconds(0)));
 }
 
 namespace {
