@@ -193,6 +193,7 @@ void ReleaseChannel(const ChannelPtr& channel)
     channel->freed = true;
     channel->state = PlayState::Stopped;
     DetachFromDevice(channel.get());
+    channel->Released();
     {
         std::lock_guard guard(tableLock);
         std::erase_if(objectOwners, [&](const auto& entry) { return entry.second == channel->handle; });

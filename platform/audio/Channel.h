@@ -74,6 +74,8 @@ public:
     virtual std::optional<std::string> ReadTags(std::uint32_t kind);
     // True while a URL stream waits for data (pre-buffering).
     virtual bool Buffering() { return false; }
+    // Called once when the channel is freed, before its callbacks are dropped.
+    virtual void Released() {}
 
     // Reads through the chain: source frames, converted to 16-bit when the channel is not float,
     // then every DSP and effect. Returns the frames written to out (in the channel's sample

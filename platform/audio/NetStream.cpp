@@ -55,18 +55,21 @@ public:
         PollMetadata();
     }
 
+    // The network thread holds the stream, so a META sync may free the stream it fires on; the
+    // stream then goes when that thread ends, and its thread is not joined from within itself.
     ~NetStream() override
     {
-        *abort_ = true;
-        wake_.notify_all();
+        Stop();
         if (thread_.joinable())
-            thread_.join();
+            thread_.detach();
     }
 
-    void Start()
+    static void Start(const std::shared_ptr<NetStream>& stream)
     {
-        thread_ = std::thread([this] { Run(); });
+        stream->thread_ = std::thread([self = stream] { self->Run(); });
     }
+
+    void Released() override { Stop(); }
 
     std::size_t ReadSource(float* out, std::size_t frames, bool& ended) override
     {
@@ -150,6 +153,17 @@ public:
     }
 
 private:
+    void Stop()
+    {
+        {
+            std::lock_guard guard(lock_); // so the network thread cannot miss the wake-up
+            *abort_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+            thread_.join();
+    }
+
     void Run()
     {
         std::vector<float> block(NetBlockFrames * chans);
@@ -268,7 +282,7 @@ std::uint32_t CreateUrlStream(const char* url, std::uint32_t offset, std::uint32
         return Fail(BASS_ERROR_FILEFORM);
     auto stream = std::make_shared<NetStream>(std::move(decoder), std::move(abort), flags);
     std::uint32_t handle = AddChannel(stream);
-    stream->Start();
+    NetStream::Start(stream);
     SetError(BASS_OK);
     return handle;
 }

@@ -21,9 +21,24 @@ void MapToStereo(const float* in, std::size_t frames, std::uint32_t chans, float
             out[2 * i] = out[2 * i + 1] = in[i];
         return;
     }
+    if (chans == 2) {
+        std::memcpy(out, in, frames * 2 * sizeof(float));
+        return;
+    }
+    // More channels in FFmpeg's order (front left, front right, centre, LFE, back or side left,
+    // back or side right, ...): centre and the first surround pair are folded in, LFE dropped.
+    constexpr float Fold = 0.7071f;
+    const float scale = chans >= 5 ? 1.0f / (1.0f + 2 * Fold) : 1.0f / (1.0f + Fold);
     for (std::size_t i = 0; i < frames; ++i) {
-        out[2 * i] = in[i * chans];
-        out[2 * i + 1] = in[i * chans + 1];
+        const float* f = in + i * chans;
+        float left = f[0] + Fold * f[2];
+        float right = f[1] + Fold * f[2];
+        if (chans >= 5) {
+            left += Fold * f[4];
+            right += Fold * (chans >= 6 ? f[5] : f[4]);
+        }
+        out[2 * i] = left * scale;
+        out[2 * i + 1] = right * scale;
     }
 }
 

@@ -66,7 +66,7 @@ private:
     bool resetResampler_ = false; // set by Flush, applied by the writer
 };
 
-// Converts channels to stereo: mono to both sides, the first two channels of more.
+// Converts channels to stereo: mono to both sides, more channels folded down.
 void MapToStereo(const float* in, std::size_t frames, std::uint32_t chans, float* out);
 
 } // namespace audio

@@ -166,7 +166,7 @@ private:
 struct MetaWatch {
     std::mutex lock;
     std::condition_variable changed;
-    int count = 0;
+    std::atomic<int> count{0};
     static void Sync(std::uint32_t, std::uint32_t, std::uint32_t, void* user)
     {
         auto* self = static_cast<MetaWatch*>(user);
@@ -272,6 +272,24 @@ TEST_F(AudioNetStream, PlaysOnTheDeviceWhileTheTitleChanges)
     std::uint32_t active = BASS_ChannelIsActive(stream);
     EXPECT_TRUE(active == BASS_ACTIVE_PLAYING || active == BASS_ACTIVE_STALLED) << active;
     EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
+TEST_F(AudioNetStream, AMetaSyncMayFreeItsOwnStream)
+{
+    IcyServer server(MakeStreamMp3(folder), ServerMode::Icy);
+    std::uint32_t stream = BASS_StreamCreateURL(server.Url().c_str(), 0, BASS_SAMPLE_FLOAT, nullptr, nullptr);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    static MetaWatch watch;
+    BASS_ChannelSetSync(stream, BASS_SYNC_META, 0, [](std::uint32_t sync, std::uint32_t channel, std::uint32_t data, void* user) {
+        BASS_StreamFree(channel);
+        MetaWatch::Sync(sync, channel, data, user);
+    }, &watch);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    std::unique_lock guard(watch.lock);
+    ASSERT_TRUE(watch.changed.wait_for(guard, 30s, [&] { return watch.count > 0; }));
+    BASS_CHANNELINFO info{};
+    EXPECT_FALSE(BASS_ChannelGetInfo(stream, &info));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
 }
 
 TEST_F(AudioNetStream, UnreachableOrRefusingServersFailWithTheirCodes)

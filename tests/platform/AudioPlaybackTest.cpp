@@ -2,6 +2,7 @@
 // file is measured. Devices, set-up and handles.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -24,7 +25,7 @@ constexpr std::uint32_t PlayFlags = BASS_UNICODE | BASS_SAMPLE_FLOAT;
 struct EndCounter {
     std::mutex lock;
     std::condition_variable changed;
-    int count = 0;
+    std::atomic<int> count{0};
 
     static void Sync(std::uint32_t, std::uint32_t, std::uint32_t, void* user)
     {
