@@ -44,11 +44,15 @@ void LoadBassPlugins()
     }
 }
 
-// Falls back to the default device when the chosen one cannot be opened.
+// Falls back to the default device when the chosen one cannot be opened. A saved name that no
+// enabled device has any more is forgotten too, so the next save drops the missing device.
 bool OpenOutputDevice(int device)
 {
-    if (BASS_Init(device, OutputRate, 0, nullptr, nullptr))
+    if (BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
+        if (device == -1)
+            DeviceName.clear();
         return true;
+    }
     if (device == -1 || !BASS_Init(-1, OutputRate, 0, nullptr, nullptr))
         return false;
     OutputDeviceIndex = -1;

@@ -185,6 +185,13 @@ std::uint32_t CreateUrlStream(const std::string& url, int& error)
     return 0;
 }
 
+// Schemes are case-insensitive, but FFmpeg knows its protocols by their lower-case names only.
+std::string UrlForLibrary(const std::wstring& url)
+{
+    const std::size_t colon = url.find(L':');
+    return WideToUtf8(Lowered(url.substr(0, colon)) + url.substr(colon));
+}
+
 void ReadStreamFacts()
 {
     BASS_CHANNELINFO info{};
@@ -363,7 +370,7 @@ bool OpenMediaUrl(const std::wstring& url)
     OpeningScope opening;
     CloseAudioStreams();
     int error = BASS_OK;
-    SourceStream = CreateUrlStream(WideToUtf8(url), error);
+    SourceStream = CreateUrlStream(UrlForLibrary(url), error);
     if (SourceStream == 0) {
         IsOpening = false;
         ShowUrlError(url, error);
