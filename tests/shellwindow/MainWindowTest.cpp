@@ -227,6 +227,8 @@ namespace {
 // a number past the list does nothing.
 TEST(RecentFilesMenu, ListsTheFilesAndOpensTheChosenOne)
 {
+    // The files do not exist: opening one alone shows its error box.
+    ModalDismisser dismisser;
     OpenWindow open;
     RecentFileList = {L"/music/one.flac", L"/music/two\tCtrl+Q.ogg"};
     Playlist = {L"/else/a.mp3", L"/else/b.mp3"};

@@ -79,6 +79,24 @@ std::optional<int> ProgramProcess::CloseWindowAndWait(std::chrono::milliseconds 
 
 namespace {
 
+// Windows of other programs on the shared test display may vanish while they are looked at; the
+// default handler would end this process for that.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class XErrorsIgnored {
+public:
+    XErrorsIgnored() : previous_(XSetErrorHandler(IgnoreXError)) {}
+    ~XErrorsIgnored() { XSetErrorHandler(previous_); }
+    XErrorsIgnored(const XErrorsIgnored&) = delete;
+    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+private:
+    XErrorHandler previous_;
+};
+
 bool WindowBelongsTo(Display* display, Window window, pid_t pid)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
@@ -130,6 +148,7 @@ Window FindProgramWindow(Display* display, pid_t pid)
 
 bool HasProgramWindow(pid_t pid)
 {
+    const XErrorsIgnored ignored;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
@@ -140,6 +159,7 @@ bool HasProgramWindow(pid_t pid)
 
 bool CloseProgramWindow(pid_t pid)
 {
+    const XErrorsIgnored ignored;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
