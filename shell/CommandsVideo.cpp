@@ -19,30 +19,22 @@ void LoadSubtitleFile()
         VideoPlayer::LoadSubtitle(dialog.GetPath().ToStdWstring());
 }
 
-bool HandleVideoOnlyCommand(int id)
+// Runs the command when `run` is set; answers whether it is one of the video-only commands.
+bool VideoOnlyCommand(int id, bool run)
 {
+    void (*action)() = nullptr;
     switch (id) {
-    case IDM_VIDEO_CYCLE_SUBTITLE: VideoPlayer::CycleSubtitle(); return true;
-    case IDM_VIDEO_LOAD_SUBTITLE: LoadSubtitleFile(); return true;
-    case IDM_VIDEO_SUBTITLES_OFF: VideoPlayer::SelectSubtitle(0); return true;
-    case IDM_VIDEO_CYCLE_AUDIO: VideoPlayer::CycleAudioTrack(); return true;
-    case IDM_VIDEO_CYCLE_ASPECT: VideoPlayer::CycleAspect(); return true;
-    case IDM_VIDEO_SCREENSHOT: VideoPlayer::TakeScreenshot(); return true;
+    case IDM_VIDEO_CYCLE_SUBTITLE: action = VideoPlayer::CycleSubtitle; break;
+    case IDM_VIDEO_LOAD_SUBTITLE: action = LoadSubtitleFile; break;
+    case IDM_VIDEO_SUBTITLES_OFF: action = [] { VideoPlayer::SelectSubtitle(0); }; break;
+    case IDM_VIDEO_CYCLE_AUDIO: action = VideoPlayer::CycleAudioTrack; break;
+    case IDM_VIDEO_CYCLE_ASPECT: action = VideoPlayer::CycleAspect; break;
+    case IDM_VIDEO_SCREENSHOT: action = VideoPlayer::TakeScreenshot; break;
     default: return false;
     }
-}
-
-bool IsVideoOnlyCommand(int id)
-{
-    switch (id) {
-    case IDM_VIDEO_CYCLE_SUBTITLE:
-    case IDM_VIDEO_LOAD_SUBTITLE:
-    case IDM_VIDEO_SUBTITLES_OFF:
-    case IDM_VIDEO_CYCLE_AUDIO:
-    case IDM_VIDEO_CYCLE_ASPECT:
-    case IDM_VIDEO_SCREENSHOT: return true;
-    default: return false;
-    }
+    if (run)
+        action();
+    return true;
 }
 
 } // namespace
@@ -54,9 +46,5 @@ bool HandleVideoCommand(int id, long)
             ToggleFullscreen(MainWindowHandle);
         return true;
     }
-    if (!IsVideoOnlyCommand(id))
-        return false;
-    if (MediaKind == MediaKindVideo)
-        HandleVideoOnlyCommand(id);
-    return true;
+    return VideoOnlyCommand(id, MediaKind == MediaKindVideo);
 }

@@ -201,6 +201,8 @@ bool MainWindow::Start()
     VideoWindowHandle->SetBackgroundColour(*wxBLACK);
     VideoWindowHandle->Hide();
     BindMouse(VideoWindowHandle);
+    // The window has no child that takes the focus; without it GTK gives keys to no wx window and
+    // only the menu hints would act, not the accelerator table.
     SetCanFocus(true);
     if (!InitAudioEngine())
         return false;
@@ -282,9 +284,13 @@ void MainWindow::OnMenu(wxCommandEvent& event)
     DispatchCommand(event.GetId(), event.GetExtraLong());
 }
 
+// Only a drop-down of the bar itself: the recent-files submenu is refilled before it can open, never
+// while it opens.
 void MainWindow::OnMenuOpen(wxMenuEvent& event)
 {
-    RebuildRecentMenu(GetMenuBar());
+    const wxMenu* menu = event.GetMenu();
+    if (menu != nullptr && menu->GetParent() == nullptr && menu->GetMenuBar() == GetMenuBar())
+        RebuildRecentMenu(GetMenuBar());
     event.Skip();
 }
 

@@ -30,8 +30,6 @@
 
 namespace {
 
-class LarkspindleApp : public wxApp {};
-
 std::vector<std::wstring> Arguments(int argc, char** argv)
 {
     std::vector<std::wstring> arguments;
@@ -123,7 +121,7 @@ int RunMainWindow()
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(LarkspindleApp);
+wxIMPLEMENT_APP_NO_MAIN(wxApp);
 
 int main(int argc, char** argv)
 {

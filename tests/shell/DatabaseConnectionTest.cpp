@@ -167,7 +167,7 @@ TEST(DatabaseLocation, BesideTheProgramUnlessInstalled)
 {
     TempFolder folder;
     const fs::path data = folder / "data";
-    ScopedEnvironment xdg("XDG_DATA_HOME", data.c_str());
+    ScopedTestEnvironment xdg("XDG_DATA_HOME", data.c_str());
     const std::wstring program = (folder / "program").wstring();
 
     EXPECT_EQ(DatabaseLocation(program, false), program + L"/Larkspindle.db");
@@ -178,8 +178,8 @@ TEST(DatabaseLocation, BesideTheProgramUnlessInstalled)
 
 TEST(DatabaseLocation, InstalledCopyWithoutADataFolderFallsBackToTheProgramFolder)
 {
-    ScopedEnvironment xdg("XDG_DATA_HOME", nullptr);
-    ScopedEnvironment home("HOME", nullptr);
+    ScopedTestEnvironment xdg("XDG_DATA_HOME", nullptr);
+    ScopedTestEnvironment home("HOME", nullptr);
     EXPECT_EQ(DatabaseLocation(L"/opt/larkspindle", true), L"/opt/larkspindle/Larkspindle.db");
 }
 
@@ -187,7 +187,7 @@ TEST(DatabaseLocation, InstalledCopyKeepsTheLibraryOwnerOnly)
 {
     TempFolder folder;
     const fs::path data = folder / "data";
-    ScopedEnvironment xdg("XDG_DATA_HOME", data.c_str());
+    ScopedTestEnvironment xdg("XDG_DATA_HOME", data.c_str());
     const mode_t oldMask = umask(022);
     const std::wstring location = DatabaseLocation((folder / "program").wstring(), true);
     ASSERT_TRUE(DbOpen(location));

@@ -199,7 +199,7 @@ TEST_F(OpenDatabase, SubscriptionsAreUniqueByFeedAndFollowTheSameOrderRules)
 
 TEST_F(OpenDatabase, ScheduledEventsRoundTripAndListWithTheirTexts)
 {
-    ScopedEnvironment utc("TZ", "UTC");
+    ScopedTestEnvironment utc("TZ", "UTC");
     const std::int64_t may1At7 = 1714546800; // 2024-05-01 07:00 UTC
     const int news = DbAddScheduledEvent(L"News", ScheduleActionRecord, ScheduleSourceRadio, L"http://radio/news", 12,
         may1At7, RepeatTypeDaily, true, 30, StopActionRecordingOnly);

@@ -60,16 +60,16 @@ private:
 
 // Sets or clears an environment variable for one test and puts the old value back; the C library
 // re-reads TZ at both ends.
-class ScopedEnvironment {
+class ScopedTestEnvironment {
 public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    ScopedTestEnvironment(const char* name, const char* value) : name_(name)
     {
         if (const char* old = std::getenv(name))
             old_ = old;
         value != nullptr ? setenv(name, value, 1) : unsetenv(name);
         tzset();
     }
-    ~ScopedEnvironment()
+    ~ScopedTestEnvironment()
     {
         old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_);
         tzset();

@@ -6,10 +6,12 @@
 #include "resources/MainMenu.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
+#include "shell/RecentFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/accel.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include <string>
@@ -103,6 +105,19 @@ TEST_F(FocusedWindow, ArrowKeysKeepTheirTableBindings)
     EXPECT_EQ(Press({wxACCEL_NORMAL, WXK_RIGHT, 0}), std::vector<int>{IDM_SEEK_FORWARD});
     EXPECT_EQ(Press({wxACCEL_CTRL, WXK_UP, 0}), std::vector<int>{IDM_VOLUME_UP});
     EXPECT_EQ(Press({wxACCEL_CTRL, WXK_DOWN, 0}), std::vector<int>{IDM_VOLUME_DOWN});
+}
+
+// Opening the File menu from the keyboard refills its recent-files submenu first.
+TEST_F(FocusedWindow, OpeningTheFileMenuRefillsTheRecentFiles)
+{
+    RecentFileList = {L"/music/one.flac"};
+    wxMenuBar* bar = open->Window()->GetMenuBar();
+    wxUIActionSimulator simulator;
+    simulator.Char('F', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([bar] { return bar->FindItem(IDM_RECENT_FIRST) != nullptr; }));
+    simulator.Char(WXK_ESCAPE);
+    PumpFor(std::chrono::milliseconds(100));
+    RecentFileList.clear();
 }
 
 } // namespace

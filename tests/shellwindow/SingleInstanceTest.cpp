@@ -129,3 +129,22 @@ TEST_F(TwoStarts, WithAPathHandsOverEvenWhenInstancesAreAllowed)
 }
 
 } // namespace
+
+namespace {
+
+// The first start's own command line: existing paths in order, folders unscanned, the rest
+// dropped.
+TEST_F(TwoStarts, TheCommandLineFillsThePlaylistWithTheExistingPaths)
+{
+    WriteSettings(false);
+    fs::create_directories(folder_ / "album");
+    auto first = Start({Media("a.flac"), Media("missing.mp3"), "http://127.0.0.1:9/stream", Media("album"), Media("b.ogg")});
+    Close(*first);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("TrackCount=3"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track0=" + Media("a.flac")), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track1=" + Media("album")), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track2=" + Media("b.ogg")), std::string::npos) << saved;
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// The running instance's side of the hand-over and the global hotkeys, inside the test process:
+// both end in the main window's own queue.
+#include "WindowTestSupport.h"
+
+#include "playback/Playlist.h"
+#include "resources/CommandIds.h"
+#include "shell/AppSettings.h"
+#include "shell/CommandDispatch.h"
+#include "shell/GlobalHotkeys.h"
+#include "shell/HandOver.h"
+#include "shell/MainWindow.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Wide(const std::filesystem::path& path)
+{
+    return path.wstring();
+}
+
+class HandOverReceiver : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        Playlist.clear();
+        DisableBatchDelay = GetParam();
+        for (const char* name : {"a.flac", "b.ogg", "c.mp3"})
+            WriteFileBytes(files_ / name, "x");
+    }
+    void TearDown() override
+    {
+        DisableBatchDelay = false;
+        Playlist.clear();
+    }
+    TempFolder files_;
+};
+
+// Records with another dwData and paths that do not exist are ignored; the others form one batch
+// that replaces the playlist when the timer fires.
+TEST_P(HandOverReceiver, CollectsTheValidRecordsIntoOneBatch)
+{
+    OpenWindow open;
+    OnCopyDataHandOver(1, Wide(files_ / "a.flac"));
+    OnCopyDataHandOver(3, Wide(files_ / "c.mp3"));
+    OnCopyDataHandOver(2, Wide(files_ / "missing.mp3"));
+    OnCopyDataHandOver(2, Wide(files_ / "b.ogg"));
+    OnCopyDataHandOver(0, Wide(files_ / "c.mp3"));
+    EXPECT_EQ(PendingOpenList.size(), 2u);
+    ASSERT_TRUE(PumpUntil([] { return PendingOpenList.empty(); }));
+    EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files_ / "a.flac"), Wide(files_ / "b.ogg")}));
+    EXPECT_EQ(CurrentTrackIndex, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchDelay, HandOverReceiver, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Disabled" : "Default"; });
+
+struct HotkeyCase {
+    int hotkeyId;
+    int command; // 0: nothing is posted
+};
+
+// The media keys post the transport commands; a user binding posts its action's command.
+TEST(GlobalHotkeyCommands, BecomePostedCommands)
+{
+    std::vector<int> seen;
+    SetCommandObserver([&seen](int id, CommandArea) { seen.push_back(id); });
+    HotkeyBindings = {{7, 2, 'X', 36}, {8, 2, 'Y', 99}};
+    OpenWindow open;
+    const HotkeyCase cases[] = {
+        {HotkeyMediaPlayPause, IDM_PLAY_PAUSE}, {HotkeyMediaStop, IDM_STOP},
+        {HotkeyMediaPrevious, IDM_PREV_TRACK}, {HotkeyMediaNext, IDM_NEXT_TRACK},
+        {7, IDM_SHUFFLE}, {8, 0}, {9, 0},
+    };
+    for (const HotkeyCase& c : cases) {
+        seen.clear();
+        open.Window()->OnGlobalHotkey(c.hotkeyId);
+        if (c.command != 0) {
+            EXPECT_TRUE(PumpUntil([&seen] { return !seen.empty(); })) << c.hotkeyId;
+            EXPECT_EQ(seen, std::vector<int>{c.command}) << c.hotkeyId;
+        } else {
+            PumpFor(std::chrono::milliseconds(100));
+            EXPECT_TRUE(seen.empty()) << c.hotkeyId;
+        }
+    }
+    if (Shuffle)
+        DispatchCommand(IDM_SHUFFLE);
+    HotkeyBindings.clear();
+    SetCommandObserver({});
+}
+
+} // namespace
