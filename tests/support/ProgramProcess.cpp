@@ -101,7 +101,8 @@ bool IsNamedLarkspindle(Display* display, Window window)
     char* name = nullptr;
     if (!XFetchName(display, window, &name) || name == nullptr)
         return false;
-    const bool match = std::strcmp(name, "Larkspindle") == 0;
+    // While an item plays the caption is "Larkspindle - " and its title.
+    const bool match = std::strcmp(name, "Larkspindle") == 0 || std::strncmp(name, "Larkspindle - ", 14) == 0;
     XFree(name);
     return match;
 }
