@@ -29,12 +29,14 @@ constexpr std::uint32_t NetTimeoutMs = 30000;
 constexpr std::uint32_t NetBufferMs = 10000;
 constexpr std::uint32_t NetPrebufPercent = 50;
 
-// Filled once at set-up, kept for the whole run.
+// Filled at set-up, kept until the next set-up.
 std::vector<std::wstring> LoadedPlugins;
 std::vector<std::wstring> FailedPlugins;
 
 void LoadBassPlugins()
 {
+    LoadedPlugins.clear();
+    FailedPlugins.clear();
     const std::wstring folder = ProgramDirectory() + L"/";
     for (const wchar_t* name : PluginNames) {
         std::uint32_t handle = BASS_PluginLoad((folder + L"lib/" + name).c_str(), BASS_UNICODE);

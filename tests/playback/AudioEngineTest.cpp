@@ -97,3 +97,15 @@ TEST(AudioEngine, TheSoundFontOfTheSettingsIsLoaded)
     EXPECT_NE(SoundFontHandle, 0u);
     ShutdownAudioEngine();
 }
+
+// The main window sets the engine up each time it opens; the report lists every plug-in once.
+TEST(AudioEngine, ASecondSetUpReportsThePluginsOnce)
+{
+    TempFolder folder;
+    LoadSettingsText(folder, "");
+    ASSERT_TRUE(InitAudioEngine());
+    ShutdownAudioEngine();
+    ASSERT_TRUE(InitAudioEngine());
+    EXPECT_EQ(DescribeLoadedPlugins(), ExpectedPlugins);
+    ShutdownAudioEngine();
+}
