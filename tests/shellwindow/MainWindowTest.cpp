@@ -153,6 +153,8 @@ TEST(CommandDispatch, EveryIdentifierReachesItsAreaHandler)
             EXPECT_EQ(recorder.seen[0].area, route.area) << id;
             if (ClosesTheWindow(id)) {
                 EXPECT_TRUE(PumpUntil([] { return MainWindowHandle == nullptr; })) << id;
+                // The old helper goes first: its destructor closes whichever window is open.
+                open.reset();
                 open = std::make_unique<OpenWindow>();
             }
         }
