@@ -1,17 +1,150 @@
 #include "playback/AudioEngine.h"
 
-bool InitAudioEngine()
+#include <array>
+#include <vector>
+
+#include "platform/audio/AudioLibrary.h"
+#include "platform/system/ProgramFolders.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/MediaOpen.h"
+#include "playback/TempoProcessor.h"
+#include "shell/AppSettings.h"
+#include "shell/ProgramMessageBox.h"
+#include "shell/Translation.h"
+
+std::uint32_t SoundFontHandle = 0;
+
+namespace {
+
+// The plug-ins in load order, under their Linux file names. The audio library serves each from
+// this build's decoders, so the lists below say what plays.
+constexpr std::array<const wchar_t*, 12> PluginNames = {
+    L"libbassflac.so", L"libbassopus.so", L"libbasswma.so", L"libbasswv.so", L"libbassape.so",
+    L"libbassalac.so", L"libbassmidi.so", L"libbasscd.so", L"libbassdsd.so", L"libbasshls.so",
+    L"libbassmix.so", L"libbass_aac.so"};
+
+constexpr std::uint32_t OutputRate = 44100;
+constexpr const char* NetAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
+constexpr std::uint32_t NetTimeoutMs = 30000;
+constexpr std::uint32_t NetBufferMs = 10000;
+constexpr std::uint32_t NetPrebufPercent = 50;
+
+// Filled at set-up, kept until the next set-up.
+std::vector<std::wstring> LoadedPlugins;
+std::vector<std::wstring> FailedPlugins;
+
+void LoadBassPlugins()
 {
+    LoadedPlugins.clear();
+    FailedPlugins.clear();
+    const std::wstring folder = ProgramDirectory() + L"/";
+    for (const wchar_t* name : PluginNames) {
+        std::uint32_t handle = BASS_PluginLoad((folder + L"lib/" + name).c_str(), BASS_UNICODE);
+        if (handle == 0)
+            handle = BASS_PluginLoad((folder + name).c_str(), BASS_UNICODE);
+        (handle != 0 ? LoadedPlugins : FailedPlugins).push_back(name);
+    }
+}
+
+// Falls back to the default device when the chosen one cannot be opened. A saved name that no
+// enabled device has any more is forgotten too, so the next save drops the missing device.
+bool OpenOutputDevice(int device)
+{
+    if (BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
+        if (device == -1)
+            DeviceName.clear();
+        return true;
+    }
+    if (device == -1 || !BASS_Init(-1, OutputRate, 0, nullptr, nullptr))
+        return false;
+    OutputDeviceIndex = -1;
+    DeviceName.clear();
     return true;
 }
 
-void ShutdownAudioEngine() {}
+void LoadSoundFont()
+{
+    if (SoundFontHandle != 0) {
+        BASS_MIDI_FontFree(SoundFontHandle);
+        SoundFontHandle = 0;
+    }
+    BASS_SetConfig(BASS_CONFIG_MIDI_VOICES, static_cast<std::uint32_t>(MaxVoices));
+    if (SoundFont.empty())
+        return;
+    SoundFontHandle = BASS_MIDI_FontInit(SoundFont.c_str(), BASS_UNICODE);
+    if (SoundFontHandle != 0) {
+        const BASS_MIDI_FONT font{SoundFontHandle, -1, 0};
+        BASS_MIDI_StreamSetFonts(0, &font, 1);
+    }
+}
+
+void SetNetworkOptions()
+{
+    BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, NetAgent);
+    BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, NetTimeoutMs);
+    BASS_SetConfig(BASS_CONFIG_NET_BUFFER, NetBufferMs);
+    BASS_SetConfig(BASS_CONFIG_NET_PREBUF, NetPrebufPercent);
+}
+
+std::wstring JoinNames(const std::vector<std::wstring>& names)
+{
+    if (names.empty())
+        return L"(none)";
+    std::wstring text;
+    for (const std::wstring& name : names)
+        text += (text.empty() ? L"" : L", ") + name;
+    return text;
+}
+
+} // namespace
+
+bool InitAudioEngine()
+{
+    BASS_SetConfig(BASS_CONFIG_BUFFER, static_cast<std::uint32_t>(BufferSize));
+    BASS_SetConfig(BASS_CONFIG_UPDATEPERIOD, static_cast<std::uint32_t>(UpdatePeriod));
+    BASS_SetConfig(BASS_CONFIG_CURVE_VOL, 1);
+    OutputDeviceIndex = FindDeviceByName(DeviceName);
+    if (!OpenOutputDevice(OutputDeviceIndex)) {
+        ShowProgramMessageBox(Translate("Failed to initialize SDL audio output."), ProgramMessageIcon::Error);
+        return false;
+    }
+    // The tempo stream and the effects of the audio library's add-on are part of the layer
+    // itself, so nothing more is loaded for them here.
+    LoadBassPlugins();
+    LoadSoundFont();
+    SetNetworkOptions();
+    return true;
+}
+
+void ShutdownAudioEngine()
+{
+    CloseAudioStreams();
+    DestroyTempoProcessor();
+    BitrateAtOpen = 0;
+    BASS_Free();
+}
+
+int FindDeviceByName(const std::wstring& name)
+{
+    if (name.empty())
+        return -1;
+    BASS_DEVICEINFO info{};
+    for (std::uint32_t device = 1; BASS_GetDeviceInfo(device, &info); ++device) {
+        if ((info.flags & BASS_DEVICE_ENABLED) && Utf8ToWide(info.name ? info.name : "") == name)
+            return static_cast<int>(device);
+    }
+    return -1;
+}
+
+std::wstring GetDeviceName(int device)
+{
+    BASS_DEVICEINFO info{};
+    if (device <= 0 || !BASS_GetDeviceInfo(static_cast<std::uint32_t>(device), &info) || !info.name)
+        return {};
+    return Utf8ToWide(info.name);
+}
 
 std::wstring DescribeLoadedPlugins()
 {
-    return {};
+    return L"Loaded: " + JoinNames(LoadedPlugins) + L"\nFailed: " + JoinNames(FailedPlugins);
 }
-
-void ShowAudioDeviceMenu(wxWindow*) {}
-
-void SwitchAudioDevice(int) {}

@@ -1,15 +1,27 @@
 #pragma once
-// The audio library's set-up for the program and the choice of output device.
+// The audio library's set-up for the program and the choice of output device. User-interface
+// thread.
+#include <cstdint>
 #include <string>
 
 class wxWindow;
 
-// Sets up the output device, buffers, plug-ins and network options. False when the audio library
-// cannot be used at all; the main window then refuses to open.
+// The BASS_MIDI font of [MIDI] SoundFont, 0 when none is loaded.
+extern std::uint32_t SoundFontHandle;
+
+// Sets up the output device, buffers, plug-ins, the SoundFont and network options. A saved device
+// that no longer exists gives way to the default device and [Playback] DeviceName is emptied.
+// False, after an error box, when no device can be opened: the main window then refuses to open.
 bool InitAudioEngine();
+// Closes what is open and frees the audio library.
 void ShutdownAudioEngine();
 
-// The text of the Help menu's "Loaded Plugins" box.
+// The number of the enabled device with exactly this name; -1 for an empty name or no match.
+int FindDeviceByName(const std::wstring& name);
+// Empty for numbers of 0 or less and for numbers the library does not know.
+std::wstring GetDeviceName(int device);
+
+// The text of the Help menu's "Loaded Plugins" box: what this build decodes and what it does not.
 std::wstring DescribeLoadedPlugins();
 
 // The popup of output devices at the mouse; the chosen device arrives as command 5000 + n.

@@ -2,6 +2,10 @@
 
 std::vector<Chapter> ChapterList;
 
+void ReadVorbisChapters(std::uint32_t) {}
+
+void ReadId3Chapters(std::uint32_t) {}
+
 void PreviousChapter() {}
 
 void NextChapter() {}

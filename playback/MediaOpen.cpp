@@ -1,9 +1,424 @@
 #include "playback/MediaOpen.h"
 
+#include <algorithm>
+#include <array>
+#include <cwctype>
+
+#include "effects/EffectsChain.h"
+#include "platform/audio/AudioLibrary.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/AudioEngine.h"
+#include "playback/Chapters.h"
+#include "playback/PlayTrack.h"
+#include "playback/Playlist.h"
+#include "playback/TempoProcessor.h"
+#include "playback/VideoPlayer.h"
+#include "shell/AppSettings.h"
+#include "shell/MainWindow.h"
+#include "shell/PlaybackState.h"
+#include "shell/ProgramMessageBox.h"
+#include "shell/SpeechQueue.h"
+#include "shell/StatusBar.h"
+#include "shell/Translation.h"
+#include "shell/VideoArea.h"
+
 int MediaKind = MediaKindNone;
+std::uint32_t SourceStream = 0;
 std::uint32_t PlaybackStream = 0;
+std::uint32_t InfoChannel = 0;
+std::uint32_t EndSyncHandle = 0;
+std::uint32_t MetaSyncHandle = 0;
+float SourceSampleRate = 44100;
+int BitrateAtOpen = 0;
+bool IsLiveStream = false;
+bool IsOpening = false;
+
+namespace {
+
+constexpr std::array<const wchar_t*, 15> VideoFileExtensions = {L".mkv", L".avi", L".mov", L".webm", L".flv",
+    L".ts", L".m2ts", L".vob", L".ogv", L".3gp", L".mpg", L".mpeg", L".m4v", L".divx", L".rmvb"};
+constexpr std::array<const wchar_t*, 4> MidiExtensions = {L".mid", L".midi", L".kar", L".rmi"};
+
+constexpr const wchar_t* VideoSiteDomain = L"youtube.com";
+constexpr const wchar_t* VideoShortLinkDomain = L"youtu.be";
+constexpr const wchar_t* LibmpvDownloadPage = L"https://mpv.io/installation/";
+
+constexpr std::uint32_t FileFlags = BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT;
+constexpr std::uint32_t MidiFlags = FileFlags | BASS_MIDI_SINCINTER;
+constexpr std::uint32_t UrlFlags = BASS_STREAM_STATUS | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT;
+constexpr std::uint32_t BlockingUrlFlags = UrlFlags | BASS_STREAM_BLOCK;
+constexpr std::size_t UrlShownLength = 100;
+constexpr std::uint64_t UnknownLength = static_cast<std::uint64_t>(-1);
+
+// IsOpening for the whole of one open, cleared on every way out.
+class OpeningScope {
+public:
+    OpeningScope() { IsOpening = true; }
+    ~OpeningScope() { IsOpening = false; }
+    OpeningScope(const OpeningScope&) = delete;
+    OpeningScope& operator=(const OpeningScope&) = delete;
+};
+
+std::wstring Lowered(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+bool HasExtensionIn(const std::wstring& path, const auto& extensions)
+{
+    const std::size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return false;
+    const std::wstring extension = Lowered(path.substr(dot));
+    return std::any_of(extensions.begin(), extensions.end(), [&](const wchar_t* e) { return extension == e; });
+}
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
+{
+    const std::wstring wanted = prefix;
+    return text.size() >= wanted.size() && Lowered(text.substr(0, wanted.size())) == wanted;
+}
+
+bool IsVideoSiteLink(const std::wstring& url)
+{
+    const std::wstring site = VideoSiteDomain;
+    return url.find(site + L"/watch") != std::wstring::npos ||
+        url.find(std::wstring(VideoShortLinkDomain) + L"/") != std::wstring::npos ||
+        url.find(site + L"/playlist") != std::wstring::npos;
+}
+
+std::wstring FileErrorText(int code)
+{
+    switch (code) {
+    case BASS_ERROR_MEM: return Translate("Out of memory.");
+    case BASS_ERROR_FILEOPEN: return Translate("Could not open the file.");
+    case BASS_ERROR_FORMAT: return Translate("Unsupported sample format.");
+    case BASS_ERROR_NO3D: return Translate("3D sound is not available.");
+    case BASS_ERROR_FILEFORM: return Translate("Unsupported file format.");
+    case BASS_ERROR_CODEC: return Translate("Required codec is not available.");
+    default: return Translate("Unknown error.");
+    }
+}
+
+std::wstring UrlErrorText(int code)
+{
+    switch (code) {
+    case BASS_ERROR_FILEOPEN: return Translate("Could not connect to URL.");
+    case BASS_ERROR_FORMAT: return Translate("Unsupported sample format.");
+    case BASS_ERROR_SSL: return Translate("SSL/HTTPS not supported.");
+    case BASS_ERROR_NONET: return Translate("No internet connection.");
+    case BASS_ERROR_TIMEOUT: return Translate("Connection timed out.");
+    case BASS_ERROR_FILEFORM: return Translate("Unsupported stream format. FFmpeg cannot decode this stream.");
+    case BASS_ERROR_CODEC: return Translate("Required codec is not available.");
+    default: return Translate("Could not open stream.");
+    }
+}
+
+// With several items the player moves on to the next one without a word.
+void ShowFileBox(const std::wstring& text)
+{
+    if (Playlist.size() <= 1)
+        ShowProgramMessageBox(text, ProgramMessageIcon::Error);
+}
+
+void ShowFileError(const std::wstring& path, int code)
+{
+    ShowFileBox(Translate("Cannot play file:") + L"\n" + GetFileNamePart(path) + L"\n\n" + FileErrorText(code));
+}
+
+void ShowUrlError(const std::wstring& url, int code)
+{
+    const std::wstring shown = url.size() > UrlShownLength ? url.substr(0, UrlShownLength) + L"..." : url;
+    ShowProgramMessageBox(Translate("Cannot play URL:") + L"\n" + shown + L"\n\n" + Translate("Error: ") +
+            UrlErrorText(code) + L" (" + Translate("code ") + std::to_wstring(code) + L")",
+        ProgramMessageIcon::Error);
+}
+
+void ShowVideoHint(const std::wstring& path)
+{
+    ShowProgramMessageBox(Translate("Cannot play video file:") + L"\n" + GetFileNamePart(path) + L"\n\n" +
+            Translate("Larkspindle needs libmpv to play video files.") + L"\n\n" +
+            Translate("Install the libmpv2 package, or download libmpv (libmpv.so.2) from:") + L"\n" +
+            LibmpvDownloadPage + L"\n\n" + Translate("Then place libmpv.so.2 in the lib folder of Larkspindle."),
+        ProgramMessageIcon::Information);
+}
+
+std::uint32_t CreateFileStream(const std::wstring& path)
+{
+    if (!(SincInterp && HasExtensionIn(path, MidiExtensions)))
+        return BASS_StreamCreateFile(false, path.c_str(), 0, 0, FileFlags);
+    const std::uint32_t stream = BASS_MIDI_StreamCreateFile(false, path.c_str(), 0, 0, MidiFlags, 0);
+    if (stream != 0 && SoundFontHandle != 0) {
+        const BASS_MIDI_FONT font{SoundFontHandle, -1, 0};
+        BASS_MIDI_StreamSetFonts(stream, &font, 1);
+    }
+    return stream;
+}
+
+// Errors about the address or the network end the open at once; only a stream the first kind
+// of attempt cannot decode is tried another way.
+bool IsNetworkError(int code)
+{
+    return code == BASS_ERROR_FILEOPEN || code == BASS_ERROR_SSL || code == BASS_ERROR_NONET ||
+        code == BASS_ERROR_TIMEOUT;
+}
+
+std::uint32_t CreateUrlStream(const std::string& url, int& error)
+{
+    using Create = std::uint32_t (*)(const char*, std::uint32_t, std::uint32_t, DOWNLOADPROC*, void*);
+    struct Attempt {
+        Create create;
+        std::uint32_t flags;
+    };
+    const std::array<Attempt, 4> attempts = {{{BASS_AAC_StreamCreateURL, UrlFlags}, {BASS_StreamCreateURL, UrlFlags},
+        {BASS_AAC_StreamCreateURL, BlockingUrlFlags}, {BASS_StreamCreateURL, BlockingUrlFlags}}};
+    error = BASS_OK;
+    for (const Attempt& attempt : attempts) {
+        const std::uint32_t stream = attempt.create(url.c_str(), 0, attempt.flags, nullptr, nullptr);
+        if (stream != 0)
+            return stream;
+        error = BASS_ErrorGetCode();
+        if (IsNetworkError(error))
+            break;
+    }
+    return 0;
+}
+
+// Schemes are case-insensitive, but FFmpeg knows its protocols by their lower-case names only.
+std::string UrlForLibrary(const std::wstring& url)
+{
+    const std::size_t colon = url.find(L':');
+    return WideToUtf8(Lowered(url.substr(0, colon)) + url.substr(colon));
+}
+
+void ReadStreamFacts()
+{
+    BASS_CHANNELINFO info{};
+    if (BASS_ChannelGetInfo(SourceStream, &info))
+        SourceSampleRate = static_cast<float>(info.freq);
+    InfoChannel = SourceStream;
+    float bitrate = 0;
+    BitrateAtOpen = BASS_ChannelGetAttribute(SourceStream, BASS_ATTRIB_BITRATE, &bitrate) ? static_cast<int>(bitrate) : 0;
+}
+
+// A fresh processor of the kind over SourceStream; the tempo is left alone for live streams.
+std::uint32_t CreateProcessorStream(int kind, bool withTempo)
+{
+    SetTempoProcessorKind(kind);
+    DestroyTempoProcessor();
+    TempoProcessor* processor = CurrentTempoProcessor();
+    if (!processor)
+        return 0;
+    if (withTempo)
+        processor->SetTempo(PlaybackTempo);
+    processor->SetPitch(PlaybackPitch);
+    return processor->CreateStream(SourceStream, SourceSampleRate);
+}
+
+// A kind-0 processor frees the decode stream with its own, so the opener lets go of it.
+void ForgetOwnedSource()
+{
+    TempoProcessor* processor = CurrentTempoProcessor();
+    if (processor && processor->GetKind() == TempoKindSoundTouch)
+        SourceStream = 0;
+}
+
+void FreeSourceStream()
+{
+    BASS_StreamFree(SourceStream);
+    SourceStream = 0;
+    InfoChannel = 0;
+}
+
+void ApplyRate()
+{
+    const float rate = PlaybackRate;
+    if (rate != 1.0f)
+        BASS_ChannelSetAttribute(PlaybackStream, BASS_ATTRIB_FREQ, rate * SourceSampleRate);
+}
+
+void ReadChapters()
+{
+    ChapterList.clear();
+    const std::uint32_t tagChannel = SourceStream != 0 ? SourceStream : PlaybackStream;
+    ReadVorbisChapters(tagChannel);
+    if (ChapterList.empty())
+        ReadId3Chapters(tagChannel);
+}
+
+void LeaveVideoMode()
+{
+    if (MediaKind == MediaKindVideo)
+        VideoPlayer::Stop();
+    MediaKind = MediaKindAudio;
+    VideoShown = false;
+    HideVideoArea();
+}
+
+void ShowOpened()
+{
+    IsOpening = false;
+    UpdateWindowTitle();
+    UpdateStatusBar();
+}
+
+bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, const char* failure)
+{
+    OpeningScope opening;
+    CloseAudioStreams();
+    DestroyTempoProcessor();
+    if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoWindowHandle)) {
+        SpeakWide(Translate("Failed to initialize video engine"), true);
+        return false;
+    }
+    ShowVideoArea();
+    if (!load(target)) {
+        SpeakWide(Translate(failure), true);
+        return false;
+    }
+    VideoPlayer::SetVolume(PlaybackVolume);
+    VideoPlayer::SetMute(Muted);
+    MediaKind = MediaKindVideo;
+    VideoShown = true;
+    IsLiveStream = false;
+    ChapterList.clear();
+    ShowOpened();
+    return true;
+}
+
+} // namespace
+
+bool IsVideoFile(const std::wstring& path)
+{
+    return VideoPlayer::IsAvailable() && HasExtensionIn(path, VideoFileExtensions);
+}
+
+void CloseAudioStreams()
+{
+    if (PlaybackStream != 0) {
+        if (EndSyncHandle != 0)
+            BASS_ChannelRemoveSync(PlaybackStream, EndSyncHandle);
+        RemoveChannelEffects();
+        BASS_ChannelStop(PlaybackStream);
+        BASS_StreamFree(PlaybackStream);
+        PlaybackStream = 0;
+    }
+    EndSyncHandle = 0;
+    if (SourceStream != 0) {
+        if (MetaSyncHandle != 0)
+            BASS_ChannelRemoveSync(SourceStream, MetaSyncHandle);
+        BASS_StreamFree(SourceStream);
+        SourceStream = 0;
+    }
+    MetaSyncHandle = 0;
+    InfoChannel = 0;
+}
+
+bool OpenMediaFile(const std::wstring& path)
+{
+    if (IsNetworkUrl(path))
+        return OpenMediaUrl(path);
+    if (IsVideoFile(path))
+        return OpenVideoFile(path);
+    if (HasExtensionIn(path, VideoFileExtensions)) {
+        ShowVideoHint(path);
+        return false;
+    }
+    OpeningScope opening;
+    IsLiveStream = false;
+    CloseAudioStreams();
+    SourceStream = CreateFileStream(path);
+    if (SourceStream == 0) {
+        const int error = BASS_ErrorGetCode();
+        IsOpening = false;
+        ShowFileError(path, error);
+        return false;
+    }
+    ReadStreamFacts();
+    PlaybackStream = CreateProcessorStream(TempoAlgorithm, true);
+    if (PlaybackStream == 0 && TempoAlgorithm != TempoKindSoundTouch)
+        PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, true);
+    if (PlaybackStream == 0) {
+        FreeSourceStream();
+        IsOpening = false;
+        ShowFileBox(Translate("Failed to create tempo stream."));
+        return false;
+    }
+    ForgetOwnedSource();
+    ApplyRate();
+    ApplyChannelEffects();
+    EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
+    const double resume = SavedResumePosition(path);
+    if (resume > 0)
+        CurrentTempoProcessor()->SeekSeconds(resume);
+    BASS_ChannelPlay(PlaybackStream, false);
+    ReadChapters();
+    LeaveVideoMode();
+    ShowOpened();
+    return true;
+}
+
+bool OpenMediaUrl(const std::wstring& url)
+{
+    if (!StartsWithNoCase(url, L"http://") && !StartsWithNoCase(url, L"https://")) {
+        ShowProgramMessageBox(Translate("Only http:// and https:// URLs are supported."), ProgramMessageIcon::Warning);
+        return false;
+    }
+    if (VideoPlayer::IsAvailable() && IsVideoSiteLink(url))
+        return OpenVideoUrl(url);
+    OpeningScope opening;
+    CloseAudioStreams();
+    int error = BASS_OK;
+    SourceStream = CreateUrlStream(UrlForLibrary(url), error);
+    if (SourceStream == 0) {
+        IsOpening = false;
+        ShowUrlError(url, error);
+        return false;
+    }
+    ReadStreamFacts();
+    MetaSyncHandle = BASS_ChannelSetSync(SourceStream, BASS_SYNC_META, 0, OnMetaSync, nullptr);
+    const std::uint64_t length = BASS_ChannelGetLength(SourceStream, BASS_POS_BYTE);
+    IsLiveStream = length == 0 || length == UnknownLength;
+    PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, !IsLiveStream);
+    if (PlaybackStream == 0) {
+        const bool noProcessor = CurrentTempoProcessor() == nullptr;
+        FreeSourceStream();
+        MetaSyncHandle = 0;
+        IsOpening = false;
+        ShowProgramMessageBox(Translate(noProcessor ? "Failed to create tempo processor." : "Failed to create tempo stream for URL."),
+            ProgramMessageIcon::Error);
+        return false;
+    }
+    ForgetOwnedSource();
+    if (!IsLiveStream)
+        ApplyRate();
+    BASS_ChannelSetAttribute(PlaybackStream, BASS_ATTRIB_BUFFER, 1);
+    ApplyChannelEffects();
+    EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
+    BASS_ChannelPlay(PlaybackStream, false);
+    ChapterList.clear();
+    LeaveVideoMode();
+    ShowOpened();
+    return true;
+}
+
+bool OpenVideoFile(const std::wstring& path)
+{
+    return OpenVideo(VideoPlayer::LoadFile, path, "Failed to load video");
+}
+
+bool OpenVideoUrl(const std::wstring& url)
+{
+    return OpenVideo(VideoPlayer::LoadUrl, url, "Failed to load video URL");
+}
 
 double GetPlaybackPosition()
 {
-    return 0;
+    if (MediaKind == MediaKindVideo)
+        return VideoPlayer::GetPosition();
+    if (PlaybackStream == 0)
+        return 0;
+    TempoProcessor* processor = CurrentTempoProcessor();
+    return processor && processor->IsActive() ? processor->GetPositionSeconds() : 0;
 }

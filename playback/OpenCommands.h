@@ -1,5 +1,12 @@
 #pragma once
-// The File menu's commands that replace the playlist with chosen files or a folder.
+// The File menu's commands that replace the playlist with chosen files or a folder, and the
+// reading of the clipboard for a paste into the playlist. User-interface thread.
+#include <string>
+#include <vector>
 
 void OpenFilesCommand();
 void AddFolderCommand();
+
+// The media named on the clipboard (its file list, else its text), in clipboard order; empty
+// when the clipboard cannot be opened or names none.
+std::vector<std::wstring> GetClipboardMediaPaths();

@@ -1,7 +1,217 @@
 #include "playback/PlayTrack.h"
 
-void PlayTrackAt(int, bool) {}
+#include "platform/audio/AudioLibrary.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/MediaOpen.h"
+#include "playback/Playlist.h"
+#include "playback/PlaylistManager.h"
+#include "playback/TagText.h"
+#include "playback/TempoProcessor.h"
+#include "playback/Transport.h"
+#include "resources/CommandIds.h"
+#include "shell/AppSettings.h"
+#include "shell/MainWindowMessages.h"
+#include "shell/PlaybackState.h"
+#include "shell/RecentFiles.h"
+#include "shell/SpeechQueue.h"
+#include "shell/StatusBar.h"
 
-void PlayNextTrack(bool) {}
+#include <cstring>
+#include <random>
 
-void PreviousTrack() {}
+bool IsChangingTrack = false;
+
+namespace {
+
+constexpr int MaxOpenAttempts = 10;
+constexpr double RestartThresholdSeconds = 3;
+constexpr size_t Id3v1Size = 128;
+constexpr size_t Id3v1FieldSize = 30;
+constexpr size_t Id3v1TitleOffset = 3;
+constexpr size_t Id3v1ArtistOffset = 33;
+constexpr size_t SpokenFileNameBytes = 511;
+
+bool IsPlaylistIndex(int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < Playlist.size();
+}
+
+std::mt19937& ShuffleGenerator()
+{
+    static std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+// A field ends at its first zero byte or after its 30 bytes.
+std::string Id3v1Field(const char* tag, size_t offset)
+{
+    const char* field = tag + offset;
+    const void* zero = std::memchr(field, 0, Id3v1FieldSize);
+    const size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - field) : Id3v1FieldSize;
+    return std::string(field, length);
+}
+
+// Cut at a character boundary so that a long name stays valid UTF-8.
+std::string CutUtf8(std::string text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
+std::string AnnouncementText(std::uint32_t channel)
+{
+    std::string streamTitle = GetStreamTitle(channel);
+    if (!streamTitle.empty())
+        return streamTitle;
+    std::string title = GetTagValue(channel, "TITLE");
+    std::string artist = GetTagValue(channel, "ARTIST");
+    const char* id3v1 = BASS_ChannelGetTags(channel, BASS_TAG_ID3);
+    if (title.empty() && id3v1 != nullptr) {
+        title = Id3v1Field(id3v1, Id3v1TitleOffset);
+        if (artist.empty())
+            artist = Id3v1Field(id3v1, Id3v1ArtistOffset);
+    }
+    if (!title.empty())
+        return artist.empty() ? title : artist + " - " + title;
+    if (!IsPlaylistIndex(CurrentTrackIndex))
+        return {};
+    return CutUtf8(WideToUtf8(GetFileNamePart(Playlist[static_cast<size_t>(CurrentTrackIndex)])),
+                   SpokenFileNameBytes);
+}
+
+void AnnounceCurrentTrack()
+{
+    const std::uint32_t channel = SourceStream != 0 ? SourceStream : PlaybackStream;
+    if (channel == 0)
+        return;
+    const std::string text = AnnouncementText(channel);
+    if (!text.empty())
+        Speak(text, true);
+}
+
+// Tries index and the items after it. Each path is copied before it is opened: a nested message
+// loop during the open may replace the playlist, which then ends the attempts.
+bool OpenFromIndex(int index)
+{
+    for (int i = index, tried = 0; IsPlaylistIndex(i) && tried < MaxOpenAttempts; ++i, ++tried) {
+        CurrentTrackIndex = i;
+        const std::wstring path = Playlist[static_cast<size_t>(i)];
+        if (OpenMediaFile(path))
+            return IsPlaylistIndex(i) && Playlist[static_cast<size_t>(i)] == path;
+        if (Playlist.size() < 2)
+            return false;
+    }
+    return false;
+}
+
+int DrawShuffledIndex()
+{
+    std::uniform_int_distribution<int> draw(0, static_cast<int>(Playlist.size()) - 1);
+    int n = draw(ShuffleGenerator());
+    while (n == CurrentTrackIndex)
+        n = draw(ShuffleGenerator());
+    return n;
+}
+
+} // namespace
+
+void PlayTrackAt(int index, bool play)
+{
+    if (IsChangingTrack || !IsPlaylistIndex(index))
+        return;
+    IsChangingTrack = true;
+    if (PlaybackStream != 0 && IsPlaylistIndex(CurrentTrackIndex))
+        SaveResumePosition(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
+    if (!OpenFromIndex(index)) {
+        IsChangingTrack = false;
+        return;
+    }
+    AddRecentFile(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
+    if (!play && PlaybackStream != 0)
+        BASS_ChannelPause(PlaybackStream);
+    NotifyPlaylistDialog();
+    if (AnnounceTrackChanges)
+        AnnounceCurrentTrack();
+    IsChangingTrack = false;
+}
+
+void PlayNextTrack(bool play)
+{
+    if (Playlist.empty() || IsChangingTrack)
+        return;
+    if (RepeatMode == 1 && IsPlaylistIndex(CurrentTrackIndex)) {
+        PlayTrackAt(CurrentTrackIndex, play);
+        return;
+    }
+    if (Shuffle && Playlist.size() >= 2) {
+        PlayTrackAt(DrawShuffledIndex(), play);
+        return;
+    }
+    const int next = CurrentTrackIndex + 1;
+    if (IsPlaylistIndex(next))
+        PlayTrackAt(next, play);
+    else if (RepeatMode == 2)
+        PlayTrackAt(0, play);
+    else
+        StopPlayback();
+}
+
+void PreviousTrack()
+{
+    if (Playlist.empty() || IsChangingTrack)
+        return;
+    TempoProcessor* processor = PlaybackStream != 0 ? CurrentTempoProcessor() : nullptr;
+    if (processor != nullptr && processor->IsActive() && processor->GetPositionSeconds() > RestartThresholdSeconds) {
+        processor->SeekSeconds(0);
+        UpdateStatusBar();
+        return;
+    }
+    PlayTrackAt(CurrentTrackIndex - 1 > 0 ? CurrentTrackIndex - 1 : 0, true);
+}
+
+void LeaveCurrentTrack()
+{
+    if (PlaybackStream != 0 && IsPlaylistIndex(CurrentTrackIndex))
+        SaveResumePosition(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
+    CurrentTrackIndex = -1;
+}
+
+void ReplacePlaylistAndPlay(std::vector<std::wstring> items, int index, bool play)
+{
+    LeaveCurrentTrack();
+    Playlist = std::move(items);
+    if (!Playlist.empty())
+        PlayTrackAt(index, play);
+}
+
+long NextTrackParam(bool paused, std::uint32_t endedStream)
+{
+    return static_cast<long>(static_cast<std::uint64_t>(endedStream) << 1) | (paused ? 1 : 0);
+}
+
+void OnNextTrackCommand(long param)
+{
+    const auto endedStream = static_cast<std::uint32_t>(static_cast<std::uint64_t>(param) >> 1);
+    if (endedStream == 0) {
+        PlayNextTrack((param & 1) == 0);
+        return;
+    }
+    if (endedStream != PlaybackStream)
+        return;
+    PlayNextTrack(AutoAdvance || RepeatMode != 0);
+}
+
+void OnEndSync(std::uint32_t, std::uint32_t channel, std::uint32_t, void*)
+{
+    PostMainWindowCommand(IDM_NEXT_TRACK, NextTrackParam(false, channel));
+}
+
+void OnMetaSync(std::uint32_t, std::uint32_t, std::uint32_t, void*)
+{
+    PostMetaChanged();
+}

@@ -1,8 +1,40 @@
 #pragma once
-// Making an item of the playlist current and moving through the playlist.
+// Making an item of the playlist current and moving through the playlist. User-interface thread,
+// except the two sync procedures.
+#include <cstdint>
+#include <string>
+#include <vector>
 
-// Opens Playlist[index]; play false leaves it paused after opening.
+// True only while PlayTrackAt runs. Message boxes shown during an open run nested message loops;
+// the commands that move in the playlist or seek by a relative amount do nothing meanwhile.
+extern bool IsChangingTrack;
+
+// Opens Playlist[index], moving on past items that cannot be opened (at most 10 tried, no
+// wrap-around); play false leaves it paused after opening. Does nothing while it already runs.
 void PlayTrackAt(int index, bool play);
 // The next item by the repeat, shuffle and auto-advance settings.
 void PlayNextTrack(bool play);
+// Restarts the item when more than 3 s have played, else goes back one.
 void PreviousTrack();
+
+// Every caller that replaces the whole playlist calls this first: it stores the resume position
+// of the item that plays under that item's own path, then sets CurrentTrackIndex to -1, so that
+// PlayTrackAt stores nothing under a path of the new list.
+void LeaveCurrentTrack();
+// LeaveCurrentTrack, the list replaced by items, then PlayTrackAt(index, play) when it is not
+// empty.
+void ReplacePlaylistAndPlay(std::vector<std::wstring> items, int index, bool play);
+
+// The command parameter of IDM_NEXT_TRACK: bit 0 set opens the next item paused; the bits above
+// carry the stream whose end posted the command (0 for the menu, keys and hotkeys).
+long NextTrackParam(bool paused, std::uint32_t endedStream);
+// How the main window handles IDM_NEXT_TRACK. An end posted by a stream that is no longer the
+// one playing (the user changed the item meanwhile) is ignored, so it cannot skip an item. After
+// an end the next item opens paused when auto-advance is off and nothing repeats; the settings
+// are read here rather than on the audio library's thread.
+void OnNextTrackCommand(long param);
+
+// Sync procedures of the audio library, run on its threads; they only post to the main window.
+// OnEndSync is set on PlaybackStream, OnMetaSync on the decode stream of a URL.
+void OnEndSync(std::uint32_t handle, std::uint32_t channel, std::uint32_t data, void* user);
+void OnMetaSync(std::uint32_t handle, std::uint32_t channel, std::uint32_t data, void* user);

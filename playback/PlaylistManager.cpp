@@ -1,3 +1,5 @@
 #include "playback/PlaylistManager.h"
 
 void ShowPlaylistManager(wxWindow*) {}
+
+void NotifyPlaylistDialog() {}

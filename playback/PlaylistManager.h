@@ -4,3 +4,5 @@
 class wxWindow;
 
 void ShowPlaylistManager(wxWindow* owner);
+// Tells the open dialog, if any, that the current item changed.
+void NotifyPlaylistDialog();

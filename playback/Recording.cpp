@@ -1,5 +1,7 @@
 #include "playback/Recording.h"
 
+bool IsRecording = false;
+
 void ToggleRecording() {}
 
 void StopRecording() {}

@@ -1,5 +1,20 @@
 #include "playback/TagText.h"
 
+std::string GetTagValue(std::uint32_t, const char*)
+{
+    return {};
+}
+
+std::string GetStreamTitle(std::uint32_t)
+{
+    return {};
+}
+
+int GetStationBitrate(std::uint32_t)
+{
+    return 0;
+}
+
 std::wstring GetTitleText()
 {
     return {};

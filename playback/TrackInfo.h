@@ -14,3 +14,7 @@ void SpeakDuration();
 
 // User-interface thread, after a stream announced new metadata.
 void OnStreamMetaChanged();
+
+// The bitrate shown in the status bar, in kbps: the decode stream's own, else the one it had
+// when it opened, else the station's announced one; 0 when none is known.
+int GetCurrentBitrate();

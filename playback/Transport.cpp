@@ -1,27 +1,326 @@
 #include "playback/Transport.h"
 
-void StartPlayback() {}
+#include "effects/EffectsChain.h"
+#include "platform/audio/AudioLibrary.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/AudioEngine.h"
+#include "playback/MediaOpen.h"
+#include "playback/PlayTrack.h"
+#include "playback/Playlist.h"
+#include "playback/TempoProcessor.h"
+#include "playback/VideoPlayer.h"
+#include "shell/AppSettings.h"
+#include "shell/SpeechQueue.h"
+#include "shell/StatusBar.h"
+#include "shell/Translation.h"
+#include "shell/VideoArea.h"
 
-void PausePlayback() {}
+#include <algorithm>
+#include <array>
+#include <cstdio>
 
-void TogglePlayPause() {}
+namespace {
 
-void StopPlayback() {}
+constexpr std::uint32_t OutputRate = 44100;
+constexpr size_t VolumeTextBytes = 64;
 
-void CycleRepeatMode() {}
+bool IsPlaylistIndex(int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < Playlist.size();
+}
 
-void SeekTo(double) {}
+// The processor of the open audio item when it has a working stream, else null.
+TempoProcessor* ActiveProcessor()
+{
+    if (PlaybackStream == 0)
+        return nullptr;
+    TempoProcessor* processor = CurrentTempoProcessor();
+    return processor != nullptr && processor->IsActive() ? processor : nullptr;
+}
 
-void SeekBy(double) {}
+bool IsPlaying()
+{
+    return PlaybackStream != 0 && BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PLAYING;
+}
 
-void MoveTrackBy(int) {}
+void RefreshDisplay()
+{
+    UpdateWindowTitle();
+    UpdateStatusBar();
+}
 
-void SetVolume(float) {}
+void SpeakTranslated(const char* key)
+{
+    Speak(TranslateUtf8(key), true);
+}
 
-void ToggleMute() {}
+// The current item opened directly, without the resume saving, retries and announcement of
+// PlayTrackAt; without a current item the list starts at its first.
+void Reopen()
+{
+    if (!IsPlaylistIndex(CurrentTrackIndex)) {
+        if (!Playlist.empty())
+            PlayTrackAt(0, true);
+        return;
+    }
+    const std::wstring path = Playlist[static_cast<size_t>(CurrentTrackIndex)];
+    if (IsNetworkUrl(path))
+        OpenMediaUrl(path);
+    else
+        OpenMediaFile(path);
+    if (PlaybackStream != 0) {
+        BASS_ChannelPlay(PlaybackStream, false);
+        RefreshDisplay();
+    }
+}
 
-void SpeakElapsed() {}
+void CloseLiveStream()
+{
+    CloseAudioStreams();
+    IsLiveStream = false;
+    BitrateAtOpen = 0;
+    DestroyTempoProcessor();
+}
 
-void SpeakRemaining() {}
+float LegacyVolumeLevel()
+{
+    const float volume = PlaybackVolume;
+    return Muted ? 0.0f : volume * volume;
+}
 
-void SpeakTotal() {}
+void ApplyLegacyVolume()
+{
+    if (LegacyVolume && PlaybackStream != 0)
+        BASS_ChannelSetAttribute(PlaybackStream, BASS_ATTRIB_VOL, LegacyVolumeLevel());
+}
+
+void SpeakVolume()
+{
+    std::array<char, VolumeTextBytes> text{};
+    const int percent = static_cast<int>(PlaybackVolume * 100 + 0.5f);
+    std::snprintf(text.data(), text.size(), TranslateUtf8("Volume %d%%").c_str(), percent);
+    Speak(text.data(), true);
+}
+
+void SpeakSeconds(double seconds)
+{
+    Speak(WideToUtf8(FormatDuration(seconds)), true);
+}
+
+// What was open before a re-initialisation, to open again on the new device.
+struct OpenItem {
+    std::wstring path;
+    double position = 0;
+    bool playing = false;
+};
+
+OpenItem CloseForReinit()
+{
+    OpenItem item;
+    item.playing = IsPlaying();
+    if (PlaybackStream == 0)
+        return item;
+    if (TempoProcessor* processor = ActiveProcessor())
+        item.position = processor->GetPositionSeconds();
+    if (IsPlaylistIndex(CurrentTrackIndex))
+        item.path = Playlist[static_cast<size_t>(CurrentTrackIndex)];
+    CloseAudioStreams();
+    DestroyTempoProcessor();
+    return item;
+}
+
+void ReopenAfterReinit(const OpenItem& item)
+{
+    if (item.path.empty() || !OpenMediaFile(item.path) || PlaybackStream == 0)
+        return;
+    if (TempoProcessor* processor = ActiveProcessor())
+        processor->SeekSeconds(item.position);
+    if (!item.playing)
+        BASS_ChannelPause(PlaybackStream);
+    RefreshDisplay();
+}
+
+} // namespace
+
+void PausePlayback()
+{
+    if (PlaybackStream == 0)
+        return;
+    if (IsLiveStream) {
+        SpeakTranslated("Cannot pause live stream");
+        return;
+    }
+    BASS_ChannelPause(PlaybackStream);
+    if (RewindOnPauseMs > 0)
+        SeekBy(-RewindOnPauseMs / 1000.0);
+    RefreshDisplay();
+}
+
+void StartPlayback()
+{
+    if (PlaybackStream == 0) {
+        Reopen();
+        return;
+    }
+    if (IsPlaying()) {
+        if (TempoProcessor* processor = ActiveProcessor())
+            processor->SeekSeconds(0);
+    }
+    BASS_ChannelPlay(PlaybackStream, false);
+    RefreshDisplay();
+}
+
+void TogglePlayPause()
+{
+    if (PlaybackStream == 0) {
+        Reopen();
+        return;
+    }
+    if (IsPlaying()) {
+        if (IsLiveStream)
+            StopPlayback();
+        else
+            PausePlayback();
+        return;
+    }
+    BASS_ChannelPlay(PlaybackStream, false);
+    RefreshDisplay();
+}
+
+void StopPlayback()
+{
+    if (MediaKind == MediaKindVideo) {
+        VideoPlayer::Stop();
+        HideVideoArea();
+        MediaKind = MediaKindNone;
+        VideoShown = false;
+    } else if (PlaybackStream != 0) {
+        if (IsLiveStream) {
+            CloseLiveStream();
+        } else {
+            BASS_ChannelStop(PlaybackStream);
+            if (TempoProcessor* processor = ActiveProcessor())
+                processor->SeekSeconds(0);
+        }
+    }
+    RefreshDisplay();
+}
+
+void SeekBy(double seconds)
+{
+    if (PlaybackStream == 0 || IsChangingTrack || IsOpening)
+        return;
+    // The stream is gone (freed by the library): forget it completely so the next open rebuilds
+    // the chain and the syncs.
+    if (BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_STOPPED && BASS_ErrorGetCode() == BASS_ERROR_HANDLE) {
+        CloseAudioStreams();
+        return;
+    }
+    TempoProcessor* processor = ActiveProcessor();
+    if (processor == nullptr)
+        return;
+    const double length = processor->GetLengthSeconds();
+    if (length <= 0)
+        return;
+    processor->SeekSeconds(std::clamp(processor->GetPositionSeconds() + seconds, 0.0, length));
+    UpdateStatusBar();
+}
+
+void SeekTo(double seconds)
+{
+    TempoProcessor* processor = ActiveProcessor();
+    if (processor == nullptr)
+        return;
+    processor->SeekSeconds(std::min(std::max(seconds, 0.0), processor->GetLengthSeconds()));
+    UpdateStatusBar();
+}
+
+void MoveTrackBy(int items)
+{
+    if (Playlist.empty() || IsChangingTrack)
+        return;
+    const int last = static_cast<int>(Playlist.size()) - 1;
+    const int target = std::clamp(CurrentTrackIndex + items, 0, last);
+    if (target != CurrentTrackIndex)
+        PlayTrackAt(target, true);
+}
+
+void SetVolume(float volume)
+{
+    const float limit = AllowAmplify ? 4.0f : 1.0f;
+    PlaybackVolume = std::clamp(volume, 0.0f, limit);
+    if (MediaKind == MediaKindVideo)
+        VideoPlayer::SetVolume(PlaybackVolume);
+    ApplyLegacyVolume();
+    if (SpeakVolumeChanges)
+        SpeakVolume();
+    UpdateStatusBar();
+}
+
+void ToggleMute()
+{
+    Muted = !Muted;
+    if (MediaKind == MediaKindVideo)
+        VideoPlayer::SetMute(Muted);
+    ApplyLegacyVolume();
+    SpeakTranslated(Muted ? "Muted" : "Unmuted");
+    UpdateStatusBar();
+}
+
+void CycleRepeatMode()
+{
+    static constexpr std::array<const char*, 3> Names = {"Repeat off", "Repeat track", "Repeat all"};
+    RepeatMode = RepeatMode >= 0 && RepeatMode < 2 ? RepeatMode + 1 : 0;
+    SpeakTranslated(Names[static_cast<size_t>(RepeatMode)]);
+    SaveSettings();
+}
+
+void SpeakElapsed()
+{
+    if (TempoProcessor* processor = ActiveProcessor())
+        SpeakSeconds(processor->GetPositionSeconds());
+}
+
+void SpeakRemaining()
+{
+    if (TempoProcessor* processor = ActiveProcessor())
+        SpeakSeconds(std::max(0.0, processor->GetLengthSeconds() - processor->GetPositionSeconds()));
+}
+
+void SpeakTotal()
+{
+    if (TempoProcessor* processor = ActiveProcessor())
+        SpeakSeconds(processor->GetLengthSeconds());
+}
+
+bool ReinitAudioDevice(int device)
+{
+    const OpenItem item = CloseForReinit();
+    BASS_Free();
+    if (BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
+        OutputDeviceIndex = device;
+        DeviceName = GetDeviceName(device);
+        ReopenAfterReinit(item);
+        return true;
+    }
+    if (device != -1 && BASS_Init(-1, OutputRate, 0, nullptr, nullptr)) {
+        OutputDeviceIndex = -1;
+        DeviceName.clear();
+    }
+    return false;
+}
+
+void SwitchAudioDevice(int device)
+{
+    if (device <= 0)
+        return;
+    const std::wstring name = GetDeviceName(device);
+    if (!ReinitAudioDevice(device)) {
+        SpeakTranslated("Failed to switch audio device");
+        return;
+    }
+    OutputDeviceIndex = device;
+    DeviceName = name;
+    SaveSettings();
+    Speak(TranslateUtf8("Switched to ") + WideToUtf8(name), true);
+}

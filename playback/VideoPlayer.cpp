@@ -7,6 +7,44 @@ void ToggleFullscreen(wxWindow*) {}
 
 namespace VideoPlayer {
 
+// libmpv is not loaded by this build yet, so the player is never available and every video
+// open is refused with the hint.
+bool IsAvailable()
+{
+    return false;
+}
+
+bool IsActive()
+{
+    return false;
+}
+
+bool Init(wxWindow*)
+{
+    return false;
+}
+
+bool LoadFile(const std::wstring&)
+{
+    return false;
+}
+
+bool LoadUrl(const std::wstring&)
+{
+    return false;
+}
+
+void SetVolume(float) {}
+
+void SetMute(bool) {}
+
+void Stop() {}
+
+double GetPosition()
+{
+    return 0;
+}
+
 void Shutdown() {}
 
 void CycleSubtitle() {}

@@ -12,6 +12,17 @@ extern bool FullscreenActive;
 void ToggleFullscreen(wxWindow* mainWindow);
 
 namespace VideoPlayer {
+// libmpv is loaded and can play; without it video files are refused with a hint.
+bool IsAvailable();
+// The player has been initialised in its host window.
+bool IsActive();
+bool Init(wxWindow* host);
+bool LoadFile(const std::wstring& path);
+bool LoadUrl(const std::wstring& url);
+void SetVolume(float volume); // 1.0 is 100 per cent
+void SetMute(bool muted);
+void Stop();
+double GetPosition(); // seconds
 // Stops the player and waits up to 3 s for its event thread.
 void Shutdown();
 void CycleSubtitle();

@@ -62,15 +62,12 @@ void AddBookmark()
         Speak(TranslateUtf8("Bookmark added"), true);
 }
 
-// The list becomes the one recent file; the old index belongs to the replaced list.
+// The list becomes the one recent file.
 void OpenRecentFile(size_t index)
 {
     if (index >= RecentFileList.size())
         return;
-    const std::wstring path = RecentFileList[index];
-    Playlist.assign(1, path);
-    CurrentTrackIndex = -1;
-    PlayTrackAt(0, true);
+    ReplacePlaylistAndPlay({RecentFileList[index]}, 0, true);
 }
 
 bool HandleOpenCommand(int id)

@@ -70,8 +70,8 @@ bool HandleTransportKey(int id, long param)
     case IDM_PLAY_PAUSE: TogglePlayPause(); return true;
     case IDM_STOP: StopPlayback(); return true;
     case IDM_PREV_TRACK: PreviousTrack(); return true;
-    // 204 posted at the end of a track with lParam 1 opens the next item paused.
-    case IDM_NEXT_TRACK: PlayNextTrack(param == 0); return true;
+    // 204 with lParam 1 opens the next item paused; an end of a track posts it with its stream.
+    case IDM_NEXT_TRACK: OnNextTrackCommand(param); return true;
     case IDM_SHUFFLE: ToggleShuffle(); return true;
     case IDM_REPEAT: CycleRepeatMode(); return true;
     case IDM_MUTE: ToggleMute(); return true;

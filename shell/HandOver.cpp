@@ -67,13 +67,13 @@ void OnHandOverTimer()
 {
     if (PendingOpenList.empty())
         return;
+    LeaveCurrentTrack();
     int index = 0;
     if (LoadFolder && PendingOpenList.size() == 1)
         index = LoadFolderOfFile(PendingOpenList.front(), Playlist);
     else
         Playlist = std::move(PendingOpenList);
     PendingOpenList.clear();
-    CurrentTrackIndex = -1;
     PlayTrackAt(index, true);
     if (BringToFront && MainWindowHandle != nullptr)
         BringMainWindowToFront();

@@ -3,10 +3,13 @@
 #include "platform/system/NumberText.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
+#include "playback/TempoProcessor.h"
+#include "playback/Transport.h"
 #include "playback/Playlist.h"
 #include "resources/CommandIds.h"
 #include "resources/MainMenu.h"
 #include "shell/AppSettings.h"
+#include "shell/Database.h"
 #include "shell/RecentFiles.h"
 #include "shell/SettingsStore.h"
 #include "shell/Translation.h"
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr size_t MaxRecentLabel = 269;
+constexpr size_t MaxPlaylistEntry = 2047;
+constexpr size_t MaxPositionText = 31;
 
 bool CurrentTrackInPlaylist()
 {
@@ -39,6 +44,44 @@ void WriteRememberedPlaylist()
     }
 }
 
+// The processor of the open item when resume positions apply to it: remembering is on, it has
+// a working stream and it lasts at least RememberPosMinutes.
+TempoProcessor* LongItemProcessor()
+{
+    if (RememberPosMinutes <= 0 || PlaybackStream == 0)
+        return nullptr;
+    TempoProcessor* processor = CurrentTempoProcessor();
+    if (processor == nullptr || !processor->IsActive())
+        return nullptr;
+    return processor->GetLengthSeconds() >= RememberPosMinutes * 60.0 ? processor : nullptr;
+}
+
+// The saved list, or the last file alone when no list was saved; the item to open goes to
+// CurrentTrackIndex. False when there is nothing to restore.
+bool RestoreSavedPlaylist()
+{
+    const int trackCount = ReadSettingInt(L"State", L"TrackCount", 0);
+    int currentTrack = ReadSettingInt(L"State", L"CurrentTrack", 0);
+    Playlist.clear();
+    for (int i = 0; i < trackCount; ++i) {
+        std::wstring entry = ReadSettingText(L"Playlist", L"Track" + FormatInt(i), L"", MaxPlaylistEntry);
+        if (!entry.empty())
+            Playlist.push_back(std::move(entry));
+    }
+    if (!Playlist.empty()) {
+        if (currentTrack < 0 || static_cast<size_t>(currentTrack) >= Playlist.size())
+            currentTrack = 0;
+        CurrentTrackIndex = currentTrack;
+        return true;
+    }
+    std::wstring lastFile = ReadSettingText(L"State", L"LastFile", L"", MaxPlaylistEntry);
+    if (lastFile.empty())
+        return false;
+    Playlist.assign(1, std::move(lastFile));
+    CurrentTrackIndex = 0;
+    return true;
+}
+
 // The submenu is found by its label in whichever language the menu was translated to.
 wxMenu* RecentFilesSubmenu(wxMenuBar* menuBar)
 {
@@ -54,7 +97,16 @@ wxMenu* RecentFilesSubmenu(wxMenuBar* menuBar)
 
 } // namespace
 
-void LoadPlaylistState() {}
+void LoadPlaylistState()
+{
+    if (!RememberState || !RestoreSavedPlaylist())
+        return;
+    if (!OpenMediaFile(Playlist[static_cast<size_t>(CurrentTrackIndex)]) || IsLiveStream)
+        return;
+    const float position = ReadDecimal(ReadSettingText(L"State", L"LastPosition", L"0", MaxPositionText));
+    if (position > 0)
+        SeekTo(position);
+}
 
 void SavePlaylistState()
 {
@@ -70,7 +122,20 @@ void SavePlaylistState()
     WriteSettingInt(L"State", L"CurrentTrack", 0);
 }
 
-void SaveResumePosition(const std::wstring&) {}
+double SavedResumePosition(const std::wstring& path)
+{
+    TempoProcessor* processor = LongItemProcessor();
+    if (processor == nullptr)
+        return 0;
+    const double stored = DbGetFilePosition(path);
+    return stored > 0 && stored < processor->GetLengthSeconds() ? stored : 0;
+}
+
+void SaveResumePosition(const std::wstring& path)
+{
+    if (TempoProcessor* processor = LongItemProcessor())
+        DbSaveFilePosition(path, processor->GetPositionSeconds());
+}
 
 // The access keys run 1 to 9, then 0 for the tenth entry.
 void RebuildRecentMenu(wxMenuBar* menuBar)

@@ -4,7 +4,6 @@
 #include "shell/SettingsStore.h"
 
 #include <algorithm>
-#include <cwctype>
 
 std::vector<std::wstring> RecentFileList;
 
@@ -13,13 +12,6 @@ namespace {
 constexpr size_t RecentFileLimit = 10;
 constexpr size_t RecentPathMaxLength = 259;
 constexpr std::wstring_view Section = L"RecentFiles";
-
-bool EqualNoCase(std::wstring_view a, std::wstring_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
-        return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
-    });
-}
 
 std::wstring FileKey(size_t index)
 {
@@ -32,8 +24,8 @@ void AddRecentFile(std::wstring_view path)
 {
     if (path.empty() || path.find(L"://") != std::wstring_view::npos)
         return;
-    const auto listed = std::find_if(RecentFileList.begin(), RecentFileList.end(),
-                                     [&](const std::wstring& entry) { return EqualNoCase(entry, path); });
+    // Exact comparison: on Linux two paths that differ in letter case name two files.
+    const auto listed = std::find(RecentFileList.begin(), RecentFileList.end(), path);
     if (listed != RecentFileList.end())
         RecentFileList.erase(listed);
     RecentFileList.insert(RecentFileList.begin(), std::wstring(path));

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// At most 10 local paths, none equal to another without regard to case, no URL.
+// At most 10 local paths, no two equal, no URL.
 extern std::vector<std::wstring> RecentFileList;
 
 // Puts a local path first (moving it when it is listed already); empty paths and anything

@@ -16,10 +16,18 @@ TEST(RecentFiles, AddingKeepsTenLocalPathsMostRecentFirst)
     EXPECT_EQ(RecentFileList.front(), L"/music/11.mp3");
     EXPECT_EQ(RecentFileList.back(), L"/music/2.mp3");
 
-    AddRecentFile(L"/MUSIC/5.MP3");
+    AddRecentFile(L"/music/5.mp3");
     ASSERT_EQ(RecentFileList.size(), 10u);
-    EXPECT_EQ(RecentFileList.front(), L"/MUSIC/5.MP3");
-    EXPECT_EQ(std::count(RecentFileList.begin(), RecentFileList.end(), L"/music/5.mp3"), 0);
+    EXPECT_EQ(RecentFileList.front(), L"/music/5.mp3");
+    EXPECT_EQ(std::count(RecentFileList.begin(), RecentFileList.end(), L"/music/5.mp3"), 1);
+}
+
+// Paths that differ only in letter case name two different files on Linux.
+TEST(RecentFiles, PathsAreComparedExactly)
+{
+    RecentFileList = { L"/music/5.mp3" };
+    AddRecentFile(L"/MUSIC/5.MP3");
+    EXPECT_EQ(RecentFileList, (std::vector<std::wstring> { L"/MUSIC/5.MP3", L"/music/5.mp3" }));
 }
 
 TEST(RecentFiles, TheSectionIsRewrittenWholeAndReadInStoredOrder)

@@ -77,6 +77,8 @@ protected:
         return seen;
     }
 
+    // Keys that open dialogs, boxes or the device menu find them closed again.
+    ModalDismisser dismisser;
     std::unique_ptr<OpenWindow> open;
     std::vector<int> seen;
 };

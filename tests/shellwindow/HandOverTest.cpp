@@ -53,7 +53,8 @@ TEST_P(HandOverReceiver, CollectsTheValidRecordsIntoOneBatch)
     EXPECT_EQ(PendingOpenList.size(), 2u);
     ASSERT_TRUE(PumpUntil([] { return PendingOpenList.empty(); }));
     EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files_ / "a.flac"), Wide(files_ / "b.ogg")}));
-    EXPECT_EQ(CurrentTrackIndex, -1);
+    // Neither file decodes: both are tried and the index stays on the last one.
+    EXPECT_EQ(CurrentTrackIndex, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BatchDelay, HandOverReceiver, testing::Bool(),

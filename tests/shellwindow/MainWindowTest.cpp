@@ -153,6 +153,8 @@ TEST(CommandDispatch, EveryIdentifierReachesItsAreaHandler)
             EXPECT_EQ(recorder.seen[0].area, route.area) << id;
             if (ClosesTheWindow(id)) {
                 EXPECT_TRUE(PumpUntil([] { return MainWindowHandle == nullptr; })) << id;
+                // The old helper goes first: its destructor closes whichever window is open.
+                open.reset();
                 open = std::make_unique<OpenWindow>();
             }
         }
@@ -227,6 +229,8 @@ namespace {
 // a number past the list does nothing.
 TEST(RecentFilesMenu, ListsTheFilesAndOpensTheChosenOne)
 {
+    // The files do not exist: opening one alone shows its error box.
+    ModalDismisser dismisser;
     OpenWindow open;
     RecentFileList = {L"/music/one.flac", L"/music/two\tCtrl+Q.ogg"};
     Playlist = {L"/else/a.mp3", L"/else/b.mp3"};

@@ -3,6 +3,7 @@
 // copy of the program in a private folder (its settings file lies beside it) with a private
 // runtime folder, so tests in parallel do not meet.
 #include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,10 @@ protected:
         fs::create_directories(runtime);
         chmod(runtime.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // Real short tones: an item that cannot be opened alone shows a box, which would hold the
+        // program open.
         for (const char* name : {"a.flac", "b.ogg"})
-            WriteFileBytes(folder_ / name, "not decoded by these tests");
+            RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", (folder_ / name).string(), "synth", "0.3", "sine", "440"});
     }
 
     std::string Program() const { return (folder_ / "app" / "larkspindle").string(); }

@@ -52,10 +52,23 @@ void ModalDismisser::Dismiss()
             dialog->EndModal(wxID_CANCEL);
         }
     }
-    // Message boxes on GTK are native dialogs that wx does not list.
+    // Message boxes on GTK are native dialogs that wx does not list; popup menus are GTK menus
+    // in popup windows, cancelled as Escape would.
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* node = toplevels; node != nullptr; node = node->next) {
         GtkWidget* widget = GTK_WIDGET(node->data);
+        GtkWidget* child = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+        if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_visible(widget)) {
+            texts_.push_back("menu");
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
+            continue;
+        }
+        // The file and folder choosers are native dialogs too.
+        if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_visible(widget)) {
+            texts_.push_back(std::string(gtk_window_get_title(GTK_WINDOW(widget)) ?: "") + "|");
+            gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+            continue;
+        }
         if (!GTK_IS_MESSAGE_DIALOG(widget) || !gtk_widget_get_visible(widget))
             continue;
         gchar* text = nullptr;

@@ -79,6 +79,24 @@ std::optional<int> ProgramProcess::CloseWindowAndWait(std::chrono::milliseconds 
 
 namespace {
 
+// Windows of other programs on the shared test display may vanish while they are looked at; the
+// default handler would end this process for that.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class XErrorsIgnored {
+public:
+    XErrorsIgnored() : previous_(XSetErrorHandler(IgnoreXError)) {}
+    ~XErrorsIgnored() { XSetErrorHandler(previous_); }
+    XErrorsIgnored(const XErrorsIgnored&) = delete;
+    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+private:
+    XErrorHandler previous_;
+};
+
 bool WindowBelongsTo(Display* display, Window window, pid_t pid)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
@@ -101,21 +119,14 @@ bool IsNamedLarkspindle(Display* display, Window window)
     char* name = nullptr;
     if (!XFetchName(display, window, &name) || name == nullptr)
         return false;
-    const bool match = std::strcmp(name, "Larkspindle") == 0;
+    // While an item plays the caption is "Larkspindle - " and its title.
+    const bool match = std::strcmp(name, "Larkspindle") == 0 || std::strncmp(name, "Larkspindle - ", 14) == 0;
     XFree(name);
     return match;
 }
 
-// Other tests' windows on the same display come and go while we walk the tree; a window that
-// vanished between two requests is an error Xlib would otherwise end the test process for.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 Window FindProgramWindow(Display* display, pid_t pid)
 {
-    XSetErrorHandler(IgnoreXError);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -137,6 +148,7 @@ Window FindProgramWindow(Display* display, pid_t pid)
 
 bool HasProgramWindow(pid_t pid)
 {
+    const XErrorsIgnored ignored;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
@@ -147,6 +159,7 @@ bool HasProgramWindow(pid_t pid)
 
 bool CloseProgramWindow(pid_t pid)
 {
+    const XErrorsIgnored ignored;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;

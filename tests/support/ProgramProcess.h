@@ -33,7 +33,7 @@ private:
     std::filesystem::path outputFile_;
 };
 
-// Asks the process's top-level window named "Larkspindle" to close, as a window manager does
-// (WM_DELETE_WINDOW). False when the process has no such window (yet).
+// Asks the process's top-level window captioned "Larkspindle" (or "Larkspindle - " and what plays)
+// to close, as a window manager does (WM_DELETE_WINDOW). False when the process has no such window (yet).
 bool CloseProgramWindow(pid_t pid);
 bool HasProgramWindow(pid_t pid);

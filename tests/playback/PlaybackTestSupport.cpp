@@ -1,0 +1,204 @@
+#include "tests/playback/PlaybackTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/audio/AudioLibrary.h"
+#include "playback/AudioEngine.h"
+#include "shell/AppSettings.h"
+#include "shell/Translation.h"
+#include "tests/support/RunProcess.h"
+
+namespace playbacktest {
+namespace {
+
+constexpr double OutputRate = 44100;
+constexpr float Silence = 0.01f;
+// SDL's disk driver writes blocks of 1024 frames; two more blocks mean the last mixed one is out.
+constexpr std::uintmax_t TailBytes = 2 * 1024 * 2 * sizeof(float);
+
+std::vector<float> LeftChannel(const std::vector<float>& stereo)
+{
+    std::vector<float> left(stereo.size() / 2);
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = stereo[2 * i];
+    return left;
+}
+
+std::uintmax_t FileSize(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
+} // namespace
+
+void MakeTone(const std::filesystem::path& file, double frequency, double seconds, double amplitude)
+{
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", file.string(), "synth", std::to_string(seconds), "sine",
+        std::to_string(frequency), "vol", std::to_string(amplitude)});
+}
+
+void LoadSettingsText(const TempFolder& folder, const std::string& ini)
+{
+    // The keyring is never asked: the bus address leads nowhere.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder / "no-bus").string()).c_str(), 1);
+    const std::filesystem::path file = folder / "Larkspindle.ini";
+    WriteFileBytes(file, ini);
+    SettingsPath = file.wstring();
+    LoadSettings();
+    RegisterTranslations();
+    SetLanguage("en");
+}
+
+DiskOutput::DiskOutput(const TempFolder& folder) : file_(folder / "output.raw")
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+}
+
+std::vector<float> DiskOutput::PlayToEnd(std::uint32_t stream, double limitSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (BASS_ChannelIsActive(stream) != BASS_ACTIVE_STOPPED && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED) << "the stream did not end in time";
+    const std::uintmax_t wanted = FileSize(file_) + TailBytes;
+    while (FileSize(file_) < wanted && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ShutdownAudioEngine();
+    const std::string bytes = ReadFileBytes(file_);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+Sound Measure(const std::vector<float>& stereo)
+{
+    const std::vector<float> left = LeftChannel(stereo);
+    std::size_t first = left.size();
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (std::fabs(left[i]) > Silence) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    Sound sound;
+    if (first >= last)
+        return sound;
+    sound.seconds = (last - first) / OutputRate;
+    const std::size_t margin = (last - first) / 10;
+    const std::size_t from = first + margin;
+    const std::size_t to = last - margin;
+    double power = 0;
+    std::size_t crossings = 0;
+    std::size_t firstCrossing = 0;
+    std::size_t lastCrossing = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        power += double(left[i]) * left[i];
+        if (left[i - 1] < 0 && left[i] >= 0) {
+            if (crossings++ == 0)
+                firstCrossing = i;
+            lastCrossing = i;
+        }
+    }
+    sound.rms = std::sqrt(power / double(to - from));
+    if (crossings > 1)
+        sound.frequency = (crossings - 1) * OutputRate / double(lastCrossing - firstCrossing);
+    return sound;
+}
+
+BoxRecorder::BoxRecorder()
+{
+    SetProgramMessageRecorder([this](const std::wstring& text, ProgramMessageIcon icon) {
+        boxes.push_back({text, icon});
+    });
+}
+
+BoxRecorder::~BoxRecorder()
+{
+    SetProgramMessageRecorder({});
+}
+
+HttpServer::HttpServer(std::string status, std::string contentType, std::string body, bool withLength)
+    : status_(std::move(status)), contentType_(std::move(contentType)), body_(std::move(body)), withLength_(withLength)
+{
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    listen(listener_, 8);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+HttpServer::~HttpServer()
+{
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+}
+
+std::string HttpServer::Url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+// One connection at a time is enough: the player opens one.
+void HttpServer::Serve()
+{
+    while (!stop_) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int connection = accept(listener_, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        ++connections_;
+        Answer(connection);
+        close(connection);
+    }
+}
+
+void HttpServer::Answer(int connection)
+{
+    std::string request;
+    char buffer[2048];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd readable{connection, POLLIN, 0};
+        if (poll(&readable, 1, 2000) <= 0)
+            return;
+        const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return;
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+    std::string response = "HTTP/1.0 " + status_ + "\r\nContent-Type: " + contentType_ + "\r\n";
+    if (withLength_)
+        response += "Content-Length: " + std::to_string(body_.size()) + "\r\n";
+    response += "Connection: close\r\n\r\n" + body_;
+    for (std::size_t sent = 0; sent < response.size() && !stop_;) {
+        const ssize_t n = send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace playbacktest

@@ -1,0 +1,81 @@
+#pragma once
+// What the playback tests share: tones made with sox, a settings file loaded as the program loads
+// it, the audio that reaches SDL's disk output, measurements of that audio, the message boxes the
+// program shows, and an HTTP server on 127.0.0.1.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/ProgramMessageBox.h"
+#include "tests/support/TempFolder.h"
+
+namespace playbacktest {
+
+// A stereo sine tone in the format of the file's extension.
+void MakeTone(const std::filesystem::path& file, double frequency, double seconds, double amplitude = 0.5);
+
+// Writes the settings file of the folder with this INI text and loads it as the program does at
+// start. The translation table is registered in English.
+void LoadSettingsText(const TempFolder& folder, const std::string& ini);
+
+// SDL's disk driver writes what the device plays into a file, in real time. Must be made before
+// the audio engine starts; ctest runs every test in a process of its own.
+class DiskOutput {
+public:
+    explicit DiskOutput(const TempFolder& folder);
+    // Waits until the stream stops (at most limitSeconds), lets SDL write its last block, shuts
+    // the audio engine down and returns the interleaved stereo floats written at 44100 Hz.
+    std::vector<float> PlayToEnd(std::uint32_t stream, double limitSeconds = 20);
+
+private:
+    std::filesystem::path file_;
+};
+
+struct Sound {
+    double seconds = 0;   // from the first to the last sample above the silence threshold
+    double frequency = 0; // of the left channel, from its rising zero crossings
+    double rms = 0;       // of the left channel, transients at both ends left out
+};
+Sound Measure(const std::vector<float>& stereo);
+
+// Records every box the program shows while it exists.
+class BoxRecorder {
+public:
+    struct Box {
+        std::wstring text;
+        ProgramMessageIcon icon;
+    };
+    BoxRecorder();
+    ~BoxRecorder();
+    std::vector<Box> boxes;
+};
+
+// Answers every request with the same response; counts connections.
+class HttpServer {
+public:
+    // withLength false: no Content-Length, the body ends when the connection closes.
+    HttpServer(std::string status, std::string contentType, std::string body, bool withLength = true);
+    ~HttpServer();
+    std::string Url(const std::string& path) const;
+    int Connections() const { return connections_; }
+
+private:
+    void Serve();
+    void Answer(int connection);
+
+    std::string status_;
+    std::string contentType_;
+    std::string body_;
+    bool withLength_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+} // namespace playbacktest

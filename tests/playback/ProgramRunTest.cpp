@@ -1,0 +1,291 @@
+// The real program started as a user starts it, with files, playlists and a stream from a local
+// HTTP server; SDL's disk driver captures what it plays, and the captured audio is measured. Each
+// test runs a copy of the program in a private folder (its settings file and database lie beside
+// it) and closes its window as the window manager does. Two or more runs in a row show what the
+// program remembers across a restart.
+#include <gtest/gtest.h>
+
+#include "tests/playback/PlaybackTestSupport.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double Rate = 44100;
+constexpr float Silence = 0.01f;
+
+struct Tone {
+    const char* name;
+    double frequency;
+    double seconds;
+};
+
+// The left channel of the captured interleaved stereo floats.
+std::vector<float> CapturedLeft(const fs::path& file)
+{
+    const std::string bytes = fs::exists(file) ? ReadFileBytes(file) : std::string();
+    std::vector<float> left(bytes.size() / 8);
+    for (size_t i = 0; i < left.size(); ++i)
+        std::memcpy(&left[i], bytes.data() + 8 * i, sizeof(float));
+    return left;
+}
+
+struct LoudSpan {
+    size_t first = 0;
+    size_t last = 0;
+    double Seconds() const { return last > first ? (last - first) / Rate : 0; }
+};
+
+LoudSpan FindLoudSpan(const std::vector<float>& left)
+{
+    LoudSpan span{left.size(), 0};
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (std::fabs(left[i]) > Silence) {
+            span.first = std::min(span.first, i);
+            span.last = i;
+        }
+    }
+    return span.first < span.last ? span : LoudSpan{};
+}
+
+// From the rising zero crossings between the two sample indices.
+double FrequencyBetween(const std::vector<float>& left, size_t from, size_t to)
+{
+    size_t crossings = 0;
+    size_t firstCrossing = 0;
+    size_t lastCrossing = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < to && i < left.size(); ++i) {
+        if (left[i - 1] < 0 && left[i] >= 0) {
+            if (crossings++ == 0)
+                firstCrossing = i;
+            lastCrossing = i;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * Rate / double(lastCrossing - firstCrossing) : 0;
+}
+
+// The power of one frequency over the samples (Goertzel), normalised by their number; unlike a
+// count of zero crossings it does not suffer from a gap when the machine is busy.
+double ToneLevel(const std::vector<float>& left, const LoudSpan& span, double frequency)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / Rate);
+    double s1 = 0;
+    double s2 = 0;
+    for (size_t i = span.first; i < span.last; ++i) {
+        const double s0 = left[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double n = double(span.last - span.first);
+    return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (n * n);
+}
+
+class ProgramRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(folder_ / "app");
+        fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
+        const fs::path runtime = folder_ / "run";
+        fs::create_directories(runtime);
+        chmod(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        WriteSettings("");
+    }
+
+    void WriteSettings(const std::string& playback)
+    {
+        WriteFileBytes(SettingsFile(), "[Playback]\nCheckForUpdates=0\n" + playback);
+    }
+
+    fs::path SettingsFile() const { return folder_ / "app" / "Larkspindle.ini"; }
+    std::string Media(const std::string& name) const { return (folder_ / name).string(); }
+
+    void MakeTones(const std::vector<Tone>& tones)
+    {
+        for (const Tone& tone : tones)
+            playbacktest::MakeTone(folder_ / tone.name, tone.frequency, tone.seconds);
+    }
+
+    // One run: starts the program with the arguments, lets it play until the captured audio has
+    // been loud for at least loudSeconds and quiet for a second after that (or, with
+    // stopEarly, until it has been loud that long), then closes the window and waits for a clean
+    // end. Returns the captured left channel.
+    std::vector<float> Run(const std::vector<std::string>& arguments, double loudSeconds, bool stopEarly = false)
+    {
+        const fs::path capture = folder_ / ("capture" + std::to_string(++runs_) + ".raw");
+        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        std::vector<std::string> argv{(folder_ / "app" / "larkspindle").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ProgramProcess program(argv, folder_ / ("output" + std::to_string(runs_) + ".txt"));
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline && program.Running()) {
+            const std::vector<float> left = CapturedLeft(capture);
+            const LoudSpan span = FindLoudSpan(left);
+            const bool quietAfter = left.size() - span.last > Rate;
+            if (span.Seconds() >= loudSeconds && (stopEarly || quietAfter))
+                break;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
+        return CapturedLeft(capture);
+    }
+
+    // The tones one after the other, each measured in the middle of its share of the loud span.
+    void ExpectPlayedInOrder(const std::vector<float>& left, const std::vector<Tone>& tones)
+    {
+        double total = 0;
+        for (const Tone& tone : tones)
+            total += tone.seconds;
+        const LoudSpan span = FindLoudSpan(left);
+        EXPECT_NEAR(span.Seconds(), total, 0.25);
+        double start = 0;
+        for (const Tone& tone : tones) {
+            const auto from = span.first + static_cast<size_t>((start + tone.seconds * 0.2) * Rate);
+            const auto to = span.first + static_cast<size_t>((start + tone.seconds * 0.8) * Rate);
+            EXPECT_NEAR(FrequencyBetween(left, from, to), tone.frequency, 3) << tone.name;
+            start += tone.seconds;
+        }
+    }
+
+    std::string Setting(const std::string& section, const std::string& key) const
+    {
+        const std::string text = ReadFileBytes(SettingsFile());
+        const size_t at = text.find("[" + section + "]");
+        if (at == std::string::npos)
+            return "<none>";
+        size_t line = text.find("\n" + key + "=", at);
+        const size_t next = text.find("\n[", at + 1);
+        if (line == std::string::npos || (next != std::string::npos && line > next))
+            return "<none>";
+        line += key.size() + 2;
+        return text.substr(line, text.find('\n', line) - line);
+    }
+
+    double StoredResumePosition(const std::string& path) const
+    {
+        sqlite3* db = nullptr;
+        double position = -1;
+        if (sqlite3_open((folder_ / "app" / "Larkspindle.db").c_str(), &db) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT position FROM file_positions WHERE path = ?", -1, &statement, nullptr);
+            sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                position = sqlite3_column_double(statement, 0);
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return position;
+    }
+
+    TempFolder folder_;
+    int runs_ = 0;
+};
+
+TEST_F(ProgramRun, PlaysAFileFromTheCommandLine)
+{
+    MakeTones({{"tone.flac", 440, 1.5}});
+    ExpectPlayedInOrder(Run({Media("tone.flac")}, 1.4), {{"tone.flac", 440, 1.5}});
+    EXPECT_EQ(Setting("RecentFiles", "File0"), Media("tone.flac"));
+}
+
+// A corrupt item and one cut short are passed over without a box, and the next item plays.
+TEST_F(ProgramRun, SkipsCorruptAndTruncatedItems)
+{
+    MakeTones({{"tone.flac", 550, 1}});
+    WriteFileBytes(folder_ / "corrupt.mp3", std::string(8192, '\x33'));
+    WriteFileBytes(folder_ / "cut.flac", ReadFileBytes(folder_ / "tone.flac").substr(0, 40));
+    const std::vector<float> left = Run({Media("corrupt.mp3"), Media("cut.flac"), Media("tone.flac")}, 0.9);
+    ExpectPlayedInOrder(left, {{"tone.flac", 550, 1}});
+}
+
+// With LoadFolder on, one file plays within its folder, from that file to the folder's end.
+TEST_F(ProgramRun, PlaysTheFolderOfAFile)
+{
+    fs::create_directories(folder_ / "album");
+    const std::vector<Tone> tones = {{"album/a.flac", 440, 1}, {"album/b.ogg", 660, 1}, {"album/c.wav", 880, 1}};
+    MakeTones(tones);
+    WriteSettings("LoadFolder=1\n");
+    // The folder is listed in the order the file system gives.
+    std::vector<Tone> expected;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "album")) {
+        for (const Tone& tone : tones)
+            if (entry.path() == folder_ / tone.name)
+                expected.push_back(tone);
+    }
+    while (!expected.empty() && std::string(expected.front().name) != "album/b.ogg")
+        expected.erase(expected.begin());
+    ExpectPlayedInOrder(Run({Media("album/b.ogg")}, expected.size() - 0.1), expected);
+}
+
+TEST_F(ProgramRun, PlaysM3uAndPlsPlaylists)
+{
+    const std::vector<Tone> tones = {{"a.flac", 440, 1}, {"b.ogg", 660, 1}};
+    MakeTones(tones);
+    WriteFileBytes(folder_ / "list.m3u", "#EXTM3U\r\n#EXTINF:1,a\r\na.flac\r\n" + Media("b.ogg") + "\r\n");
+    ExpectPlayedInOrder(Run({Media("list.m3u")}, 1.9), tones);
+
+    WriteFileBytes(folder_ / "list.pls", "[playlist]\nFile1=b.ogg\nFile2=a.flac\nNumberOfEntries=2\n");
+    ExpectPlayedInOrder(Run({Media("list.pls")}, 1.9), {tones[1], tones[0]});
+}
+
+// Addresses on the command line are not taken; a playlist brings the stream.
+TEST_F(ProgramRun, PlaysAStreamFromALocalServer)
+{
+    MakeTones({{"stream.ogg", 550, 1.5}});
+    playbacktest::HttpServer server("200 OK", "audio/ogg", ReadFileBytes(folder_ / "stream.ogg"));
+    WriteFileBytes(folder_ / "radio.m3u", server.Url("/stream.ogg") + "\n");
+    ExpectPlayedInOrder(Run({Media("radio.m3u")}, 1.4), {{"stream.ogg", 550, 1.5}});
+    EXPECT_GE(server.Connections(), 1);
+    EXPECT_EQ(Setting("RecentFiles", "File0"), "<none>") << "a stream is never a recent file";
+}
+
+TEST_F(ProgramRun, ThePlaylistPositionsAndRecentFilesSurviveARestart)
+{
+    MakeTones({{"book.flac", 440, 70}, {"song.flac", 660, 1}});
+    WriteSettings("RememberState=1\nRememberPosMinutes=1\n");
+
+    Run({Media("book.flac"), Media("song.flac")}, 2, true);
+    EXPECT_EQ(Setting("State", "TrackCount"), "2");
+    EXPECT_EQ(Setting("State", "CurrentTrack"), "0");
+    EXPECT_EQ(Setting("State", "LastFile"), Media("book.flac"));
+    EXPECT_EQ(Setting("Playlist", "Track1"), Media("song.flac"));
+    EXPECT_EQ(Setting("RecentFiles", "File0"), Media("book.flac"));
+    const double first = std::stod(Setting("State", "LastPosition"));
+    EXPECT_GE(first, 1.9);
+    EXPECT_NEAR(StoredResumePosition(Media("book.flac")), first, 0.1);
+
+    // Without files the saved playlist comes back and the book goes on where it was.
+    const std::vector<float> second = Run({}, 1, true);
+    const LoudSpan span = FindLoudSpan(second);
+    EXPECT_GT(ToneLevel(second, span, 440), 10 * ToneLevel(second, span, 660)) << "the book plays, not the song";
+    EXPECT_EQ(Setting("Playlist", "Track0"), Media("book.flac"));
+    const double resumed = std::stod(Setting("State", "LastPosition"));
+    EXPECT_GT(resumed, first + 0.3);
+
+    // Opened by name, the book starts at its stored position; the song becomes the recent file.
+    Run({Media("song.flac")}, 0.9);
+    EXPECT_EQ(Setting("RecentFiles", "File0"), Media("song.flac"));
+    EXPECT_EQ(Setting("RecentFiles", "File1"), Media("book.flac"));
+    Run({Media("book.flac")}, 1, true);
+    EXPECT_GT(std::stod(Setting("State", "LastPosition")), resumed + 0.3);
+    EXPECT_NEAR(StoredResumePosition(Media("book.flac")), std::stod(Setting("State", "LastPosition")), 0.1);
+}
+
+} // namespace

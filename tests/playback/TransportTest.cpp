@@ -1,0 +1,268 @@
+// The transport commands, resume positions and the saved playlist, with real tones opened through
+// the audio engine on the test's output (SDL's dummy driver) and a real database file.
+#include <gtest/gtest.h>
+
+#include "effects/EffectsChain.h"
+#include "platform/audio/AudioLibrary.h"
+#include "platform/system/NumberText.h"
+#include "playback/AudioEngine.h"
+#include "playback/MediaOpen.h"
+#include "playback/PlayTrack.h"
+#include "playback/Playlist.h"
+#include "playback/TempoProcessor.h"
+#include "playback/Transport.h"
+#include "shell/AppSettings.h"
+#include "shell/Database.h"
+#include "shell/PlaybackState.h"
+#include "shell/ProgramMessageBox.h"
+#include "shell/SettingsStore.h"
+#include "shell/Translation.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+double Position()
+{
+    TempoProcessor* processor = CurrentTempoProcessor();
+    return processor != nullptr && processor->IsActive() ? processor->GetPositionSeconds() : -1;
+}
+
+double Length()
+{
+    TempoProcessor* processor = CurrentTempoProcessor();
+    return processor != nullptr && processor->IsActive() ? processor->GetLengthSeconds() : -1;
+}
+
+std::uint32_t Activity()
+{
+    return BASS_ChannelIsActive(PlaybackStream);
+}
+
+class Transport : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder_ / "no-bus").string()).c_str(), 1);
+        WriteFileBytes(folder_ / "Larkspindle.ini", "");
+        SettingsPath = (folder_ / "Larkspindle.ini").wstring();
+        LoadSettings();
+        RegisterTranslations();
+        SetLanguage("en");
+        SetProgramMessageRecorder([](const std::wstring&, ProgramMessageIcon) {});
+        ASSERT_TRUE(DbOpen((folder_ / "Larkspindle.db").wstring()));
+        ASSERT_TRUE(InitAudioEngine());
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+    }
+
+    void TearDown() override
+    {
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+        ShutdownAudioEngine();
+        DbClose();
+        SetProgramMessageRecorder({});
+    }
+
+    std::wstring Tone(const std::string& name, double seconds)
+    {
+        const std::string path = (folder_ / name).string();
+        RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", path, "synth", std::to_string(seconds), "sine", "440"});
+        return (folder_ / name).wstring();
+    }
+
+    void PlayAlone(const std::wstring& path)
+    {
+        ReplacePlaylistAndPlay({path}, 0, true);
+        ASSERT_NE(PlaybackStream, 0u);
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(Transport, PauseStopAndPlayKeepOrRestartThePosition)
+{
+    PlayAlone(Tone("a.flac", 20));
+    PausePlayback();
+    EXPECT_EQ(Activity(), BASS_ACTIVE_PAUSED);
+    SeekTo(7);
+    TogglePlayPause();
+    EXPECT_EQ(Activity(), BASS_ACTIVE_PLAYING);
+    EXPECT_NEAR(Position(), 7, 0.5);
+
+    // Play while playing starts the item again.
+    StartPlayback();
+    EXPECT_EQ(Activity(), BASS_ACTIVE_PLAYING);
+    EXPECT_LT(Position(), 0.5);
+
+    // Stop keeps the file open at its start; Play/Pause plays it from there.
+    SeekTo(5);
+    const std::uint32_t stream = PlaybackStream;
+    StopPlayback();
+    EXPECT_EQ(PlaybackStream, stream);
+    EXPECT_EQ(Activity(), BASS_ACTIVE_STOPPED);
+    EXPECT_LT(Position(), 0.1);
+    TogglePlayPause();
+    EXPECT_EQ(Activity(), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(Transport, RewindOnPauseAndRelativeSeeksStayInsideTheItem)
+{
+    PlayAlone(Tone("a.flac", 20));
+    RewindOnPauseMs = 2000;
+    BASS_ChannelPause(PlaybackStream);
+    SeekTo(1.5);
+    BASS_ChannelPlay(PlaybackStream, false);
+    PausePlayback();
+    EXPECT_LT(Position(), 0.1);
+
+    SeekTo(Length() - 5);
+    SeekBy(10);
+    EXPECT_NEAR(Position(), Length(), 0.05);
+    SeekBy(-100);
+    EXPECT_LT(Position(), 0.1);
+    SeekTo(1000);
+    EXPECT_NEAR(Position(), Length(), 0.05);
+
+    // Relative seeks wait while an item opens; an absolute one does not.
+    IsOpening = true;
+    SeekBy(5);
+    EXPECT_NEAR(Position(), Length(), 0.05);
+    SeekTo(3);
+    IsOpening = false;
+    EXPECT_NEAR(Position(), 3, 0.05);
+}
+
+// A stream the audio library has freed behind the player's back is forgotten by a relative seek.
+TEST_F(Transport, ASeekOnAVanishedStreamClosesEverything)
+{
+    PlayAlone(Tone("a.flac", 5));
+    BASS_StreamFree(PlaybackStream);
+    SeekBy(1);
+    EXPECT_EQ(PlaybackStream, 0u);
+    EXPECT_EQ(SourceStream, 0u);
+    EXPECT_EQ(InfoChannel, 0u);
+    EXPECT_EQ(EndSyncHandle, 0u);
+    // Play opens the current item again.
+    StartPlayback();
+    ASSERT_NE(PlaybackStream, 0u);
+    EXPECT_EQ(Activity(), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(Transport, VolumeIsClampedAndTheLegacyAttributeFollowsMute)
+{
+    PlayAlone(Tone("a.flac", 5));
+    LegacyVolume = true;
+    AllowAmplify = false;
+    SetVolume(1.5f);
+    EXPECT_FLOAT_EQ(PlaybackVolume, 1.0f);
+    AllowAmplify = true;
+    SetVolume(5);
+    EXPECT_FLOAT_EQ(PlaybackVolume, 4.0f);
+    SetVolume(-1);
+    EXPECT_FLOAT_EQ(PlaybackVolume, 0.0f);
+
+    SetVolume(0.5f);
+    float attribute = -1;
+    ASSERT_TRUE(BASS_ChannelGetAttribute(PlaybackStream, BASS_ATTRIB_VOL, &attribute));
+    EXPECT_FLOAT_EQ(attribute, 0.25f);
+    ToggleMute();
+    SetVolume(0.8f);
+    ASSERT_TRUE(BASS_ChannelGetAttribute(PlaybackStream, BASS_ATTRIB_VOL, &attribute));
+    EXPECT_FLOAT_EQ(attribute, 0.0f) << "changing the volume while muted stays silent";
+    ToggleMute();
+    ASSERT_TRUE(BASS_ChannelGetAttribute(PlaybackStream, BASS_ATTRIB_VOL, &attribute));
+    EXPECT_NEAR(attribute, 0.64f, 1e-6);
+    EXPECT_FALSE(Muted);
+}
+
+TEST_F(Transport, RepeatModeCyclesAndIsSavedAtOnce)
+{
+    RepeatMode = 0;
+    std::vector<int> modes;
+    for (int i = 0; i < 4; ++i) {
+        CycleRepeatMode();
+        modes.push_back(ReadSettingInt(L"Playback", L"RepeatMode", -1));
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 2, 0, 1}));
+}
+
+TEST_F(Transport, SwitchingTheDeviceKeepsTheItemPositionAndPause)
+{
+    PlayAlone(Tone("a.flac", 20));
+    BASS_ChannelPause(PlaybackStream);
+    SeekTo(6);
+    const std::uint32_t before = PlaybackStream;
+    SwitchAudioDevice(1);
+    EXPECT_EQ(OutputDeviceIndex, 1);
+    ASSERT_NE(PlaybackStream, 0u);
+    EXPECT_NE(PlaybackStream, before);
+    EXPECT_EQ(Activity(), BASS_ACTIVE_PAUSED);
+    EXPECT_NEAR(Position(), 6, 0.1);
+    EXPECT_EQ(ReadSettingText(L"Playback", L"DeviceName", L"?", 100), GetDeviceName(1));
+
+    // A device that does not exist: the default device, nothing open, the name forgotten.
+    EXPECT_FALSE(ReinitAudioDevice(98));
+    EXPECT_EQ(OutputDeviceIndex, -1);
+    EXPECT_TRUE(DeviceName.empty());
+    EXPECT_EQ(PlaybackStream, 0u);
+}
+
+// RememberPosMinutes 1: items of a minute or more keep their place.
+TEST_F(Transport, ResumePositionsOfLongItemsAreStoredUnderTheirOwnPath)
+{
+    RememberPosMinutes = 1;
+    const std::wstring book = Tone("book.flac", 70);
+    const std::wstring song = Tone("song.flac", 30);
+    PlayAlone(book);
+    SeekTo(30);
+    // Replacing the playlist stores the book's place before its index is forgotten.
+    PlayAlone(song);
+    EXPECT_NEAR(DbGetFilePosition(book), 30, 0.5);
+    SeekTo(10);
+    PlayAlone(book);
+    EXPECT_NEAR(Position(), 30, 0.5);
+    EXPECT_EQ(DbGetFilePosition(song), 0) << "a short item never gets a position";
+
+    // A stored position at or past the end is ignored.
+    PlayAlone(song);
+    DbSaveFilePosition(book, 70.5);
+    PlayAlone(book);
+    EXPECT_LT(Position(), 1);
+}
+
+TEST_F(Transport, TheSavedPlaylistIsRestoredAtItsPosition)
+{
+    const std::wstring a = Tone("a.flac", 20);
+    const std::wstring b = Tone("b.flac", 20);
+    RememberState = true;
+    Playlist = {a, b};
+    PlayTrackAt(1, true);
+    SeekTo(12.5);
+    BASS_ChannelPause(PlaybackStream);
+    SavePlaylistState();
+    CloseAudioStreams();
+    Playlist.clear();
+    CurrentTrackIndex = -1;
+
+    LoadPlaylistState();
+    EXPECT_EQ(Playlist, (std::vector<std::wstring>{a, b}));
+    EXPECT_EQ(CurrentTrackIndex, 1);
+    ASSERT_NE(PlaybackStream, 0u);
+    EXPECT_NEAR(Position(), 12.5, 0.5);
+
+    // A saved index of -1 opens the first item; with RememberState off nothing is restored.
+    WriteSettingInt(L"State", L"CurrentTrack", -1);
+    LoadPlaylistState();
+    EXPECT_EQ(CurrentTrackIndex, 0);
+    RememberState = false;
+    Playlist.clear();
+    LoadPlaylistState();
+    EXPECT_TRUE(Playlist.empty());
+}
+
+} // namespace
