@@ -63,6 +63,26 @@ LoudSpan FindLoudSpan(const std::vector<float>& left)
     return span.first < span.last ? span : LoudSpan{};
 }
 
+// The capture with every quiet run longer than 10 ms taken out: the gaps between items and the
+// underruns of a busy machine, which are not what the items sound like.
+std::vector<float> WithoutGaps(const std::vector<float>& left)
+{
+    const auto longestQuiet = static_cast<size_t>(Rate / 100);
+    std::vector<float> kept;
+    size_t quietFrom = 0;
+    for (size_t i = 0; i <= left.size(); ++i) {
+        if (i < left.size() && std::fabs(left[i]) <= Silence)
+            continue;
+        if (i - quietFrom <= longestQuiet)
+            kept.insert(kept.end(), left.begin() + static_cast<std::ptrdiff_t>(quietFrom),
+                left.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < left.size())
+            kept.push_back(left[i]);
+        quietFrom = i + 1;
+    }
+    return kept;
+}
+
 // From the rising zero crossings between the two sample indices.
 double FrequencyBetween(const std::vector<float>& left, size_t from, size_t to)
 {
@@ -148,8 +168,9 @@ protected:
     }
 
     // The tones one after the other, each measured in the middle of its share of the loud span.
-    void ExpectPlayedInOrder(const std::vector<float>& left, const std::vector<Tone>& tones)
+    void ExpectPlayedInOrder(const std::vector<float>& captured, const std::vector<Tone>& tones)
     {
+        const std::vector<float> left = WithoutGaps(captured);
         double total = 0;
         for (const Tone& tone : tones)
             total += tone.seconds;
