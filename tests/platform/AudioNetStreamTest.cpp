@@ -1,4 +1,6 @@
 // URL streams from a server of the test's own on 127.0.0.1 that speaks HTTP with ICY metadata.
+#include "tests/support/LoopbackListener.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -37,15 +39,7 @@ class IcyServer {
 public:
     IcyServer(std::string mp3, ServerMode mode) : mp3_(std::move(mp3)), mode_(mode)
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-        listen(listener_, 8);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        listener_ = OpenLoopbackListener(port_);
         acceptor_ = std::thread([this] { Accept(); });
     }
 

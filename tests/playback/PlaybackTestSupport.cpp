@@ -1,5 +1,7 @@
 #include "tests/playback/PlaybackTestSupport.h"
 
+#include "tests/support/LoopbackListener.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -136,15 +138,7 @@ BoxRecorder::~BoxRecorder()
 HttpServer::HttpServer(std::string status, std::string contentType, std::string body, bool withLength)
     : status_(std::move(status)), contentType_(std::move(contentType)), body_(std::move(body)), withLength_(withLength)
 {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    listen(listener_, 8);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = OpenLoopbackListener(port_);
     thread_ = std::thread([this] { Serve(); });
 }
 

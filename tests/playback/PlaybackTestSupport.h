@@ -72,7 +72,7 @@ private:
     std::string body_;
     bool withLength_;
     int listener_ = -1;
-    int port_ = 0;
+    std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::thread thread_;
