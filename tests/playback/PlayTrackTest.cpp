@@ -14,6 +14,7 @@
 #include "shell/ProgramMessageBox.h"
 #include "shell/RecentFiles.h"
 #include "shell/Translation.h"
+#include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -23,23 +24,11 @@
 
 namespace {
 
-double Position()
-{
-    TempoProcessor* processor = CurrentTempoProcessor();
-    return processor != nullptr && processor->IsActive() ? processor->GetPositionSeconds() : -1;
-}
-
 class PlaylistPlayback : public testing::Test {
 protected:
     void SetUp() override
     {
-        // The keyring is never asked: the bus address leads nowhere.
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder_ / "no-bus").string()).c_str(), 1);
-        WriteFileBytes(folder_ / "Larkspindle.ini", "");
-        SettingsPath = (folder_ / "Larkspindle.ini").wstring();
-        LoadSettings();
-        RegisterTranslations();
-        SetLanguage("en");
+        playbacktest::LoadSettingsText(folder_, "");
         SetProgramMessageRecorder([this](const std::wstring& text, ProgramMessageIcon) { boxes_.push_back(text); });
         ASSERT_TRUE(InitAudioEngine());
         Playlist.clear();
@@ -235,7 +224,7 @@ TEST_F(PlaylistPlayback, PreviousRestartsAfterThreeSecondsElseGoesBack)
     PreviousTrack();
     EXPECT_EQ(CurrentTrackIndex, 2);
     EXPECT_EQ(PlaybackStream, stream);
-    EXPECT_LT(Position(), 0.5);
+    EXPECT_LT(playbacktest::ActivePosition(), 0.5);
 
     PlayTrackAt(0, true);
     PreviousTrack();

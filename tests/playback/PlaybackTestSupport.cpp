@@ -1,5 +1,6 @@
 #include "tests/playback/PlaybackTestSupport.h"
 
+#include "playback/TempoProcessor.h"
 #include "tests/support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,12 @@ void LoadSettingsText(const TempFolder& folder, const std::string& ini)
     LoadSettings();
     RegisterTranslations();
     SetLanguage("en");
+}
+
+double ActivePosition()
+{
+    TempoProcessor* processor = CurrentTempoProcessor();
+    return processor != nullptr && processor->IsActive() ? processor->GetPositionSeconds() : -1;
 }
 
 DiskOutput::DiskOutput(const TempFolder& folder) : file_(folder / "output.raw")

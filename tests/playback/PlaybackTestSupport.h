@@ -22,6 +22,9 @@ void MakeTone(const std::filesystem::path& file, double frequency, double second
 // start. The translation table is registered in English.
 void LoadSettingsText(const TempFolder& folder, const std::string& ini);
 
+// The current tempo processor's position in seconds, or -1 when no processor is active.
+double ActivePosition();
+
 // SDL's disk driver writes what the device plays into a file, in real time. Must be made before
 // the audio engine starts; ctest runs every test in a process of its own.
 class DiskOutput {

@@ -17,6 +17,7 @@
 #include "shell/ProgramMessageBox.h"
 #include "shell/SettingsStore.h"
 #include "shell/Translation.h"
+#include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,12 +25,6 @@
 #include <string>
 
 namespace {
-
-double Position()
-{
-    TempoProcessor* processor = CurrentTempoProcessor();
-    return processor != nullptr && processor->IsActive() ? processor->GetPositionSeconds() : -1;
-}
 
 double Length()
 {
@@ -46,12 +41,7 @@ class Transport : public testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder_ / "no-bus").string()).c_str(), 1);
-        WriteFileBytes(folder_ / "Larkspindle.ini", "");
-        SettingsPath = (folder_ / "Larkspindle.ini").wstring();
-        LoadSettings();
-        RegisterTranslations();
-        SetLanguage("en");
+        playbacktest::LoadSettingsText(folder_, "");
         SetProgramMessageRecorder([](const std::wstring&, ProgramMessageIcon) {});
         ASSERT_TRUE(DbOpen((folder_ / "Larkspindle.db").wstring()));
         ASSERT_TRUE(InitAudioEngine());
@@ -92,12 +82,12 @@ TEST_F(Transport, PauseStopAndPlayKeepOrRestartThePosition)
     SeekTo(7);
     TogglePlayPause();
     EXPECT_EQ(Activity(), BASS_ACTIVE_PLAYING);
-    EXPECT_NEAR(Position(), 7, 0.5);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 7, 0.5);
 
     // Play while playing starts the item again.
     StartPlayback();
     EXPECT_EQ(Activity(), BASS_ACTIVE_PLAYING);
-    EXPECT_LT(Position(), 0.5);
+    EXPECT_LT(playbacktest::ActivePosition(), 0.5);
 
     // Stop keeps the file open at its start; Play/Pause plays it from there.
     SeekTo(5);
@@ -105,7 +95,7 @@ TEST_F(Transport, PauseStopAndPlayKeepOrRestartThePosition)
     StopPlayback();
     EXPECT_EQ(PlaybackStream, stream);
     EXPECT_EQ(Activity(), BASS_ACTIVE_STOPPED);
-    EXPECT_LT(Position(), 0.1);
+    EXPECT_LT(playbacktest::ActivePosition(), 0.1);
     TogglePlayPause();
     EXPECT_EQ(Activity(), BASS_ACTIVE_PLAYING);
 }
@@ -118,23 +108,23 @@ TEST_F(Transport, RewindOnPauseAndRelativeSeeksStayInsideTheItem)
     SeekTo(1.5);
     BASS_ChannelPlay(PlaybackStream, false);
     PausePlayback();
-    EXPECT_LT(Position(), 0.1);
+    EXPECT_LT(playbacktest::ActivePosition(), 0.1);
 
     SeekTo(Length() - 5);
     SeekBy(10);
-    EXPECT_NEAR(Position(), Length(), 0.05);
+    EXPECT_NEAR(playbacktest::ActivePosition(), Length(), 0.05);
     SeekBy(-100);
-    EXPECT_LT(Position(), 0.1);
+    EXPECT_LT(playbacktest::ActivePosition(), 0.1);
     SeekTo(1000);
-    EXPECT_NEAR(Position(), Length(), 0.05);
+    EXPECT_NEAR(playbacktest::ActivePosition(), Length(), 0.05);
 
     // Relative seeks wait while an item opens; an absolute one does not.
     IsOpening = true;
     SeekBy(5);
-    EXPECT_NEAR(Position(), Length(), 0.05);
+    EXPECT_NEAR(playbacktest::ActivePosition(), Length(), 0.05);
     SeekTo(3);
     IsOpening = false;
-    EXPECT_NEAR(Position(), 3, 0.05);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 3, 0.05);
 }
 
 // A stream the audio library has freed behind the player's back is forgotten by a relative seek.
@@ -202,7 +192,7 @@ TEST_F(Transport, SwitchingTheDeviceKeepsTheItemPositionAndPause)
     ASSERT_NE(PlaybackStream, 0u);
     EXPECT_NE(PlaybackStream, before);
     EXPECT_EQ(Activity(), BASS_ACTIVE_PAUSED);
-    EXPECT_NEAR(Position(), 6, 0.1);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 6, 0.1);
     EXPECT_EQ(ReadSettingText(L"Playback", L"DeviceName", L"?", 100), GetDeviceName(1));
 
     // A device that does not exist: the default device, nothing open, the name forgotten.
@@ -225,14 +215,14 @@ TEST_F(Transport, ResumePositionsOfLongItemsAreStoredUnderTheirOwnPath)
     EXPECT_NEAR(DbGetFilePosition(book), 30, 0.5);
     SeekTo(10);
     PlayAlone(book);
-    EXPECT_NEAR(Position(), 30, 0.5);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 30, 0.5);
     EXPECT_EQ(DbGetFilePosition(song), 0) << "a short item never gets a position";
 
     // A stored position at or past the end is ignored.
     PlayAlone(song);
     DbSaveFilePosition(book, 70.5);
     PlayAlone(book);
-    EXPECT_LT(Position(), 1);
+    EXPECT_LT(playbacktest::ActivePosition(), 1);
 }
 
 TEST_F(Transport, TheSavedPlaylistIsRestoredAtItsPosition)
@@ -253,7 +243,7 @@ TEST_F(Transport, TheSavedPlaylistIsRestoredAtItsPosition)
     EXPECT_EQ(Playlist, (std::vector<std::wstring>{a, b}));
     EXPECT_EQ(CurrentTrackIndex, 1);
     ASSERT_NE(PlaybackStream, 0u);
-    EXPECT_NEAR(Position(), 12.5, 0.5);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 12.5, 0.5);
 
     // A saved index of -1 opens the first item; with RememberState off nothing is restored.
     WriteSettingInt(L"State", L"CurrentTrack", -1);
