@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/AppSettings.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/MediaOpen.h"
-#include "shell/AppSettings.h"
 
 std::atomic<bool> Muted{false};
 

@@ -3,14 +3,14 @@
 #include <array>
 #include <vector>
 
+#include "core/AppSettings.h"
+#include "core/Translation.h"
+#include "core/WindowPort.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/ProgramFolders.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
 #include "playback/TempoProcessor.h"
-#include "shell/AppSettings.h"
-#include "shell/ProgramMessageBox.h"
-#include "shell/Translation.h"
 
 std::uint32_t SoundFontHandle = 0;
 
@@ -105,7 +105,7 @@ bool InitAudioEngine()
     BASS_SetConfig(BASS_CONFIG_CURVE_VOL, 1);
     OutputDeviceIndex = FindDeviceByName(DeviceName);
     if (!OpenOutputDevice(OutputDeviceIndex)) {
-        ShowProgramMessageBox(Translate("Failed to initialize SDL audio output."), ProgramMessageIcon::Error);
+        ShowProgramMessageBox(Translate("Failed to initialize SDL audio output."), MessageBoxIcon::Error);
         return false;
     }
     // The tempo stream and the effects of the audio library's add-on are part of the layer

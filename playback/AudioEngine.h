@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-class wxWindow;
-
 // The BASS_MIDI font of [MIDI] SoundFont, 0 when none is loaded.
 extern std::uint32_t SoundFontHandle;
 
@@ -24,6 +22,4 @@ std::wstring GetDeviceName(int device);
 // The text of the Help menu's "Loaded Plugins" box: what this build decodes and what it does not.
 std::wstring DescribeLoadedPlugins();
 
-// The popup of output devices at the mouse; the chosen device arrives as command 5000 + n.
-void ShowAudioDeviceMenu(wxWindow* owner);
 void SwitchAudioDevice(int deviceIndex);

@@ -4,23 +4,20 @@
 #include <array>
 #include <cwctype>
 
+#include "core/AppSettings.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "core/WindowPort.h"
 #include "effects/EffectsChain.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/AudioEngine.h"
 #include "playback/Chapters.h"
-#include "playback/PlayTrack.h"
+#include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
 #include "playback/TempoProcessor.h"
 #include "playback/VideoPlayer.h"
-#include "shell/AppSettings.h"
-#include "shell/MainWindow.h"
-#include "shell/PlaybackState.h"
-#include "shell/ProgramMessageBox.h"
-#include "shell/SpeechQueue.h"
-#include "shell/StatusBar.h"
-#include "shell/Translation.h"
-#include "shell/VideoArea.h"
 
 int MediaKind = MediaKindNone;
 std::uint32_t SourceStream = 0;
@@ -119,7 +116,7 @@ std::wstring UrlErrorText(int code)
 void ShowFileBox(const std::wstring& text)
 {
     if (Playlist.size() <= 1)
-        ShowProgramMessageBox(text, ProgramMessageIcon::Error);
+        ShowProgramMessageBox(text, MessageBoxIcon::Error);
 }
 
 void ShowFileError(const std::wstring& path, int code)
@@ -132,7 +129,7 @@ void ShowUrlError(const std::wstring& url, int code)
     const std::wstring shown = url.size() > UrlShownLength ? url.substr(0, UrlShownLength) + L"..." : url;
     ShowProgramMessageBox(Translate("Cannot play URL:") + L"\n" + shown + L"\n\n" + Translate("Error: ") +
             UrlErrorText(code) + L" (" + Translate("code ") + std::to_wstring(code) + L")",
-        ProgramMessageIcon::Error);
+        MessageBoxIcon::Error);
 }
 
 void ShowVideoHint(const std::wstring& path)
@@ -141,7 +138,7 @@ void ShowVideoHint(const std::wstring& path)
             Translate("Larkspindle needs libmpv to play video files.") + L"\n\n" +
             Translate("Install the libmpv2 package, or download libmpv (libmpv.so.2) from:") + L"\n" +
             LibmpvDownloadPage + L"\n\n" + Translate("Then place libmpv.so.2 in the lib folder of Larkspindle."),
-        ProgramMessageIcon::Information);
+        MessageBoxIcon::Information);
 }
 
 std::uint32_t CreateFileStream(const std::wstring& path)
@@ -253,14 +250,14 @@ void LeaveVideoMode()
         VideoPlayer::Stop();
     MediaKind = MediaKindAudio;
     VideoShown = false;
-    HideVideoArea();
+    ShowVideoHost(false);
 }
 
 void ShowOpened()
 {
     IsOpening = false;
-    UpdateWindowTitle();
-    UpdateStatusBar();
+    RefreshWindowTitle();
+    RefreshStatusBar();
 }
 
 bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, const char* failure)
@@ -268,11 +265,11 @@ bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, co
     OpeningScope opening;
     CloseAudioStreams();
     DestroyTempoProcessor();
-    if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoWindowHandle)) {
+    if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoHostWindow())) {
         SpeakWide(Translate("Failed to initialize video engine"), true);
         return false;
     }
-    ShowVideoArea();
+    ShowVideoHost(true);
     if (!load(target)) {
         SpeakWide(Translate(failure), true);
         return false;
@@ -362,7 +359,7 @@ bool OpenMediaFile(const std::wstring& path)
 bool OpenMediaUrl(const std::wstring& url)
 {
     if (!StartsWithNoCase(url, L"http://") && !StartsWithNoCase(url, L"https://")) {
-        ShowProgramMessageBox(Translate("Only http:// and https:// URLs are supported."), ProgramMessageIcon::Warning);
+        ShowProgramMessageBox(Translate("Only http:// and https:// URLs are supported."), MessageBoxIcon::Warning);
         return false;
     }
     if (VideoPlayer::IsAvailable() && IsVideoSiteLink(url))
@@ -387,7 +384,7 @@ bool OpenMediaUrl(const std::wstring& url)
         MetaSyncHandle = 0;
         IsOpening = false;
         ShowProgramMessageBox(Translate(noProcessor ? "Failed to create tempo processor." : "Failed to create tempo stream for URL."),
-            ProgramMessageIcon::Error);
+            MessageBoxIcon::Error);
         return false;
     }
     ForgetOwnedSource();

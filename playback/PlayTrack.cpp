@@ -1,20 +1,19 @@
 #include "playback/PlayTrack.h"
 
+#include "core/AppSettings.h"
+#include "core/RecentFiles.h"
+#include "core/SpeechQueue.h"
+#include "core/WindowPort.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
+#include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
 #include "playback/PlaylistManager.h"
 #include "playback/TagText.h"
 #include "playback/TempoProcessor.h"
 #include "playback/Transport.h"
 #include "resources/CommandIds.h"
-#include "shell/AppSettings.h"
-#include "shell/MainWindowMessages.h"
-#include "shell/PlaybackState.h"
-#include "shell/RecentFiles.h"
-#include "shell/SpeechQueue.h"
-#include "shell/StatusBar.h"
 
 #include <cstring>
 #include <random>
@@ -168,7 +167,7 @@ void PreviousTrack()
     TempoProcessor* processor = PlaybackStream != 0 ? CurrentTempoProcessor() : nullptr;
     if (processor != nullptr && processor->IsActive() && processor->GetPositionSeconds() > RestartThresholdSeconds) {
         processor->SeekSeconds(0);
-        UpdateStatusBar();
+        RefreshStatusBar();
         return;
     }
     PlayTrackAt(CurrentTrackIndex - 1 > 0 ? CurrentTrackIndex - 1 : 0, true);
@@ -208,10 +207,10 @@ void OnNextTrackCommand(long param)
 
 void OnEndSync(std::uint32_t, std::uint32_t channel, std::uint32_t, void*)
 {
-    PostMainWindowCommand(IDM_NEXT_TRACK, NextTrackParam(false, channel));
+    QueueWindowMessage(WindowMessage::Command, IDM_NEXT_TRACK, NextTrackParam(false, channel));
 }
 
 void OnMetaSync(std::uint32_t, std::uint32_t, std::uint32_t, void*)
 {
-    PostMetaChanged();
+    QueueWindowMessage(WindowMessage::MetaChanged);
 }

@@ -1,6 +1,6 @@
 #include "playback/SeekUnits.h"
 
-#include "shell/AppSettings.h"
+#include "core/AppSettings.h"
 
 const std::array<SeekUnit, 12> SeekUnitTable = {{
     {1, "1 second", 510, false},

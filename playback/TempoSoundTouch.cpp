@@ -1,7 +1,7 @@
 #include "playback/TempoSoundTouch.h"
 
+#include "core/AppSettings.h"
 #include "platform/audio/AudioLibrary.h"
-#include "shell/AppSettings.h"
 
 namespace {
 

@@ -1,19 +1,18 @@
 #include "playback/Transport.h"
 
+#include "core/AppSettings.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "core/WindowPort.h"
 #include "effects/EffectsChain.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/AudioEngine.h"
 #include "playback/MediaOpen.h"
-#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
 #include "playback/TempoProcessor.h"
 #include "playback/VideoPlayer.h"
-#include "shell/AppSettings.h"
-#include "shell/SpeechQueue.h"
-#include "shell/StatusBar.h"
-#include "shell/Translation.h"
-#include "shell/VideoArea.h"
 
 #include <algorithm>
 #include <array>
@@ -45,8 +44,8 @@ bool IsPlaying()
 
 void RefreshDisplay()
 {
-    UpdateWindowTitle();
-    UpdateStatusBar();
+    RefreshWindowTitle();
+    RefreshStatusBar();
 }
 
 void SpeakTranslated(const char* key)
@@ -191,7 +190,7 @@ void StopPlayback()
 {
     if (MediaKind == MediaKindVideo) {
         VideoPlayer::Stop();
-        HideVideoArea();
+        ShowVideoHost(false);
         MediaKind = MediaKindNone;
         VideoShown = false;
     } else if (PlaybackStream != 0) {
@@ -223,7 +222,7 @@ void SeekBy(double seconds)
     if (length <= 0)
         return;
     processor->SeekSeconds(std::clamp(processor->GetPositionSeconds() + seconds, 0.0, length));
-    UpdateStatusBar();
+    RefreshStatusBar();
 }
 
 void SeekTo(double seconds)
@@ -232,7 +231,7 @@ void SeekTo(double seconds)
     if (processor == nullptr)
         return;
     processor->SeekSeconds(std::min(std::max(seconds, 0.0), processor->GetLengthSeconds()));
-    UpdateStatusBar();
+    RefreshStatusBar();
 }
 
 void MoveTrackBy(int items)
@@ -254,7 +253,7 @@ void SetVolume(float volume)
     ApplyLegacyVolume();
     if (SpeakVolumeChanges)
         SpeakVolume();
-    UpdateStatusBar();
+    RefreshStatusBar();
 }
 
 void ToggleMute()
@@ -264,7 +263,7 @@ void ToggleMute()
         VideoPlayer::SetMute(Muted);
     ApplyLegacyVolume();
     SpeakTranslated(Muted ? "Muted" : "Unmuted");
-    UpdateStatusBar();
+    RefreshStatusBar();
 }
 
 void CycleRepeatMode()

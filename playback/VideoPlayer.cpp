@@ -3,7 +3,7 @@
 bool VideoShown = false;
 bool FullscreenActive = false;
 
-void ToggleFullscreen(wxWindow*) {}
+void ToggleFullscreen() {}
 
 namespace VideoPlayer {
 
@@ -19,7 +19,7 @@ bool IsActive()
     return false;
 }
 
-bool Init(wxWindow*)
+bool Init(void*)
 {
     return false;
 }

@@ -2,21 +2,20 @@
 // Video playback in the main window's video host.
 #include <string>
 
-class wxWindow;
-
 // User-interface thread. VideoShown: a video is showing; FullscreenActive: the main window is in
 // fullscreen video mode.
 extern bool VideoShown;
 extern bool FullscreenActive;
 
-void ToggleFullscreen(wxWindow* mainWindow);
+void ToggleFullscreen();
 
 namespace VideoPlayer {
 // libmpv is loaded and can play; without it video files are refused with a hint.
 bool IsAvailable();
 // The player has been initialised in its host window.
 bool IsActive();
-bool Init(wxWindow* host);
+// host: the video host from the window port.
+bool Init(void* host);
 bool LoadFile(const std::wstring& path);
 bool LoadUrl(const std::wstring& url);
 void SetVolume(float volume); // 1.0 is 100 per cent

@@ -1,12 +1,12 @@
 // Commands of the effects: choosing and stepping parameters, the switches and the presets.
 #include "shell/CommandDispatch.h"
 
+#include "core/SpeechQueue.h"
 #include "effects/EffectCommands.h"
 #include "effects/EffectPresets.h"
 #include "resources/CommandIds.h"
 #include "shell/MainWindow.h"
 #include "shell/SmallDialogs.h"
-#include "shell/SpeechQueue.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // Commands of the Help menu.
 #include "shell/CommandDispatch.h"
 
+#include "core/Translation.h"
 #include "platform/system/ProgramFolders.h"
 #include "playback/AudioEngine.h"
 #include "resources/CommandIds.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
-#include "shell/Translation.h"
 #include "shell/UpdateCheck.h"
 
 #include <wx/filename.h>

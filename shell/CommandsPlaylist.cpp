@@ -2,22 +2,22 @@
 // and the spoken and shown track information.
 #include "shell/CommandDispatch.h"
 
+#include "core/Database.h"
+#include "core/RecentFiles.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "playback/BookmarksDialog.h"
-#include "playback/OpenCommands.h"
 #include "playback/MediaOpen.h"
-#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
 #include "playback/PlaylistManager.h"
+#include "playback/PlayTrack.h"
 #include "playback/TagText.h"
 #include "playback/TrackInfo.h"
+#include "playback/ui/OpenCommands.h"
 #include "resources/CommandIds.h"
-#include "shell/Database.h"
 #include "shell/MainWindow.h"
-#include "shell/RecentFiles.h"
 #include "shell/SmallDialogs.h"
-#include "shell/SpeechQueue.h"
 #include "shell/TextViewer.h"
-#include "shell/Translation.h"
 
 #include <array>
 #include <string>

@@ -2,19 +2,20 @@
 // recording and the spoken times.
 #include "shell/CommandDispatch.h"
 
+#include "core/AppSettings.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "playback/AudioEngine.h"
 #include "playback/Chapters.h"
-#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
 #include "playback/Recording.h"
 #include "playback/SeekUnits.h"
 #include "playback/Transport.h"
+#include "playback/ui/AudioDeviceMenu.h"
 #include "resources/CommandIds.h"
-#include "shell/AppSettings.h"
 #include "shell/MainWindow.h"
 #include "shell/SmallDialogs.h"
-#include "shell/SpeechQueue.h"
-#include "shell/Translation.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ bool HandleVideoCommand(int id, long)
 {
     if (id == IDM_VIDEO_FULLSCREEN) {
         if (VideoShown)
-            ToggleFullscreen(MainWindowHandle);
+            ToggleFullscreen();
         return true;
     }
     return VideoOnlyCommand(id, MediaKind == MediaKindVideo);

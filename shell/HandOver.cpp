@@ -1,11 +1,11 @@
 #include "shell/HandOver.h"
 
+#include "core/AppSettings.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/FolderScan.h"
-#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
 #include "playback/PlaylistFiles.h"
-#include "shell/AppSettings.h"
+#include "playback/PlayTrack.h"
 #include "shell/MainWindow.h"
 #include "shell/TrayIcon.h"
 

@@ -1,6 +1,10 @@
 #include "shell/MainWindow.h"
 
-#include "effects/EffectParams.h"
+#include "core/AppSettings.h"
+#include "core/Database.h"
+#include "core/EffectParams.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "online/EpisodeDownloads.h"
 #include "online/Scheduler.h"
 #include "online/VideoSearch.h"
@@ -9,25 +13,24 @@
 #include "playback/AudioEngine.h"
 #include "playback/FolderScan.h"
 #include "playback/MediaOpen.h"
-#include "playback/PlayTrack.h"
+#include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
 #include "playback/Recording.h"
 #include "playback/TrackInfo.h"
 #include "playback/VideoPlayer.h"
 #include "resources/CommandIds.h"
 #include "resources/MainMenu.h"
-#include "shell/AppSettings.h"
 #include "shell/CommandDispatch.h"
-#include "shell/Database.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/HandOver.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/MainWindowMessages.h"
-#include "shell/PlaybackState.h"
-#include "shell/SpeechQueue.h"
+#include "shell/MainWindowPort.h"
+#include "shell/RecentFilesMenu.h"
 #include "shell/StatusBar.h"
+#include "shell/TranslateWindow.h"
 #include "shell/TrayIcon.h"
-#include "shell/Translation.h"
 #include "shell/UpdateCheck.h"
 #include "shell/UpdateInstall.h"
 
@@ -186,6 +189,7 @@ MainWindow::~MainWindow()
 {
     if (MainWindowHandle == this) {
         SetSpeechPendingNotifier({});
+        RemoveWindowPort();
         MainWindowHandle = nullptr;
         StatusBarHandle = nullptr;
         VideoWindowHandle = nullptr;
@@ -195,6 +199,7 @@ MainWindow::~MainWindow()
 bool MainWindow::Start()
 {
     MainWindowHandle = this;
+    InstallWindowPort(MainWindowPort());
     SetSpeechPendingNotifier(PostSpeechPending);
     StatusBarHandle = ::CreateStatusBar(this);
     VideoWindowHandle = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(100, 100));

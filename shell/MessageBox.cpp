@@ -1,6 +1,6 @@
 #include "shell/MessageBox.h"
 
-#include "shell/Translation.h"
+#include "core/Translation.h"
 
 #include <wx/msgdlg.h>
 

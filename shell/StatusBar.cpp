@@ -1,17 +1,17 @@
 #include "shell/StatusBar.h"
 
+#include "core/AppSettings.h"
+#include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
-#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
 #include "playback/Recording.h"
 #include "playback/TagText.h"
 #include "playback/TempoProcessor.h"
 #include "playback/TrackInfo.h"
-#include "shell/AppSettings.h"
 #include "shell/MainWindow.h"
-#include "shell/Translation.h"
 
 #include <wx/frame.h>
 #include <wx/statusbr.h>

@@ -1,4 +1,6 @@
-#include "shell/Translation.h"
+#include "shell/TranslateWindow.h"
+
+#include "core/Translation.h"
 
 #include "platform/system/TextHelpers.h"
 

@@ -1,18 +1,19 @@
 // The program's entry: decide whether this start hands its paths to the running instance and
 // ends, or becomes the running instance with its main window.
+#include "core/AppSettings.h"
+#include "core/SettingsStore.h"
+#include "core/Translation.h"
 #include "online/VideoSearch.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
-#include "shell/AppSettings.h"
 #include "shell/FileTypes.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/HandOver.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
-#include "shell/PlaybackState.h"
-#include "shell/SettingsStore.h"
-#include "shell/Translation.h"
+#include "shell/TranslateWindow.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

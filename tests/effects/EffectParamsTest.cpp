@@ -1,6 +1,6 @@
-#include "effects/EffectGroups.h"
-#include "effects/EffectParams.h"
-#include "shell/AppSettings.h"
+#include "core/AppSettings.h"
+#include "core/EffectGroups.h"
+#include "core/EffectParams.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "core/AppSettings.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
-#include "shell/AppSettings.h"
 #include "tests/playback/PlaybackTestSupport.h"
 
 using namespace playbacktest;
@@ -75,7 +75,7 @@ TEST(AudioEngine, NoOutputAtAllRefusesToStartWithTheBox)
     EXPECT_FALSE(InitAudioEngine());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, L"Failed to initialize SDL audio output.");
-    EXPECT_EQ(boxes.boxes[0].icon, ProgramMessageIcon::Error);
+    EXPECT_EQ(boxes.boxes[0].icon, MessageBoxIcon::Error);
 }
 
 TEST(AudioEngine, AMissingSoundFontIsSkippedQuietly)

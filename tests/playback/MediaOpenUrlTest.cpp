@@ -93,7 +93,7 @@ TEST_F(MediaOpenUrl, AnAddressThatFailsIsShownOnceWithItsCode)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, L"Cannot play URL:\n" + Utf8ToWide(url.substr(0, 100)) +
         L"...\n\nError: Could not connect to URL. (code 2)");
-    EXPECT_EQ(boxes.boxes[0].icon, ProgramMessageIcon::Error);
+    EXPECT_EQ(boxes.boxes[0].icon, MessageBoxIcon::Error);
 }
 
 TEST_F(MediaOpenUrl, ANonAudioAnswerIsAnUnsupportedFormat)

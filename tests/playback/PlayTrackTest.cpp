@@ -3,17 +3,16 @@
 // with unreadable, corrupt and truncated items among them.
 #include <gtest/gtest.h>
 
+#include "core/AppSettings.h"
+#include "core/RecentFiles.h"
+#include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
 #include "playback/MediaOpen.h"
-#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
 #include "playback/TempoProcessor.h"
 #include "playback/Transport.h"
-#include "shell/AppSettings.h"
-#include "shell/ProgramMessageBox.h"
-#include "shell/RecentFiles.h"
-#include "shell/Translation.h"
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
@@ -29,7 +28,6 @@ protected:
     void SetUp() override
     {
         playbacktest::LoadSettingsText(folder_, "");
-        SetProgramMessageRecorder([this](const std::wstring& text, ProgramMessageIcon) { boxes_.push_back(text); });
         ASSERT_TRUE(InitAudioEngine());
         Playlist.clear();
         CurrentTrackIndex = -1;
@@ -41,7 +39,6 @@ protected:
         Playlist.clear();
         CurrentTrackIndex = -1;
         ShutdownAudioEngine();
-        SetProgramMessageRecorder({});
     }
 
     std::wstring Tone(const std::string& name, double seconds = 1, double frequency = 440)
@@ -77,7 +74,7 @@ protected:
     }
 
     TempFolder folder_;
-    std::vector<std::wstring> boxes_;
+    playbacktest::BoxRecorder boxes_;
 };
 
 TEST_F(PlaylistPlayback, UnreadableItemsArePassedOverSilentlyTenAtMost)
@@ -99,7 +96,7 @@ TEST_F(PlaylistPlayback, UnreadableItemsArePassedOverSilentlyTenAtMost)
     ASSERT_NE(PlaybackStream, 0u);
     EXPECT_EQ(BASS_ChannelIsActive(PlaybackStream), BASS_ACTIVE_PLAYING);
     EXPECT_EQ(RecentFileList, std::vector<std::wstring>{Playlist[12]});
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 TEST_F(PlaylistPlayback, AFailingLastItemTriesNothingElseAndALoneBadItemIsShown)
@@ -108,13 +105,13 @@ TEST_F(PlaylistPlayback, AFailingLastItemTriesNothingElseAndALoneBadItemIsShown)
     PlayTrackAt(1, true);
     EXPECT_EQ(CurrentTrackIndex, 1);
     EXPECT_EQ(PlaybackStream, 0u);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes.empty());
 
     Playlist = {Truncated("cut.flac")};
     PlayTrackAt(0, true);
     EXPECT_EQ(PlaybackStream, 0u);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].rfind(L"Cannot play file:\ncut.flac\n\n", 0), 0u) << boxes_[0];
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text.rfind(L"Cannot play file:\ncut.flac\n\n", 0), 0u) << boxes_.boxes[0].text;
 }
 
 TEST_F(PlaylistPlayback, PlayFalseLeavesTheItemPaused)

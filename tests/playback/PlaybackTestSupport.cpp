@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/AppSettings.h"
+#include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
-#include "shell/AppSettings.h"
-#include "shell/Translation.h"
 #include "tests/support/RunProcess.h"
 
 namespace playbacktest {
@@ -132,14 +132,17 @@ Sound Measure(const std::vector<float>& stereo)
 
 BoxRecorder::BoxRecorder()
 {
-    SetProgramMessageRecorder([this](const std::wstring& text, ProgramMessageIcon icon) {
+    WindowPort port;
+    port.showMessageBox = [this](const std::wstring& text, const std::wstring&, MessageBoxIcon icon, MessageBoxButtons) {
         boxes.push_back({text, icon});
-    });
+        return MessageBoxAnswer::Ok;
+    };
+    InstallWindowPort(std::move(port));
 }
 
 BoxRecorder::~BoxRecorder()
 {
-    SetProgramMessageRecorder({});
+    RemoveWindowPort();
 }
 
 HttpServer::HttpServer(std::string status, std::string contentType, std::string body, bool withLength)

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/ProgramMessageBox.h"
+#include "core/WindowPort.h"
 #include "tests/support/TempFolder.h"
 
 namespace playbacktest {
@@ -45,12 +45,12 @@ struct Sound {
 };
 Sound Measure(const std::vector<float>& stereo);
 
-// Records every box the program shows while it exists.
+// Stands in for the window while it exists: records every box the program shows.
 class BoxRecorder {
 public:
     struct Box {
         std::wstring text;
-        ProgramMessageIcon icon;
+        MessageBoxIcon icon;
     };
     BoxRecorder();
     ~BoxRecorder();

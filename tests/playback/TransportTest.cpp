@@ -2,21 +2,20 @@
 // the audio engine on the test's output (SDL's dummy driver) and a real database file.
 #include <gtest/gtest.h>
 
+#include "core/AppSettings.h"
+#include "core/Database.h"
+#include "core/SettingsStore.h"
+#include "core/Translation.h"
 #include "effects/EffectsChain.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/NumberText.h"
 #include "playback/AudioEngine.h"
 #include "playback/MediaOpen.h"
-#include "playback/PlayTrack.h"
+#include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
 #include "playback/TempoProcessor.h"
 #include "playback/Transport.h"
-#include "shell/AppSettings.h"
-#include "shell/Database.h"
-#include "shell/PlaybackState.h"
-#include "shell/ProgramMessageBox.h"
-#include "shell/SettingsStore.h"
-#include "shell/Translation.h"
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
@@ -42,7 +41,6 @@ protected:
     void SetUp() override
     {
         playbacktest::LoadSettingsText(folder_, "");
-        SetProgramMessageRecorder([](const std::wstring&, ProgramMessageIcon) {});
         ASSERT_TRUE(DbOpen((folder_ / "Larkspindle.db").wstring()));
         ASSERT_TRUE(InitAudioEngine());
         Playlist.clear();
@@ -55,7 +53,6 @@ protected:
         CurrentTrackIndex = -1;
         ShutdownAudioEngine();
         DbClose();
-        SetProgramMessageRecorder({});
     }
 
     std::wstring Tone(const std::string& name, double seconds)

@@ -1,5 +1,5 @@
+#include "core/Translation.h"
 #include "shell/MessageBox.h"
-#include "shell/Translation.h"
 #include "tests/shell/WxTestApp.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "shell/Translation.h"
-#include "shell/TranslationTable.h"
+#include "core/Translation.h"
+#include "core/TranslationTable.h"
+#include "shell/TranslateWindow.h"
 #include "tests/shell/WxTestApp.h"
 
 #include <gtest/gtest.h>

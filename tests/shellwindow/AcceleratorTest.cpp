@@ -2,11 +2,11 @@
 // as the accelerator table's commands, each exactly once.
 #include "WindowTestSupport.h"
 
+#include "core/RecentFiles.h"
 #include "resources/CommandIds.h"
 #include "resources/MainMenu.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
-#include "shell/RecentFiles.h"
 
 #include <gtest/gtest.h>
 

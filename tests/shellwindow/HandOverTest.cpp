@@ -2,9 +2,9 @@
 // both end in the main window's own queue.
 #include "WindowTestSupport.h"
 
+#include "core/AppSettings.h"
 #include "playback/Playlist.h"
 #include "resources/CommandIds.h"
-#include "shell/AppSettings.h"
 #include "shell/CommandDispatch.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/HandOver.h"

@@ -1,15 +1,17 @@
 // The main window under the test display: its menu bar, the command dispatcher and the close.
 #include "WindowTestSupport.h"
 
+#include "core/AppSettings.h"
+#include "core/WindowPort.h"
+#include "core/RecentFiles.h"
+#include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
 #include "resources/CommandIds.h"
 #include "resources/MainMenu.h"
-#include "shell/AppSettings.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
-#include "shell/PlaybackState.h"
-#include "shell/RecentFiles.h"
+#include "shell/RecentFilesMenu.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -278,3 +280,30 @@ TEST(WorkerMessages, ACommandPostedFromAnotherThreadReachesTheDispatcherOnlyWhil
 }
 
 } // namespace
+
+// The logic reaches the window only while it exists: a box shows, with its text, and is answered;
+// once the window is gone the same call shows nothing and says there was no window.
+TEST(MainWindowPort, ServesTheLogicOnlyWhileTheWindowExists)
+{
+    std::optional<OpenWindow> open;
+    open.emplace();
+    EXPECT_EQ(OwnerWindow(), static_cast<void*>(open->Window()));
+    EXPECT_NE(VideoHostWindow(), nullptr);
+    {
+        ModalDismisser dismisser;
+        EXPECT_NE(ShowWindowMessageBox(L"Port box", L"Larkspindle", MessageBoxIcon::Information,
+                      MessageBoxButtons::Ok),
+            MessageBoxAnswer::NoWindow);
+        ASSERT_FALSE(dismisser.Texts().empty());
+        EXPECT_NE(dismisser.Texts().front().find("Port box"), std::string::npos);
+    }
+    open->CloseAndWait();
+    open.reset();
+    EXPECT_EQ(OwnerWindow(), nullptr);
+    EXPECT_EQ(VideoHostWindow(), nullptr);
+    ModalDismisser dismisser;
+    EXPECT_EQ(ShowWindowMessageBox(L"Late box", L"Larkspindle", MessageBoxIcon::Error, MessageBoxButtons::Ok),
+        MessageBoxAnswer::NoWindow);
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(dismisser.Texts().empty());
+}

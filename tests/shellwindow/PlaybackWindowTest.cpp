@@ -3,18 +3,18 @@
 // tones on the test's audio output.
 #include "WindowTestSupport.h"
 
+#include "core/AppSettings.h"
+#include "core/RecentFiles.h"
+#include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/MediaOpen.h"
-#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
 #include "playback/TempoProcessor.h"
 #include "resources/CommandIds.h"
-#include "shell/AppSettings.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
-#include "shell/RecentFiles.h"
 #include "shell/StatusBar.h"
-#include "shell/Translation.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 

@@ -2,8 +2,8 @@
 // window's drain and a real speech-dispatcher, whose output module writes what it is given.
 #include "WindowTestSupport.h"
 
+#include "core/AppSettings.h"
 #include "resources/CommandIds.h"
-#include "shell/AppSettings.h"
 #include "shell/CommandDispatch.h"
 #include "tests/support/SpeechCapture.h"
 

@@ -2,9 +2,9 @@
 // table gives it for the language in the settings, key hints kept.
 #include "WindowTestSupport.h"
 
+#include "core/Translation.h"
 #include "resources/MainMenu.h"
 #include "shell/MainWindow.h"
-#include "shell/Translation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "WindowTestSupport.h"
 
+#include "core/AppSettings.h"
 #include "platform/system/TextHelpers.h"
-#include "shell/AppSettings.h"
 #include "shell/MainWindow.h"
 
 #include <gtest/gtest.h>

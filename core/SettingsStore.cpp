@@ -1,0 +1,347 @@
+#include "core/SettingsStore.h"
+
+#include "core/AppSettings.h"
+#include "platform/system/NumberText.h"
+#include "platform/system/TextHelpers.h"
+
+// The file is UTF-8 and the store keeps it as bytes, so no conversion (nor its extra header) is
+// needed. Debian's header holds the template bodies only for a file that asks for them; this is
+// the program's only user of the library.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What the file looked like when this process last read or wrote it.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode
+            && size == other.size && modified.tv_sec == other.modified.tv_sec
+            && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileIdentity IdentityOf(const struct stat& info)
+{
+    return FileIdentity { true, info.st_dev, info.st_ino, info.st_size, info.st_mtim };
+}
+
+FileIdentity IdentityOfPath(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return IdentityOf(info);
+}
+
+// The copy in memory is compared with the file before every read, write and batch: when the
+// file was replaced or changed since this process last read or wrote it (a second instance, an
+// editor) and no change of ours is waiting, it is read again. A value another writer stored is
+// therefore seen at the next read, and our next write keeps it. Changes that both make while
+// one of our batches is open are lost on their side, as with any whole-file write.
+struct SettingsStore {
+    SettingsStore()
+    {
+        ini.SetUnicode(true);
+        ini.SetSpaces(false);
+    }
+
+    std::mutex lock;
+    // Everything below is guarded by lock.
+    CSimpleIniA ini;
+    std::string path;      // UTF-8 form of the SettingsPath the copy belongs to
+    FileIdentity seen;     // the file as last read or written
+    bool readable = true;  // false: the file exists but could not be read, so it is never replaced
+    bool dirty = false;    // changes in memory that the file does not hold yet
+    int batchDepth = 0;
+};
+
+SettingsStore& Store()
+{
+    static SettingsStore store;
+    return store;
+}
+
+bool ReadWholeFile(int fd, std::string& bytes)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+void Load(SettingsStore& store)
+{
+    store.ini.Reset();
+    store.dirty = false;
+    store.seen = {};
+    store.readable = true;
+    const int fd = open(store.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        store.readable = errno == ENOENT;
+        return;
+    }
+    struct stat info {};
+    std::string bytes;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ReadWholeFile(fd, bytes)) {
+        store.readable = false;
+    } else {
+        store.seen = IdentityOf(info);
+        store.ini.LoadData(bytes);
+    }
+    close(fd);
+}
+
+void Refresh(SettingsStore& store)
+{
+    const std::string current = WideToUtf8(SettingsPath);
+    if (current != store.path) {
+        store.path = current;
+        Load(store);
+        return;
+    }
+    if (!store.dirty && IdentityOfPath(store.path) != store.seen)
+        Load(store);
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// Writes the copy to a temporary file beside the settings file and renames it over the file.
+bool Flush(SettingsStore& store)
+{
+    if (store.batchDepth > 0)
+        return true;
+    if (!store.readable || store.path.empty())
+        return false;
+    std::string bytes;
+    if (store.ini.Save(bytes) < 0)
+        return false;
+    std::string temporary = store.path + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0
+        && fstat(fd, &info) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temporary.c_str(), store.path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    store.seen = IdentityOf(info);
+    store.dirty = false;
+    return true;
+}
+
+// Backslash, CR, LF and tab become two-character escapes; so do blanks at either end, which the
+// INI reader would trim.
+std::string Escape(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == ' ' && (i == 0 || i + 1 == value.size()))
+            out += "\\s";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The character an escape letter stands for, or 0 when the letter is no escape.
+char Unescaped(char letter)
+{
+    switch (letter) {
+    case '\\':
+        return '\\';
+    case 'r':
+        return '\r';
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 's':
+        return ' ';
+    default:
+        return '\0';
+    }
+}
+
+// A backslash before anything but an escape letter stays as it is, so values written by hand
+// with lone backslashes read unchanged.
+std::string Unescape(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char original = i + 1 < value.size() && value[i] == '\\' ? Unescaped(value[i + 1]) : '\0';
+        if (original != '\0') {
+            out += original;
+            ++i;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsStorableName(const std::string& name, const char* forbidden)
+{
+    return !name.empty() && name.find_first_of(forbidden) == std::string::npos
+        && !IsBlank(name.front()) && !IsBlank(name.back());
+}
+
+bool IsStorableSection(const std::string& section)
+{
+    return IsStorableName(section, "]\r\n");
+}
+
+bool IsStorableKey(const std::string& key)
+{
+    return IsStorableName(key, "=\r\n") && key.front() != '[' && key.front() != ';'
+        && key.front() != '#';
+}
+
+// The stored (still escaped) value, or null when the key is missing.
+template <class Use>
+auto WithValue(std::wstring_view section, std::wstring_view key, Use use)
+{
+    SettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    Refresh(store);
+    return use(store.ini.GetValue(WideToUtf8(section).c_str(), WideToUtf8(key).c_str(), nullptr));
+}
+
+// Applies an edit that reports whether it changed anything, then writes the file unless a batch
+// is open.
+template <class Edit>
+bool Change(Edit edit)
+{
+    SettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    Refresh(store);
+    if (!edit(store.ini))
+        return true;
+    store.dirty = true;
+    return Flush(store);
+}
+
+} // namespace
+
+std::wstring ReadSettingText(std::wstring_view section, std::wstring_view key,
+                             std::wstring_view fallback, size_t maxLength)
+{
+    std::wstring text = WithValue(section, key, [&](const char* value) {
+        return value == nullptr ? std::wstring(fallback) : Utf8ToWide(Unescape(value));
+    });
+    if (text.size() > maxLength)
+        text.resize(maxLength);
+    return text;
+}
+
+int ReadSettingInt(std::wstring_view section, std::wstring_view key, int fallback)
+{
+    return WithValue(section, key, [&](const char* value) {
+        if (value == nullptr || value[0] == '\0')
+            return fallback;
+        return ReadLeadingInt(Utf8ToWide(Unescape(value)));
+    });
+}
+
+bool WriteSettingText(std::wstring_view section, std::wstring_view key, std::wstring_view value)
+{
+    const std::string sectionName = WideToUtf8(section);
+    const std::string keyName = WideToUtf8(key);
+    if (!IsStorableSection(sectionName) || !IsStorableKey(keyName))
+        return false;
+    const std::string stored = Escape(WideToUtf8(value));
+    return Change([&](CSimpleIniA& ini) {
+        const char* old = ini.GetValue(sectionName.c_str(), keyName.c_str(), nullptr);
+        if (old != nullptr && stored == old)
+            return false;
+        ini.SetValue(sectionName.c_str(), keyName.c_str(), stored.c_str());
+        return true;
+    });
+}
+
+bool WriteSettingInt(std::wstring_view section, std::wstring_view key, int value)
+{
+    return WriteSettingText(section, key, FormatInt(value));
+}
+
+bool EraseSettingKey(std::wstring_view section, std::wstring_view key)
+{
+    const std::string sectionName = WideToUtf8(section);
+    const std::string keyName = WideToUtf8(key);
+    return Change([&](CSimpleIniA& ini) { return ini.Delete(sectionName.c_str(), keyName.c_str()); });
+}
+
+bool EraseSettingsSection(std::wstring_view section)
+{
+    const std::string sectionName = WideToUtf8(section);
+    return Change([&](CSimpleIniA& ini) { return ini.Delete(sectionName.c_str(), nullptr); });
+}
+
+SettingsWriteBatch::SettingsWriteBatch()
+{
+    SettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    Refresh(store);
+    ++store.batchDepth;
+}
+
+SettingsWriteBatch::~SettingsWriteBatch()
+{
+    SettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    if (--store.batchDepth == 0 && store.dirty)
+        Flush(store);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// English and French texts of the program, looked up by their English text (UTF-8) as the key.
+// The maps are filled once at start, before any other thread runs, and only read afterwards, so
+// the lookups are safe on any thread.
+#include <string>
+
+// Stores a text under the key for "en" or "fr"; other languages and null arguments are ignored.
+// The last registration of a key wins.
+void AddTranslation(const char* language, const char* key, const wchar_t* text);
+
+// Fills both maps with every text of the program.
+void RegisterTranslations();
+
+// The text of the current language, else of the other one, else the key itself. A null key, an
+// invalid UTF-8 key or one longer than 511 characters that no map holds yields "".
+std::wstring Translate(const char* key);
+std::wstring Translate(const std::string& key);
+std::string TranslateUtf8(const char* key);
+std::string TranslateUtf8(const std::string& key);
+
+// "fr" when the user's environment asks for French (LANGUAGE, LC_ALL, LC_MESSAGES, LANG, the
+// first that is set), else "en".
+std::string DefaultLanguage();
+
+// "fr" selects French, anything else English; null keeps the current language.
+void SetLanguage(const char* code);
+
+// The menu key whose text before its tab is the label, or "". wx drops a key hint it cannot bind
+// (a plain arrow key on GTK), which leaves a label that is no longer a key.
+std::string MenuKeyForHintlessLabel(const std::string& label);
+
+// "en" or "fr".
+std::string CurrentLanguage();

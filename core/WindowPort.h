@@ -1,0 +1,52 @@
+#pragma once
+// The only way the logic below the shell reaches the main window. The window installs its
+// functions when it is made and removes them when it goes; before and after, every call does
+// nothing and returns its "no window" value, so the logic runs, and is tested, without a window.
+// Each call may be made from any thread, but only QueueWindowMessage is meant for other threads:
+// the rest act on the window and belong to the user-interface thread.
+#include <functional>
+#include <string>
+
+enum class MessageBoxIcon { Error, Warning, Information };
+enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageBoxAnswer { NoWindow, Ok, Cancel, Yes, No };
+
+// What other threads tell the window; it acts on them later, on the user-interface thread.
+enum class WindowMessage {
+    Command,     // value: a command id, param: its lParam, as if chosen from the menu
+    MetaChanged, // the playing stream announced new metadata
+};
+
+// A member left empty acts as if there were no window.
+struct WindowPort {
+    std::function<MessageBoxAnswer(const std::wstring& text, const std::wstring& caption, MessageBoxIcon icon,
+        MessageBoxButtons buttons)>
+        showMessageBox;
+    std::function<void(WindowMessage message, int value, long param)> queueMessage;
+    std::function<void()> refreshStatusBar;
+    std::function<void()> refreshTitle;
+    std::function<void*()> ownerWindow;
+    std::function<void*()> videoHost;
+    std::function<void(bool shown)> showVideoHost;
+};
+
+void InstallWindowPort(WindowPort port);
+void RemoveWindowPort();
+
+// A modal box owned by the active window; the nested message loop runs until it is closed.
+MessageBoxAnswer ShowWindowMessageBox(const std::wstring& text, const std::wstring& caption, MessageBoxIcon icon,
+    MessageBoxButtons buttons);
+// The program's own error and warning boxes: captioned "Larkspindle", one OK button.
+void ShowProgramMessageBox(const std::wstring& text, MessageBoxIcon icon);
+
+void QueueWindowMessage(WindowMessage message, int value = 0, long param = 0);
+
+void RefreshStatusBar();
+void RefreshWindowTitle();
+
+// The toolkit's window that should own dialogs, or null; only ui/ code may look inside.
+void* OwnerWindow();
+// The child window video is drawn in, or null; only ui/ code and the video player look inside.
+void* VideoHostWindow();
+// Shows or hides the video host, and gives the main window the size that goes with it.
+void ShowVideoHost(bool shown);

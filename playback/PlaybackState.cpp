@@ -1,0 +1,116 @@
+#include "playback/PlaybackState.h"
+
+#include "core/AppSettings.h"
+#include "core/Database.h"
+#include "core/SettingsStore.h"
+#include "platform/system/NumberText.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/MediaOpen.h"
+#include "playback/Playlist.h"
+#include "playback/TempoProcessor.h"
+#include "playback/Transport.h"
+
+namespace {
+
+constexpr size_t MaxPlaylistEntry = 2047;
+constexpr size_t MaxPositionText = 31;
+
+bool CurrentTrackInPlaylist()
+{
+    return CurrentTrackIndex >= 0 && static_cast<size_t>(CurrentTrackIndex) < Playlist.size();
+}
+
+void WriteRememberedPlaylist()
+{
+    WriteSettingInt(L"State", L"TrackCount", static_cast<int>(Playlist.size()));
+    for (size_t n = 0; n < Playlist.size(); ++n)
+        WriteSettingText(L"Playlist", L"Track" + FormatInt(static_cast<long long>(n)), Playlist[n]);
+    WriteSettingInt(L"State", L"CurrentTrack", CurrentTrackIndex);
+    if (CurrentTrackInPlaylist()) {
+        WriteSettingText(L"State", L"LastFile", Playlist[static_cast<size_t>(CurrentTrackIndex)]);
+        WriteSettingText(L"State", L"LastPosition", FormatFixed(GetPlaybackPosition(), 2));
+    } else {
+        WriteSettingText(L"State", L"LastFile", L"");
+        WriteSettingText(L"State", L"LastPosition", L"0");
+    }
+}
+
+// The processor of the open item when resume positions apply to it: remembering is on, it has
+// a working stream and it lasts at least RememberPosMinutes.
+TempoProcessor* LongItemProcessor()
+{
+    if (RememberPosMinutes <= 0 || PlaybackStream == 0)
+        return nullptr;
+    TempoProcessor* processor = CurrentTempoProcessor();
+    if (processor == nullptr || !processor->IsActive())
+        return nullptr;
+    return processor->GetLengthSeconds() >= RememberPosMinutes * 60.0 ? processor : nullptr;
+}
+
+// The saved list, or the last file alone when no list was saved; the item to open goes to
+// CurrentTrackIndex. False when there is nothing to restore.
+bool RestoreSavedPlaylist()
+{
+    const int trackCount = ReadSettingInt(L"State", L"TrackCount", 0);
+    int currentTrack = ReadSettingInt(L"State", L"CurrentTrack", 0);
+    Playlist.clear();
+    for (int i = 0; i < trackCount; ++i) {
+        std::wstring entry = ReadSettingText(L"Playlist", L"Track" + FormatInt(i), L"", MaxPlaylistEntry);
+        if (!entry.empty())
+            Playlist.push_back(std::move(entry));
+    }
+    if (!Playlist.empty()) {
+        if (currentTrack < 0 || static_cast<size_t>(currentTrack) >= Playlist.size())
+            currentTrack = 0;
+        CurrentTrackIndex = currentTrack;
+        return true;
+    }
+    std::wstring lastFile = ReadSettingText(L"State", L"LastFile", L"", MaxPlaylistEntry);
+    if (lastFile.empty())
+        return false;
+    Playlist.assign(1, std::move(lastFile));
+    CurrentTrackIndex = 0;
+    return true;
+}
+
+} // namespace
+
+void LoadPlaylistState()
+{
+    if (!RememberState || !RestoreSavedPlaylist())
+        return;
+    if (!OpenMediaFile(Playlist[static_cast<size_t>(CurrentTrackIndex)]) || IsLiveStream)
+        return;
+    const float position = ReadDecimal(ReadSettingText(L"State", L"LastPosition", L"0", MaxPositionText));
+    if (position > 0)
+        SeekTo(position);
+}
+
+void SavePlaylistState()
+{
+    SettingsWriteBatch batch;
+    EraseSettingsSection(L"Playlist");
+    if (RememberState) {
+        WriteRememberedPlaylist();
+        return;
+    }
+    WriteSettingText(L"State", L"LastFile", L"");
+    WriteSettingText(L"State", L"LastPosition", L"0");
+    WriteSettingInt(L"State", L"TrackCount", 0);
+    WriteSettingInt(L"State", L"CurrentTrack", 0);
+}
+
+double SavedResumePosition(const std::wstring& path)
+{
+    TempoProcessor* processor = LongItemProcessor();
+    if (processor == nullptr)
+        return 0;
+    const double stored = DbGetFilePosition(path);
+    return stored > 0 && stored < processor->GetLengthSeconds() ? stored : 0;
+}
+
+void SaveResumePosition(const std::wstring& path)
+{
+    if (TempoProcessor* processor = LongItemProcessor())
+        DbSaveFilePosition(path, processor->GetPositionSeconds());
+}

@@ -1,0 +1,62 @@
+#include "playback/ui/AudioDeviceMenu.h"
+
+#include "playback/AudioEngine.h"
+
+#include "core/AppSettings.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "platform/audio/AudioLibrary.h"
+#include "platform/system/TextHelpers.h"
+#include "resources/CommandIds.h"
+
+#include <wx/menu.h>
+#include <wx/window.h>
+
+namespace {
+
+constexpr int MaxMenuDevice = IDM_DEVICE_LAST - IDM_DEVICE_FIRST;
+
+// The enabled devices from 1 on; the one in use is checked, or the system's default while the
+// default device is used.
+int AppendDeviceItems(wxMenu& menu)
+{
+    int items = 0;
+    BASS_DEVICEINFO info{};
+    for (int device = 1; device <= MaxMenuDevice && BASS_GetDeviceInfo(static_cast<std::uint32_t>(device), &info); ++device) {
+        if ((info.flags & BASS_DEVICE_ENABLED) == 0)
+            continue;
+        const int id = IDM_DEVICE_FIRST + device;
+        // A name could hold '&' or a tab, which the menu would read as an access key or a binding.
+        wxString label = Utf8ToWide(info.name != nullptr ? info.name : "");
+        label.Replace("&", "&&");
+        label.Replace("\t", " ");
+        menu.AppendCheckItem(id, label);
+        const bool inUse = device == OutputDeviceIndex
+            || (OutputDeviceIndex == -1 && (info.flags & BASS_DEVICE_DEFAULT) != 0);
+        menu.Check(id, inUse);
+        ++items;
+    }
+    return items;
+}
+
+} // namespace
+
+void ShowAudioDeviceMenu(wxWindow* owner)
+{
+    wxMenu menu;
+    if (AppendDeviceItems(menu) == 0) {
+        Speak(TranslateUtf8("No audio devices found"), true);
+        return;
+    }
+    if (owner == nullptr)
+        return;
+    const bool wasHidden = !owner->IsShown();
+    if (wasHidden)
+        owner->Show();
+    owner->Raise();
+    const int chosen = owner->GetPopupMenuSelectionFromUser(menu);
+    if (chosen - IDM_DEVICE_FIRST >= 0 && chosen - IDM_DEVICE_FIRST <= MaxMenuDevice)
+        SwitchAudioDevice(chosen - IDM_DEVICE_FIRST);
+    if (wasHidden)
+        owner->Hide();
+}

@@ -1,0 +1,83 @@
+#include "playback/ui/OpenCommands.h"
+
+#include "core/AppSettings.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "core/WindowPort.h"
+#include "playback/MediaSelection.h"
+#include "playback/PlayTrack.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+
+namespace {
+
+// Empty when the user cancelled.
+std::vector<std::wstring> ChooseFiles()
+{
+    wxFileDialog dialog(static_cast<wxWindow*>(OwnerWindow()), wxEmptyString, wxEmptyString, wxEmptyString,
+                        OpenDialogWildcard(), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    std::vector<std::wstring> chosen;
+    for (const wxString& path : paths)
+        chosen.push_back(path.ToStdWstring());
+    return chosen;
+}
+
+ClipboardContents ReadClipboard()
+{
+    ClipboardContents contents;
+    wxClipboardLocker locker;
+    if (!locker)
+        return contents;
+    if (wxTheClipboard->IsSupported(wxDF_FILENAME)) {
+        wxFileDataObject files;
+        if (wxTheClipboard->GetData(files)) {
+            for (const wxString& name : files.GetFilenames())
+                contents.files.push_back(name.ToStdWstring());
+        }
+    }
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
+        wxTextDataObject text;
+        if (wxTheClipboard->GetData(text))
+            contents.text = text.GetText().ToStdWstring();
+    }
+    return contents;
+}
+
+} // namespace
+
+void OpenFilesCommand()
+{
+    const std::vector<std::wstring> chosen = ChooseFiles();
+    if (chosen.empty())
+        return;
+    OpenedList opened = BuildOpenedList(chosen, LoadFolder);
+    ReplacePlaylistAndPlay(std::move(opened.items), opened.itemToPlay, true);
+}
+
+void AddFolderCommand()
+{
+    wxDirDialog dialog(static_cast<wxWindow*>(OwnerWindow()), Translate("Select folder to add to playlist"), wxEmptyString,
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+        return;
+    std::vector<std::wstring> files = ListFolderForAdding(dialog.GetPath().ToStdWstring());
+    if (files.empty()) {
+        Speak(TranslateUtf8("No audio files found"), true);
+        return;
+    }
+    const size_t count = files.size();
+    ReplacePlaylistAndPlay(std::move(files), 0, true);
+    Speak(std::to_string(count) + " " + TranslateUtf8("files loaded"), true);
+}
+
+std::vector<std::wstring> GetClipboardMediaPaths()
+{
+    return MediaPathsFromClipboard(ReadClipboard());
+}

@@ -1,0 +1,79 @@
+#include "shell/MainWindowPort.h"
+
+#include "shell/MainWindow.h"
+#include "shell/MainWindowMessages.h"
+#include "shell/MessageBox.h"
+#include "shell/StatusBar.h"
+#include "shell/VideoArea.h"
+
+#include <wx/defs.h>
+
+namespace {
+
+long IconStyle(MessageBoxIcon icon)
+{
+    switch (icon) {
+    case MessageBoxIcon::Error: return wxICON_ERROR;
+    case MessageBoxIcon::Warning: return wxICON_WARNING;
+    case MessageBoxIcon::Information: return wxICON_INFORMATION;
+    }
+    return wxICON_ERROR;
+}
+
+long ButtonStyle(MessageBoxButtons buttons)
+{
+    switch (buttons) {
+    case MessageBoxButtons::Ok: return wxOK;
+    case MessageBoxButtons::OkCancel: return wxOK | wxCANCEL;
+    case MessageBoxButtons::YesNo: return wxYES_NO;
+    case MessageBoxButtons::YesNoCancel: return wxYES_NO | wxCANCEL;
+    }
+    return wxOK;
+}
+
+MessageBoxAnswer AnswerOf(int button)
+{
+    switch (button) {
+    case wxID_OK: return MessageBoxAnswer::Ok;
+    case wxID_YES: return MessageBoxAnswer::Yes;
+    case wxID_NO: return MessageBoxAnswer::No;
+    default: return MessageBoxAnswer::Cancel;
+    }
+}
+
+MessageBoxAnswer ShowBox(const std::wstring& text, const std::wstring& caption, MessageBoxIcon icon,
+    MessageBoxButtons buttons)
+{
+    return AnswerOf(ShowMessageBox(GetOwnerWindow(), text, caption, ButtonStyle(buttons) | IconStyle(icon)));
+}
+
+void QueueMessage(WindowMessage message, int value, long param)
+{
+    switch (message) {
+    case WindowMessage::Command: PostMainWindowCommand(value, param); return;
+    case WindowMessage::MetaChanged: PostMetaChanged(); return;
+    }
+}
+
+void ShowOrHideVideoArea(bool shown)
+{
+    if (shown)
+        ShowVideoArea();
+    else
+        HideVideoArea();
+}
+
+} // namespace
+
+WindowPort MainWindowPort()
+{
+    WindowPort port;
+    port.showMessageBox = ShowBox;
+    port.queueMessage = QueueMessage;
+    port.refreshStatusBar = UpdateStatusBar;
+    port.refreshTitle = UpdateWindowTitle;
+    port.ownerWindow = [] { return static_cast<void*>(GetOwnerWindow()); };
+    port.videoHost = [] { return static_cast<void*>(VideoWindowHandle); };
+    port.showVideoHost = ShowOrHideVideoArea;
+    return port;
+}

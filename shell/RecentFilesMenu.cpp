@@ -1,0 +1,53 @@
+#include "shell/RecentFilesMenu.h"
+
+#include "core/RecentFiles.h"
+#include "core/Translation.h"
+#include "platform/system/NumberText.h"
+#include "platform/system/TextHelpers.h"
+#include "resources/CommandIds.h"
+#include "resources/MainMenu.h"
+
+#include <wx/menu.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t MaxRecentLabel = 269;
+
+// The submenu is found by its label in whichever language the menu was translated to.
+wxMenu* RecentFilesSubmenu(wxMenuBar* menuBar)
+{
+    if (menuBar == nullptr || menuBar->GetMenuCount() == 0)
+        return nullptr;
+    const wxString label = Translate(RecentFilesMenuText);
+    for (wxMenuItem* item : menuBar->GetMenu(0)->GetMenuItems()) {
+        if (item->GetSubMenu() != nullptr && item->GetItemLabel().Left(63) == label.Left(63))
+            return item->GetSubMenu();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The access keys run 1 to 9, then 0 for the tenth entry.
+void RebuildRecentMenu(wxMenuBar* menuBar)
+{
+    wxMenu* submenu = RecentFilesSubmenu(menuBar);
+    if (submenu == nullptr)
+        return;
+    while (submenu->GetMenuItemCount() > 0)
+        submenu->Destroy(submenu->FindItemByPosition(0));
+    if (RecentFileList.empty()) {
+        submenu->Append(0, Translate(RecentFilesEmptyText));
+        submenu->Enable(0, false);
+        return;
+    }
+    for (size_t n = 0; n < RecentFileList.size() && n <= IDM_RECENT_LAST - IDM_RECENT_FIRST; ++n) {
+        std::wstring label = L"&" + FormatInt(static_cast<long long>((n + 1) % 10)) + L" "
+            + GetFileNamePart(RecentFileList[n]);
+        // wx would read the text after a tab in a file name as a key binding.
+        std::replace(label.begin(), label.end(), L'\t', L' ');
+        submenu->Append(IDM_RECENT_FIRST + static_cast<int>(n), wxString(label.substr(0, MaxRecentLabel)));
+    }
+}

@@ -1,0 +1,206 @@
+#include "tests/core/DatabaseTestFixture.h"
+
+#include "platform/system/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ColumnsOf(RawDatabase& raw, const std::string& table)
+{
+    return raw.Query("SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid)");
+}
+
+unsigned ModeOf(const fs::path& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & 0777;
+}
+
+// The schema of the first release: no duration or stop_action on events, no sort_order on
+// favourites and subscriptions, no song history.
+void MakeOldDatabase(const fs::path& file)
+{
+    RawDatabase raw(file);
+    raw.Exec("CREATE TABLE file_positions (path TEXT PRIMARY KEY, position REAL, last_updated INTEGER);"
+             "CREATE TABLE bookmarks (id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL, "
+             "position REAL NOT NULL, created INTEGER NOT NULL);"
+             "CREATE TABLE radio_favorites (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+             "url TEXT NOT NULL, created INTEGER NOT NULL);"
+             "CREATE TABLE podcast_subscriptions (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+             "feed_url TEXT NOT NULL UNIQUE, image_url TEXT, last_updated INTEGER NOT NULL);"
+             "CREATE TABLE scheduled_events (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+             "action INTEGER NOT NULL, source_type INTEGER NOT NULL, source_path TEXT NOT NULL, "
+             "radio_station_id INTEGER DEFAULT 0, scheduled_time INTEGER NOT NULL, repeat_type INTEGER DEFAULT 0, "
+             "enabled INTEGER DEFAULT 1, last_run INTEGER DEFAULT 0);"
+             "INSERT INTO file_positions VALUES ('/music/a.mp3', 12.5, 1000);"
+             "INSERT INTO radio_favorites (name, url, created) VALUES ('Zeta', 'http://z/', 1000), ('alpha', 'http://a/', 1001);"
+             "INSERT INTO podcast_subscriptions (name, feed_url, image_url, last_updated) VALUES ('Cast', 'http://c/feed', NULL, 1000);"
+             "INSERT INTO scheduled_events (name, action, source_type, source_path, scheduled_time, repeat_type, enabled, last_run) "
+             "VALUES ('Morning', 1, 1, 'http://z/', 5000, 1, 1, 4000);");
+}
+
+} // namespace
+
+TEST(DatabaseConnection, FreshFileGetsTheSixTablesWithTheLaterColumnsLast)
+{
+    TempFolder folder;
+    const fs::path file = folder / "Larkspindle.db";
+    ASSERT_TRUE(DbOpen(file.wstring()));
+    // Already open: neither the program's own location nor another path is touched.
+    EXPECT_TRUE(DbOpen());
+    EXPECT_TRUE(DbOpen((folder / "other.db").wstring()));
+    EXPECT_FALSE(fs::exists(folder / "other.db"));
+    DbClose();
+
+    RawDatabase raw(file);
+    EXPECT_EQ(raw.Query("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
+                        "AND name NOT LIKE 'sqlite_%' ORDER BY name)"),
+        "bookmarks,file_positions,podcast_subscriptions,radio_favorites,scheduled_events,song_history");
+    EXPECT_EQ(ColumnsOf(raw, "radio_favorites"), "id,name,url,created,sort_order");
+    EXPECT_EQ(ColumnsOf(raw, "podcast_subscriptions"), "id,name,feed_url,image_url,last_updated,sort_order");
+    EXPECT_EQ(ColumnsOf(raw, "scheduled_events"),
+        "id,name,action,source_type,source_path,radio_station_id,scheduled_time,repeat_type,enabled,last_run,"
+        "duration,stop_action");
+    EXPECT_EQ(ColumnsOf(raw, "song_history"), "id,title,timestamp");
+    EXPECT_EQ(raw.Query("PRAGMA journal_mode"), "wal");
+}
+
+TEST(DatabaseConnection, OldSchemaGainsTheLaterColumnsAndKeepsItsRows)
+{
+    TempFolder folder;
+    const fs::path file = folder / "Larkspindle.db";
+    MakeOldDatabase(file);
+    ASSERT_TRUE(DbOpen(file.wstring()));
+
+    EXPECT_DOUBLE_EQ(DbGetFilePosition(L"/music/a.mp3"), 12.5);
+    const std::vector<RadioFavorite> favorites = DbLoadRadioFavorites();
+    ASSERT_EQ(favorites.size(), 2u);
+    EXPECT_EQ(favorites[0].name, L"alpha");
+    EXPECT_EQ(favorites[0].sortOrder, 0);
+    EXPECT_EQ(favorites[1].name, L"Zeta");
+    const std::vector<PodcastSubscription> subscriptions = DbLoadPodcastSubscriptions();
+    ASSERT_EQ(subscriptions.size(), 1u);
+    EXPECT_EQ(subscriptions[0].imageUrl, L"");
+    EXPECT_EQ(subscriptions[0].sortOrder, 0);
+    const std::vector<ScheduledEvent> events = DbLoadScheduledEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, L"Morning");
+    EXPECT_EQ(events[0].lastRun, 4000);
+    EXPECT_EQ(events[0].duration, 0);
+    EXPECT_EQ(events[0].stopAction, StopActionBoth);
+    DbAddSongHistory(L"First title");
+    EXPECT_EQ(DbLoadSongHistory().size(), 1u);
+    DbClose();
+
+    RawDatabase raw(file);
+    EXPECT_EQ(ColumnsOf(raw, "radio_favorites"), "id,name,url,created,sort_order");
+    EXPECT_EQ(raw.Query("SELECT duration, stop_action FROM scheduled_events"), "0|0");
+    EXPECT_EQ(raw.Query("PRAGMA integrity_check"), "ok");
+}
+
+TEST(DatabaseConnection, CurrentSchemaReopensUnchanged)
+{
+    TempFolder folder;
+    const fs::path file = folder / "Larkspindle.db";
+    ASSERT_TRUE(DbOpen(file.wstring()));
+    DbSaveFilePosition(L"/music/b.flac", 42);
+    ASSERT_GT(DbAddRadioFavorite(L"Station", L"http://s/"), 0);
+    DbClose();
+    const std::string schema = RawDatabase(file).Query("SELECT sql FROM sqlite_master ORDER BY name");
+
+    ASSERT_TRUE(DbOpen(file.wstring()));
+    EXPECT_DOUBLE_EQ(DbGetFilePosition(L"/music/b.flac"), 42);
+    EXPECT_EQ(DbLoadRadioFavorites().size(), 1u);
+    DbClose();
+    EXPECT_EQ(RawDatabase(file).Query("SELECT sql FROM sqlite_master ORDER BY name"), schema);
+}
+
+// Another process holding the write lock past the busy time-out must not leave the schema half
+// migrated behind an open connection.
+TEST(DatabaseConnection, LockedOldFileFailsToOpenAndMigratesOnceFree)
+{
+    TempFolder folder;
+    const fs::path file = folder / "Larkspindle.db";
+    MakeOldDatabase(file);
+    {
+        RawDatabase locker(file);
+        locker.Exec("BEGIN IMMEDIATE");
+        EXPECT_FALSE(DbOpen(file.wstring()));
+        EXPECT_TRUE(DbLoadRadioFavorites().empty());
+        EXPECT_EQ(DbAddBookmark(L"/music/a.mp3", 1), -1);
+        locker.Exec("ROLLBACK");
+    }
+    {
+        RawDatabase raw(file);
+        EXPECT_EQ(ColumnsOf(raw, "radio_favorites"), "id,name,url,created");
+    }
+
+    ASSERT_TRUE(DbOpen(file.wstring()));
+    EXPECT_EQ(DbLoadRadioFavorites().size(), 2u);
+    EXPECT_GT(DbAddBookmark(L"/music/a.mp3", 1), 0);
+    DbClose();
+}
+
+TEST(DatabaseConnection, UnusableFilesLeaveTheDatabaseClosedAndUntouched)
+{
+    TempFolder folder;
+    const std::string garbage = "This is not an SQLite database, just some text that must survive.\n";
+    WriteFileBytes(folder / "garbage.db", garbage);
+    const fs::path cases[] = { folder / "missing" / "Larkspindle.db", folder / "garbage.db", fs::path() };
+    for (const fs::path& file : cases) {
+        EXPECT_FALSE(DbOpen(file.wstring())) << file;
+        EXPECT_EQ(DbAddRadioFavorite(L"x", L"http://x/"), -1) << file;
+        EXPECT_TRUE(DbLoadBookmarks().empty()) << file;
+    }
+    EXPECT_EQ(ReadFileBytes(folder / "garbage.db"), garbage);
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST(DatabaseLocation, BesideTheProgramUnlessInstalled)
+{
+    TempFolder folder;
+    const fs::path data = folder / "data";
+    ScopedEnvironment xdg("XDG_DATA_HOME", data.c_str());
+    const std::wstring program = (folder / "program").wstring();
+
+    EXPECT_EQ(DatabaseLocation(program, false), program + L"/Larkspindle.db");
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_EQ(DatabaseLocation(program, true), (data / "Larkspindle" / "Larkspindle.db").wstring());
+    EXPECT_EQ(ModeOf(data / "Larkspindle"), 0700u);
+}
+
+TEST(DatabaseLocation, InstalledCopyWithoutADataFolderFallsBackToTheProgramFolder)
+{
+    ScopedEnvironment xdg("XDG_DATA_HOME", nullptr);
+    ScopedEnvironment home("HOME", nullptr);
+    EXPECT_EQ(DatabaseLocation(L"/opt/larkspindle", true), L"/opt/larkspindle/Larkspindle.db");
+}
+
+TEST(DatabaseLocation, InstalledCopyKeepsTheLibraryOwnerOnly)
+{
+    TempFolder folder;
+    const fs::path data = folder / "data";
+    ScopedEnvironment xdg("XDG_DATA_HOME", data.c_str());
+    const mode_t oldMask = umask(022);
+    const std::wstring location = DatabaseLocation((folder / "program").wstring(), true);
+    ASSERT_TRUE(DbOpen(location));
+    ASSERT_GT(DbAddBookmark(L"/music/private.mp3", 3), 0);
+    DbSaveFilePosition(L"/music/private.mp3", 3);
+
+    const fs::path file(WideToUtf8(location));
+    EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
+    for (const char* suffix : { "", "-wal", "-shm" }) {
+        const fs::path part = file.string() + suffix;
+        ASSERT_TRUE(fs::exists(part)) << part;
+        EXPECT_EQ(ModeOf(part), 0600u) << part;
+    }
+    DbClose();
+    umask(oldMask);
+}

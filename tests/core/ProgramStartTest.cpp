@@ -1,0 +1,112 @@
+#include "tests/core/SettingsTestSupport.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A copy of the built program alone in a folder of its own, run with private per-user folders,
+// no Secret Service and no language in the environment.
+class ProgramCopy {
+public:
+    ProgramCopy()
+    {
+        std::filesystem::create_directories(program_);
+        std::filesystem::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", Executable());
+    }
+
+    std::filesystem::path Folder() const { return program_; }
+    std::filesystem::path Executable() const { return program_ / "larkspindle"; }
+    std::filesystem::path ConfigHome() const { return root_ / "config"; }
+
+    // The program runs until its window is closed; a private runtime folder keeps it from
+    // handing over to a copy that another test runs at the same time.
+    ProcessResult Run() const
+    {
+        std::filesystem::create_directories(root_ / "run");
+        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+        ProgramProcess program({ "/usr/bin/env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
+                                 "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + ConfigHome().string(),
+                                 "XDG_DATA_HOME=" + (root_ / "data").string(),
+                                 "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string(),
+                                 Executable().string() },
+                               root_ / "output.txt");
+        const std::optional<int> exitCode = program.CloseWindowAndWait(std::chrono::seconds(60));
+        return { exitCode.value_or(-1), program.Output() };
+    }
+
+private:
+    TempFolder root_;
+    std::filesystem::path program_ = root_ / "program";
+};
+
+unsigned ModeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+void MakeExecutable(const std::filesystem::path& file)
+{
+    std::filesystem::create_directories(file.parent_path());
+    WriteFileBytes(file, "#!/bin/sh\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+} // namespace
+
+TEST(ProgramStart, ACopyInAnEmptyFolderCreatesTheSettingsFileBesideItself)
+{
+    ProgramCopy copy;
+    const ProcessResult result = copy.Run();
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::filesystem::path file = copy.Folder() / "Larkspindle.ini";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(ModeOf(file), 0600u);
+
+    // The window's shut-down saves the (empty) playlist state before the settings.
+    std::vector<IniLine> lines = ParseIniText(ReadFileBytes(file));
+    const std::vector<std::string> state = { "State/LastFile=", "State/LastPosition=0", "State/TrackCount=0",
+                                             "State/CurrentTrack=0" };
+    ASSERT_GE(lines.size(), state.size());
+    for (size_t i = 0; i < state.size(); ++i)
+        EXPECT_EQ(lines[i].section + "/" + lines[i].key + "=" + lines[i].value, state[i]);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(state.size()));
+    ExpectFreshFile(lines);
+}
+
+TEST(ProgramStart, AnInstalledCopyKeepsItsSettingsInThePerUserFolder)
+{
+    ProgramCopy copy;
+    WriteFileBytes(copy.Folder() / "installed.txt", "");
+    const std::string beside = "[Playback]\nVolume=30\n";
+    WriteFileBytes(copy.Folder() / "Larkspindle.ini", beside);
+    const ProcessResult result = copy.Run();
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    const std::filesystem::path folder = copy.ConfigHome() / "Larkspindle";
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder / "Larkspindle.ini"), 0600u);
+    const std::vector<IniLine> lines = ParseIniText(ReadFileBytes(folder / "Larkspindle.ini"));
+    EXPECT_EQ(FindIniValue(lines, "Playback", "Volume"), "100") << "the file beside the program is ignored";
+    EXPECT_EQ(ReadFileBytes(copy.Folder() / "Larkspindle.ini"), beside);
+}
+
+TEST(ProgramStart, YtdlpBesideTheProgramIsFoundLibFirst)
+{
+    ProgramCopy copy;
+    MakeExecutable(copy.Folder() / "yt-dlp");
+    ASSERT_EQ(copy.Run().exitCode, 0);
+    const std::filesystem::path file = copy.Folder() / "Larkspindle.ini";
+    EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "YouTube", "YtdlpPath"),
+              (copy.Folder() / "yt-dlp").string());
+
+    MakeExecutable(copy.Folder() / "lib" / "yt-dlp");
+    ASSERT_EQ(copy.Run().exitCode, 0);
+    EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "YouTube", "YtdlpPath"),
+              (copy.Folder() / "lib" / "yt-dlp").string());
+}

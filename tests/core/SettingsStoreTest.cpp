@@ -1,0 +1,182 @@
+#include "tests/core/SettingsTestSupport.h"
+
+#include "core/AppSettings.h"
+#include "core/SettingsStore.h"
+#include "platform/system/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(SettingsStore, ReadsWithProfileSemantics)
+{
+    PrivateSettings settings;
+    settings.UseFile("read.ini", "\xEF\xBB\xBF[Sound]\nName = Caf\xC3\xA9  \nEmpty=\nNumber=+42abc\nNegative=-7\n"
+                                 "Word=abc\nHuge=99999999999\n[other]\nKey=x\n");
+    const struct {
+        const char* section;
+        const char* key;
+        const wchar_t* text;
+        int number;
+    } cases[] = {
+        { "Sound", "Name", L"Caf\u00e9", 0 },
+        { "SOUND", "name", L"Caf\u00e9", 0 },
+        { "Sound", "Empty", L"", -5 },
+        { "Sound", "Number", L"+42abc", 42 },
+        { "Sound", "Negative", L"-7", -7 },
+        { "Sound", "Word", L"abc", 0 },
+        { "Sound", "Huge", L"99999999999", 2147483647 },
+        { "Sound", "Missing", L"fallback", -5 },
+        { "Other", "KEY", L"x", 0 },
+        { "Nowhere", "Key", L"fallback", -5 },
+    };
+    for (const auto& c : cases) {
+        const std::wstring section = Utf8ToWide(c.section);
+        const std::wstring key = Utf8ToWide(c.key);
+        EXPECT_EQ(ReadSettingText(section, key, L"fallback", 100), c.text) << c.section << "/" << c.key;
+        EXPECT_EQ(ReadSettingInt(section, key, -5), c.number) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(ReadSettingText(L"Sound", L"Name", L"", 3), L"Caf");
+    EXPECT_EQ(ReadSettingText(L"Sound", L"Missing", L"fallback", 4), L"fall");
+}
+
+TEST(SettingsStore, EscapedValuesRoundTripThroughTheFile)
+{
+    const std::wstring values[] = {
+        L"line one\nline two", L"cr\rlf\n", L"\n[Injected]\nKey=1", L"tab\there", L"C:\\new\\n",
+        L"  padded  ", L" ", L"", L"\u00e9t\u00e9 \U0001F3B5",
+    };
+    PrivateSettings settings;
+    for (size_t i = 0; i < std::size(values); ++i)
+        ASSERT_TRUE(WriteSettingText(L"Values", L"Value" + std::to_wstring(i), values[i]));
+    const std::filesystem::path copy = settings.Folder() / "copy.ini";
+    std::filesystem::copy_file(settings.Folder() / "Larkspindle.ini", copy);
+    const std::vector<IniLine> lines = ParseIniText(ReadFileBytes(copy));
+    ASSERT_EQ(lines.size(), std::size(values)) << ReadFileBytes(copy);
+    for (const IniLine& line : lines)
+        EXPECT_EQ(line.section, "Values");
+
+    settings.UseFile("copy.ini", std::nullopt);
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(ReadSettingText(L"Values", L"Value" + std::to_wstring(i), L"?", 100), values[i]) << i;
+    EXPECT_EQ(ReadSettingText(L"Injected", L"Key", L"none", 10), L"none");
+}
+
+TEST(SettingsStore, ALoneBackslashWrittenByHandReadsAsItStands)
+{
+    PrivateSettings settings;
+    settings.UseFile("hand.ini", "[Paths]\nFolder=C:\\Music\\Rock\nEscaped=a\\nb\nEnd=x\\\n");
+    EXPECT_EQ(ReadSettingText(L"Paths", L"Folder", L"", 100), L"C:\\Music\\Rock");
+    EXPECT_EQ(ReadSettingText(L"Paths", L"Escaped", L"", 100), L"a\nb");
+    EXPECT_EQ(ReadSettingText(L"Paths", L"End", L"", 100), L"x\\");
+}
+
+TEST(SettingsStore, WritesKeepUnknownLinesAndAPrivateFile)
+{
+    PrivateSettings settings;
+    const std::filesystem::path file = settings.UseFile("Larkspindle.ini", "; comment\n[Custom]\nThing=1\n[Playback]\nVolume=50\n");
+    ASSERT_TRUE(WriteSettingInt(L"playback", L"VOLUME", 70));
+    ASSERT_TRUE(WriteSettingText(L"New", L"Key", L"v"));
+    const std::string text = ReadFileBytes(file);
+    EXPECT_NE(text.find("; comment"), std::string::npos);
+    const std::vector<IniLine> lines = ParseIniText(text);
+    EXPECT_EQ(FindIniValue(lines, "Custom", "Thing"), "1");
+    EXPECT_EQ(FindIniValue(lines, "Playback", "Volume"), "70");
+    EXPECT_EQ(FindIniValue(lines, "New", "Key"), "v");
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(FolderEntries(settings.Folder().Path()), std::vector<std::string> { "Larkspindle.ini" });
+}
+
+TEST(SettingsStore, ErasingRemovesKeysAndSections)
+{
+    PrivateSettings settings;
+    const std::filesystem::path file = settings.UseFile("Larkspindle.ini", "[A]\nOne=1\nTwo=2\n[B]\nThree=3\n");
+    ASSERT_TRUE(EraseSettingKey(L"a", L"one"));
+    ASSERT_TRUE(EraseSettingsSection(L"B"));
+    ASSERT_TRUE(EraseSettingsSection(L"Absent"));
+    const std::vector<IniLine> lines = ParseIniText(ReadFileBytes(file));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].key, "Two");
+    EXPECT_EQ(ReadSettingInt(L"B", L"Three", -1), -1);
+}
+
+TEST(SettingsStore, ABatchWritesTheFileOnceWhenItEnds)
+{
+    PrivateSettings settings;
+    const std::filesystem::path file = settings.Folder() / "Larkspindle.ini";
+    {
+        SettingsWriteBatch outer;
+        WriteSettingInt(L"Batch", L"First", 1);
+        {
+            SettingsWriteBatch inner;
+            WriteSettingInt(L"Batch", L"Second", 2);
+        }
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(ReadSettingInt(L"Batch", L"Second", 0), 2) << "reads see the pending writes";
+    }
+    const std::vector<IniLine> lines = ParseIniText(ReadFileBytes(file));
+    EXPECT_EQ(FindIniValue(lines, "Batch", "First"), "1");
+    EXPECT_EQ(FindIniValue(lines, "Batch", "Second"), "2");
+}
+
+TEST(SettingsStore, SeesWhatAnotherWriterPutInTheFile)
+{
+    PrivateSettings settings;
+    const std::filesystem::path file = settings.Folder() / "Larkspindle.ini";
+    ASSERT_TRUE(WriteSettingText(L"YouTube", L"YtdlpPath", L"/old"));
+    // Another instance replaces the file as this program does: a new file renamed over it.
+    const std::filesystem::path other = settings.Folder() / "other.tmp";
+    WriteFileBytes(other, "[YouTube]\nYtdlpPath=/old\nYtdlpVersion=2025.02.01\n");
+    std::filesystem::rename(other, file);
+    EXPECT_EQ(ReadSettingText(L"YouTube", L"YtdlpVersion", L"", 63), L"2025.02.01");
+    ASSERT_TRUE(WriteSettingText(L"YouTube", L"YtdlpPath", L"/new"));
+    const std::vector<IniLine> lines = ParseIniText(ReadFileBytes(file));
+    EXPECT_EQ(FindIniValue(lines, "YouTube", "YtdlpVersion"), "2025.02.01");
+    EXPECT_EQ(FindIniValue(lines, "YouTube", "YtdlpPath"), "/new");
+}
+
+TEST(SettingsStore, AFileThatCannotBeReadIsNeverReplaced)
+{
+    PrivateSettings settings;
+    const std::filesystem::path blocked = settings.Folder() / "blocked.ini";
+    std::filesystem::create_directory(blocked);
+    WriteFileBytes(blocked / "inside", "kept");
+    settings.UseFile("blocked.ini", std::nullopt);
+    EXPECT_EQ(ReadSettingInt(L"A", L"B", 5), 5);
+    EXPECT_FALSE(WriteSettingInt(L"A", L"B", 1));
+    EXPECT_EQ(ReadFileBytes(blocked / "inside"), "kept");
+}
+
+TEST(SettingsStore, RefusesNamesThatCouldNotBeReadBack)
+{
+    PrivateSettings settings;
+    const struct {
+        const wchar_t* section;
+        const wchar_t* key;
+    } refused[] = {
+        { L"", L"Key" }, { L"Sec]tion", L"Key" }, { L"Sec\ntion", L"Key" }, { L" Section", L"Key" },
+        { L"Section", L"" }, { L"Section", L"K=ey" }, { L"Section", L"K\rey" }, { L"Section", L";Key" },
+        { L"Section", L"#Key" }, { L"Section", L"[Key" }, { L"Section", L"Key " },
+    };
+    for (const auto& r : refused)
+        EXPECT_FALSE(WriteSettingText(r.section, r.key, L"v")) << WideToUtf8(r.section) << "/" << WideToUtf8(r.key);
+    EXPECT_FALSE(std::filesystem::exists(settings.Folder() / "Larkspindle.ini"));
+    EXPECT_TRUE(WriteSettingText(L"Preset_My [Loud one", L"Pitch", L"1"));
+    EXPECT_EQ(ReadSettingText(L"Preset_My [Loud one", L"Pitch", L"", 5), L"1");
+}

@@ -1,0 +1,367 @@
+#include "core/Translation.h"
+#include "core/TranslationTable.h"
+
+#include "platform/system/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Group {
+    const char* name;
+    std::vector<TranslationRow> rows;
+};
+
+std::vector<TranslationRow> RowsOf(std::span<const TranslationSection> sections)
+{
+    std::vector<TranslationRow> rows;
+    for (const TranslationSection& section : sections)
+        rows.insert(rows.end(), section.rows.begin(), section.rows.end());
+    return rows;
+}
+
+// The four groups in registration order.
+std::vector<Group> Groups()
+{
+    const auto buttons = ButtonTranslationRows();
+    return {
+        { "buttons", { buttons.begin(), buttons.end() } },
+        { "messages", RowsOf(MessageTranslationSections()) },
+        { "menus and dialogs", RowsOf(MenuTranslationSections()) },
+        { "dialog messages", RowsOf(DialogTranslationSections()) },
+    };
+}
+
+std::vector<TranslationRow> AllRows()
+{
+    std::vector<TranslationRow> rows;
+    for (const Group& group : Groups())
+        rows.insert(rows.end(), group.rows.begin(), group.rows.end());
+    return rows;
+}
+
+// printf conversions in order, "%%" included. A '%' followed by a blank is the percent sign of
+// a label ("-50% to"), not a conversion: the program never uses the blank flag.
+std::vector<std::wstring> Placeholders(const std::wstring& text)
+{
+    static const std::wstring flags = L"-+#0";
+    static const std::wstring lengths = L"hlLzjt";
+    static const std::wstring conversions = L"diouxXeEfFgGaAcsp%";
+    std::vector<std::wstring> found;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'%')
+            continue;
+        size_t end = i + 1;
+        while (end < text.size() && (flags.find(text[end]) != std::wstring::npos || std::iswdigit(text[end])
+                                        || text[end] == L'.'))
+            ++end;
+        while (end < text.size() && lengths.find(text[end]) != std::wstring::npos)
+            ++end;
+        if (end < text.size() && conversions.find(text[end]) != std::wstring::npos) {
+            found.push_back(text.substr(i, end - i + 1));
+            i = end;
+        }
+    }
+    return found;
+}
+
+// The label part before a menu item's tab, and the key hint after it.
+std::wstring LabelPart(const std::wstring& text)
+{
+    return text.substr(0, text.find(L'\t'));
+}
+
+std::wstring HintPart(const std::wstring& text)
+{
+    const size_t tab = text.find(L'\t');
+    return tab == std::wstring::npos ? std::wstring() : text.substr(tab);
+}
+
+// The mnemonic letters of a label in lower case; "&&" is a literal ampersand.
+std::vector<wchar_t> Mnemonics(const std::wstring& text)
+{
+    const std::wstring label = LabelPart(text);
+    std::vector<wchar_t> found;
+    for (size_t i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != L'&')
+            continue;
+        if (label[i + 1] != L'&')
+            found.push_back(static_cast<wchar_t>(std::towlower(label[i + 1])));
+        ++i;
+    }
+    return found;
+}
+
+// Reports every mnemonic that two of the given French labels share.
+void ExpectUniqueMnemonics(const std::string& where, const std::vector<std::wstring>& labels)
+{
+    std::map<wchar_t, std::wstring> seen;
+    for (const std::wstring& label : labels) {
+        for (wchar_t letter : Mnemonics(label)) {
+            const auto [it, fresh] = seen.emplace(letter, label);
+            EXPECT_TRUE(fresh) << where << ": \"" << WideToUtf8(label) << "\" and \"" << WideToUtf8(it->second)
+                               << "\" share the mnemonic " << WideToUtf8(std::wstring(1, letter));
+        }
+    }
+}
+
+class TranslationTable : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterTranslations(); }
+    void TearDown() override { SetLanguage("en"); }
+
+    static std::wstring French(const char* key)
+    {
+        SetLanguage("fr");
+        std::wstring text = Translate(key);
+        SetLanguage("en");
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
+{
+    const std::map<std::string, size_t> expectedSizes = {
+        { "buttons", 13 }, { "messages", 172 }, { "menus and dialogs", 241 }, { "dialog messages", 86 }
+    };
+    std::map<std::string, std::string> groupOfKey;
+    for (const Group& group : Groups()) {
+        EXPECT_EQ(group.rows.size(), expectedSizes.at(group.name)) << group.name;
+        for (const TranslationRow& row : group.rows) {
+            const auto [it, fresh] = groupOfKey.emplace(row.key, group.name);
+            EXPECT_TRUE(fresh) << "\"" << row.key << "\" is registered again in " << group.name << ", first in "
+                               << it->second;
+        }
+    }
+    EXPECT_EQ(groupOfKey.size(), 512u);
+}
+
+TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
+{
+    for (const TranslationRow& row : AllRows()) {
+        SetLanguage("en");
+        EXPECT_EQ(Translate(row.key), row.english) << row.key;
+        SetLanguage("fr");
+        EXPECT_EQ(Translate(row.key), row.french) << row.key;
+    }
+}
+
+TEST_F(TranslationTable, FrenchKeepsThePlaceholdersKeyHintsAndMnemonicsOfTheEnglish)
+{
+    for (const TranslationRow& row : AllRows()) {
+        const std::wstring english = row.english;
+        const std::wstring french = row.french;
+        EXPECT_EQ(Placeholders(french), Placeholders(english)) << row.key;
+        EXPECT_EQ(HintPart(french), HintPart(english)) << row.key;
+        const std::vector<wchar_t> mnemonics = Mnemonics(french);
+        EXPECT_EQ(mnemonics.size(), Mnemonics(english).size()) << row.key;
+        for (wchar_t letter : mnemonics)
+            EXPECT_TRUE(letter < 0x80 && std::iswalnum(letter)) << row.key << ": mnemonic not on a plain key";
+    }
+}
+
+TEST_F(TranslationTable, EnglishTextIsTheKeyExceptForTheButtonsAndTheTemplateHint)
+{
+    const std::set<std::string> ownKeys = { "BTN_OK", "BTN_CANCEL", "BTN_CLOSE", "BTN_SAVE", "BTN_DELETE",
+        "BTN_ADD", "BTN_EDIT", "BTN_REMOVE", "BTN_YES", "BTN_NO", "BTN_BROWSE", "LANG_ENGLISH", "LANG_FRENCH",
+        "(Uses strftime format: %Y=year, %m=month, %d=day, %H=hour, %M=min, %S=sec)" };
+    for (const TranslationRow& row : AllRows()) {
+        if (ownKeys.count(row.key) == 0) {
+            EXPECT_EQ(WideToUtf8(row.english), row.key);
+        }
+    }
+}
+
+TEST_F(TranslationTable, NoTextNamesWindowsLibrariesOrEnginesThatAreNotUsed)
+{
+    for (const TranslationRow& row : AllRows()) {
+        for (const std::wstring& text : { std::wstring(row.english), std::wstring(row.french) }) {
+            for (const wchar_t* name : { L".exe", L".dll", L"BASS", L"bass_", L"Signalsmith Stretch", L"Google" })
+                EXPECT_EQ(text.find(name), std::wstring::npos) << row.key;
+        }
+    }
+}
+
+TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachMenu)
+{
+    std::vector<std::wstring> menuBarTitles;
+    for (auto sections : { MessageTranslationSections(), MenuTranslationSections(), DialogTranslationSections() }) {
+        for (const TranslationSection& section : sections) {
+            if (section.kind == TranslationSectionKind::Texts)
+                continue;
+            auto items = section.rows;
+            if (section.kind == TranslationSectionKind::MenuBarMenu) {
+                menuBarTitles.push_back(items.front().french);
+                items = items.subspan(1);
+            }
+            std::vector<std::wstring> labels;
+            for (const TranslationRow& row : items)
+                labels.push_back(row.french);
+            ExpectUniqueMnemonics(section.name, labels);
+        }
+    }
+    EXPECT_EQ(menuBarTitles.size(), 4u);
+    ExpectUniqueMnemonics("menu bar", menuBarTitles);
+}
+
+// The labels that one page or dialog shows together, by key; keys shared between dialogs
+// ("&Browse...", "&Add...") must suit each of them.
+TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
+{
+    const struct {
+        const char* where;
+        std::vector<const char*> keys;
+    } pages[] = {
+        { "Options, Playback",
+            { "&Output device:", "&Allow volume above 100%", "&Remember playback state on exit",
+                "Remember p&osition if longer than:", "&Bring window to front when opening files",
+                "&Load all files in folder when opening single file", "&Minimize to system tray",
+                "Show &track name in window title", "Auto-ad&vance to next playlist item",
+                "&Follow playback in playlist dialog", "Check for &updates on startup", "Allow &multiple instances",
+                "Register all supported &file types", "Re&wind on pause (ms):", "Volu&me step:", "Lan&guage:" } },
+        { "Options, Recording", { "&Output folder:", "&Browse...", "Filename &template:", "&Format:", "&Bitrate:" } },
+        { "Options, Downloads",
+            { "&Downloads folder:", "&Browse...", "&Organize downloads into folders by feed title" } },
+        { "Options, Speech",
+            { "&Announce track changes", "Speak &volume when adjusted", "Speak &effect value when adjusted" } },
+        { "Options, Movement",
+            { "&1 second", "&5 seconds", "1&0 seconds", "&30 seconds", "1 &minute", "5 m&inutes", "10 min&utes",
+                "3&0 minutes", "1 &hour", "1 &track", "5 t&racks", "10 trac&ks", "1 c&hapter (if available)" } },
+        { "Options, Global Hotkeys", { "&Enable global hotkeys", "&Add...", "&Edit...", "&Remove" } },
+        { "Options, Effects",
+            { "&Volume (0-400%)", "&Pitch (-12 to +12 semitones)", "&Tempo (-50% to +100%)",
+                "Playback &Rate (0.5x - 2x)", "Re&verb:", "&Echo", "E&Q (Bass/Mid/Treble)", "&Compressor",
+                "&Stereo Width (0-200%)", "Ce&nter Cancel (-100 to +100%)", "&3D Audio (HRTF/Binaural)",
+                "Co&nvolution Reverb" } },
+        { "Options, Advanced",
+            { "&Buffer size:", "&Update period:", "Tempo/pitch &algorithm (changes apply on next file load):",
+                "&Legacy volume (faster, but affects recordings)",
+                "Disable &batch delay (only catches one file at a time)",
+                "Reset station/podcast &order to alphabetical" } },
+        { "Options, YouTube", { "&yt-dlp path:", "YouTube Data &API key (optional, enables search):" } },
+        { "Options, SoundTouch",
+            { "&Anti-alias filter", "AA filter &length:", "&Quick algorithm (lower quality, less CPU)",
+                "&Prevent click (reduces artifacts)", "&Interpolation:", "&Sequence (ms):", "See&k window:",
+                "&Overlap:" } },
+        { "Options, Signalsmith", { "&Quality preset:", "&Tonality limit (Hz, 0 = auto):" } },
+        { "Options, MIDI",
+            { "&SoundFont (.sf2/.sf3):", "&Browse...", "Ma&x voices (polyphony):",
+                "Use s&inc interpolation (higher quality, more CPU)" } },
+        { "Assign Global Hotkey", { "&Action:", "&Hotkey:" } },
+        { "Song History", { "&Copy", "C&lear" } },
+        { "YouTube", { "&Search or paste URL:", "&Results:", "&Load More" } },
+        { "Internet Radio, Favorites", { "&Add...", "&Import...", "&Export...", "&Source:" } },
+        { "Internet Radio, Search", { "&Source:", "&Search", "Co&untry:", "S&tations:", "Add to &Favorites" } },
+        { "Add Radio Station", { "Station &name:", "Stream &URL:" } },
+        { "Scheduler", { "&Add...", "&Edit..." } },
+        { "Scheduled event",
+            { "&Name:", "&Action:", "&Source:", "&File:", "Ra&dio:", "&Date:", "&Time:", "&Repeat:", "D&uration:",
+                "S&top:", "&Enabled" } },
+        { "Podcasts, Subscriptions",
+            { "&Subscriptions:", "&Episodes:", "&Download", "Download &All", "&Export OPML...", "&Refresh" } },
+        { "Podcasts, Search", { "&Search iTunes:", "&Search", "S&ubscribe", "&Import OPML...", "&Add URL..." } },
+        { "Add Podcast", { "Feed &URL:", "&Username:", "&Password:" } },
+    };
+    for (const auto& page : pages) {
+        std::vector<std::wstring> labels;
+        for (const char* key : page.keys) {
+            labels.push_back(French(key));
+            EXPECT_FALSE(Mnemonics(labels.back()).empty()) << page.where << ": " << key;
+        }
+        ExpectUniqueMnemonics(page.where, labels);
+    }
+}
+
+TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
+{
+    const struct {
+        const char* key;
+        const wchar_t* french;
+    } cases[] = {
+        { "BTN_OK", L"OK" },
+        { "BTN_CANCEL", L"Annuler" },
+        { "BTN_CLOSE", L"Fermer" },
+        { "BTN_SAVE", L"Enregistrer" },
+        { "BTN_DELETE", L"Supprimer" },
+        { "BTN_ADD", L"Ajouter" },
+        { "BTN_EDIT", L"Modifier" },
+        { "BTN_REMOVE", L"Retirer" },
+        { "BTN_YES", L"Oui" },
+        { "BTN_NO", L"Non" },
+        { "BTN_BROWSE", L"Parcourir..." },
+        { "LANG_ENGLISH", L"Anglais" },
+        { "LANG_FRENCH", L"Français" },
+        { "(Uses strftime format: %Y=year, %m=month, %d=day, %H=hour, %M=min, %S=sec)",
+            L"(Disponibles : {année}, {mois}, {jour}, {heure}, {minute}, {seconde})" },
+        { "Switched to ", L"Basculé vers " },
+        { "Error: ", L"Erreur : " },
+        { "Chapter ", L"Chapitre " },
+        { " moved below ", L" déplacé sous " },
+        { "Unsubscribe from \"", L"Se désabonner de \"" },
+        { "Volume %d%%", L"Volume %d%%" },
+        { "Duration: %d hours, %d minutes, %d seconds", L"Durée : %d heures, %d minutes, %d secondes" },
+        { "Imported %d stations", L"%d stations importées" },
+        { "Downloading %d episodes, %d skipped", L"Téléchargement de %d épisodes, %d ignorés" },
+        { "%d more loaded", L"%d résultats supplémentaires chargés" },
+        { "MP3 encoding failed.\nFalling back to WAV format.", L"L'encodage MP3 a échoué.\nRetour au format WAV." },
+        { "Nothing playing", L"Aucune lecture en cours" },
+        { "Playing", L"Lecture" },
+        { "Paused", L"En pause" },
+        { "Stopped", L"Arrêté" },
+        { "REC", L"ENR" },
+        { "Vol", L"Vol" },
+        { "&File", L"&Fichier" },
+        { "&Playback", L"&Lecture" },
+        { "&Video", L"&Vidéo" },
+        { "&Help", L"&Aide" },
+        { "Recent &Files", L"&Fichiers récents" },
+        { "E&xit\tAlt+F4", L"&Quitter\tAlt+F4" },
+        // Key hints stay as in English: the toolkit reads them as the accelerator.
+        { "Play/Pause\tSpace", L"Lecture/Pause\tSpace" },
+        { "Seek &Backward\tLeft", L"Reculer en &arrière\tLeft" },
+        { "&Beginning\tHome", L"&Début\tHome" },
+        { "Subtitles &Off", L"Désactiver les sous-titres (&O)" },
+        { "Song &History...\tCtrl+Shift+H", L"&Historique des morceaux...\tCtrl+Shift+H" },
+        { "Song History", L"Historique des chansons" },
+        { "Song copied", L"Chanson copiée" },
+        { "Saved preset", L"Préréglage enregistré" },
+        { "Current file", L"Fichier courant" },
+        { "Speech", L"Parole" },
+        { "Tag", L"Métadonnée" },
+        { "Language", L"Langue" },
+        { "Lan&guage:", L"Lan&gue :" },
+        { "1 c&hapter (if available)", L"1 c&hapitre (si disponible)" },
+        { "Once", L"Une fois" },
+        { "Daily", L"Quotidien" },
+        { "Weekly", L"Hebdomadaire" },
+        { "Weekdays", L"Jours de semaine" },
+        { "Weekends", L"Week-ends" },
+        { "Monthly", L"Mensuel" },
+        { "Larkspindle needs libmpv to play video files.",
+            L"Larkspindle a besoin de libmpv pour lire les fichiers vidéo." },
+        { "Could not open readme.txt. Make sure the docs folder is present alongside larkspindle.",
+            L"Impossible d'ouvrir readme.txt. Vérifiez que le dossier docs est présent à côté de larkspindle." },
+        { "Get an API key from: console.cloud.google.com", L"Obtenez une clé d'API sur : console.cloud.google.com" },
+        { "(e.g., http://example.com:8000/radio.mp3)", L"(ex. http://example.com:8000/radio.mp3)" },
+        { "(RSS feed URL, e.g., https://example.com/feed.xml)",
+            L"(URL de flux RSS, ex. https://example.com/feed.xml)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(French(c.key), c.french) << c.key;
+
+    const char* sameInBoth[] = { "OK", "YouTube", "&YouTube...\tCtrl+Y", "&Radio...\tCtrl+R",
+        "&Podcasts...\tCtrl+Shift+P", "Pa&use\tC", "Options", "Podcasts", "Radio", "SoundTouch", "Speedy",
+        "Signalsmith", "MIDI", "mono", "Mono", "code ", "...", "%d kbps, %d Hz, %s", "%d-bit, %d Hz, %s",
+        "%.0f kbps, %d Hz, %s", "1 minute", "5 minutes", "10 minutes", "20 minutes", "30 minutes", "45 minutes",
+        "60 minutes" };
+    for (const char* key : sameInBoth)
+        EXPECT_EQ(WideToUtf8(French(key)), key);
+}

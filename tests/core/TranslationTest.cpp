@@ -1,0 +1,97 @@
+#include "core/Translation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class TranslationLookup : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        AddTranslation("en", "Test only: Cancel", L"Cancel");
+        AddTranslation("fr", "Test only: Cancel", L"Annuler");
+        AddTranslation("en", "Test only: English", L"English only");
+        AddTranslation("fr", "Test only: French", L"Seulement fran\u00e7ais");
+        AddTranslation("de", "Test only: German", L"Deutsch");
+        AddTranslation("fr", "Test only: Twice", L"premier");
+        AddTranslation("fr", "Test only: Twice", L"second");
+        AddTranslation(nullptr, "Test only: null", L"x");
+    }
+    void TearDown() override { SetLanguage("en"); }
+};
+
+} // namespace
+
+TEST_F(TranslationLookup, FindsTheCurrentLanguageThenTheOtherThenTheKey)
+{
+    SetLanguage("fr");
+    EXPECT_EQ(Translate("Test only: Cancel"), L"Annuler");
+    EXPECT_EQ(Translate("Test only: English"), L"English only");
+    EXPECT_EQ(Translate("Test only: Twice"), L"second");
+    EXPECT_EQ(Translate("Test only: German"), L"Test only: German");
+    SetLanguage("en");
+    EXPECT_EQ(Translate("Test only: Cancel"), L"Cancel");
+    EXPECT_EQ(Translate("Test only: French"), L"Seulement fran\u00e7ais");
+    EXPECT_EQ(TranslateUtf8("Test only: French"), "Seulement fran\xC3\xA7" "ais");
+}
+
+TEST_F(TranslationLookup, UnusableKeysYieldEmptyText)
+{
+    EXPECT_EQ(Translate(static_cast<const char*>(nullptr)), L"");
+    EXPECT_EQ(Translate(std::string(600, 'k')), L"");
+    EXPECT_EQ(Translate(std::string(511, 'k')), std::wstring(511, L'k'));
+    EXPECT_EQ(Translate("bad \xFF key"), L"");
+    EXPECT_EQ(Translate("Test only: null"), L"Test only: null");
+}
+
+TEST_F(TranslationLookup, OnlyExactLowerCaseFrSelectsFrench)
+{
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = { { "fr", "fr" }, { "FR", "en" }, { "", "en" }, { "fr-CA", "en" }, { "de", "en" } };
+    for (const auto& c : cases) {
+        SetLanguage("fr");
+        SetLanguage(c.code);
+        EXPECT_EQ(CurrentLanguage(), c.expected) << c.code;
+    }
+    SetLanguage("fr");
+    SetLanguage(nullptr);
+    EXPECT_EQ(CurrentLanguage(), "fr");
+}
+
+TEST(DefaultLanguage, ReadsTheLocaleVariablesInOrder)
+{
+    const struct {
+        const char* language;
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        { nullptr, nullptr, nullptr, "fr_CA.UTF-8", "fr" },
+        { nullptr, nullptr, nullptr, "fr_FR@euro", "fr" },
+        { nullptr, nullptr, nullptr, "en_GB.UTF-8", "en" },
+        { "fr:en", nullptr, nullptr, "en_US.UTF-8", "fr" },
+        { "en:fr", "fr_FR.UTF-8", nullptr, nullptr, "en" },
+        { nullptr, "fr_BE.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "fr" },
+        { nullptr, nullptr, "fr_CH", "de_DE", "fr" },
+        { nullptr, nullptr, nullptr, nullptr, "en" },
+        { nullptr, nullptr, nullptr, "C", "en" },
+    };
+    auto put = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    for (const auto& c : cases) {
+        put("LANGUAGE", c.language);
+        put("LC_ALL", c.all);
+        put("LC_MESSAGES", c.messages);
+        put("LANG", c.lang);
+        EXPECT_EQ(DefaultLanguage(), c.expected) << (c.lang ? c.lang : "");
+    }
+}
