@@ -10,12 +10,12 @@
 #include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
 #include "playback/PlaylistManager.h"
-#include "playback/TagText.h"
+#include "playback/Id3v1Tag.h"
+#include "playback/TagLookup.h"
 #include "playback/TempoProcessor.h"
 #include "playback/Transport.h"
 #include "resources/CommandIds.h"
 
-#include <cstring>
 #include <random>
 
 bool IsChangingTrack = false;
@@ -24,10 +24,6 @@ namespace {
 
 constexpr int MaxOpenAttempts = 10;
 constexpr double RestartThresholdSeconds = 3;
-constexpr size_t Id3v1Size = 128;
-constexpr size_t Id3v1FieldSize = 30;
-constexpr size_t Id3v1TitleOffset = 3;
-constexpr size_t Id3v1ArtistOffset = 33;
 constexpr size_t SpokenFileNameBytes = 511;
 
 bool IsPlaylistIndex(int index)
@@ -39,15 +35,6 @@ std::mt19937& ShuffleGenerator()
 {
     static std::mt19937 generator{std::random_device{}()};
     return generator;
-}
-
-// A field ends at its first zero byte or after its 30 bytes.
-std::string Id3v1Field(const char* tag, size_t offset)
-{
-    const char* field = tag + offset;
-    const void* zero = std::memchr(field, 0, Id3v1FieldSize);
-    const size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - field) : Id3v1FieldSize;
-    return std::string(field, length);
 }
 
 // Cut at a character boundary so that a long name stays valid UTF-8.
@@ -71,9 +58,9 @@ std::string AnnouncementText(std::uint32_t channel)
     std::string artist = GetTagValue(channel, "ARTIST");
     const char* id3v1 = BASS_ChannelGetTags(channel, BASS_TAG_ID3);
     if (title.empty() && id3v1 != nullptr) {
-        title = Id3v1Field(id3v1, Id3v1TitleOffset);
+        title = Id3v1Text(id3v1, Id3v1Field::Title);
         if (artist.empty())
-            artist = Id3v1Field(id3v1, Id3v1ArtistOffset);
+            artist = Id3v1Text(id3v1, Id3v1Field::Artist);
     }
     if (!title.empty())
         return artist.empty() ? title : artist + " - " + title;
@@ -85,7 +72,7 @@ std::string AnnouncementText(std::uint32_t channel)
 
 void AnnounceCurrentTrack()
 {
-    const std::uint32_t channel = SourceStream != 0 ? SourceStream : PlaybackStream;
+    const std::uint32_t channel = TagChannel();
     if (channel == 0)
         return;
     const std::string text = AnnouncementText(channel);

@@ -1,32 +1,213 @@
 #include "playback/TrackInfo.h"
 
+#include "core/AppSettings.h"
+#include "core/Database.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/Id3v1Tag.h"
 #include "playback/MediaOpen.h"
-#include "playback/TagText.h"
+#include "playback/Playlist.h"
+#include "playback/TagLookup.h"
+#include "playback/TempoProcessor.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
-void SpeakFileName() {}
+namespace {
 
-void SpeakTitle() {}
+constexpr std::size_t SpokenTextSize = 128; // texts are cut to 127 bytes
+constexpr int SecondsPerHour = 3600;
+constexpr int SecondsPerMinute = 60;
 
-void SpeakArtist() {}
+using ValueOf = std::string (*)(std::uint32_t channel);
 
-void SpeakAlbum() {}
+void SpeakFallback(const char* text)
+{
+    Speak(TranslateUtf8(text), true);
+}
 
-void SpeakYear() {}
+// The translated prefix and the value, else the fall-back; "Nothing playing" without a channel.
+void SpeakTag(ValueOf value, const char* prefix, const char* fallback)
+{
+    const std::uint32_t channel = TagChannel();
+    if (channel == 0) {
+        SpeakFallback("Nothing playing");
+        return;
+    }
+    const std::string text = value(channel);
+    if (text.empty())
+        SpeakFallback(fallback);
+    else
+        SpeakInfoText((*prefix != '\0' ? TranslateUtf8(prefix) : std::string()) + text);
+}
 
-void SpeakTrackNumber() {}
+// The spoken genre knows all 80 names of the ID3v1 list, and no numbers.
+std::string SpokenGenre(std::uint32_t channel)
+{
+    std::string genre = GenreTagValue(channel);
+    if (!genre.empty())
+        return genre;
+    const std::optional<int> number = Id3v1GenreNumber(channel);
+    if (!number || *number >= static_cast<int>(Id3v1GenreNames.size()))
+        return {};
+    return std::string(Id3v1GenreNames[static_cast<std::size_t>(*number)]);
+}
 
-void SpeakGenre() {}
+std::string Format(const char* key, int a, int b, int c)
+{
+    std::array<char, SpokenTextSize> text{};
+    std::snprintf(text.data(), text.size(), TranslateUtf8(key).c_str(), a, b, c);
+    return text.data();
+}
 
-void SpeakComment() {}
+std::string Format(const char* key, int a, int b, const std::string& word)
+{
+    std::array<char, SpokenTextSize> text{};
+    std::snprintf(text.data(), text.size(), TranslateUtf8(key).c_str(), a, b, word.c_str());
+    return text.data();
+}
 
-void SpeakStreamInfo() {}
+int ChannelBitrate(std::uint32_t channel)
+{
+    float bitrate = 0;
+    if (BASS_ChannelGetAttribute(channel, BASS_ATTRIB_BITRATE, &bitrate) && bitrate > 0)
+        return static_cast<int>(bitrate);
+    return GetStationBitrate(channel);
+}
 
-void SpeakDuration() {}
+int SampleBits(std::uint32_t flags)
+{
+    if (flags & BASS_SAMPLE_8BITS)
+        return 8;
+    return (flags & BASS_SAMPLE_FLOAT) ? 32 : 16;
+}
 
-void OnStreamMetaChanged() {}
+bool HasCurrentItem()
+{
+    return CurrentTrackIndex >= 0 && static_cast<std::size_t>(CurrentTrackIndex) < Playlist.size();
+}
+
+std::string DurationWords(double seconds)
+{
+    const int whole = static_cast<int>(seconds);
+    const int hours = whole / SecondsPerHour;
+    const int minutes = whole % SecondsPerHour / SecondsPerMinute;
+    const int rest = whole % SecondsPerMinute;
+    if (hours >= 1)
+        return Format("Duration: %d hours, %d minutes, %d seconds", hours, minutes, rest);
+    if (minutes > 0)
+        return Format("Duration: %d minutes, %d seconds", minutes, rest, 0);
+    return Format("Duration: %d seconds", rest, 0, 0);
+}
+
+} // namespace
+
+void SpeakInfoText(const std::string& utf8)
+{
+    SpeakWide(Utf8ToWide(utf8), true);
+}
+
+void SpeakFileName()
+{
+    if (!HasCurrentItem()) {
+        SpeakFallback("Nothing playing");
+        return;
+    }
+    const std::wstring& item = Playlist[static_cast<std::size_t>(CurrentTrackIndex)];
+    if (IsNetworkUrl(item))
+        SpeakWide(Translate("URL: ") + item, true);
+    else
+        SpeakWide(Translate("Filename: ") + GetFileNamePart(item), true);
+}
+
+void SpeakTitle()
+{
+    SpeakTag(TitleValue, "", "No title");
+}
+
+void SpeakArtist()
+{
+    SpeakTag(ArtistValue, "Artist: ", "No artist");
+}
+
+void SpeakAlbum()
+{
+    const std::uint32_t channel = TagChannel();
+    if (channel != 0 && AlbumValue(channel).empty() && !GetStationName(channel).empty())
+        SpeakInfoText(TranslateUtf8("Station: ") + GetStationName(channel));
+    else
+        SpeakTag(AlbumValue, "Album: ", "No album");
+}
+
+void SpeakYear()
+{
+    SpeakTag(YearValue, "Year: ", "No year");
+}
+
+void SpeakTrackNumber()
+{
+    SpeakTag(TrackValue, "Track: ", "No track number");
+}
+
+void SpeakGenre()
+{
+    SpeakTag(SpokenGenre, "Genre: ", "No genre");
+}
+
+void SpeakComment()
+{
+    SpeakTag(CommentValue, "Comment: ", "No comment");
+}
+
+void SpeakStreamInfo()
+{
+    BASS_CHANNELINFO info{};
+    if (PlaybackStream == 0) {
+        SpeakFallback("Nothing playing");
+        return;
+    }
+    if (!BASS_ChannelGetInfo(PlaybackStream, &info)) {
+        SpeakFallback("Cannot get info");
+        return;
+    }
+    const int bitrate = ChannelBitrate(TagChannel());
+    const std::string channels =
+        TranslateUtf8(info.chans == 1 ? "mono" : info.chans == 2 ? "stereo" : "multi-channel");
+    const int rate = static_cast<int>(info.freq);
+    SpeakInfoText(bitrate > 0 ? Format("%d kbps, %d Hz, %s", bitrate, rate, channels)
+                              : Format("%d-bit, %d Hz, %s", SampleBits(info.flags), rate, channels));
+}
+
+void SpeakDuration()
+{
+    if (PlaybackStream == 0) {
+        SpeakFallback("Nothing playing");
+        return;
+    }
+    TempoProcessor* processor = CurrentTempoProcessor();
+    if (processor != nullptr && processor->IsActive() && processor->GetLengthSeconds() > 0)
+        SpeakInfoText(DurationWords(processor->GetLengthSeconds()));
+    else if (HasCurrentItem() && IsNetworkUrl(Playlist[static_cast<std::size_t>(CurrentTrackIndex)]))
+        SpeakFallback("Live stream");
+    else
+        SpeakFallback("Unknown duration");
+}
+
+void OnStreamMetaChanged()
+{
+    const std::uint32_t channel = TagChannel();
+    if (channel == 0)
+        return;
+    const std::string title = GetStreamTitle(channel);
+    if (title.empty())
+        return;
+    DbAddSongHistory(Utf8ToWide(title));
+    if (AnnounceTrackChanges)
+        Speak(title, true);
+}
 
 int GetCurrentBitrate()
 {

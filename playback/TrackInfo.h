@@ -1,5 +1,7 @@
 #pragma once
-// Spoken information on the open item, and the reaction to new stream metadata.
+// Spoken information on the open item, and the reaction to new stream metadata. Every answer is
+// queued with interrupt. User-interface thread.
+#include <string>
 
 void SpeakFileName();
 void SpeakTitle();
@@ -12,7 +14,11 @@ void SpeakComment();
 void SpeakStreamInfo();
 void SpeakDuration();
 
-// User-interface thread, after a stream announced new metadata.
+// A UTF-8 text, spoken with interrupt.
+void SpeakInfoText(const std::string& utf8);
+
+// After a stream announced new metadata: its title goes to the song history and, when track
+// changes are announced, is spoken, also when the same title comes again.
 void OnStreamMetaChanged();
 
 // The bitrate shown in the status bar, in kbps: the decode stream's own, else the one it had

@@ -1,0 +1,46 @@
+#pragma once
+// ID3v2 tags as the audio library hands them over: the whole tag, header included. Every walk
+// stays inside the view it is given and inside the size the tag declares, whichever ends first,
+// so a damaged tag yields what lies before the damage and nothing after it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct Id3v2Frame {
+    std::string_view id;   // four bytes
+    std::string_view body; // the bytes after the 10-byte frame header
+};
+
+// Called for each frame in order; returning false ends the walk.
+using Id3v2FrameVisitor = std::function<bool(const Id3v2Frame& frame)>;
+
+// The tag's major version (byte 3), 0 when the view does not begin with a tag header.
+unsigned Id3v2Version(std::string_view tag);
+
+// The frames of the tag, after the extended header when there is one. A zero byte where a frame
+// id should start, a frame size of 0, or a frame that would pass the tag's end ends the walk.
+void ForEachId3v2Frame(std::string_view tag, const Id3v2FrameVisitor& visit);
+// The frames packed inside another frame's body (a chapter's sub-frames), sized as the tag's
+// version sizes its frames; a size of 0 or a frame that would pass the area's end ends the walk.
+void ForEachId3v2SubFrame(std::string_view area, unsigned version, const Id3v2FrameVisitor& visit);
+
+// The text of the first frame with exactly this id, as UTF-8; a "COMM" frame gives its comment
+// text, not its language or description. Empty when there is no such frame.
+std::string FindId3v2Frame(std::string_view tag, std::string_view frameId);
+
+// A text frame's body: the encoding byte, then the text (Latin-1, UTF-16 with a byte-order mark,
+// UTF-16 big-endian, UTF-8), as UTF-8 up to its first zero character.
+std::string DecodeId3Text(std::string_view body);
+
+// 16-bit units, up to the first zero unit or the end, as UTF-8. A lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+std::string Latin1ToUtf8(std::string_view bytes);
+// The text itself when it is valid UTF-8, else the text read as Latin-1: older tags and radio
+// stations write Latin-1 without saying so.
+std::string Utf8OrLatin1(std::string_view text);
+
+// The view of a block as the audio library returns it: exactly the size the tag declares in its
+// header. The library pads the block with zero bytes past that size; the block is null or begins
+// with a complete header.
+std::string_view Id3v2BlockView(const char* block);

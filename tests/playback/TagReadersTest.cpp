@@ -1,0 +1,213 @@
+// The tag block readers on blocks built byte by byte: ID3v2 frames and their text encodings,
+// ID3v1 fields, key-value lists, response headers and radio stream titles.
+#include "playback/Id3v1Tag.h"
+#include "playback/Id3v2Reader.h"
+#include "playback/TagLists.h"
+#include "tests/playback/Id3TestTags.h"
+
+#include <gtest/gtest.h>
+
+using namespace id3test;
+using namespace std::string_literals;
+
+namespace {
+
+struct TextCase {
+    const char* what;
+    std::string body;
+    std::string expected; // UTF-8
+};
+
+TEST(Id3v2Text, EachEncodingDecodesToUtf8)
+{
+    const TextCase cases[] = {
+        {"Latin-1 keeps accented letters", "\0Caf\xE9"s, "Caf\xC3\xA9"},
+        {"Latin-1 gives the first of two strings", "\0first\0second\0"s, "first"},
+        {"UTF-16, little-endian mark", "\x01\xFF\xFEH\0i\0\0\0"s, "Hi"},
+        {"UTF-16, big-endian mark", "\x01\xFE\xFF\0H\0i"s, "Hi"},
+        {"UTF-16, a pair of surrogates", "\x01\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},
+        {"UTF-16, a lone surrogate", "\x01\xFF\xFE\x3D\xD8" "A\0"s, "\xEF\xBF\xBD" "A"},
+        {"UTF-16, an odd last byte", "\x01\xFF\xFEH\0i"s, "H"},
+        {"UTF-16 without room for its mark", "\x01\xFF"s, ""},
+        {"UTF-16 big-endian without mark", "\x02\0\xE9\0t\0\xE9"s, "\xC3\xA9t\xC3\xA9"},
+        {"UTF-8, trailing zeros dropped", "\x03\xC3\xA9t\xC3\xA9\0\0"s, "\xC3\xA9t\xC3\xA9"},
+        {"an unknown encoding", "\x04text"s, ""},
+        {"only the encoding byte", "\0"s, ""},
+        {"nothing at all", ""s, ""},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(DecodeId3Text(c.body), c.expected) << c.what;
+}
+
+// 200 bytes differ as synchsafe and plain sizes, so each version must use its own.
+TEST(Id3v2Frames, EachVersionSizesItsFramesAndSkipsItsExtendedHeader)
+{
+    const std::string longTitle(199, 'x');
+    const std::string extended = "\x01\x00"s; // size field counted differently by version
+    const std::string v4Extended = "\x01\x10\x00\x00"s;
+    for (const int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const std::vector<std::string> frames = {Frame("TIT2", Latin1Text(longTitle), version),
+            Frame("TPE1", Latin1Text("Ann"), version)};
+        EXPECT_EQ(FindId3v2Frame(Tag(version, frames), "TPE1"), "Ann");
+        EXPECT_EQ(FindId3v2Frame(Tag(version, frames), "TIT2"), longTitle);
+        const std::string& ext = version >= 4 ? v4Extended : extended;
+        EXPECT_EQ(FindId3v2Frame(Tag(version, frames, &ext), "TPE1"), "Ann");
+    }
+    // The same frames read with the other version's sizes run past the end and find nothing.
+    std::string misread = Tag(4, {Frame("TIT2", Latin1Text(longTitle), 3), Frame("TPE1", Latin1Text("Ann"), 3)});
+    EXPECT_EQ(FindId3v2Frame(misread, "TPE1"), "");
+}
+
+TEST(Id3v2Frames, ValuesComeAsWrittenAndCommentsGiveTheirText)
+{
+    const std::string tag = Tag(3, {
+        Frame("TCON", Latin1Text("(17)"), 3),
+        Frame("TRCK", Latin1Text("3/12"), 3),
+        Frame("COMM", "\0eng\0Live take"s, 3),
+        Frame("TIT2", "\x01\xFF\xFEN\0o\0\0\0"s, 3),
+    });
+    EXPECT_EQ(FindId3v2Frame(tag, "TCON"), "(17)");
+    EXPECT_EQ(FindId3v2Frame(tag, "TRCK"), "3/12");
+    EXPECT_EQ(FindId3v2Frame(tag, "COMM"), "Live take");
+    EXPECT_EQ(FindId3v2Frame(tag, "TIT2"), "No");
+    EXPECT_EQ(FindId3v2Frame(tag, "tit2"), ""); // ids are exact
+    EXPECT_EQ(FindId3v2Frame(tag, "TALB"), "");
+
+    const TextCase comments[] = {
+        {"UTF-16 with a description", "\x01" "eng\xFF\xFE" "d\0\0\0\xFF\xFE" "o\0k\0"s, "ok"},
+        {"a description without its end", "\x03" "engnever ends"s, ""},
+        {"a body shorter than its language", "\0en"s, ""},
+    };
+    for (const TextCase& c : comments)
+        EXPECT_EQ(FindId3v2Frame(Tag(3, {Frame("COMM", c.body, 3)}), "COMM"), c.expected) << c.what;
+}
+
+// A damaged tag gives what lies before the damage: frames that claim more than remains, a
+// declared size past the block, a zero size, a zero id and an extended header past the end.
+TEST(Id3v2Frames, DamageEndsTheWalkWithoutReadingPastIt)
+{
+    const std::string title = Frame("TIT2", Latin1Text("Kept"), 4);
+    std::string lying = title + "TPE1" + Synchsafe(0x0FFFFFFF) + "\0\0Ann"s;
+    EXPECT_EQ(FindId3v2Frame(Tag(4, {lying}), "TIT2"), "Kept");
+    EXPECT_EQ(FindId3v2Frame(Tag(4, {lying}), "TPE1"), "");
+    std::string plainHuge = Tag(3, {"TPE1" + BigEndian(0xFFFFFFF0) + "\0\0Ann"s});
+    EXPECT_EQ(FindId3v2Frame(plainHuge, "TPE1"), "");
+
+    const std::string whole = Tag(4, {title, Frame("TPE1", Latin1Text("Ann"), 4)});
+    EXPECT_EQ(FindId3v2Frame(whole.substr(0, whole.size() - 1), "TPE1"), "");
+    EXPECT_EQ(FindId3v2Frame(whole.substr(0, whole.size() - 1), "TIT2"), "Kept");
+    EXPECT_EQ(FindId3v2Frame(Tag(4, {"TIT2" + Synchsafe(0) + "\0\0"s, title}), "TIT2"), "");
+    EXPECT_EQ(FindId3v2Frame(Tag(4, {std::string(10, '\0'), title}), "TIT2"), "");
+    const std::string farExtended = "\x7F\x7F\x7F\x7F"s;
+    std::string extendedPastEnd = Tag(4, {title});
+    extendedPastEnd[5] = 0x40;
+    extendedPastEnd.replace(10, 4, farExtended);
+    EXPECT_EQ(FindId3v2Frame(extendedPastEnd, "TIT2"), "");
+    EXPECT_EQ(FindId3v2Frame("ID3\x04"s, "TIT2"), "");
+    EXPECT_EQ(FindId3v2Frame("not a tag at all"s, "TIT2"), "");
+
+    // Cut at every length, the frames wholly inside the cut are still found.
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        const std::string part = whole.substr(0, cut);
+        EXPECT_EQ(FindId3v2Frame(part, "TIT2"), cut >= 10 + title.size() ? "Kept" : "") << cut;
+        EXPECT_EQ(FindId3v2Frame(part, "TPE1"), cut == whole.size() ? "Ann" : "") << cut;
+    }
+}
+
+std::string Id3v1Block(const std::string& title, const std::string& artist, char trackMarker, char track, char genre)
+{
+    std::string block = "TAG" + title;
+    block.resize(33, '\0');
+    block += artist;
+    block.resize(63, ' ');
+    block += "Far Lines";
+    block.resize(93, '\0');
+    block += "2021Live take";
+    block.resize(125, '\0');
+    return block + trackMarker + track + genre;
+}
+
+TEST(Id3v1Fields, FieldsLoseTheirPaddingAndLatin1IsConverted)
+{
+    const std::string block = Id3v1Block("Night Train   ", "Caf\xE9", '\0', 7, 17);
+    EXPECT_EQ(Id3v1Text(block.c_str(), Id3v1Field::Title), "Night Train");
+    EXPECT_EQ(Id3v1Text(block.c_str(), Id3v1Field::Artist), "Caf\xC3\xA9");
+    EXPECT_EQ(Id3v1Text(block.c_str(), Id3v1Field::Album), "Far Lines");
+    EXPECT_EQ(Id3v1Text(block.c_str(), Id3v1Field::Year), "2021");
+    EXPECT_EQ(Id3v1Text(block.c_str(), Id3v1Field::Comment), "Live take");
+    EXPECT_EQ(Id3v1Track(block.c_str()), 7);
+    EXPECT_EQ(Id3v1Genre(block.c_str()), 17);
+    EXPECT_EQ(Id3v1Text(Id3v1Block("Caf\xC3\xA9", "", 0, 0, 0).c_str(), Id3v1Field::Title), "Caf\xC3\xA9");
+    EXPECT_EQ(Id3v1Track(Id3v1Block("", "", 'x', 7, 0).c_str()), std::nullopt); // ID3v1.0 comment
+    EXPECT_EQ(Id3v1Track(Id3v1Block("", "", 0, 0, 0).c_str()), std::nullopt);
+    EXPECT_EQ(Id3v1Genre(nullptr), std::nullopt);
+    EXPECT_EQ(Id3v1Text(nullptr, Id3v1Field::Title), "");
+    EXPECT_EQ(Id3v1GenreNames[40], "AlternRock");
+    EXPECT_EQ(Id3v1GenreNames[52], "Electronic");
+    EXPECT_EQ(Id3v1GenreNames[67], "Psychadelic");
+    EXPECT_EQ(Id3v1GenreNames[78], "Rock & Roll");
+    EXPECT_EQ(Id3v1GenreNames[79], "Hard Rock");
+    EXPECT_EQ(Id3v1BasicGenreNames[19], "Industrial");
+}
+
+TEST(KeyValueLists, KeysMatchInAnyCaseUpToTheirEquals)
+{
+    const std::string list = "title=Night Train\0ARTISTS=Many\0Artist=Ann\0ARTIST=Later\0\0AFTER=end\0\0"s;
+    EXPECT_EQ(KeyValueListView(list.c_str()).size(), list.find("\0\0"s) + 1);
+    const std::string_view view = KeyValueListView(list.c_str());
+    EXPECT_EQ(FindKeyValueTag(view, "TITLE"), "Night Train");
+    EXPECT_EQ(FindKeyValueTag(view, "artist"), "Ann");
+    EXPECT_EQ(FindKeyValueTag(view, "AFTER"), ""); // past the list's end
+    EXPECT_EQ(FindKeyValueTag(view, "ALBUM"), "");
+    EXPECT_EQ(FindKeyValueTag("TITLE=cut short"s, "TITLE"), "cut short");
+    EXPECT_EQ(KeyValueListView(nullptr).size(), 0u);
+}
+
+TEST(ResponseHeaders, ValuesAfterTheColonAndSpacesUpToTheLineEnd)
+{
+    const std::string headers = "HTTP/1.0 200 OK\r\nicy-name:   Test Radio\r\nICY-BR: 64\nicy-genre: Jazz\0icy-url: x"s;
+    EXPECT_EQ(GetHeaderValue(headers, "icy-name"), "Test Radio");
+    EXPECT_EQ(GetHeaderValue(headers, "icy-br"), "64");
+    EXPECT_EQ(GetHeaderValue(headers, "Icy-Genre"), "Jazz");
+    EXPECT_EQ(GetHeaderValue(headers, "icy-url"), ""); // past the NUL
+    EXPECT_EQ(GetHeaderValue(headers, "icy"), "");
+    EXPECT_EQ(GetHeaderValue("", "icy-name"), "");
+}
+
+struct StreamTitleCase {
+    const char* meta;
+    const char* value;
+    const char* artist;
+    const char* title;
+};
+
+TEST(StreamTitles, ParsedAndSplitIntoArtistAndTitle)
+{
+    const StreamTitleCase cases[] = {
+        {"StreamTitle='Ann - Night Train';StreamUrl='';", "Ann - Night Train", "Ann", "Night Train"},
+        {"StreamTitle='Just a title';", "Just a title", "", "Just a title"},
+        {"StreamTitle='It's here'", "It's here", "", "It's here"},
+        {"StreamTitle=\"Quoted\";", "Quoted", "", "Quoted"},
+        {"StreamTitle=\"never closed", "", "", ""},
+        {"StreamTitle='';", "", "", ""},
+        {"StreamTitle='Ann - text=\"Night Train\" song_spot=\"M\"';", "Ann - text=\"Night Train\" song_spot=\"M\"",
+            "Ann", "Night Train"},
+        {"StreamTitle='title=\"Night Train\" artist=\"Ann\"';", "title=\"Night Train\" artist=\"Ann\"", "Ann",
+            "Night Train"},
+        {"StreamTitle='Ann - ';", "Ann - ", "Ann", ""},
+        {"streamtitle='case matters';", "", "", ""},
+    };
+    for (const StreamTitleCase& c : cases) {
+        SCOPED_TRACE(c.meta);
+        const std::string value = ParseStreamTitle(c.meta, "StreamTitle");
+        EXPECT_EQ(value, c.value);
+        std::string artist = "old";
+        std::string title = "old";
+        SplitStreamTitle(value, artist, title);
+        EXPECT_EQ(artist, c.artist);
+        EXPECT_EQ(title, c.title);
+    }
+}
+
+} // namespace

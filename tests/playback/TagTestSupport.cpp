@@ -1,0 +1,73 @@
+#include "tests/playback/TagTestSupport.h"
+
+#include "core/SpeechQueue.h"
+#include "tests/support/RunProcess.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <thread>
+
+namespace tagtest {
+namespace {
+
+constexpr auto SpeechDeadline = std::chrono::seconds(20);
+constexpr auto SpeechPoll = std::chrono::milliseconds(10);
+// The distribution's Python, which has the distribution's mutagen.
+constexpr const char* SystemPython = "/usr/bin/python3";
+
+} // namespace
+
+void MakeTaggedTone(const std::filesystem::path& file, const std::vector<std::string>& arguments, double seconds)
+{
+    std::array<char, 32> duration{};
+    std::to_chars(duration.data(), duration.data() + duration.size() - 1, seconds);
+    std::vector<std::string> command{"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+        std::string("sine=frequency=440:sample_rate=44100:duration=") + duration.data()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.push_back(file.string());
+    RunOrFail(command);
+}
+
+void RunMutagen(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{SystemPython, "-c", program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    RunOrFail(command);
+}
+
+SpokenAnswers::SpokenAnswers()
+{
+    capture_.Release();
+    SetSpeechPendingNotifier([] {});
+    InitSpeechQueue();
+}
+
+SpokenAnswers::~SpokenAnswers()
+{
+    ShutdownSpeechQueue();
+    SetSpeechPendingNotifier({});
+}
+
+// A text is heard once its "done" line is written; an interrupted one never gets that line, so
+// the newest "say" line is the answer.
+std::string SpokenAnswers::Hear(const std::function<void()>& speak)
+{
+    speak();
+    DrainSpeechQueue();
+    const auto until = std::chrono::steady_clock::now() + SpeechDeadline;
+    for (;;) {
+        const std::vector<std::string> lines = capture_.Lines();
+        for (std::size_t i = seen_; i < lines.size(); ++i) {
+            if (lines[i].rfind("done ", 0) == 0) {
+                seen_ = lines.size();
+                return lines[i].substr(5);
+            }
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return {};
+        std::this_thread::sleep_for(SpeechPoll);
+    }
+}
+
+} // namespace tagtest

@@ -1,0 +1,39 @@
+#pragma once
+// What the tag, chapter and track-information tests share: tagged recordings made at test time
+// with ffmpeg or python3-mutagen, and the answers the program speaks, heard through a real
+// speech-dispatcher.
+#include "tests/support/SpeechCapture.h"
+#include "tests/support/TempFolder.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tagtest {
+
+// A 440 Hz tone of the given length encoded by ffmpeg into file; arguments (codec, tags) go
+// before the output name. Fails the current test when ffmpeg fails.
+void MakeTaggedTone(const std::filesystem::path& file, const std::vector<std::string>& arguments,
+    double seconds = 1);
+
+// Runs a Python program with mutagen (Debian's python3-mutagen) on the arguments.
+void RunMutagen(const std::string& program, const std::vector<std::string>& arguments);
+
+// A private speech-dispatcher that lets every text through; the speech queue runs with a
+// notifier that does nothing, so each Hear drains it as the window would.
+class SpokenAnswers {
+public:
+    SpokenAnswers();
+    ~SpokenAnswers();
+    const std::string& StartError() const { return capture_.StartError(); }
+    // Runs what speaks, drains the queue once and gives the one text that reached the speech
+    // service (answers queued together are joined by ", "); empty when nothing was spoken.
+    std::string Hear(const std::function<void()>& speak);
+
+private:
+    SpeechCapture capture_;
+    std::size_t seen_ = 0;
+};
+
+} // namespace tagtest

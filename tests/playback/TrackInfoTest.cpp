@@ -1,0 +1,226 @@
+// What the program shows and says about the playing item, for files of every format tagged at
+// test time: the tag viewers' texts, the spoken answers heard through a real speech-dispatcher in
+// English and French, and the announcement of a new item.
+#include "core/AppSettings.h"
+#include "core/Translation.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/AudioEngine.h"
+#include "playback/MediaOpen.h"
+#include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
+#include "playback/TagText.h"
+#include "playback/TrackInfo.h"
+#include "tests/playback/PlaybackTestSupport.h"
+#include "tests/playback/TagTestSupport.h"
+#include "tests/support/RunProcess.h"
+
+#include <gtest/gtest.h>
+
+using namespace tagtest;
+
+namespace {
+
+const std::vector<std::string> CommonTags = {"-metadata", "title=\xC3\x89t\xC3\xA9 Train", "-metadata",
+    "artist=Ann Example", "-metadata", "album=Far Lines", "-metadata", "date=2021", "-metadata", "track=3",
+    "-metadata", "genre=Jazz", "-metadata", "comment=Live take"};
+
+// Writes the tags with mutagen in the ID3v2 version given: 2.3 stores them as UTF-16 with a
+// byte-order mark and the date as TYER, 2.4 as UTF-8 with TDRC.
+constexpr const char* Id3v2Writer = R"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, TALB, TDRC, TRCK, TCON, COMM
+path, version = sys.argv[1], int(sys.argv[2])
+encoding = 1 if version == 3 else 3
+tags = ID3()
+tags.add(TIT2(encoding=encoding, text='\u00c9t\u00e9 Train'))
+tags.add(TPE1(encoding=encoding, text='Ann Example'))
+tags.add(TALB(encoding=encoding, text='Far Lines'))
+tags.add(TDRC(encoding=encoding, text='2021'))
+tags.add(TRCK(encoding=encoding, text='3'))
+tags.add(TCON(encoding=encoding, text='Jazz'))
+tags.add(COMM(encoding=encoding, lang='eng', desc='', text='Live take'))
+tags.save(path, v2_version=version, v1=0)
+)";
+
+void SpeakSevenTags()
+{
+    SpeakTitle();
+    SpeakArtist();
+    SpeakAlbum();
+    SpeakYear();
+    SpeakTrackNumber();
+    SpeakGenre();
+    SpeakComment();
+}
+
+std::vector<std::wstring> SevenTexts()
+{
+    return {GetTitleText(), GetArtistText(), GetAlbumText(), GetYearText(), GetTrackText(), GetGenreText(),
+        GetCommentText()};
+}
+
+class TrackInfo : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(speech_.StartError(), "");
+        playbacktest::LoadSettingsText(folder_, "");
+        ASSERT_TRUE(InitAudioEngine());
+    }
+
+    void TearDown() override
+    {
+        SetLanguage("en");
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+        ShutdownAudioEngine();
+    }
+
+    void Open(const std::filesystem::path& file)
+    {
+        Playlist = {file.wstring()};
+        CurrentTrackIndex = 0;
+        ASSERT_TRUE(OpenMediaFile(Playlist[0]));
+    }
+
+    std::string Hear(const std::function<void()>& speak) { return speech_.Hear(speak); }
+
+    TempFolder folder_;
+    playbacktest::BoxRecorder boxes_;
+    SpokenAnswers speech_;
+};
+
+struct FormatCase {
+    const char* file;
+    std::vector<std::string> encoding;
+    bool id3v2; // tagged afterwards by mutagen, version in id3Version
+    int id3Version;
+};
+
+TEST_F(TrackInfo, EveryFormatsTagsAreShownAndSpokenInBothLanguages)
+{
+    const FormatCase formats[] = {
+        {"v23.mp3", {"-c:a", "libmp3lame", "-id3v2_version", "0"}, true, 3},
+        {"v24.mp3", {"-c:a", "libmp3lame", "-id3v2_version", "0"}, true, 4},
+        {"a.flac", {"-c:a", "flac"}, false, 0},
+        {"a.ogg", {"-c:a", "libvorbis"}, false, 0},
+        {"a.opus", {"-c:a", "libopus"}, false, 0},
+        {"a.m4a", {"-c:a", "aac"}, false, 0},
+        {"a.wma", {"-c:a", "wmav2"}, false, 0},
+        {"a.wav", {}, false, 0},
+    };
+    const std::vector<std::wstring> texts = {L"Ann Example - \u00C9t\u00E9 Train", L"Ann Example", L"Far Lines",
+        L"2021", L"3", L"Jazz", L"Live take"};
+    for (const FormatCase& format : formats) {
+        SCOPED_TRACE(format.file);
+        const auto file = folder_ / format.file;
+        std::vector<std::string> arguments = format.encoding;
+        if (!format.id3v2)
+            arguments.insert(arguments.end(), CommonTags.begin(), CommonTags.end());
+        ASSERT_NO_FATAL_FAILURE(MakeTaggedTone(file, arguments));
+        if (format.id3v2) {
+            ASSERT_NO_FATAL_FAILURE(RunMutagen(Id3v2Writer, {file.string(), std::to_string(format.id3Version)}));
+        }
+        ASSERT_NO_FATAL_FAILURE(Open(file));
+        EXPECT_EQ(SevenTexts(), texts);
+        EXPECT_EQ(Hear(SpeakSevenTags), "Ann Example - \xC3\x89t\xC3\xA9 Train, Artist: Ann Example, "
+            "Album: Far Lines, Year: 2021, Track: 3, Genre: Jazz, Comment: Live take");
+        SetLanguage("fr");
+        EXPECT_EQ(Hear(SpeakSevenTags), "Ann Example - \xC3\x89t\xC3\xA9 Train, Artiste : Ann Example, "
+            "Album : Far Lines, Ann\xC3\xA9" "e : 2021, Piste : 3, Genre : Jazz, Commentaire : Live take");
+        SetLanguage("en");
+    }
+}
+
+// mutagen writes the ID3v1 block from ID3v2 frames, which are then removed; it leaves the comment
+// out, which goes into its field by hand. Electronic is genre 52, past the 20 names the viewer
+// knows.
+constexpr const char* Id3v1Writer = R"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, TALB, TDRC, TRCK, TCON, delete
+tags = ID3()
+tags.add(TIT2(encoding=0, text='Blue Song   '))
+tags.add(TPE1(encoding=0, text='Ann Example'))
+tags.add(TALB(encoding=0, text='Far Lines'))
+tags.add(TDRC(encoding=0, text='1999'))
+tags.add(TRCK(encoding=0, text='7'))
+tags.add(TCON(encoding=0, text='Electronic'))
+tags.save(sys.argv[1], v1=2)
+delete(sys.argv[1], delete_v1=False, delete_v2=True)
+with open(sys.argv[1], 'r+b') as f:
+    f.seek(-128 + 97, 2)
+    f.write(b'Old tag')
+)";
+
+TEST_F(TrackInfo, AnId3v1BlockAloneGivesEveryField)
+{
+    const auto file = folder_ / "v1.mp3";
+    ASSERT_NO_FATAL_FAILURE(MakeTaggedTone(file, {"-c:a", "libmp3lame", "-id3v2_version", "0"}));
+    ASSERT_NO_FATAL_FAILURE(RunMutagen(Id3v1Writer, {file.string()}));
+    ASSERT_NO_FATAL_FAILURE(Open(file));
+    EXPECT_EQ(SevenTexts(), (std::vector<std::wstring>{L"Ann Example - Blue Song", L"Ann Example", L"Far Lines",
+        L"1999", L"7", L"52", L"Old tag"}));
+    EXPECT_EQ(Hear(SpeakSevenTags), "Ann Example - Blue Song, Artist: Ann Example, Album: Far Lines, Year: 1999, "
+        "Track: 7, Genre: Electronic, Comment: Old tag");
+}
+
+TEST_F(TrackInfo, FallBacksWithoutTagsAndWithNothingPlaying)
+{
+    SetLanguage("fr");
+    EXPECT_EQ(SevenTexts(), std::vector<std::wstring>(7, L"Aucune lecture en cours"));
+    EXPECT_EQ(GetFileNameText(), L"Nothing playing");
+    EXPECT_EQ(Hear([] {
+        SpeakTitle();
+        SpeakFileName();
+        SpeakStreamInfo();
+        SpeakDuration();
+    }), "Aucune lecture en cours, Aucune lecture en cours, Aucune lecture en cours, Aucune lecture en cours");
+
+    const auto file = folder_ / "plain.wav";
+    playbacktest::MakeTone(file, 440, 1);
+    ASSERT_NO_FATAL_FAILURE(Open(file));
+    EXPECT_EQ(SevenTexts(), (std::vector<std::wstring>{L"Pas de titre", L"Pas d'artiste", L"Pas d'album",
+        L"Pas d'ann\u00E9e", L"Pas de piste", L"Pas de genre", L"Pas de commentaire"}));
+    EXPECT_EQ(Hear(SpeakSevenTags), "Pas de titre, Pas d'artiste, Pas d'album, Pas d'ann\xC3\xA9" "e, "
+        "Pas de num\xC3\xA9ro de piste, Pas de genre, Pas de commentaire");
+}
+
+// The hours form on an hour of silence, which FLAC stores in a few kilobytes.
+TEST_F(TrackInfo, FormatDurationAndFileName)
+{
+    const auto file = folder_ / "sub" / "tone.wav";
+    std::filesystem::create_directories(file.parent_path());
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", file.string(), "synth", "59.5", "sine", "440"});
+    ASSERT_NO_FATAL_FAILURE(Open(file));
+    EXPECT_EQ(GetBitrateText(), L"1411 kbps, 44100 Hz, Stereo");
+    EXPECT_EQ(GetDurationText(), L"0:59");
+    EXPECT_EQ(GetFileNameText(), L"tone.wav");
+    EXPECT_EQ(Hear([] {
+        SpeakStreamInfo();
+        SpeakDuration();
+        SpeakFileName();
+    }), "1411 kbps, 44100 Hz, stereo, Duration: 59 seconds, Filename: tone.wav");
+
+    const auto longFile = folder_ / "long.flac";
+    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", longFile.string(), "trim", "0", "3725"});
+    ASSERT_NO_FATAL_FAILURE(Open(longFile));
+    EXPECT_EQ(Hear(SpeakDuration), "Duration: 1 hours, 2 minutes, 5 seconds");
+    EXPECT_EQ(GetDurationText(), L"1:02:05");
+    SetLanguage("fr");
+    EXPECT_EQ(Hear(SpeakDuration), "Dur\xC3\xA9" "e : 1 heures, 2 minutes, 5 secondes");
+}
+
+TEST_F(TrackInfo, ANewItemIsAnnouncedByItsTags)
+{
+    AnnounceTrackChanges = true;
+    const auto tagged = folder_ / "tagged.flac";
+    ASSERT_NO_FATAL_FAILURE(MakeTaggedTone(tagged, {"-c:a", "flac", "-metadata", "title=Night Train", "-metadata",
+        "artist=Ann Example"}));
+    const auto plain = folder_ / "plain.flac";
+    playbacktest::MakeTone(plain, 440, 1);
+    Playlist = {tagged.wstring(), plain.wstring()};
+    EXPECT_EQ(Hear([] { PlayTrackAt(0, true); }), "Ann Example - Night Train");
+    EXPECT_EQ(Hear([] { PlayTrackAt(1, true); }), "plain.flac");
+}
+
+} // namespace
