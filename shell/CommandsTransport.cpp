@@ -6,8 +6,6 @@
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "playback/AudioEngine.h"
-#include "playback/Chapters.h"
-#include "playback/Playlist.h"
 #include "playback/PlayTrack.h"
 #include "playback/Recording.h"
 #include "playback/SeekUnits.h"
@@ -18,41 +16,6 @@
 #include "shell/SmallDialogs.h"
 
 namespace {
-
-// A track unit with a single item falls back to the first enabled time unit.
-void SeekByTrackUnit(const SeekUnit& unit, int sign)
-{
-    if (Playlist.size() > 1) {
-        MoveTrackBy(sign * static_cast<int>(unit.amount));
-        return;
-    }
-    for (size_t i = 0; i < SeekUnitTable.size(); ++i) {
-        if (SeekUnitEnabled[i] && !SeekUnitTable[i].trackUnit) {
-            SeekBy(sign * SeekUnitTable[i].amount);
-            return;
-        }
-    }
-}
-
-// sign -1 seeks back, +1 forward, by the current seek unit.
-void SeekByCurrentUnit(int sign)
-{
-    if (CurrentSeekUnit == SeekUnitChapter) {
-        if (ChapterList.empty())
-            return;
-        if (sign < 0)
-            PreviousChapter();
-        else
-            NextChapter();
-        return;
-    }
-    const bool inTable = CurrentSeekUnit >= 0 && CurrentSeekUnit < static_cast<int>(SeekUnitTable.size());
-    if (inTable && SeekUnitTable[static_cast<size_t>(CurrentSeekUnit)].trackUnit) {
-        SeekByTrackUnit(SeekUnitTable[static_cast<size_t>(CurrentSeekUnit)], sign);
-        return;
-    }
-    SeekBy(sign * GetCurrentSeekAmount());
-}
 
 // Shuffle is one of the few settings written at once.
 void ToggleShuffle()
