@@ -21,12 +21,6 @@ unsigned Byte(std::string_view bytes, std::size_t at)
     return static_cast<unsigned char>(bytes[at]);
 }
 
-std::uint64_t BigEndian32(std::string_view bytes, std::size_t at)
-{
-    return (std::uint64_t{Byte(bytes, at)} << 24) | (Byte(bytes, at + 1) << 16) | (Byte(bytes, at + 2) << 8) |
-        Byte(bytes, at + 3);
-}
-
 // Seven bits from each of four bytes, most significant first.
 std::uint64_t Synchsafe32(std::string_view bytes, std::size_t at)
 {
@@ -38,7 +32,7 @@ std::uint64_t Synchsafe32(std::string_view bytes, std::size_t at)
 
 std::uint64_t FrameSize(std::string_view bytes, std::size_t at, unsigned version)
 {
-    return version < 4 ? BigEndian32(bytes, at) : Synchsafe32(bytes, at);
+    return version < 4 ? Id3v2BigEndian32(bytes, at) : Synchsafe32(bytes, at);
 }
 
 bool IsTagHeader(std::string_view tag)
@@ -59,7 +53,7 @@ std::uint64_t FirstFrameOffset(std::string_view tag, unsigned version, std::uint
         return HeaderSize;
     if (HeaderSize + 4 > end)
         return end;
-    return version < 4 ? HeaderSize + BigEndian32(tag, 10) + 4 : HeaderSize + Synchsafe32(tag, 10);
+    return version < 4 ? HeaderSize + Id3v2BigEndian32(tag, 10) + 4 : HeaderSize + Synchsafe32(tag, 10);
 }
 
 // Frames from pos up to end; a zero id byte ends the walk only where the caller says padding may
@@ -77,25 +71,6 @@ void WalkFrames(std::string_view area, std::uint64_t pos, std::uint64_t end, uns
         if (!visit(frame))
             return;
         pos += FrameHeaderSize + size;
-    }
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
@@ -128,6 +103,18 @@ std::size_t CommentTextOffset(std::string_view body)
             return at + step;
     }
     return 0;
+}
+
+// A chapter title's UTF-16 is big-endian for encoding 2 or behind the mark FE FF; a mark, when
+// there is one, is skipped.
+std::string ChapterUtf16(std::string_view text, bool bigEndianEncoding)
+{
+    if (text.size() < 2)
+        return {};
+    const bool bigEndian = bigEndianEncoding || (Byte(text, 0) == 0xFE && Byte(text, 1) == 0xFF);
+    if (Byte(text, 0) == 0xFE || Byte(text, 0) == 0xFF)
+        text.remove_prefix(2);
+    return Utf16ToUtf8(text, bigEndian);
 }
 
 std::string DecodeComment(std::string_view body)
@@ -190,9 +177,15 @@ std::string DecodeId3Text(std::string_view body)
     }
 }
 
+std::uint32_t Id3v2BigEndian32(std::string_view bytes, std::size_t at)
+{
+    return (std::uint32_t{Byte(bytes, at)} << 24) | (Byte(bytes, at + 1) << 16) | (Byte(bytes, at + 2) << 8) |
+        Byte(bytes, at + 3);
+}
+
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
 {
-    std::string out;
+    std::wstring out;
     const auto unit = [&](std::size_t at) -> char32_t {
         return bigEndian ? (Byte(bytes, at) << 8) | Byte(bytes, at + 1) : (Byte(bytes, at + 1) << 8) | Byte(bytes, at);
     };
@@ -203,22 +196,38 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
         if (first >= 0xD800 && first < 0xDC00 && at + 4 <= bytes.size()) {
             const char32_t second = unit(at + 2);
             if (second >= 0xDC00 && second < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+                out += static_cast<wchar_t>(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
                 at += 2;
                 continue;
             }
         }
-        AppendUtf8(out, first >= 0xD800 && first < 0xE000 ? Replacement : first);
+        out += static_cast<wchar_t>(first >= 0xD800 && first < 0xE000 ? Replacement : first);
     }
-    return out;
+    return WideToUtf8(out);
 }
 
+// Each byte is the code point of the same number; the text ends at its first zero, as every
+// converted tag text does.
 std::string Latin1ToUtf8(std::string_view bytes)
 {
-    std::string out;
+    std::wstring wide;
     for (const char c : bytes)
-        AppendUtf8(out, static_cast<unsigned char>(c));
-    return out;
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return WideToUtf8(wide);
+}
+
+std::string DecodeId3ChapterTitle(std::string_view body)
+{
+    if (body.empty())
+        return {};
+    const std::string_view text = body.substr(1);
+    switch (Byte(body, 0)) {
+    case EncodingLatin1: return Latin1ToUtf8(WithoutTrailingZeros(text));
+    case EncodingUtf16Bom: return ChapterUtf16(text, false);
+    case EncodingUtf16Be: return ChapterUtf16(text, true);
+    case EncodingUtf8: return std::string(WithoutTrailingZeros(text));
+    default: return {};
+    }
 }
 
 std::string Utf8OrLatin1(std::string_view text)

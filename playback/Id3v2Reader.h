@@ -33,8 +33,16 @@ std::string FindId3v2Frame(std::string_view tag, std::string_view frameId);
 // UTF-16 big-endian, UTF-8), as UTF-8 up to its first zero character.
 std::string DecodeId3Text(std::string_view body);
 
+// A chapter's TIT2 body. Unlike other text frames, UTF-16 without a mark is little-endian and a
+// mark is honoured in encoding 2 as well.
+std::string DecodeId3ChapterTitle(std::string_view body);
+
+// The big-endian 32-bit number at the offset; the caller checks that 4 bytes are there.
+std::uint32_t Id3v2BigEndian32(std::string_view bytes, std::size_t at);
+
 // 16-bit units, up to the first zero unit or the end, as UTF-8. A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+// Up to the first zero byte.
 std::string Latin1ToUtf8(std::string_view bytes);
 // The text itself when it is valid UTF-8, else the text read as Latin-1: older tags and radio
 // stations write Latin-1 without saying so.

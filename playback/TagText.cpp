@@ -68,8 +68,9 @@ std::string BitrateText(std::uint32_t channel)
 
 std::string DurationText(std::uint32_t channel)
 {
+    // A live stream's processor has no length: that is no duration of 0:00.
     TempoProcessor* processor = CurrentTempoProcessor();
-    if (processor != nullptr && processor->IsActive())
+    if (processor != nullptr && processor->IsActive() && processor->GetLengthSeconds() > 0)
         return WideToUtf8(FormatDuration(processor->GetLengthSeconds()));
     const std::uint64_t length = BASS_ChannelGetLength(channel, BASS_POS_BYTE);
     if (length == static_cast<std::uint64_t>(-1))

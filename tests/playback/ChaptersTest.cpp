@@ -43,30 +43,8 @@ f['CHAPTER003NAME'] = 'No time'
 f.save()
 )";
 
-class Chapters : public testing::Test {
+class Chapters : public PlayingTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(speech_.StartError(), "");
-        playbacktest::LoadSettingsText(folder_, "");
-        ASSERT_TRUE(InitAudioEngine());
-    }
-
-    void TearDown() override
-    {
-        Playlist.clear();
-        CurrentTrackIndex = -1;
-        ShutdownAudioEngine();
-    }
-
-    void OpenPaused(const std::filesystem::path& file)
-    {
-        Playlist = {file.wstring()};
-        CurrentTrackIndex = 0;
-        ASSERT_TRUE(OpenMediaFile(Playlist[0]));
-        BASS_ChannelPause(PlaybackStream);
-    }
-
     // From the position, the command's answer and where it left the stream.
     std::pair<std::string, double> Jump(double from, bool (*command)())
     {
@@ -74,10 +52,6 @@ protected:
         const std::string spoken = speech_.Hear([&] { EXPECT_TRUE(command()); });
         return {spoken, playbacktest::ActivePosition()};
     }
-
-    TempFolder folder_;
-    playbacktest::BoxRecorder boxes_;
-    SpokenAnswers speech_;
 };
 
 TEST_F(Chapters, Id3ChaptersSortedByStartAndTheCommandsMoveBetweenThem)

@@ -190,6 +190,7 @@ TEST_F(RadioMetadata, ANewStreamTitleIsAnnouncedAndEntersTheSongHistoryOnce)
     EXPECT_EQ(GetAlbumText(), L"Test Radio");
     EXPECT_EQ(GetGenreText(), L"Jazz");
     EXPECT_EQ(GetStationBitrate(TagChannel()), 64);
+    EXPECT_EQ(GetDurationText(), L"Unknown duration");
     EXPECT_EQ(speech_.Hear([] {
         SpeakTitle();
         SpeakArtist();

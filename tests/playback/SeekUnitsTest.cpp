@@ -20,13 +20,11 @@ namespace {
 
 constexpr double LongFileSeconds = 7300;
 
-class SeekUnits : public testing::Test {
+class SeekUnits : public tagtest::PlayingTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(speech_.StartError(), "");
-        playbacktest::LoadSettingsText(folder_, "");
-        ASSERT_TRUE(InitAudioEngine());
+        ASSERT_NO_FATAL_FAILURE(PlayingTest::SetUp());
         SeekUnitEnabled.fill(false);
         ChapterSeek = true;
         ChapterList.clear();
@@ -35,11 +33,8 @@ protected:
 
     void TearDown() override
     {
-        SetLanguage("en");
         ChapterList.clear();
-        Playlist.clear();
-        CurrentTrackIndex = -1;
-        ShutdownAudioEngine();
+        PlayingTest::TearDown();
     }
 
     void Enable(std::initializer_list<int> units)
@@ -58,15 +53,8 @@ protected:
     {
         const auto file = folder_ / "long.flac";
         RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", file.string(), "trim", "0", std::to_string(LongFileSeconds)});
-        Playlist = {file.wstring()};
-        CurrentTrackIndex = 0;
-        ASSERT_TRUE(OpenMediaFile(Playlist[0]));
-        BASS_ChannelPause(PlaybackStream);
+        ASSERT_NO_FATAL_FAILURE(OpenPaused(file));
     }
-
-    TempFolder folder_;
-    playbacktest::BoxRecorder boxes_;
-    tagtest::SpokenAnswers speech_;
 };
 
 TEST_F(SeekUnits, CyclingStopsAtBothEndsAndSpeaksTheUnit)

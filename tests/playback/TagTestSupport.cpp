@@ -1,6 +1,11 @@
 #include "tests/playback/TagTestSupport.h"
 
 #include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "platform/audio/AudioLibrary.h"
+#include "playback/AudioEngine.h"
+#include "playback/MediaOpen.h"
+#include "playback/Playlist.h"
 #include "tests/support/RunProcess.h"
 
 #include <array>
@@ -68,6 +73,34 @@ std::string SpokenAnswers::Hear(const std::function<void()>& speak)
             return {};
         std::this_thread::sleep_for(SpeechPoll);
     }
+}
+
+void PlayingTest::SetUp()
+{
+    ASSERT_EQ(speech_.StartError(), "");
+    playbacktest::LoadSettingsText(folder_, "");
+    ASSERT_TRUE(InitAudioEngine());
+}
+
+void PlayingTest::TearDown()
+{
+    SetLanguage("en");
+    Playlist.clear();
+    CurrentTrackIndex = -1;
+    ShutdownAudioEngine();
+}
+
+void PlayingTest::Open(const std::filesystem::path& file)
+{
+    Playlist = {file.wstring()};
+    CurrentTrackIndex = 0;
+    ASSERT_TRUE(OpenMediaFile(Playlist[0]));
+}
+
+void PlayingTest::OpenPaused(const std::filesystem::path& file)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(file));
+    BASS_ChannelPause(PlaybackStream);
 }
 
 } // namespace tagtest

@@ -2,8 +2,11 @@
 // What the tag, chapter and track-information tests share: tagged recordings made at test time
 // with ffmpeg or python3-mutagen, and the answers the program speaks, heard through a real
 // speech-dispatcher.
+#include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/SpeechCapture.h"
 #include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -34,6 +37,21 @@ public:
 private:
     SpeechCapture capture_;
     std::size_t seen_ = 0;
+};
+
+// The audio engine started on the test's settings, with a speech service and a stand-in window;
+// the item opened is the whole playlist.
+class PlayingTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void Open(const std::filesystem::path& file);
+    void OpenPaused(const std::filesystem::path& file);
+    std::string Hear(const std::function<void()>& speak) { return speech_.Hear(speak); }
+
+    TempFolder folder_;
+    playbacktest::BoxRecorder boxes_;
+    SpokenAnswers speech_;
 };
 
 } // namespace tagtest

@@ -59,36 +59,7 @@ std::vector<std::wstring> SevenTexts()
         GetCommentText()};
 }
 
-class TrackInfo : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(speech_.StartError(), "");
-        playbacktest::LoadSettingsText(folder_, "");
-        ASSERT_TRUE(InitAudioEngine());
-    }
-
-    void TearDown() override
-    {
-        SetLanguage("en");
-        Playlist.clear();
-        CurrentTrackIndex = -1;
-        ShutdownAudioEngine();
-    }
-
-    void Open(const std::filesystem::path& file)
-    {
-        Playlist = {file.wstring()};
-        CurrentTrackIndex = 0;
-        ASSERT_TRUE(OpenMediaFile(Playlist[0]));
-    }
-
-    std::string Hear(const std::function<void()>& speak) { return speech_.Hear(speak); }
-
-    TempFolder folder_;
-    playbacktest::BoxRecorder boxes_;
-    SpokenAnswers speech_;
-};
+class TrackInfo : public PlayingTest {};
 
 struct FormatCase {
     const char* file;
