@@ -326,6 +326,20 @@ int ReadSettingInt(std::wstring_view section, std::wstring_view key, int fallbac
     });
 }
 
+std::vector<std::wstring> ReadSettingKeyNames(std::wstring_view section)
+{
+    SettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    Refresh(store);
+    CSimpleIniA::TNamesDepend keys;
+    store.ini.GetAllKeys(WideToUtf8(section).c_str(), keys);
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    std::vector<std::wstring> names;
+    for (const CSimpleIniA::Entry& key : keys)
+        names.push_back(Utf8ToWide(key.pItem));
+    return names;
+}
+
 bool WriteSettingText(std::wstring_view section, std::wstring_view key, std::wstring_view value)
 {
     const std::string sectionName = WideToUtf8(section);

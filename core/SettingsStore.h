@@ -22,10 +22,14 @@
 // exists but cannot be read is never replaced: the changes then last for this run only.
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The value, cut to maxLength characters; fallback when the key is missing.
 std::wstring ReadSettingText(std::wstring_view section, std::wstring_view key,
                              std::wstring_view fallback, size_t maxLength);
+
+// The names of the keys of a section, in file order; empty when the section is missing.
+std::vector<std::wstring> ReadSettingKeyNames(std::wstring_view section);
 
 // An optional sign and the leading digits of the value; fallback when the key is missing or its
 // value is empty, 0 when it holds no digits.
