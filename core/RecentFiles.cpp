@@ -2,6 +2,7 @@
 
 #include "core/SettingsStore.h"
 #include "platform/system/NumberText.h"
+#include "platform/system/PathLimit.h"
 
 #include <algorithm>
 
@@ -10,7 +11,6 @@ std::vector<std::wstring> RecentFileList;
 namespace {
 
 constexpr size_t RecentFileLimit = 10;
-constexpr size_t RecentPathMaxLength = 259;
 constexpr std::wstring_view Section = L"RecentFiles";
 
 std::wstring FileKey(size_t index)
@@ -37,7 +37,7 @@ void ReadRecentFiles()
 {
     RecentFileList.clear();
     for (size_t i = 0; i < RecentFileLimit; ++i) {
-        std::wstring path = ReadSettingText(Section, FileKey(i), L"", RecentPathMaxLength);
+        std::wstring path = ReadSettingText(Section, FileKey(i), L"", MaxPathLength);
         if (!path.empty())
             RecentFileList.push_back(std::move(path));
     }

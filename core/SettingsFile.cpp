@@ -7,6 +7,7 @@
 #include "core/Translation.h"
 #include "core/VideoMode.h"
 #include "platform/system/NumberText.h"
+#include "platform/system/PathLimit.h"
 #include "platform/system/ProgramFolders.h"
 #include "platform/system/SecretStore.h"
 #include "platform/system/TextHelpers.h"
@@ -22,13 +23,18 @@ namespace {
 constexpr std::wstring_view SettingsFileName = L"Larkspindle.ini";
 constexpr std::wstring_view YtdlpFileName = L"yt-dlp";
 
-// Longest texts kept, in characters.
+// Longest texts kept, in characters. Paths are kept up to the longest the system accepts, and
+// decimals are read whole: cutting either would make it name another file or number.
 constexpr size_t NameMaxLength = 255;
-constexpr size_t PathMaxLength = 259;
 constexpr size_t LongTextMaxLength = 511;
-constexpr size_t DecimalMaxLength = 31;
+constexpr size_t WholeText = std::wstring::npos;
 constexpr size_t VideoOutputMaxLength = 63;
 constexpr size_t LanguageMaxLength = 7;
+
+// EQ centre frequencies, in Hz: the band takes nothing below 10 Hz, and 20000 Hz is the highest
+// the Options dialog accepts (the band itself stops below half the output rate).
+constexpr float LowestEqFrequency = 10.0f;
+constexpr float HighestEqFrequency = 20000.0f;
 
 constexpr std::wstring_view Playback = L"Playback";
 constexpr std::wstring_view Advanced = L"Advanced";
@@ -96,7 +102,12 @@ int ReadInRange(std::wstring_view section, std::wstring_view key, int fallback, 
 
 float ReadDecimalSetting(std::wstring_view section, std::wstring_view key, std::wstring_view fallback)
 {
-    return ReadDecimal(ReadSettingText(section, key, fallback, DecimalMaxLength));
+    return ReadDecimal(ReadSettingText(section, key, fallback, WholeText));
+}
+
+float ReadEqFrequency(std::wstring_view key, std::wstring_view fallback)
+{
+    return std::clamp(ReadDecimalSetting(Advanced, key, fallback), LowestEqFrequency, HighestEqFrequency);
 }
 
 void WriteBool(std::wstring_view section, std::wstring_view key, bool value)
@@ -242,19 +253,19 @@ void LoadEngines()
     SignalsmithPreset = ReadClamped(L"Signalsmith", L"Preset", 0, 0, 1);
     TonalityLimit = ReadClamped(L"Signalsmith", L"TonalityLimit", 0, 0, 20000);
     CurrentReverbAlgorithm = ReadClamped(Effects, L"ReverbAlgorithm", 0, 0, 3);
-    SoundFont = ReadSettingText(L"MIDI", L"SoundFont", L"", PathMaxLength);
+    SoundFont = ReadSettingText(L"MIDI", L"SoundFont", L"", MaxPathLength);
     MaxVoices = ReadClamped(L"MIDI", L"MaxVoices", 128, 1, 1000);
     SincInterp = ReadBool(L"MIDI", L"SincInterp", false);
-    EQBassFreq = ReadDecimalSetting(Advanced, L"EQBassFreq", L"50");
-    EQMidFreq = ReadDecimalSetting(Advanced, L"EQMidFreq", L"1000");
-    EQTrebleFreq = ReadDecimalSetting(Advanced, L"EQTrebleFreq", L"12000");
+    EQBassFreq = ReadEqFrequency(L"EQBassFreq", L"50");
+    EQMidFreq = ReadEqFrequency(L"EQMidFreq", L"1000");
+    EQTrebleFreq = ReadEqFrequency(L"EQTrebleFreq", L"12000");
 }
 
 void LoadFilesAndSpeech()
 {
-    DownloadsPath = ReadSettingText(L"Downloads", L"Path", L"", LongTextMaxLength);
+    DownloadsPath = ReadSettingText(L"Downloads", L"Path", L"", MaxPathLength);
     OrganizeByFeed = ReadBool(L"Downloads", L"OrganizeByFeed", false);
-    RecordingPath = ReadSettingText(Recording, L"Path", L"", LongTextMaxLength);
+    RecordingPath = ReadSettingText(Recording, L"Path", L"", MaxPathLength);
     RecordingTemplate = ReadSettingText(Recording, L"Template", L"%Y-%m-%d_%H-%M-%S", LongTextMaxLength);
     RecordingFormat = ReadClamped(Recording, L"Format", 0, 0, 3);
     RecordingBitrate = ReadSettingInt(Recording, L"Bitrate", 192);
@@ -423,10 +434,10 @@ void LoadEffectSettings()
 {
     for (int group = 0; group < EffectGroupCount; ++group)
         SetEffectGroupEnabled(group, ReadBool(DspEffects, EffectGroupKeys[group], false));
-    ConvolutionIRPath = ReadSettingText(DspEffects, L"ConvolutionIR", L"", PathMaxLength);
+    ConvolutionIRPath = ReadSettingText(DspEffects, L"ConvolutionIR", L"", MaxPathLength);
     for (int id = FirstDspParam; id < EffectParamCount; ++id) {
         const std::wstring text = ReadSettingText(DspParams, DspParamKeys[id - FirstDspParam], L"",
-                                                  DecimalMaxLength);
+                                                  WholeText);
         SetEffectParam(id, text.empty() ? FindEffectParamInfo(id)->defaultValue : ReadDecimal(text));
     }
     ReadRecentFiles();

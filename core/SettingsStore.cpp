@@ -1,6 +1,7 @@
 #include "core/SettingsStore.h"
 
 #include "core/AppSettings.h"
+#include "platform/system/AtomicFileWrite.h"
 #include "platform/system/NumberText.h"
 #include "platform/system/TextHelpers.h"
 
@@ -11,6 +12,7 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // What the file looked like when this process last read or wrote it.
 struct FileIdentity {
@@ -92,6 +96,30 @@ bool ReadWholeFile(int fd, std::string& bytes)
     }
 }
 
+// SimpleIni skips a "[Name" line that lacks its "]" but keeps the name's start as the section of
+// the keys below it, so they land in a section whose name runs over the line breaks: they are
+// never found, and every save writes that name again, one line longer. Such a line is read as
+// the header it was meant to be, as if it ended in "]".
+std::string CloseSectionHeaders(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    size_t start = bytes.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+    out.append(bytes.substr(0, start));
+    while (start < bytes.size()) {
+        const size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        const std::string_view line = bytes.substr(start, end - start);
+        out.append(line);
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] == '[' && line.find(']') == std::string_view::npos)
+            out += ']';
+        if (end < bytes.size())
+            out += bytes[end];
+        start = end + 1;
+    }
+    return out;
+}
+
 void Load(SettingsStore& store)
 {
     store.ini.Reset();
@@ -109,7 +137,7 @@ void Load(SettingsStore& store)
         store.readable = false;
     } else {
         store.seen = IdentityOf(info);
-        store.ini.LoadData(bytes);
+        store.ini.LoadData(CloseSectionHeaders(bytes));
     }
     close(fd);
 }
@@ -140,17 +168,19 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Writes the copy to a temporary file beside the settings file and renames it over the file.
+// Writes the copy to a temporary file beside the settings file and renames it over the file;
+// when the settings file is a symbolic link, over the link's target, so the link stays.
 bool Flush(SettingsStore& store)
 {
     if (store.batchDepth > 0)
         return true;
     if (!store.readable || store.path.empty())
         return false;
+    const std::string target = ResolveWriteTarget(store.path);
     std::string bytes;
-    if (store.ini.Save(bytes) < 0)
+    if (target.empty() || store.ini.Save(bytes) < 0)
         return false;
-    std::string temporary = store.path + ".XXXXXX";
+    std::string temporary = target + ".XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -158,7 +188,7 @@ bool Flush(SettingsStore& store)
     const bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0
         && fstat(fd, &info) == 0;
     const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), store.path.c_str()) != 0) {
+    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
     }
@@ -294,6 +324,20 @@ int ReadSettingInt(std::wstring_view section, std::wstring_view key, int fallbac
             return fallback;
         return ReadLeadingInt(Utf8ToWide(Unescape(value)));
     });
+}
+
+std::vector<std::wstring> ReadSettingKeyNames(std::wstring_view section)
+{
+    SettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    Refresh(store);
+    CSimpleIniA::TNamesDepend keys;
+    store.ini.GetAllKeys(WideToUtf8(section).c_str(), keys);
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    std::vector<std::wstring> names;
+    for (const CSimpleIniA::Entry& key : keys)
+        names.push_back(Utf8ToWide(key.pItem));
+    return names;
 }
 
 bool WriteSettingText(std::wstring_view section, std::wstring_view key, std::wstring_view value)

@@ -9,19 +9,27 @@
 // reading, so no value can add a line, key or section of its own. Keys this program does not
 // know stay in the file.
 //
+// A line that opens a section header without closing it ("[Name") counts as the header "[Name]",
+// and is written so when the file is next saved.
+//
 // Every call first reads the file again when another writer (a second instance, an editor)
 // changed it since this process last read or wrote it, unless changes of ours are still waiting
 // in an open batch.
 //
-// The file is written whole to a temporary file (mode 0600) in the same folder and renamed over
-// the old one, so a reader never sees half a file. A file that exists but cannot be read is never
-// replaced: the changes then last for this run only.
+// The file is written whole to a temporary file (mode 0600) beside it and renamed over the old
+// one, so a reader never sees half a file. When the settings file is a symbolic link, its
+// target is replaced and the link stays; a link that leads nowhere cannot be written. A file that
+// exists but cannot be read is never replaced: the changes then last for this run only.
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The value, cut to maxLength characters; fallback when the key is missing.
 std::wstring ReadSettingText(std::wstring_view section, std::wstring_view key,
                              std::wstring_view fallback, size_t maxLength);
+
+// The names of the keys of a section, in file order; empty when the section is missing.
+std::vector<std::wstring> ReadSettingKeyNames(std::wstring_view section);
 
 // An optional sign and the leading digits of the value; fallback when the key is missing or its
 // value is empty, 0 when it holds no digits.

@@ -4,16 +4,19 @@
 #include "core/Database.h"
 #include "core/SettingsStore.h"
 #include "platform/system/NumberText.h"
+#include "platform/system/PathLimit.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
 #include "playback/Playlist.h"
 #include "playback/TempoProcessor.h"
 #include "playback/Transport.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr size_t MaxPlaylistEntry = 2047;
 constexpr size_t MaxPositionText = 31;
+constexpr size_t TrackKeyPrefixLength = 5; // "Track"
 
 bool CurrentTrackInPlaylist()
 {
@@ -47,25 +50,44 @@ TempoProcessor* LongItemProcessor()
     return processor->GetLengthSeconds() >= RememberPosMinutes * 60.0 ? processor : nullptr;
 }
 
+// The non-empty entries Track0 .. Track<trackCount - 1>, in index order. Only keys present in
+// [Playlist] are looked up, so a damaged TrackCount (up to 2147483647) costs nothing: the digits
+// after a key's first five letters give the index it may stand for ("Track12" gives 12), and the
+// entry is then read under the program's own name for that index.
+std::vector<std::wstring> ReadSavedEntries(int trackCount)
+{
+    std::vector<int> indexes;
+    for (const std::wstring& key : ReadSettingKeyNames(L"Playlist")) {
+        const std::wstring_view digits = std::wstring_view(key).substr(std::min(key.size(), TrackKeyPrefixLength));
+        const int index = ReadLeadingInt(digits);
+        if (index >= 0 && index < trackCount)
+            indexes.push_back(index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    std::vector<std::wstring> entries;
+    for (const int index : indexes) {
+        std::wstring entry = ReadSettingText(L"Playlist", L"Track" + FormatInt(index), L"", MaxPathLength);
+        if (!entry.empty())
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 // The saved list, or the last file alone when no list was saved; the item to open goes to
 // CurrentTrackIndex. False when there is nothing to restore.
 bool RestoreSavedPlaylist()
 {
     const int trackCount = ReadSettingInt(L"State", L"TrackCount", 0);
     int currentTrack = ReadSettingInt(L"State", L"CurrentTrack", 0);
-    Playlist.clear();
-    for (int i = 0; i < trackCount; ++i) {
-        std::wstring entry = ReadSettingText(L"Playlist", L"Track" + FormatInt(i), L"", MaxPlaylistEntry);
-        if (!entry.empty())
-            Playlist.push_back(std::move(entry));
-    }
+    Playlist = ReadSavedEntries(trackCount);
     if (!Playlist.empty()) {
         if (currentTrack < 0 || static_cast<size_t>(currentTrack) >= Playlist.size())
             currentTrack = 0;
         CurrentTrackIndex = currentTrack;
         return true;
     }
-    std::wstring lastFile = ReadSettingText(L"State", L"LastFile", L"", MaxPlaylistEntry);
+    std::wstring lastFile = ReadSettingText(L"State", L"LastFile", L"", MaxPathLength);
     if (lastFile.empty())
         return false;
     Playlist.assign(1, std::move(lastFile));

@@ -2,6 +2,7 @@
 
 #include "platform/system/AnsiCodePage.h"
 #include "platform/system/AtomicFileWrite.h"
+#include "platform/system/PathLimit.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/FolderScan.h"
 
@@ -20,13 +21,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Longer lines are read in pieces of this many bytes, each taken as a line of its own.
-constexpr size_t MaxLinePiece = 4095;
 constexpr int MaxPlsEntries = 1000;
 constexpr size_t MaxPlsValueLength = 4095;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::wstring_view FileScheme = L"file://";
 constexpr std::wstring_view LocalHost = L"localhost";
+constexpr char HexDigits[] = "0123456789ABCDEF";
+// The longest M3U line read, without its LF: the "file://" address of the longest path with
+// every byte escaped, and a CR.
+constexpr size_t MaxLineLength = FileScheme.size() + 3 * MaxPathLength + 1;
 
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
 {
@@ -139,19 +142,25 @@ void AppendEntry(const std::wstring& base, const std::wstring& text, std::vector
         list.push_back(*entry);
 }
 
-// One line as a C reader sees it: up to MaxLinePiece bytes, through the next LF.
-bool ReadLinePiece(std::filebuf& file, std::string& piece)
+// One line, without its LF. A line longer than MaxLineLength is passed over and comes back empty:
+// it names no file, and its pieces read as entries would name wrong ones.
+bool ReadLine(std::filebuf& file, std::string& line)
 {
-    piece.clear();
-    while (piece.size() < MaxLinePiece) {
-        const int c = file.sbumpc();
-        if (c == std::filebuf::traits_type::eof())
-            break;
-        piece += static_cast<char>(c);
+    line.clear();
+    bool read = false;
+    bool tooLong = false;
+    for (int c = file.sbumpc(); c != std::filebuf::traits_type::eof(); c = file.sbumpc()) {
+        read = true;
         if (c == '\n')
             break;
+        if (line.size() < MaxLineLength)
+            line += static_cast<char>(c);
+        else
+            tooLong = true;
     }
-    return !piece.empty();
+    if (tooLong)
+        line.clear();
+    return read;
 }
 
 // Up to a zero byte (where a C string ends), without blanks in front and line ends behind.
@@ -163,6 +172,61 @@ std::string_view TrimLine(std::string_view line)
         return {};
     line = line.substr(0, last + 1);
     return line.substr(line.find_first_not_of(" \t"));
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// True when the reader gives the entry back as it stands: it splits lines at LF and trims blanks
+// at both ends and a CR at the end; a CR elsewhere would end the line for other programs.
+bool ReadsBackAsWritten(std::string_view entry)
+{
+    return entry.empty()
+        || (entry.find_first_of("\r\n") == std::string_view::npos && !IsBlank(entry.front()) && !IsBlank(entry.back()));
+}
+
+bool IsUnreservedOrSlash(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '_' || c == '~' || c == '/';
+}
+
+bool IsNoBreakOrBlank(unsigned char c)
+{
+    return c != '\r' && c != '\n' && !IsBlank(static_cast<char>(c));
+}
+
+std::string PercentEscaped(std::string_view text, bool (*keep)(unsigned char))
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (keep(byte)) {
+            out += c;
+        } else {
+            out += '%';
+            out += HexDigits[byte >> 4];
+            out += HexDigits[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// The line that reads back as the item: a local path the reader would change becomes a
+// "file://" address (which the reader decodes); in a web address, which the reader keeps as it
+// stands, the line breaks and blanks are escaped, the only form an address can hold them in.
+std::string M3uLineOf(const std::wstring& item)
+{
+    const std::string entry = WideToUtf8(item);
+    if (ReadsBackAsWritten(entry))
+        return entry;
+    if (IsNetworkUrl(item))
+        return PercentEscaped(entry, IsNoBreakOrBlank);
+    if (entry.front() == '/')
+        return WideToUtf8(FileScheme) + PercentEscaped(entry, IsUnreservedOrSlash);
+    return entry;
 }
 
 void SkipByteOrderMark(std::filebuf& file)
@@ -198,9 +262,9 @@ std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path)
         return list;
     SkipByteOrderMark(file);
     const std::wstring base = BaseFolderOf(path);
-    std::string piece;
-    while (ReadLinePiece(file, piece)) {
-        const std::string_view line = TrimLine(piece);
+    std::string raw;
+    while (ReadLine(file, raw)) {
+        const std::string_view line = TrimLine(raw);
         if (line.empty() || line.front() == '#')
             continue;
         if (const std::optional<std::wstring> text = DecodeText(line))
@@ -238,7 +302,7 @@ bool WriteM3uPlaylist(const std::wstring& path, const std::vector<std::wstring>&
     std::string content(ByteOrderMark);
     content += "#EXTM3U\r\n";
     for (const std::wstring& item : items) {
-        content += WideToUtf8(item);
+        content += M3uLineOf(item);
         content += "\r\n";
     }
     return WriteFileAtomically(WideToUtf8(path), content);

@@ -16,12 +16,18 @@ std::vector<std::wstring> ReadPlaylistFile(const std::wstring& path);
 // The entries of a playlist file; empty when it cannot be opened or holds none. Relative
 // entries are joined to the folder of path, with '\' taken as a separator; "file://" entries
 // become the local paths they name (entries for other hosts are dropped). Nothing is normalised
-// and entries are not checked for existence.
+// and entries are not checked for existence. M3U lines are read whole up to the length of a
+// "file://" address of the longest path the system takes with every byte escaped; a longer line
+// names no file and is passed over.
 std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path);
 std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path);
 
 // Writes items as UTF-8 M3U with a byte-order mark and CR LF line ends, "#EXTM3U" first; false
 // when the file could not be written, and then an existing file at path is left as it was.
+// Each item comes back from ReadM3uPlaylist as it was: a local path holding CR or LF, or with a
+// blank or tab at an end, is written as a "file://" address with its bytes percent-escaped. A
+// web address with such characters has every CR, LF, blank and tab percent-escaped instead, the
+// only form in which an address can hold them.
 bool WriteM3uPlaylist(const std::wstring& path, const std::vector<std::wstring>& items);
 
 // Appends the entries of path when it is a playlist file, else path itself: how paths from

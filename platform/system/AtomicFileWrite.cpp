@@ -10,21 +10,6 @@ namespace {
 
 constexpr int TemporaryNameAttempts = 100;
 
-// The file a write to path changes: the target of a link, else path itself; empty when path is
-// a link that leads nowhere.
-std::string ResolveTarget(const std::string& path)
-{
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return {};
-    std::string target = resolved;
-    free(resolved);
-    return target;
-}
-
 // Creates a file that did not exist beside target; mode 0666 lets the umask decide, as for any
 // new file of the user's.
 int CreateTemporary(const std::string& target, std::string& temporary)
@@ -61,9 +46,22 @@ bool KeepPermissions(int fd, const std::string& target)
 
 } // namespace
 
+std::string ResolveWriteTarget(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string target = resolved;
+    free(resolved);
+    return target;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
-    const std::string target = ResolveTarget(path);
+    const std::string target = ResolveWriteTarget(path);
     if (target.empty())
         return false;
     std::string temporary;

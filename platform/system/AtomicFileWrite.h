@@ -7,3 +7,7 @@
 // with the temporary file removed and path untouched, when any step fails. An existing file's
 // permissions are kept; a symbolic link at path stays and its target is replaced.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The file a replacing write to path must change: the target of a symbolic link, else path
+// itself; empty when path is a link that leads nowhere.
+std::string ResolveWriteTarget(const std::string& path);

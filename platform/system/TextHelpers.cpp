@@ -1,6 +1,7 @@
 #include "platform/system/TextHelpers.h"
 
 #include <cwctype>
+#include <limits>
 
 namespace {
 
@@ -97,7 +98,9 @@ bool StartsWithNoCase(const wchar_t* text, std::wstring_view prefix)
 
 std::wstring FormatDuration(double seconds)
 {
-    const int total = seconds > 0 ? static_cast<int>(seconds) : 0;
+    // Whole seconds in a 32-bit count; a damaged header can claim more than it holds.
+    constexpr int Longest = std::numeric_limits<int>::max();
+    const int total = seconds >= Longest ? Longest : seconds > 0 ? static_cast<int>(seconds) : 0;
     wchar_t buffer[32];
     if (total < 3600)
         swprintf(buffer, 32, L"%d:%02d", total / 60, total % 60);

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Seconds as "h:mm:ss", or "m:ss" under an hour; negative values count as 0.
+// Seconds as "h:mm:ss", or "m:ss" under an hour; negative values and NaN count as 0, and 2^31
+// seconds or more as 2^31 - 1 ("596523:14:07").
 std::wstring FormatDuration(double seconds);
 
 // The text after the last '/' or '\' of a path (the whole path when it has neither).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <sys/stat.h>
 
@@ -57,6 +58,7 @@ TEST(SettingsFile, FreshStartEnablesOnlyTheFiveSecondUnitAndWritesEveryKey)
 
 TEST(SettingsFile, ValuesAreCorrectedOnReadingAndWrittenBackCorrected)
 {
+    const std::string longestPath = "/" + std::string(PATH_MAX - 2, 'p');
     const std::vector<LoadCase> cases {
         { "volume over 1 without amplification", "[Playback]\nVolume=250\n", { { "Playback", "Volume", "100" } } },
         { "volume with amplification", "[Playback]\nAllowAmplify=1\nVolume=250\n", { { "Playback", "Volume", "250" } } },
@@ -82,8 +84,24 @@ TEST(SettingsFile, ValuesAreCorrectedOnReadingAndWrittenBackCorrected)
           "[Playback]\nPitch=20\nTempo=-80.5\nRate=1,5\n[Advanced]\nEQMidFreq=2500.3Hz\n",
           { { "Playback", "Pitch", "12.0" }, { "Playback", "Tempo", "-75.0" }, { "Playback", "Rate", "1.00" },
             { "Advanced", "EQMidFreq", "2500.3" } } },
-        { "decimal texts without a number read 0", "[Playback]\nPitch=abc\nRate=\n[Advanced]\nEQBassFreq=nan\n",
-          { { "Playback", "Pitch", "0.0" }, { "Playback", "Rate", "0.25" }, { "Advanced", "EQBassFreq", "0.0" } } },
+        { "decimal texts without a number read 0", "[Playback]\nPitch=abc\nRate=\n",
+          { { "Playback", "Pitch", "0.0" }, { "Playback", "Rate", "0.25" } } },
+        { "EQ centre frequencies clamped to 10 .. 20000 Hz",
+          "[Advanced]\nEQBassFreq=3e38\nEQMidFreq=-40\nEQTrebleFreq=nan\n",
+          { { "Advanced", "EQBassFreq", "20000.0" }, { "Advanced", "EQMidFreq", "10.0" },
+            { "Advanced", "EQTrebleFreq", "10.0" } } },
+        { "decimal texts longer than 31 characters read whole",
+          "[Playback]\nPitch=00000000000000000000000000000000000002.5\n"
+          "[Advanced]\nEQMidFreq=0000000000000000000000000000001500.5\n"
+          "[DSPParams]\nReverbMix=000000000000000000000000000000000000045\n",
+          { { "Playback", "Pitch", "2.5" }, { "Advanced", "EQMidFreq", "1500.5" }, { "DSPParams", "ReverbMix", "45.00" } } },
+        { "paths kept whole up to the longest the system takes",
+          "[MIDI]\nSoundFont=" + longestPath + "\n[DSPEffects]\nConvolutionIR=" + longestPath
+              + "\n[Downloads]\nPath=" + longestPath + "\n[Recording]\nPath=" + longestPath
+              + "\n[RecentFiles]\nFile0=" + longestPath + "\n",
+          { { "MIDI", "SoundFont", longestPath.c_str() }, { "DSPEffects", "ConvolutionIR", longestPath.c_str() },
+            { "Downloads", "Path", longestPath.c_str() }, { "Recording", "Path", longestPath.c_str() },
+            { "RecentFiles", "File0", longestPath.c_str() } } },
         { "current seek 12 is never restored", "[Movement]\nCurrentSeek=12\n", { { "Movement", "CurrentSeek", "1" } } },
         { "current seek on a disabled unit", "[Movement]\nCurrentSeek=3\nSeek5s=0\nSeek30s=0\nSeek1m=1\n",
           { { "Movement", "CurrentSeek", "4" } } },

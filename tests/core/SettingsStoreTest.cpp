@@ -20,6 +20,27 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
     return names;
 }
 
+// Makes the text the settings file and has the store write it again, as any save does, with no
+// value changed; the bytes written.
+std::string SavedAgain(PrivateSettings& settings, const std::string& name, const std::string& text)
+{
+    const std::filesystem::path file = settings.UseFile(name, text);
+    {
+        SettingsWriteBatch batch;
+        WriteSettingText(L"Forced", L"Save", L"1");
+        EraseSettingsSection(L"Forced");
+    }
+    return ReadFileBytes(file);
+}
+
+std::vector<std::string> KeyLines(const std::string& text)
+{
+    std::vector<std::string> keys;
+    for (const IniLine& line : ParseIniText(text))
+        keys.push_back(line.section + "/" + line.key + "=" + line.value);
+    return keys;
+}
+
 } // namespace
 
 TEST(SettingsStore, ReadsWithProfileSemantics)
@@ -179,4 +200,56 @@ TEST(SettingsStore, RefusesNamesThatCouldNotBeReadBack)
     EXPECT_FALSE(std::filesystem::exists(settings.Folder() / "Larkspindle.ini"));
     EXPECT_TRUE(WriteSettingText(L"Preset_My [Loud one", L"Pitch", L"1"));
     EXPECT_EQ(ReadSettingText(L"Preset_My [Loud one", L"Pitch", L"", 5), L"1");
+}
+
+TEST(SettingsStore, AnUnclosedSectionHeaderCountsAsClosedAndSavesToAStableFile)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> keys;
+    } cases[] = {
+        { "a header without its bracket", "[Playback\nVolume=40\n[Advanced]\nBufferSize=200\n",
+          { "Playback/Volume=40", "Advanced/BufferSize=200" } },
+        { "CR LF line ends and blanks after the name", "[Playback]\r\nVolume=40\r\n  [Effects  \r\nTempo=1\r\n",
+          { "Playback/Volume=40", "Effects/Tempo=1" } },
+        { "CR line ends", "[A\rKey=1\r[B\rKey=2\r", { "A/Key=1", "B/Key=2" } },
+        { "a byte-order mark before the first header", "\xEF\xBB\xBF[Sound\nName=x\n", { "Sound/Name=x" } },
+        { "the last line, without a line end", "[A]\nKey=1\n[B", { "A/Key=1" } },
+        { "a bracket alone opens the unnamed section", "[A]\nKey=1\n[\nLoose=2\n", { "/Loose=2", "A/Key=1" } },
+    };
+    PrivateSettings settings;
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string first = SavedAgain(settings, "first" + std::to_string(number) + ".ini", c.text);
+        const std::string second = SavedAgain(settings, "second" + std::to_string(number++) + ".ini", first);
+        EXPECT_EQ(second, first) << c.what;
+        EXPECT_EQ(KeyLines(first), c.keys) << c.what << "\n" << first;
+        for (const IniLine& line : ParseIniText(first)) {
+            EXPECT_EQ(ReadSettingText(Utf8ToWide(line.section), Utf8ToWide(line.key), L"missing", 100),
+                      Utf8ToWide(line.value)) << c.what;
+        }
+    }
+}
+
+TEST(SettingsStore, ASettingsFileThatIsALinkIsWrittenThroughIt)
+{
+    PrivateSettings settings;
+    const std::filesystem::path dotfiles = settings.Folder() / "dotfiles";
+    const std::filesystem::path target = dotfiles / "settings.ini";
+    const std::filesystem::path link = settings.Folder() / "Larkspindle.ini";
+    std::filesystem::create_directory(dotfiles);
+    WriteFileBytes(target, "[A]\nKey=1\n");
+    std::filesystem::create_symlink("dotfiles/settings.ini", link);
+    EXPECT_EQ(ReadSettingInt(L"A", L"Key", 0), 1);
+    ASSERT_TRUE(WriteSettingInt(L"A", L"Key", 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(target)), "A", "Key"), "2");
+    EXPECT_EQ(FolderEntries(dotfiles), std::vector<std::string> { "settings.ini" });
+
+    // A link that leads nowhere is left as it is rather than replaced by a file.
+    std::filesystem::remove(target);
+    EXPECT_FALSE(WriteSettingInt(L"A", L"Key", 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(FolderEntries(dotfiles).empty());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(FormatDuration, FormatsMinutesAndHours)
 {
     const struct {
@@ -9,7 +11,10 @@ TEST(FormatDuration, FormatsMinutesAndHours)
         const wchar_t* expected;
     } cases[] = {
         { 0, L"0:00" }, { 65.9, L"1:05" }, { 3600, L"1:00:00" }, { 90061, L"25:01:01" },
-        { -5, L"0:00" }, { 3599.99, L"59:59" },
+        { -5, L"0:00" }, { 3599.99, L"59:59" }, { NAN, L"0:00" },
+        // Lengths a damaged header claims stop at the longest a 32-bit count of seconds holds.
+        { 2147483647.0, L"596523:14:07" }, { 2147483648.0, L"596523:14:07" }, { 1e300, L"596523:14:07" },
+        { INFINITY, L"596523:14:07" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDuration(c.seconds), c.expected) << c.seconds;

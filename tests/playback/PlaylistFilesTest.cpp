@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -87,15 +88,12 @@ TEST_F(PlaylistFilesTest, ReadsM3uLinesAsEntries)
     }
 }
 
-TEST_F(PlaylistFilesTest, SplitsLinesLongerThanTheReadBuffer)
+TEST_F(PlaylistFilesTest, ReadsLongLinesWholeAndPassesOverLinesNoPathCouldFill)
 {
     const std::string longLine = "/" + std::string(4999, 'a');
-    const std::wstring path = Write("long.m3u", longLine + "\r\n/m/next.mp3\r\n");
-    const std::vector<std::wstring> entries = ReadM3uPlaylist(path);
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0], Utf8ToWide(longLine.substr(0, 4095)));
-    EXPECT_EQ(entries[1], Folder() + Utf8ToWide(longLine.substr(4095)));
-    EXPECT_EQ(entries[2], L"/m/next.mp3");
+    const std::string tooLong = "/" + std::string(20000, 'b');
+    const std::wstring path = Write("long.m3u", longLine + "\r\n" + tooLong + "\r\n/m/next.mp3\r\n");
+    EXPECT_EQ(ReadM3uPlaylist(path), (std::vector<std::wstring>{ Utf8ToWide(longLine), L"/m/next.mp3" }));
 }
 
 TEST_F(PlaylistFilesTest, ExpandsFoldersAndKeepsMissingFilesAndNestedPlaylists)
@@ -194,6 +192,28 @@ TEST_F(PlaylistFilesTest, WritesM3uThatReadsBack)
     ASSERT_TRUE(WriteM3uPlaylist(path, {}));
     EXPECT_EQ(ReadFileBytes(temp / "saved.m3u"), "\xEF\xBB\xBF#EXTM3U\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PlaylistFilesTest, EntriesThatLinesCouldNotHoldRoundTripExactly)
+{
+    // The longest path the system takes (PATH_MAX - 1 bytes), every byte after the first escaped.
+    const std::wstring longest = L"/" + std::wstring((PATH_MAX - 6) / 2, L'\u00e9') + L"\n#;?";
+    ASSERT_EQ(WideToUtf8(longest).size(), size_t(PATH_MAX - 1));
+    const std::vector<std::wstring> items = {
+        L"/music/two\nlines.mp3", L"/music/cr\r.mp3", L"/music/crlf\r\n.mp3", L"/music/\n", L"/music/blank ",
+        L"/music/tab\t", L"/music/100% \u00e9t\u00e9 #1;?\\&+\n.mp3", L"/music/%41%0A\n", longest,
+        L"/music/plain.mp3", L"/" + std::wstring(5000, L'a'), L"http://127.0.0.1/a b",
+    };
+    const std::wstring path = Wide(temp / "hostile.m3u");
+    ASSERT_TRUE(WriteM3uPlaylist(path, items));
+    EXPECT_EQ(ReadM3uPlaylist(path), items);
+    EXPECT_NE(ReadFileBytes(temp / "hostile.m3u").find("\r\n/music/plain.mp3\r\n"), std::string::npos)
+        << "entries that read back as they stand are written as they stand";
+
+    // An address cannot hold a line break or end in a blank: those are written escaped, which
+    // names the same resource.
+    ASSERT_TRUE(WriteM3uPlaylist(path, { L"http://127.0.0.1/a b\nc\t " }));
+    EXPECT_EQ(ReadM3uPlaylist(path), (std::vector<std::wstring>{ L"http://127.0.0.1/a%20b%0Ac%09%20" }));
 }
 
 // Runs work in a child process, so limits and identities it takes on stay there; true when the

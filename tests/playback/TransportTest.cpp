@@ -20,6 +20,7 @@
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -250,6 +251,28 @@ TEST_F(Transport, TheSavedPlaylistIsRestoredAtItsPosition)
     Playlist.clear();
     LoadPlaylistState();
     EXPECT_TRUE(Playlist.empty());
+}
+
+TEST_F(Transport, ADamagedTrackCountReadsOnlyTheEntriesPresent)
+{
+    const std::wstring a = Tone("a.flac", 2);
+    const std::wstring longest = L"/" + std::wstring(PATH_MAX - 2, L'x');
+    RememberState = true;
+    WriteSettingInt(L"State", L"TrackCount", 2147483647);
+    WriteSettingInt(L"State", L"CurrentTrack", 1);
+    WriteSettingText(L"Playlist", L"Track0", longest);
+    WriteSettingText(L"Playlist", L"TRACK1", a);
+    WriteSettingText(L"Playlist", L"Track01", L"/m/not-a-name-the-program-writes.mp3");
+    WriteSettingText(L"Playlist", L"Other", L"/m/not-a-track.mp3");
+    WriteSettingText(L"Playlist", L"Track7", L"/m/after-a-gap.mp3");
+    LoadPlaylistState();
+    EXPECT_EQ(Playlist, (std::vector<std::wstring>{ longest, a, L"/m/after-a-gap.mp3" }));
+    EXPECT_EQ(CurrentTrackIndex, 1);
+    EXPECT_NE(PlaybackStream, 0u);
+
+    WriteSettingInt(L"State", L"TrackCount", 2);
+    LoadPlaylistState();
+    EXPECT_EQ(Playlist, (std::vector<std::wstring>{ longest, a }));
 }
 
 } // namespace
