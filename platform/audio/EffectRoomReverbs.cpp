@@ -33,6 +33,21 @@ double SideFor(std::uint32_t channel, std::uint32_t chans, double left, double r
     return channel % 2 == 0 ? left : right;
 }
 
+// Each frame: the channels' mono mix goes to wet (which gives the two sides of the reverb), and
+// each channel becomes its dry sample at dryGain plus its side.
+template <typename Wet>
+void MixReverb(float* samples, std::size_t frames, std::uint32_t chans, double dryGain, Wet&& wet)
+{
+    for (std::size_t f = 0; f < frames; ++f) {
+        float* frame = samples + f * chans;
+        double left = 0.0;
+        double right = 0.0;
+        wet(MonoInput(frame, chans), left, right);
+        for (std::uint32_t c = 0; c < chans; ++c)
+            frame[c] = static_cast<float>(frame[c] * dryGain + SideFor(c, chans, left, right));
+    }
+}
+
 class Dx8ReverbEffect final : public RecordEffect<BASS_DX8_REVERB> {
 public:
     explicit Dx8ReverbEffect(const ChannelFormat& format)
@@ -57,15 +72,11 @@ private:
 
     void Run(float* samples, std::size_t frames) override
     {
-        const std::uint32_t chans = format_.chans;
-        for (std::size_t f = 0; f < frames; ++f) {
-            float* frame = samples + f * chans;
-            double left = 0.0;
-            double right = 0.0;
-            network_.Tick(MonoInput(frame, chans) * inGain_, left, right);
-            for (std::uint32_t c = 0; c < chans; ++c)
-                frame[c] = static_cast<float>(frame[c] * inGain_ + mixGain_ * SideFor(c, chans, left, right));
-        }
+        MixReverb(samples, frames, format_.chans, inGain_, [this](double mono, double& left, double& right) {
+            network_.Tick(mono * inGain_, left, right);
+            left *= mixGain_;
+            right *= mixGain_;
+        });
     }
 
     ReverbNetwork network_;
@@ -140,17 +151,13 @@ private:
 
     void Run(float* samples, std::size_t frames) override
     {
-        const std::uint32_t chans = format_.chans;
-        for (std::size_t f = 0; f < frames; ++f) {
-            float* frame = samples + f * chans;
-            double left = 0.0;
-            double right = 0.0;
-            Wet(MonoInput(frame, chans), left, right);
+        MixReverb(samples, frames, format_.chans, 1.0, [this](double mono, double& left, double& right) {
+            Wet(mono, left, right);
             toneLeft_ = (1.0 - roomPole_) * left + roomPole_ * toneLeft_;
             toneRight_ = (1.0 - roomPole_) * right + roomPole_ * toneRight_;
-            for (std::uint32_t c = 0; c < chans; ++c)
-                frame[c] = static_cast<float>(frame[c] + SideFor(c, chans, toneLeft_, toneRight_));
-        }
+            left = toneLeft_;
+            right = toneRight_;
+        });
     }
 
     ReverbNetwork network_;
