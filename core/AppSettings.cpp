@@ -30,7 +30,7 @@ bool AllowMultipleInstances = false;
 int BufferSize = 500;
 int UpdatePeriod = 100;
 int TempoAlgorithm = 0;
-bool LegacyVolume = false;
+std::atomic<bool> LegacyVolume{false};
 bool DisableBatchDelay = false;
 float EQBassFreq = 50.0f;
 float EQMidFreq = 1000.0f;

@@ -40,7 +40,7 @@ extern bool AllowMultipleInstances;
 extern int BufferSize;
 extern int UpdatePeriod;
 extern int TempoAlgorithm;
-extern bool LegacyVolume;
+extern std::atomic<bool> LegacyVolume; // read by the volume callback on the audio thread
 extern bool DisableBatchDelay;
 extern float EQBassFreq;
 extern float EQMidFreq;

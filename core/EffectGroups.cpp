@@ -16,10 +16,9 @@ bool IsGroup(int group)
 
 } // namespace
 
-void SetEffectGroupEnabled(int group, bool on)
+bool StoreEffectGroupSwitch(int group, bool on)
 {
-    if (IsGroup(group))
-        EffectGroupEnabled[group] = on;
+    return IsGroup(group) && EffectGroupEnabled[group].exchange(on);
 }
 
 bool IsEffectGroupEnabled(int group)

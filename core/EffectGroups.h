@@ -5,8 +5,10 @@
 
 constexpr int EffectGroupCount = 8;
 
-// A group outside 0 to 7 is ignored. The switch takes effect when the effects chain is next built.
-void SetEffectGroupEnabled(int group, bool on);
+// Stores a switch and gives the one it replaced; a group outside 0 to 7 is ignored (false). It
+// takes effect when the effects chain is next built (SetEffectGroupEnabled of the effects also
+// changes the chain of what plays).
+bool StoreEffectGroupSwitch(int group, bool on);
 
 // Group 0 answers whether a reverb algorithm is chosen (CurrentReverbAlgorithm above 0), whatever
 // its stored switch says; groups 1 to 7 their switch; any other group false.

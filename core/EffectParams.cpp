@@ -2,6 +2,8 @@
 
 #include "core/AppSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 const std::array<EffectParamInfo, EffectParamCount> EffectParamTable { {
@@ -98,18 +100,18 @@ float GetEffectParamValue(int id)
     return EffectParamValues[id];
 }
 
-void SetEffectParam(int id, float value)
+float StoreEffectParam(int id, float value)
 {
     const EffectParamInfo* row = FindEffectParamInfo(id);
     if (row == nullptr)
-        return;
+        return 0.0f;
+    // A value that is not finite would pass every clamp and silence or blow up the output.
+    if (!std::isfinite(value))
+        value = row->defaultValue;
     const float upper = id == EffectParamId::Volume ? (AllowAmplify ? 4.0f : 1.0f) : row->max;
-    // Written so that a NaN, which compares false, ends up at the minimum.
-    if (!(value >= row->min))
-        value = row->min;
-    else if (value > upper)
-        value = upper;
+    value = value < row->min ? row->min : std::min(upper, value);
     EffectParamValues[id] = value;
     if (std::atomic<float>* control = StreamControlValue(id))
         *control = value;
+    return value;
 }

@@ -53,6 +53,8 @@ const EffectParamInfo* FindEffectParamInfo(int id);
 // Ids 0 to 3 from the four playback floats, 4 to 37 from EffectParamValues, any other id 0.
 float GetEffectParamValue(int id);
 
-// Clamps the value to the row's range (Volume: to 4 with AllowAmplify, else to 1) and stores it;
-// an id without a row is ignored. The effects chain reads the stored values when it is built.
-void SetEffectParam(int id, float value);
+// Clamps the value to the row's range (Volume: to 4 with AllowAmplify, else to 1; a value that is
+// not finite becomes the row's default), stores it and gives it back; an id without a row is
+// ignored (0). Nothing is applied to what plays: SetEffectParam of the effects does that, and the
+// settings loader, which runs before anything plays, stores through this alone.
+float StoreEffectParam(int id, float value);

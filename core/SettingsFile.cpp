@@ -433,12 +433,12 @@ void LoadSettings()
 void LoadEffectSettings()
 {
     for (int group = 0; group < EffectGroupCount; ++group)
-        SetEffectGroupEnabled(group, ReadBool(DspEffects, EffectGroupKeys[group], false));
+        StoreEffectGroupSwitch(group, ReadBool(DspEffects, EffectGroupKeys[group], false));
     ConvolutionIRPath = ReadSettingText(DspEffects, L"ConvolutionIR", L"", MaxPathLength);
     for (int id = FirstDspParam; id < EffectParamCount; ++id) {
         const std::wstring text = ReadSettingText(DspParams, DspParamKeys[id - FirstDspParam], L"",
                                                   WholeText);
-        SetEffectParam(id, text.empty() ? FindEffectParamInfo(id)->defaultValue : ReadDecimal(text));
+        StoreEffectParam(id, text.empty() ? FindEffectParamInfo(id)->defaultValue : ReadDecimal(text));
     }
     ReadRecentFiles();
 }

@@ -15,6 +15,10 @@ constexpr TranslationRow StatusRows[] = {
     TRANSLATION_ROW("files loaded", L"fichiers chargés"),
     TRANSLATION_ROW("No audio files found", L"Aucun fichier audio trouvé"),
     TRANSLATION_ROW("Saved preset", L"Préréglage enregistré"),
+    TRANSLATION_ROW("A preset with this name already exists. Replace it?",
+        L"Un préréglage porte déjà ce nom. Le remplacer ?"),
+    TRANSLATION_ROW("Preset names cannot contain [ ] = ; / \\ or control characters.",
+        L"Les noms de préréglages ne peuvent pas contenir [ ] = ; / \\ ni de caractères de contrôle."),
 };
 
 constexpr TranslationRow PresetMenuRows[] = {

@@ -1,11 +1,12 @@
 #include "effects/EffectsChain.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdint>
 
 #include "core/AppSettings.h"
+#include "core/EffectGroups.h"
+#include "core/EffectParams.h"
+#include "effects/ChainCallbacks.h"
+#include "effects/ChainRecords.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/MediaOpen.h"
 
@@ -13,54 +14,70 @@ std::atomic<bool> Muted{false};
 
 namespace {
 
-// The handles of the chain on PlaybackStream, 0 for an absent member: seven effects of the audio
-// library first, then five callbacks of the program's own. User-interface thread.
-enum ChainMember : int {
-    ReverbMember, EchoMember, EqPreampMember, EqBassMember, EqMidMember, EqTrebleMember,
-    CompressorMember, StereoWidthMember, CenterCancelMember, ConvolutionMember, SpatialAudioMember,
-    SoftwareVolumeMember, ChainMemberCount
+enum ReverbAlgorithm : int { ReverbOff, ReverbFreeverb, ReverbDx8, ReverbI3dl2 };
+enum Group : int {
+    ReverbGroup, EchoGroup, EqGroup, CompressorGroup, StereoWidthGroup, CenterCancelGroup, ConvolutionGroup,
+    SpatialAudioGroup
 };
+
 constexpr int FirstCallbackMember = StereoWidthMember;
 constexpr int SoftwareVolumePriority = -2000000000;
+constexpr std::array<int, 3> EqBandParams{EffectParamId::EQBass, EffectParamId::EQMid, EffectParamId::EQTreble};
 
+// The handles on PlaybackStream, 0 for an absent member. User-interface thread.
 std::array<std::uint32_t, ChainMemberCount> ChannelEffectHandles{};
 
-float SquaredVolume()
+template <typename Record>
+void AddEffect(ChainMember member, std::uint32_t type, const Record& record)
 {
-    const float volume = PlaybackVolume;
-    return Muted ? 0.0f : volume * volume;
+    std::uint32_t& handle = ChannelEffectHandles[member];
+    if (handle != 0)
+        return;
+    handle = BASS_ChannelSetFX(PlaybackStream, type, 0);
+    if (handle != 0)
+        BASS_FXSetParameters(handle, &record);
 }
 
-void ScaleFloats(float* samples, std::size_t count, float gain)
+void AddCallback(ChainMember member, DSPPROC* callback, int priority)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        samples[i] *= gain;
+    std::uint32_t& handle = ChannelEffectHandles[member];
+    if (handle == 0)
+        handle = BASS_ChannelSetDSP(PlaybackStream, callback, nullptr, priority);
 }
 
-void ScaleInt16(std::int16_t* samples, std::size_t count, float gain)
+void RemoveMember(int member)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        const float scaled = std::trunc(samples[i] * gain);
-        samples[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+    std::uint32_t& handle = ChannelEffectHandles[member];
+    if (handle == 0)
+        return;
+    if (PlaybackStream != 0) {
+        if (member < FirstCallbackMember)
+            BASS_ChannelRemoveFX(PlaybackStream, handle);
+        else
+            BASS_ChannelRemoveDSP(PlaybackStream, handle);
+    }
+    handle = 0;
+}
+
+void AddReverb()
+{
+    switch (CurrentReverbAlgorithm) {
+    case ReverbFreeverb: AddEffect(ReverbMember, BASS_FX_BFX_FREEVERB, NewFreeverbRecord()); break;
+    case ReverbDx8: AddEffect(ReverbMember, BASS_FX_DX8_REVERB, NewDx8ReverbRecord()); break;
+    case ReverbI3dl2: AddEffect(ReverbMember, BASS_FX_DX8_I3DL2REVERB, NewI3dl2ReverbRecord()); break;
+    default: break;
     }
 }
 
-// Runs last in the chain, so that every other member hears the signal at full level.
-void SoftwareVolumeDsp(std::uint32_t, std::uint32_t channel, void* buffer, std::uint32_t length, void*)
+void AddEqualizer()
 {
-    if (LegacyVolume)
-        return;
-    const float volume = PlaybackVolume;
-    if (!Muted && volume == 1.0f)
-        return;
-    const float gain = SquaredVolume();
+    AddEffect(EqPreampMember, BASS_FX_BFX_VOLUME, NewEqPreampRecord());
     BASS_CHANNELINFO info{};
-    if (!BASS_ChannelGetInfo(channel, &info))
-        return;
-    if (info.flags & BASS_SAMPLE_FLOAT)
-        ScaleFloats(static_cast<float*>(buffer), length / sizeof(float), gain);
-    else
-        ScaleInt16(static_cast<std::int16_t*>(buffer), length / sizeof(std::int16_t), gain);
+    const float rate = BASS_ChannelGetInfo(PlaybackStream, &info) ? static_cast<float>(info.freq) : 44100.0f;
+    for (std::size_t band = 0; band < EqBandParams.size(); ++band) {
+        const auto member = static_cast<ChainMember>(EqBassMember + band);
+        AddEffect(member, BASS_FX_BFX_PEAKEQ, NewEqBandRecord(EqBandParams[band], rate));
+    }
 }
 
 void ApplyVolume()
@@ -69,34 +86,109 @@ void ApplyVolume()
         BASS_ChannelSetAttribute(PlaybackStream, BASS_ATTRIB_VOL, SquaredVolume());
         return;
     }
-    std::uint32_t& handle = ChannelEffectHandles[SoftwareVolumeMember];
+    AddCallback(SoftwareVolumeMember, SoftwareVolumeDsp, SoftwareVolumePriority);
+}
+
+// Reads the effect's record back, lets fill overwrite what the parameters govern, writes it.
+template <typename Record>
+void Rewrite(ChainMember member, void (*fill)(Record&))
+{
+    const std::uint32_t handle = ChannelEffectHandles[member];
     if (handle == 0)
-        handle = BASS_ChannelSetDSP(PlaybackStream, SoftwareVolumeDsp, nullptr, SoftwareVolumePriority);
+        return;
+    Record record{};
+    BASS_FXGetParameters(handle, &record);
+    fill(record);
+    BASS_FXSetParameters(handle, &record);
+}
+
+void RewriteEqBand(ChainMember member, int id)
+{
+    const std::uint32_t handle = ChannelEffectHandles[member];
+    if (handle == 0)
+        return;
+    BASS_BFX_PEAKEQ record{};
+    BASS_FXGetParameters(handle, &record);
+    record.fGain = GetEffectParamValue(id);
+    BASS_FXSetParameters(handle, &record);
+}
+
+void RewriteReverb(int algorithm)
+{
+    if (CurrentReverbAlgorithm != algorithm)
+        return;
+    switch (algorithm) {
+    case ReverbFreeverb: Rewrite(ReverbMember, FillFreeverbRecord); break;
+    case ReverbDx8: Rewrite(ReverbMember, FillDx8ReverbRecord); break;
+    default: Rewrite(ReverbMember, FillI3dl2ReverbRecord); break;
+    }
 }
 
 } // namespace
 
-// The reverb, echo, equaliser, compressor and the stereo, centre-cancel, convolution and 3D
-// callbacks join the chain with the effect engines; until then the chain carries the volume.
 void ApplyChannelEffects()
 {
     if (PlaybackStream == 0)
         return;
+    if (CurrentReverbAlgorithm > ReverbOff)
+        AddReverb();
+    if (IsEffectGroupEnabled(EchoGroup))
+        AddEffect(EchoMember, BASS_FX_BFX_ECHO4, NewEchoRecord());
+    if (IsEffectGroupEnabled(EqGroup))
+        AddEqualizer();
+    if (IsEffectGroupEnabled(CompressorGroup))
+        AddEffect(CompressorMember, BASS_FX_BFX_COMPRESSOR2, NewCompressorRecord());
+    if (IsEffectGroupEnabled(StereoWidthGroup))
+        AddCallback(StereoWidthMember, StereoWidthDsp, 0);
+    // Centre cancel, convolution and 3D audio join the chain with their engines.
     ApplyVolume();
 }
 
 void RemoveChannelEffects()
 {
-    for (int member = 0; member < ChainMemberCount; ++member) {
-        std::uint32_t& handle = ChannelEffectHandles[member];
-        if (handle == 0)
-            continue;
-        if (PlaybackStream != 0) {
-            if (member < FirstCallbackMember)
-                BASS_ChannelRemoveFX(PlaybackStream, handle);
-            else
-                BASS_ChannelRemoveDSP(PlaybackStream, handle);
-        }
-        handle = 0;
+    for (int member = 0; member < ChainMemberCount; ++member)
+        RemoveMember(member);
+}
+
+void RemoveEffectGroupMembers(int group)
+{
+    switch (group) {
+    case ReverbGroup: RemoveMember(ReverbMember); break;
+    case EchoGroup: RemoveMember(EchoMember); break;
+    case EqGroup:
+        for (int member = EqPreampMember; member <= EqTrebleMember; ++member)
+            RemoveMember(member);
+        break;
+    case CompressorGroup: RemoveMember(CompressorMember); break;
+    case StereoWidthGroup: RemoveMember(StereoWidthMember); break;
+    case CenterCancelGroup: RemoveMember(CenterCancelMember); break;
+    case ConvolutionGroup: RemoveMember(ConvolutionMember); break;
+    case SpatialAudioGroup: RemoveMember(SpatialAudioMember); break;
+    default: break;
     }
+}
+
+std::uint32_t ChannelEffectHandle(ChainMember member)
+{
+    return member >= 0 && member < ChainMemberCount ? ChannelEffectHandles[member] : 0;
+}
+
+void RefreshChainEffect(int id)
+{
+    using namespace EffectParamId;
+    if (id >= ReverbMix && id <= ReverbDamp)
+        RewriteReverb(ReverbFreeverb);
+    else if (id >= DX8ReverbTime && id <= DX8ReverbMix)
+        RewriteReverb(ReverbDx8);
+    else if (id >= I3DL2Room && id <= I3DL2Density)
+        RewriteReverb(ReverbI3dl2);
+    else if (id >= EchoDelay && id <= EchoMix)
+        Rewrite(EchoMember, FillEchoRecord);
+    else if (id == EQPreamp && ChannelEffectHandles[EqPreampMember] != 0) {
+        const BASS_BFX_VOLUME record = NewEqPreampRecord();
+        BASS_FXSetParameters(ChannelEffectHandles[EqPreampMember], &record);
+    } else if (id >= EQBass && id <= EQTreble)
+        RewriteEqBand(static_cast<ChainMember>(EqBassMember + (id - EQBass)), id);
+    else if (id >= CompThreshold && id <= CompGain)
+        Rewrite(CompressorMember, FillCompressorRecord);
 }

@@ -103,6 +103,87 @@ inline constexpr std::uint32_t BASS_TAG_RIFF_INFO = 0x100;
 inline constexpr std::uint32_t BASS_SYNC_END = 2;
 inline constexpr std::uint32_t BASS_SYNC_META = 4;
 
+// Effect types (BASS_ChannelSetFX): two of the DirectX kind and five of the effects add-on.
+inline constexpr std::uint32_t BASS_FX_DX8_I3DL2REVERB = 6;
+inline constexpr std::uint32_t BASS_FX_DX8_REVERB = 8;
+inline constexpr std::uint32_t BASS_FX_BFX_VOLUME = 0x10003;
+inline constexpr std::uint32_t BASS_FX_BFX_PEAKEQ = 0x10004;
+inline constexpr std::uint32_t BASS_FX_BFX_COMPRESSOR2 = 0x10011;
+inline constexpr std::uint32_t BASS_FX_BFX_ECHO4 = 0x10014;
+inline constexpr std::uint32_t BASS_FX_BFX_FREEVERB = 0x10016;
+
+// Channel selectors of the add-on's effects: -1 every channel, else a bit per channel (bit 0 the
+// first). BASS_BFX_VOLUME also takes 0 for every channel.
+inline constexpr int BASS_BFX_CHANALL = -1;
+inline constexpr int BASS_BFX_CHANNONE = 0;
+inline constexpr std::uint32_t BASS_BFX_FREEVERB_MODE_FREEZE = 1;
+
+// Effect parameter records (BASS_FXSetParameters, BASS_FXGetParameters), field for field. A
+// record with a value outside its range (or not finite) is refused with BASS_ERROR_ILLPARAM.
+struct BASS_DX8_REVERB {
+    float fInGain;          // dB, -96 .. 0: the level the input (dry and into the reverb) is taken at
+    float fReverbMix;       // dB, -96 .. 0: the level of the reverb beside the dry signal
+    float fReverbTime;      // ms, 0.001 .. 3000: time for the low-frequency tail to fall by 60 dB
+    float fHighFreqRTRatio; // 0.001 .. 0.999: the high-frequency decay time as a share of fReverbTime
+};
+
+struct BASS_DX8_I3DL2REVERB {
+    int lRoom;                 // mB, -10000 .. 0: level of the whole room effect
+    int lRoomHF;               // mB, -10000 .. 0: its further level at flHFReference
+    float flRoomRolloffFactor; // 0 .. 10; distances do not exist here, so it has no effect
+    float flDecayTime;         // s, 0.1 .. 20: low-frequency decay to -60 dB
+    float flDecayHFRatio;      // 0.1 .. 2: decay time at flHFReference as a share (above 1 acts as 1)
+    int lReflections;          // mB, -10000 .. 1000: early reflections, relative to lRoom
+    float flReflectionsDelay;  // s, 0 .. 0.3: first reflection after the direct sound
+    int lReverb;               // mB, -10000 .. 2000: late reverberation, relative to lRoom
+    float flReverbDelay;       // s, 0 .. 0.1: late reverberation after the first reflection
+    float flDiffusion;         // per cent, 0 .. 100: echo density of the tail
+    float flDensity;           // per cent, 0 .. 100: modal density (the length of the network)
+    float flHFReference;       // Hz, 20 .. 20000
+};
+
+struct BASS_BFX_FREEVERB {
+    float fDryMix;        // 0 .. 1
+    float fWetMix;        // 0 .. 3
+    float fRoomSize;      // 0 .. 1
+    float fDamp;          // 0 .. 1
+    float fWidth;         // 0 .. 1: stereo width of the reverb
+    std::uint32_t lMode;  // 0, or BASS_BFX_FREEVERB_MODE_FREEZE: the tail holds and takes no input
+    int lChannel;         // the first two selected channels are left and right
+};
+
+struct BASS_BFX_ECHO4 {
+    float fDryMix;   // -2 .. 2
+    float fWetMix;   // -2 .. 2
+    float fFeedback; // -1 .. 1
+    float fDelay;    // s, 0 .. 6
+    int bStereo;     // non-zero: each repeat comes back on the neighbouring channel
+    int lChannel;
+};
+
+struct BASS_BFX_VOLUME {
+    int lChannel;  // 0 or -1: every channel
+    float fVolume; // linear factor, 0 and up
+};
+
+struct BASS_BFX_PEAKEQ {
+    int lBand;        // 0 and up; one effect holds any number of bands, each set by its own record
+    float fBandwidth; // octaves, 0.1 .. 10, used when fQ is 0
+    float fQ;         // 0, or 0.1 .. 10
+    float fCenter;    // Hz, above 0 and below half the channel's rate
+    float fGain;      // dB, -15 .. 15
+    int lChannel;
+};
+
+struct BASS_BFX_COMPRESSOR2 {
+    float fGain;      // dB, -60 .. 60: make-up gain
+    float fThreshold; // dB, -60 .. 0
+    float fRatio;     // 1 and up
+    float fAttack;    // ms, 0.01 .. 1000
+    float fRelease;   // ms, 0.01 .. 5000
+    int lChannel;
+};
+
 struct BASS_DEVICEINFO {
     const char* name; // UTF-8, valid for the whole run
     std::uint32_t flags;
@@ -185,5 +266,7 @@ std::uint32_t BASS_ChannelSetDSP(std::uint32_t handle, DSPPROC* proc, void* user
 bool BASS_ChannelRemoveDSP(std::uint32_t handle, std::uint32_t dsp);
 std::uint32_t BASS_ChannelSetFX(std::uint32_t handle, std::uint32_t type, int priority);
 bool BASS_ChannelRemoveFX(std::uint32_t handle, std::uint32_t fx);
+// params points to the record of the effect's type. Getting gives the record as last set; for
+// BASS_FX_BFX_PEAKEQ, the band named by lBand of the record passed in.
 bool BASS_FXSetParameters(std::uint32_t fx, const void* params);
 bool BASS_FXGetParameters(std::uint32_t fx, void* params);

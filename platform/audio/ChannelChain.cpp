@@ -1,6 +1,7 @@
 // Syncs, DSP callbacks and effects on a channel.
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
+#include "platform/audio/EffectTypes.h"
 #include "platform/audio/LastError.h"
 
 using namespace audio;
@@ -96,6 +97,7 @@ std::uint32_t BASS_ChannelSetFX(std::uint32_t handle, std::uint32_t type, int pr
     ChannelPtr channel = FindChannel(handle);
     if (!channel)
         return 0;
+    RegisterBuiltInEffectTypes();
     ChainEntry entry;
     entry.priority = priority;
     entry.effect = CreateChannelEffect(type, channel->Format());

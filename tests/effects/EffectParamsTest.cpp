@@ -1,8 +1,11 @@
 #include "core/AppSettings.h"
 #include "core/EffectGroups.h"
 #include "core/EffectParams.h"
+#include "effects/EffectControl.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 TEST(EffectParams, RowsAreInIdOrderWithDefaultsInRange)
 {
@@ -38,7 +41,10 @@ TEST(EffectParams, SetClampsStoresAndReadsBack)
         { EffectParamId::SpatialMode, false, 0.2f, 0.2f },
         { EffectParamId::CompAttack, false, 0.0f, 0.01f },
         { EffectParamId::I3DL2Room, false, 5.0f, 0.0f },
-        { EffectParamId::EchoDelay, false, std::numeric_limits<float>::quiet_NaN(), 10.0f },
+        // Not finite: the row's default, since no clamp could correct it.
+        { EffectParamId::EchoDelay, false, std::numeric_limits<float>::quiet_NaN(), 300.0f },
+        { EffectParamId::CompRatio, false, std::numeric_limits<float>::infinity(), 4.0f },
+        { EffectParamId::Pitch, false, -std::numeric_limits<float>::infinity(), 0.0f },
     };
     for (const auto& c : cases) {
         AllowAmplify = c.amplify;
