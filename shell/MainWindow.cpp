@@ -332,15 +332,17 @@ void MainWindow::OnIconize(wxIconizeEvent& event)
     event.Skip();
 }
 
-// The digit keys are bound by the physical key; the accelerator table sees what the keyboard layout
-// made of them, so a digit key that did not arrive as its digit is looked up once more as one.
+// The table binds digits and punctuation by the physical key; the accelerator table sees what the
+// keyboard layout made of them, so a key that did not arrive as its table key is looked up once
+// more as each key it stands for.
 void MainWindow::OnCharHook(wxKeyEvent& event)
 {
-    const int digit = DigitOfHardwareKey(event.GetRawKeyFlags());
-    if (digit != 0 && event.GetKeyCode() != digit) {
-        wxKeyEvent asDigit(event);
-        asDigit.m_keyCode = digit;
-        const int command = GetAcceleratorTable()->GetCommand(asDigit);
+    for (int key : TableKeysOfHardwareKey(event.GetRawKeyFlags())) {
+        if (event.GetKeyCode() == key)
+            break;
+        wxKeyEvent asTableKey(event);
+        asTableKey.m_keyCode = key;
+        const int command = GetAcceleratorTable()->GetCommand(asTableKey);
         if (command != -1) {
             DispatchCommand(command);
             return;
