@@ -9,6 +9,7 @@
 #include "online/Scheduler.h"
 #include "online/VideoSearch.h"
 #include "online/YtdlpUpdater.h"
+#include "platform/system/AccessibleNames.h"
 #include "platform/system/KeyboardKeys.h"
 #include "playback/AudioEngine.h"
 #include "playback/FolderScan.h"
@@ -209,6 +210,7 @@ bool MainWindow::Start()
     // The window has no child that takes the focus; without it GTK gives keys to no wx window and
     // only the menu hints would act, not the accelerator table.
     SetCanFocus(true);
+    NameFocusHolders();
     if (!InitAudioEngine())
         return false;
     DbOpen();
@@ -237,6 +239,22 @@ void MainWindow::PlayCommandLineItems()
     if (LoadFolder && Playlist.size() == 1)
         index = LoadFolderOfFile(std::wstring(Playlist.front()), Playlist);
     PlayTrackAt(index, true);
+}
+
+void MainWindow::SetTitle(const wxString& title)
+{
+    wxFrame::SetTitle(title);
+    NameFocusHolders();
+}
+
+// The frame's own client area holds the keyboard focus; the video area stands in its place while
+// video shows.
+void MainWindow::NameFocusHolders()
+{
+    const std::string name = GetTitle().utf8_string();
+    SetAccessibleName(m_wxwindow, name);
+    if (VideoWindowHandle != nullptr)
+        SetAccessibleName(VideoWindowHandle->GetHandle(), name);
 }
 
 void MainWindow::StartHandOverTimer(int milliseconds)
