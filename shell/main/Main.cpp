@@ -24,6 +24,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -31,11 +32,23 @@
 
 namespace {
 
+// A relative path means the folder this start runs in: made absolute here, before a hand-over
+// carries it to an instance that runs elsewhere, and before it is saved in the playlist, the
+// recent files and the resume keys.
+std::wstring AbsoluteArgument(const char* argument)
+{
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(argument, failed);
+    if (failed || *argument == '\0')
+        return Utf8ToWide(argument);
+    return Utf8ToWide(absolute.lexically_normal().string());
+}
+
 std::vector<std::wstring> Arguments(int argc, char** argv)
 {
     std::vector<std::wstring> arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.push_back(Utf8ToWide(argv[i]));
+        arguments.push_back(i == 0 ? Utf8ToWide(argv[i]) : AbsoluteArgument(argv[i]));
     return arguments;
 }
 

@@ -131,6 +131,24 @@ TEST_F(TwoStarts, WithAPathHandsOverEvenWhenInstancesAreAllowed)
     EXPECT_NE(saved.find("Track0=" + Media("b.ogg")), std::string::npos) << saved;
 }
 
+// A path relative to the second start's folder names the file there, whatever folder the running
+// instance started in, and is kept as an absolute path.
+TEST_F(TwoStarts, ARelativePathIsTheSendersFile)
+{
+    WriteSettings(false);
+    auto first = StartRunningInstance();
+    const fs::path ownFolder = fs::current_path();
+    fs::current_path(folder_.Path());
+    auto second = Start({"b.ogg"});
+    fs::current_path(ownFolder);
+    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
+    std::this_thread::sleep_for(2s);
+    Close(*first);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("TrackCount=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track0=" + Media("b.ogg") + "\n"), std::string::npos) << saved;
+}
+
 } // namespace
 
 namespace {
