@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 #include "core/Translation.h"
 #include "online/VideoSearch.h"
+#include "platform/system/ShutdownSignals.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/PlaybackState.h"
@@ -125,6 +126,10 @@ int RunMainWindow()
     }
     TranslateMenu(window->GetMenuBar());
     window->Show();
+    RouteShutdownSignals([] {
+        if (MainWindowHandle != nullptr)
+            MainWindowHandle->Close();
+    });
     ListenForHandOvers();
     if (Playlist.empty())
         LoadPlaylistState();
@@ -141,6 +146,9 @@ int main(int argc, char** argv)
 {
     // Global hotkeys and video embedding need X11, also under a Wayland session.
     setenv("GDK_BACKEND", "x11", 1);
+    // SDL would take SIGINT and SIGTERM for its own quit event, which nothing here reads; the
+    // signals close the main window instead (RouteShutdownSignals).
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     const std::vector<std::wstring> arguments = Arguments(argc, argv);
     if (HandedOverToRunningInstance(arguments))
         return 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -152,6 +153,29 @@ TEST_F(TwoStarts, ARelativePathIsTheSendersFile)
 } // namespace
 
 namespace {
+
+// A logout's SIGTERM, Ctrl+C's SIGINT and a closed terminal's SIGHUP end the program through its
+// normal shut-down, with the playing position saved; without handlers of the program's own they
+// were ignored.
+TEST_F(TwoStarts, AnEndingSignalClosesThroughTheNormalShutDown)
+{
+    const std::string tone = Media("long.wav");
+    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "30", "sine", "440"});
+    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        WriteSettings(false);
+        auto program = Start({tone});
+        for (int i = 0; i < 1000 && !HasProgramWindow(program->Pid()); ++i)
+            std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(2s);
+        kill(program->Pid(), signal);
+        // Two seconds on a quiet machine; the sanitizer build on a busy one needs more.
+        EXPECT_EQ(program->WaitForExit(10s), 0) << "signal " << signal << "\n" << program->Output();
+        const std::string saved = SavedSettings();
+        const size_t at = saved.find("LastPosition=");
+        ASSERT_NE(at, std::string::npos) << saved;
+        EXPECT_GE(std::atof(saved.c_str() + at + 13), 1.0) << "signal " << signal << "\n" << saved;
+    }
+}
 
 // The first start's own command line: existing paths in order, folders unscanned, the rest
 // dropped.
