@@ -177,6 +177,27 @@ TEST_F(TwoStarts, AnEndingSignalClosesThroughTheNormalShutDown)
     }
 }
 
+// With LoadFolder on, an album opened from its third file plays its folder in name order,
+// ignoring case, from that file on.
+TEST_F(TwoStarts, AnAlbumOpenedFromItsThirdFileIsInNameOrder)
+{
+    WriteFileBytes(SettingsFile(), "[Playback]\nRememberState=1\nCheckForUpdates=0\nLoadFolder=1\n");
+    fs::create_directories(folder_ / "album");
+    const std::vector<std::string> names = {"Alpha.wav", "bravo.wav", "Charlie.wav", "delta.wav", "Echo.wav", "foxtrot.wav"};
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", (folder_ / "album" / *name).string(), "synth", "5", "sine", "440"});
+    auto program = Start({(folder_ / "album" / "Charlie.wav").string()});
+    for (int i = 0; i < 1000 && !HasProgramWindow(program->Pid()); ++i)
+        std::this_thread::sleep_for(20ms);
+    Close(*program);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("CurrentTrack=2\n"), std::string::npos) << saved;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string track = "Track" + std::to_string(i) + "=" + (folder_ / "album" / names[i]).string() + "\n";
+        EXPECT_NE(saved.find(track), std::string::npos) << track << saved;
+    }
+}
+
 // The first start's own command line: existing paths in order, folders unscanned, the rest
 // dropped.
 TEST_F(TwoStarts, TheCommandLineFillsThePlaylistWithTheExistingPaths)
