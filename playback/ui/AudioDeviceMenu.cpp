@@ -18,8 +18,9 @@ namespace {
 constexpr int MaxMenuDevice = IDM_DEVICE_LAST - IDM_DEVICE_FIRST;
 // The commands are 5000 + device, inside the range wx reserves for stock items (GTK would give
 // them stock labels' accelerators such as Ctrl+W); the menu's items use ids above that range and
-// are mapped back to the device.
-constexpr int FirstDeviceItem = wxID_HIGHEST + 1;
+// above every command range, and are mapped back to the device.
+constexpr int FirstDeviceItem = 8000;
+static_assert(FirstDeviceItem > wxID_HIGHEST);
 
 // The enabled devices from 1 on; the one in use is checked, or the system's default while the
 // default device is used.
