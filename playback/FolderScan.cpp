@@ -3,9 +3,12 @@
 #include "platform/system/TextHelpers.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,8 +36,24 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name)
     return folder + L'/' + name;
 }
 
-// Calls visit(entry, name) for each entry of folder in listing order; false when the folder
-// cannot be listed at all. A listing that breaks off part-way keeps what it yielded.
+// Listings come in name order ignoring case, as on the file systems the playlist order was made
+// for; Linux lists in hash order, which would scramble an album. Names equal but for case keep
+// their code-unit order.
+bool NameOrderBefore(const std::wstring& left, const std::wstring& right)
+{
+    const auto upper = [](wchar_t c) { return std::towupper(static_cast<std::wint_t>(c)); };
+    const size_t common = std::min(left.size(), right.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (upper(left[i]) != upper(right[i]))
+            return upper(left[i]) < upper(right[i]);
+    }
+    if (left.size() != right.size())
+        return left.size() < right.size();
+    return left < right;
+}
+
+// Calls visit(entry, name) for each entry of folder in name order; false when the folder cannot
+// be listed at all. A listing that breaks off part-way keeps what it yielded.
 template <typename Visit>
 bool ForEachEntry(const std::wstring& folder, Visit visit)
 {
@@ -42,12 +61,17 @@ bool ForEachEntry(const std::wstring& folder, Visit visit)
     fs::directory_iterator it(fs::path(WideToUtf8(folder)), error);
     if (error)
         return false;
+    std::vector<std::pair<fs::directory_entry, std::wstring>> entries;
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error)
             break;
-        if (const auto name = WideName(it->path().filename()))
-            visit(*it, *name);
+        if (auto name = WideName(it->path().filename()))
+            entries.emplace_back(*it, std::move(*name));
     }
+    std::sort(entries.begin(), entries.end(),
+        [](const auto& left, const auto& right) { return NameOrderBefore(left.second, right.second); });
+    for (const auto& [entry, name] : entries)
+        visit(entry, name);
     return true;
 }
 

@@ -16,7 +16,10 @@
 #include "playback/Transport.h"
 #include "resources/CommandIds.h"
 
+#include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 bool IsChangingTrack = false;
 
@@ -80,35 +83,34 @@ void AnnounceCurrentTrack()
         Speak(text, true);
 }
 
+struct PlayRequest {
+    int index = 0;
+    bool play = true;
+};
+
+// A track asked for while a change runs: a nested message loop during the open (a message box)
+// replaced the playlist. It is played once the interrupted change has ended.
+std::optional<PlayRequest> DeferredPlay;
+
 // Tries index and the items after it. Each path is copied before it is opened: a nested message
 // loop during the open may replace the playlist, which then ends the attempts.
 bool OpenFromIndex(int index)
 {
     for (int i = index, tried = 0; IsPlaylistIndex(i) && tried < MaxOpenAttempts; ++i, ++tried) {
         CurrentTrackIndex = i;
+        const std::vector<std::wstring> before = Playlist;
         const std::wstring path = Playlist[static_cast<size_t>(i)];
         if (OpenMediaFile(path))
             return IsPlaylistIndex(i) && Playlist[static_cast<size_t>(i)] == path;
-        if (Playlist.size() < 2)
+        if (Playlist.size() < 2 || DeferredPlay || Playlist != before)
             return false;
     }
     return false;
 }
 
-int DrawShuffledIndex()
+void ChangeTrack(int index, bool play)
 {
-    std::uniform_int_distribution<int> draw(0, static_cast<int>(Playlist.size()) - 1);
-    int n = draw(ShuffleGenerator());
-    while (n == CurrentTrackIndex)
-        n = draw(ShuffleGenerator());
-    return n;
-}
-
-} // namespace
-
-void PlayTrackAt(int index, bool play)
-{
-    if (IsChangingTrack || !IsPlaylistIndex(index))
+    if (!IsPlaylistIndex(index))
         return;
     IsChangingTrack = true;
     if (PlaybackStream != 0 && IsPlaylistIndex(CurrentTrackIndex))
@@ -124,6 +126,31 @@ void PlayTrackAt(int index, bool play)
     if (AnnounceTrackChanges)
         AnnounceCurrentTrack();
     IsChangingTrack = false;
+}
+
+int DrawShuffledIndex()
+{
+    std::uniform_int_distribution<int> draw(0, static_cast<int>(Playlist.size()) - 1);
+    int n = draw(ShuffleGenerator());
+    while (n == CurrentTrackIndex)
+        n = draw(ShuffleGenerator());
+    return n;
+}
+
+} // namespace
+
+void PlayTrackAt(int index, bool play)
+{
+    if (IsChangingTrack) {
+        DeferredPlay = PlayRequest{index, play};
+        return;
+    }
+    std::optional<PlayRequest> request = PlayRequest{index, play};
+    while (request) {
+        DeferredPlay.reset();
+        ChangeTrack(request->index, request->play);
+        request = std::exchange(DeferredPlay, std::nullopt);
+    }
 }
 
 void PlayNextTrack(bool play)

@@ -10,7 +10,9 @@
 extern bool IsChangingTrack;
 
 // Opens Playlist[index], moving on past items that cannot be opened (at most 10 tried, no
-// wrap-around); play false leaves it paused after opening. Does nothing while it already runs.
+// wrap-around); play false leaves it paused after opening. Called while it already runs (from a
+// nested message loop that replaced the playlist), the request ends the interrupted attempts and
+// is carried out after them, so a replaced list starts from the item it asks for.
 void PlayTrackAt(int index, bool play);
 // The next item by the repeat, shuffle and auto-advance settings.
 void PlayNextTrack(bool play);

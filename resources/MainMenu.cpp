@@ -206,7 +206,7 @@ wxMenu* CreateMenu(const MenuData& data)
             menu->AppendSeparator();
             break;
         case MenuEntryKind::RecentFilesSubmenu:
-            menu->AppendSubMenu(CreateRecentFilesSubmenu(), wxString::FromUTF8(entry.text));
+            menu->Append(RecentFilesSubmenuId, wxString::FromUTF8(entry.text), CreateRecentFilesSubmenu());
             break;
         }
     }

@@ -22,6 +22,9 @@ struct MenuData {
 // The label and the only item of the recent-files submenu until it is refilled.
 inline constexpr const char* RecentFilesMenuText = "Recent &Files";
 inline constexpr const char* RecentFilesEmptyText = "(Empty)";
+// The submenu's own item in the File menu, by which it is found whatever language its label is
+// in; it is no command.
+inline constexpr int RecentFilesSubmenuId = 6100;
 
 // One key of the accelerator table. flags are wxACCEL_* bits, keyCode a wx key code.
 struct AcceleratorData {

@@ -14,15 +14,25 @@
 
 namespace {
 
-// The readme lies in docs/ beside the executable; the desktop's default viewer opens it.
+constexpr const char* NoReadmeViewerText
+    = "Could not open readme.txt: no program to open it was found. Install xdg-utils and a text viewer.";
+
+void ShowReadmeWarning(const char* key)
+{
+    ShowMessageBox(MainWindowHandle, Translate(key), Translate("Readme"), wxOK | wxICON_WARNING);
+}
+
+// The readme lies in docs/ beside the executable; the desktop's default viewer opens it. A readme
+// that is there but finds no program to open it is not reported as missing.
 void OpenReadme()
 {
     const wxString path = wxFileName(wxString(ProgramDirectory()) + "/docs/readme.txt").GetFullPath();
-    if (wxFileName::FileExists(path) && wxLaunchDefaultApplication(path))
+    if (!wxFileName::FileExists(path)) {
+        ShowReadmeWarning("Could not open readme.txt. Make sure the docs folder is present alongside larkspindle.");
         return;
-    ShowMessageBox(MainWindowHandle,
-        Translate("Could not open readme.txt. Make sure the docs folder is present alongside larkspindle."),
-        Translate("Readme"), wxOK | wxICON_WARNING);
+    }
+    if (!wxLaunchDefaultApplication(path))
+        ShowReadmeWarning(NoReadmeViewerText);
 }
 
 void ShowLoadedPlugins()

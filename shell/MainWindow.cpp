@@ -9,6 +9,7 @@
 #include "online/Scheduler.h"
 #include "online/VideoSearch.h"
 #include "online/YtdlpUpdater.h"
+#include "platform/system/AccessibleNames.h"
 #include "platform/system/KeyboardKeys.h"
 #include "playback/AudioEngine.h"
 #include "playback/FolderScan.h"
@@ -209,6 +210,7 @@ bool MainWindow::Start()
     // The window has no child that takes the focus; without it GTK gives keys to no wx window and
     // only the menu hints would act, not the accelerator table.
     SetCanFocus(true);
+    NameFocusHolders();
     if (!InitAudioEngine())
         return false;
     DbOpen();
@@ -237,6 +239,22 @@ void MainWindow::PlayCommandLineItems()
     if (LoadFolder && Playlist.size() == 1)
         index = LoadFolderOfFile(std::wstring(Playlist.front()), Playlist);
     PlayTrackAt(index, true);
+}
+
+void MainWindow::SetTitle(const wxString& title)
+{
+    wxFrame::SetTitle(title);
+    NameFocusHolders();
+}
+
+// The frame's own client area holds the keyboard focus; the video area stands in its place while
+// video shows.
+void MainWindow::NameFocusHolders()
+{
+    const std::string name = GetTitle().utf8_string();
+    SetAccessibleName(m_wxwindow, name);
+    if (VideoWindowHandle != nullptr)
+        SetAccessibleName(VideoWindowHandle->GetHandle(), name);
 }
 
 void MainWindow::StartHandOverTimer(int milliseconds)
@@ -332,15 +350,17 @@ void MainWindow::OnIconize(wxIconizeEvent& event)
     event.Skip();
 }
 
-// The digit keys are bound by the physical key; the accelerator table sees what the keyboard layout
-// made of them, so a digit key that did not arrive as its digit is looked up once more as one.
+// The table binds digits and punctuation by the physical key; the accelerator table sees what the
+// keyboard layout made of them, so a key that did not arrive as its table key is looked up once
+// more as each key it stands for.
 void MainWindow::OnCharHook(wxKeyEvent& event)
 {
-    const int digit = DigitOfHardwareKey(event.GetRawKeyFlags());
-    if (digit != 0 && event.GetKeyCode() != digit) {
-        wxKeyEvent asDigit(event);
-        asDigit.m_keyCode = digit;
-        const int command = GetAcceleratorTable()->GetCommand(asDigit);
+    for (int key : TableKeysOfHardwareKey(event.GetRawKeyFlags())) {
+        if (event.GetKeyCode() == key)
+            break;
+        wxKeyEvent asTableKey(event);
+        asTableKey.m_keyCode = key;
+        const int command = GetAcceleratorTable()->GetCommand(asTableKey);
         if (command != -1) {
             DispatchCommand(command);
             return;

@@ -38,6 +38,9 @@ public:
     // A global hotkey arrived: the media keys and the user's bindings become posted commands.
     void OnGlobalHotkey(int hotkeyId);
 
+    // The caption also names the window's focus holder, which the screen reader meets first.
+    void SetTitle(const wxString& title) override;
+
 private:
     void RunShutdown();
 
@@ -57,6 +60,7 @@ private:
     void OnTrayNotify(wxThreadEvent& event);
     void BindMouse(wxWindow* window);
     void PlayCommandLineItems();
+    void NameFocusHolders();
 
     wxTimer statusTimer_;
     wxTimer handOverTimer_;

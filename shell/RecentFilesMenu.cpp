@@ -15,17 +15,10 @@ namespace {
 
 constexpr size_t MaxRecentLabel = 269;
 
-// The submenu is found by its label in whichever language the menu was translated to.
 wxMenu* RecentFilesSubmenu(wxMenuBar* menuBar)
 {
-    if (menuBar == nullptr || menuBar->GetMenuCount() == 0)
-        return nullptr;
-    const wxString label = Translate(RecentFilesMenuText);
-    for (wxMenuItem* item : menuBar->GetMenu(0)->GetMenuItems()) {
-        if (item->GetSubMenu() != nullptr && item->GetItemLabel().Left(63) == label.Left(63))
-            return item->GetSubMenu();
-    }
-    return nullptr;
+    wxMenuItem* item = menuBar != nullptr ? menuBar->FindItem(RecentFilesSubmenuId) : nullptr;
+    return item != nullptr ? item->GetSubMenu() : nullptr;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
+#include "platform/system/AccessibleNames.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
 #include "playback/Playlist.h"
@@ -102,6 +103,20 @@ std::wstring AudioTitle()
     return title;
 }
 
+// The toolkit draws the fields itself, so the screen reader reads them from the bar's name.
+void ExposeStatusText(const std::array<std::wstring, 3>& fields)
+{
+    std::wstring text;
+    for (const std::wstring& field : fields) {
+        if (field.empty())
+            continue;
+        if (!text.empty())
+            text += L", ";
+        text += field;
+    }
+    SetAccessibleStatusBar(StatusBarHandle->GetHandle(), WideToUtf8(text));
+}
+
 } // namespace
 
 wxStatusBar* CreateStatusBar(wxFrame* window)
@@ -122,9 +137,11 @@ void UpdateStatusBar()
         times = TimesText();
         state = AudioStateText();
     }
+    const std::wstring volume = VolumeText();
     StatusBarHandle->SetStatusText(times, 0);
-    StatusBarHandle->SetStatusText(VolumeText(), 1);
+    StatusBarHandle->SetStatusText(volume, 1);
     StatusBarHandle->SetStatusText(state, 2);
+    ExposeStatusText({times, volume, state});
 }
 
 void UpdateWindowTitle()

@@ -4,6 +4,7 @@
 
 #include <libspeechd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -13,7 +14,11 @@ namespace {
 
 // User-interface thread only.
 SPDConnection* Connection = nullptr;
-bool ConnectionTried = false; // an open was attempted since the last close
+// When the last open failed; the service may appear later (a screen reader started after the
+// program, or a restarted service), so the open is tried again once this much time has passed.
+std::chrono::steady_clock::time_point LastFailedOpen;
+bool OpenFailed = false;
+constexpr std::chrono::seconds OpenRetryInterval{3};
 
 // libspeechd writes to its socket with write(), so a service that went away would raise SIGPIPE
 // and end the program. The signal is blocked on this thread for the call and a pending one is
@@ -51,17 +56,22 @@ private:
     bool wasPending_ = false;
 };
 
-// Opens the connection once; when that fails the service counts as absent until the next close,
-// so a missing service costs one attempt, not one per utterance. The service is not started on
-// demand: the program speaks through a screen reader that runs, it does not bring up a voice.
+// Opens the connection when there is none. After a failed open the service counts as absent for
+// a few seconds, so a missing service costs one quick refused connect now and then, not one per
+// utterance. The service is not started on demand: the program speaks through a screen reader
+// that runs, it does not bring up a voice.
 SPDConnection* OpenConnection()
 {
-    if (!ConnectionTried) {
-        char* error = nullptr;
-        Connection = spd_open2("larkspindle", "main", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
-        std::free(error);
-        ConnectionTried = true;
-    }
+    if (Connection != nullptr)
+        return Connection;
+    const auto now = std::chrono::steady_clock::now();
+    if (OpenFailed && now - LastFailedOpen < OpenRetryInterval)
+        return nullptr;
+    char* error = nullptr;
+    Connection = spd_open2("larkspindle", "main", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
+    std::free(error);
+    OpenFailed = Connection == nullptr;
+    LastFailedOpen = now;
     return Connection;
 }
 
@@ -70,7 +80,7 @@ void DropConnection()
     if (Connection != nullptr)
         spd_close(Connection);
     Connection = nullptr;
-    ConnectionTried = false;
+    OpenFailed = false;
 }
 
 // Runs one request on the open connection; a failed request drops the connection so that the

@@ -3,8 +3,9 @@
 // screen readers on this desktop speak through. User-interface thread only.
 //
 // The connection is opened at the first call and kept until ScreenReaderClose. When no speech
-// service answers (none is started on demand), the calls do nothing and return false; a
-// connection that breaks is dropped and opened again at the next call.
+// service answers (none is started on demand), the calls do nothing and return false, and a call
+// three seconds or more after the failed attempt tries again; a connection that breaks is dropped
+// and opened again at the next call.
 #include <string>
 
 // Speaks the text; with interrupt set, what is being spoken and what waits is silenced first.

@@ -9,12 +9,18 @@
 #include "platform/system/TextHelpers.h"
 #include "resources/CommandIds.h"
 
+#include <wx/defs.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
 namespace {
 
 constexpr int MaxMenuDevice = IDM_DEVICE_LAST - IDM_DEVICE_FIRST;
+// The commands are 5000 + device, inside the range wx reserves for stock items (GTK would give
+// them stock labels' accelerators such as Ctrl+W); the menu's items use ids above that range and
+// above every command range, and are mapped back to the device.
+constexpr int FirstDeviceItem = 8000;
+static_assert(FirstDeviceItem > wxID_HIGHEST);
 
 // The enabled devices from 1 on; the one in use is checked, or the system's default while the
 // default device is used.
@@ -25,7 +31,7 @@ int AppendDeviceItems(wxMenu& menu)
     for (int device = 1; device <= MaxMenuDevice && BASS_GetDeviceInfo(static_cast<std::uint32_t>(device), &info); ++device) {
         if ((info.flags & BASS_DEVICE_ENABLED) == 0)
             continue;
-        const int id = IDM_DEVICE_FIRST + device;
+        const int id = FirstDeviceItem + device;
         // A name could hold '&' or a tab, which the menu would read as an access key or a binding.
         wxString label = Utf8ToWide(info.name != nullptr ? info.name : "");
         label.Replace("&", "&&");
@@ -55,8 +61,8 @@ void ShowAudioDeviceMenu(wxWindow* owner)
         owner->Show();
     owner->Raise();
     const int chosen = owner->GetPopupMenuSelectionFromUser(menu);
-    if (chosen - IDM_DEVICE_FIRST >= 0 && chosen - IDM_DEVICE_FIRST <= MaxMenuDevice)
-        SwitchAudioDevice(chosen - IDM_DEVICE_FIRST);
+    if (chosen - FirstDeviceItem >= 0 && chosen - FirstDeviceItem <= MaxMenuDevice)
+        SwitchAudioDevice(chosen - FirstDeviceItem);
     if (wasHidden)
         owner->Hide();
 }

@@ -11,16 +11,36 @@
 #include <wx/dataobj.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 namespace {
+
+// The folder each dialog last ended in, this run. Without a start folder GTK's choosers open in
+// their "Recent" view, where a typed path and Enter do nothing.
+wxString LastOpenFolder;
+wxString LastAddedFolder;
+
+// The last folder used, else the music folder, else home.
+wxString StartFolder(const wxString& last)
+{
+    if (!last.empty() && wxDirExists(last))
+        return last;
+    const wxString music = wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Music);
+    if (!music.empty() && wxDirExists(music))
+        return music;
+    return wxGetHomeDir();
+}
 
 // Empty when the user cancelled.
 std::vector<std::wstring> ChooseFiles()
 {
-    wxFileDialog dialog(static_cast<wxWindow*>(OwnerWindow()), wxEmptyString, wxEmptyString, wxEmptyString,
+    wxFileDialog dialog(static_cast<wxWindow*>(OwnerWindow()), Translate("Open"), StartFolder(LastOpenFolder), wxEmptyString,
                         OpenDialogWildcard(), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return {};
+    LastOpenFolder = dialog.GetDirectory();
     wxArrayString paths;
     dialog.GetPaths(paths);
     std::vector<std::wstring> chosen;
@@ -63,10 +83,11 @@ void OpenFilesCommand()
 
 void AddFolderCommand()
 {
-    wxDirDialog dialog(static_cast<wxWindow*>(OwnerWindow()), Translate("Select folder to add to playlist"), wxEmptyString,
-                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    wxDirDialog dialog(static_cast<wxWindow*>(OwnerWindow()), Translate("Select folder to add to playlist"),
+                       StartFolder(LastAddedFolder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return;
+    LastAddedFolder = dialog.GetPath();
     std::vector<std::wstring> files = ListFolderForAdding(dialog.GetPath().ToStdWstring());
     if (files.empty()) {
         Speak(TranslateUtf8("No audio files found"), true);

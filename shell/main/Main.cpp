@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 #include "core/Translation.h"
 #include "online/VideoSearch.h"
+#include "platform/system/ShutdownSignals.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/PlaybackState.h"
@@ -24,6 +25,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -31,11 +33,23 @@
 
 namespace {
 
+// A relative path means the folder this start runs in: made absolute here, before a hand-over
+// carries it to an instance that runs elsewhere, and before it is saved in the playlist, the
+// recent files and the resume keys.
+std::wstring AbsoluteArgument(const char* argument)
+{
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(argument, failed);
+    if (failed || *argument == '\0')
+        return Utf8ToWide(argument);
+    return Utf8ToWide(absolute.lexically_normal().string());
+}
+
 std::vector<std::wstring> Arguments(int argc, char** argv)
 {
     std::vector<std::wstring> arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.push_back(Utf8ToWide(argv[i]));
+        arguments.push_back(i == 0 ? Utf8ToWide(argv[i]) : AbsoluteArgument(argv[i]));
     return arguments;
 }
 
@@ -112,6 +126,10 @@ int RunMainWindow()
     }
     TranslateMenu(window->GetMenuBar());
     window->Show();
+    RouteShutdownSignals([] {
+        if (MainWindowHandle != nullptr)
+            MainWindowHandle->Close();
+    });
     ListenForHandOvers();
     if (Playlist.empty())
         LoadPlaylistState();
@@ -128,6 +146,9 @@ int main(int argc, char** argv)
 {
     // Global hotkeys and video embedding need X11, also under a Wayland session.
     setenv("GDK_BACKEND", "x11", 1);
+    // SDL would take SIGINT and SIGTERM for its own quit event, which nothing here reads; the
+    // signals close the main window instead (RouteShutdownSignals).
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     const std::vector<std::wstring> arguments = Arguments(argc, argv);
     if (HandedOverToRunningInstance(arguments))
         return 0;

@@ -243,15 +243,8 @@ TEST_F(ProgramRun, PlaysTheFolderOfAFile)
     const std::vector<Tone> tones = {{"album/a.flac", 440, 1}, {"album/b.ogg", 660, 1}, {"album/c.wav", 880, 1}};
     MakeTones(tones);
     WriteSettings("LoadFolder=1\n");
-    // The folder is listed in the order the file system gives.
-    std::vector<Tone> expected;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "album")) {
-        for (const Tone& tone : tones)
-            if (entry.path() == folder_ / tone.name)
-                expected.push_back(tone);
-    }
-    while (!expected.empty() && std::string(expected.front().name) != "album/b.ogg")
-        expected.erase(expected.begin());
+    // The folder plays in name order from the opened file on.
+    const std::vector<Tone> expected(tones.begin() + 1, tones.end());
     ExpectPlayedInOrder(Run({Media("album/b.ogg")}, expected.size() - 0.1), expected);
 }
 

@@ -7,6 +7,7 @@
 #include "resources/MainMenu.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
+#include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -121,5 +122,55 @@ TEST_F(FocusedWindow, OpeningTheFileMenuRefillsTheRecentFiles)
     PumpFor(std::chrono::milliseconds(100));
     RecentFileList.clear();
 }
+
+// Punctuation keys are the table's by the physical key: on AZERTY the period is Shift plus the
+// key right of the comma, on QWERTZ the plus key stands where the table's plus/equals key does.
+struct LayoutKeyCase {
+    const char* layout;
+    const char* xdotoolKey; // the physical key, named by what the layout puts on its first level
+    int command;
+};
+
+void PrintTo(const LayoutKeyCase& key, std::ostream* out)
+{
+    *out << key.layout << " " << key.xdotoolKey;
+}
+
+class KeyboardLayout : public FocusedWindow, public testing::WithParamInterface<LayoutKeyCase> {
+protected:
+    void TearDown() override
+    {
+        RunProcess({"setxkbmap", "us"});
+        FocusedWindow::TearDown();
+    }
+
+    std::vector<int> PressPhysical(const char* key)
+    {
+        seen.clear();
+        RunOrFail({"xdotool", "key", "--clearmodifiers", key});
+        PumpUntil([this] { return !seen.empty(); }, std::chrono::seconds(3));
+        PumpFor(std::chrono::milliseconds(50));
+        return seen;
+    }
+};
+
+TEST_P(KeyboardLayout, ThePhysicalKeyReachesItsCommand)
+{
+    const LayoutKeyCase& key = GetParam();
+    RunOrFail({"setxkbmap", key.layout});
+    // GDK takes the new key map from the server's notification.
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(PressPhysical(key.xdotoolKey), std::vector<int>{key.command}) << key.layout << " " << key.xdotoolKey;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayout,
+    testing::Values(LayoutKeyCase{"fr", "semicolon", IDM_SEEK_UNIT_NEXT},
+        LayoutKeyCase{"fr", "comma", IDM_SEEK_UNIT_PREV},
+        LayoutKeyCase{"fr", "ctrl+ampersand", IDM_TOGGLE_VOLUME},
+        LayoutKeyCase{"de", "ctrl+plus", IDM_TOGGLE_3D_AUDIO},
+        LayoutKeyCase{"de", "plus", IDM_EFFECT_NEXT},
+        LayoutKeyCase{"de", "udiaeresis", IDM_EFFECT_PREV},
+        LayoutKeyCase{"de", "ctrl+minus", IDM_TOGGLE_CONVOLUTION},
+        LayoutKeyCase{"de", "period", IDM_SEEK_UNIT_NEXT}));
 
 } // namespace

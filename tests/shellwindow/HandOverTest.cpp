@@ -9,9 +9,14 @@
 #include "shell/GlobalHotkeys.h"
 #include "shell/HandOver.h"
 #include "shell/MainWindow.h"
+#include "platform/audio/AudioLibrary.h"
+#include "playback/MediaOpen.h"
+#include "playback/PlayTrack.h"
+#include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +26,18 @@ namespace {
 std::wstring Wide(const std::filesystem::path& path)
 {
     return path.wstring();
+}
+
+GtkWidget* VisibleMessageBox()
+{
+    GtkWidget* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        if (GTK_IS_MESSAGE_DIALOG(node->data) && gtk_widget_get_visible(GTK_WIDGET(node->data)))
+            found = GTK_WIDGET(node->data);
+    }
+    g_list_free(toplevels);
+    return found;
 }
 
 class HandOverReceiver : public testing::TestWithParam<bool> {
@@ -92,6 +109,46 @@ TEST(GlobalHotkeyCommands, BecomePostedCommands)
         DispatchCommand(IDM_SHUFFLE);
     HotkeyBindings.clear();
     SetCommandObserver({});
+}
+
+} // namespace
+
+namespace {
+
+// A hand-over that arrives while an open's message box is shown replaces the playlist; the
+// interrupted open must not go on at the next index of the new list.
+TEST(HandOverDuringABox, TheNewListStartsFromItsFirstItem)
+{
+    TempFolder files;
+    WriteFileBytes(files / "corrupt.mp3", std::string(4000, '\x5a'));
+    for (const char* name : {"a.wav", "b.wav"})
+        RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", (files / name).string(), "synth", "3", "sine", "440"});
+    OpenWindow open;
+    DisableBatchDelay = true;
+    bool handedOver = false;
+    wxTimer boxWatch;
+    boxWatch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        GtkWidget* box = VisibleMessageBox();
+        if (box == nullptr)
+            return;
+        if (!handedOver) {
+            OnCopyDataHandOver(1, Wide(files / "a.wav"));
+            OnCopyDataHandOver(1, Wide(files / "b.wav"));
+            handedOver = true;
+        } else if (PendingOpenList.empty()) {
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+        }
+    });
+    boxWatch.Start(50);
+    Playlist = {Wide(files / "corrupt.mp3")};
+    PlayTrackAt(0, true);
+    boxWatch.Stop();
+    DisableBatchDelay = false;
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files / "a.wav"), Wide(files / "b.wav")}));
+    EXPECT_EQ(CurrentTrackIndex, 0);
+    EXPECT_EQ(BASS_ChannelIsActive(PlaybackStream), BASS_ACTIVE_PLAYING);
+    Playlist.clear();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
 #include "shell/RecentFilesMenu.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,9 @@ TEST(CommandDispatch, UnlistedIdentifiersDoNothing)
 
 TEST(CommandDispatch, HelpBoxesShowTheirTexts)
 {
+    // No viewer, in case the readme test beside this one made a readme for the test programs.
+    TempFolder noViewer;
+    ScopedEnvironment path("PATH", noViewer.Path().c_str());
     ModalDismisser dismisser;
     OpenWindow open;
     DispatchCommand(IDM_LOADED_PLUGINS);
@@ -307,3 +311,37 @@ TEST(MainWindowPort, ServesTheLogicOnlyWhileTheWindowExists)
     PumpFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(dismisser.Texts().empty());
 }
+
+namespace {
+
+// A readme that is present but finds no program to open it says so, not that it is missing; with
+// a viewer it opens without a box.
+TEST(CommandDispatch, TheReadmeBoxNamesAMissingViewer)
+{
+    const std::filesystem::path docs = std::filesystem::path(LARKSPINDLE_BINARY_DIR) / "tests" / "docs";
+    std::filesystem::create_directories(docs);
+    WriteFileBytes(docs / "readme.txt", "keys\n");
+    TempFolder bin;
+    {
+        ScopedEnvironment noViewer("PATH", bin.Path().c_str());
+        ModalDismisser dismisser;
+        OpenWindow open;
+        DispatchCommand(IDM_README);
+        ASSERT_EQ(dismisser.Texts().size(), 1u);
+        EXPECT_NE(dismisser.Texts()[0].find("no program to open it was found"), std::string::npos) << dismisser.Texts()[0];
+    }
+    WriteFileBytes(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    {
+        ScopedEnvironment viewer("PATH", (bin.Path().string() + ":/usr/bin:/bin").c_str());
+        ModalDismisser dismisser;
+        OpenWindow open;
+        DispatchCommand(IDM_README);
+        PumpUntil([&] { return std::filesystem::exists(bin / "opened"); });
+        EXPECT_TRUE(dismisser.Texts().empty());
+        EXPECT_EQ(ReadFileBytes(bin / "opened"), (docs / "readme.txt").string());
+    }
+    std::filesystem::remove_all(docs);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -131,9 +132,71 @@ TEST_F(TwoStarts, WithAPathHandsOverEvenWhenInstancesAreAllowed)
     EXPECT_NE(saved.find("Track0=" + Media("b.ogg")), std::string::npos) << saved;
 }
 
+// A path relative to the second start's folder names the file there, whatever folder the running
+// instance started in, and is kept as an absolute path.
+TEST_F(TwoStarts, ARelativePathIsTheSendersFile)
+{
+    WriteSettings(false);
+    auto first = StartRunningInstance();
+    const fs::path ownFolder = fs::current_path();
+    fs::current_path(folder_.Path());
+    auto second = Start({"b.ogg"});
+    fs::current_path(ownFolder);
+    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
+    std::this_thread::sleep_for(2s);
+    Close(*first);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("TrackCount=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track0=" + Media("b.ogg") + "\n"), std::string::npos) << saved;
+}
+
 } // namespace
 
 namespace {
+
+// A logout's SIGTERM, Ctrl+C's SIGINT and a closed terminal's SIGHUP end the program through its
+// normal shut-down, with the playing position saved; without handlers of the program's own they
+// were ignored.
+TEST_F(TwoStarts, AnEndingSignalClosesThroughTheNormalShutDown)
+{
+    const std::string tone = Media("long.wav");
+    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "30", "sine", "440"});
+    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        WriteSettings(false);
+        auto program = Start({tone});
+        for (int i = 0; i < 1000 && !HasProgramWindow(program->Pid()); ++i)
+            std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(2s);
+        kill(program->Pid(), signal);
+        // Two seconds on a quiet machine; the sanitizer build on a busy one needs more.
+        EXPECT_EQ(program->WaitForExit(10s), 0) << "signal " << signal << "\n" << program->Output();
+        const std::string saved = SavedSettings();
+        const size_t at = saved.find("LastPosition=");
+        ASSERT_NE(at, std::string::npos) << saved;
+        EXPECT_GE(std::atof(saved.c_str() + at + 13), 1.0) << "signal " << signal << "\n" << saved;
+    }
+}
+
+// With LoadFolder on, an album opened from its third file plays its folder in name order,
+// ignoring case, from that file on.
+TEST_F(TwoStarts, AnAlbumOpenedFromItsThirdFileIsInNameOrder)
+{
+    WriteFileBytes(SettingsFile(), "[Playback]\nRememberState=1\nCheckForUpdates=0\nLoadFolder=1\n");
+    fs::create_directories(folder_ / "album");
+    const std::vector<std::string> names = {"Alpha.wav", "bravo.wav", "Charlie.wav", "delta.wav", "Echo.wav", "foxtrot.wav"};
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", (folder_ / "album" / *name).string(), "synth", "5", "sine", "440"});
+    auto program = Start({(folder_ / "album" / "Charlie.wav").string()});
+    for (int i = 0; i < 1000 && !HasProgramWindow(program->Pid()); ++i)
+        std::this_thread::sleep_for(20ms);
+    Close(*program);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("CurrentTrack=2\n"), std::string::npos) << saved;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string track = "Track" + std::to_string(i) + "=" + (folder_ / "album" / names[i]).string() + "\n";
+        EXPECT_NE(saved.find(track), std::string::npos) << track << saved;
+    }
+}
 
 // The first start's own command line: existing paths in order, folders unscanned, the rest
 // dropped.

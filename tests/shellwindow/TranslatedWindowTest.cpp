@@ -2,9 +2,12 @@
 // table gives it for the language in the settings, key hints kept.
 #include "WindowTestSupport.h"
 
+#include "core/RecentFiles.h"
 #include "core/Translation.h"
+#include "resources/CommandIds.h"
 #include "resources/MainMenu.h"
 #include "shell/MainWindow.h"
+#include "shell/RecentFilesMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,21 @@ TEST_P(TranslatedWindow, MenuBarReadsInTheLanguageOfTheSettings)
         EXPECT_EQ(bar->GetMenuLabel(i), Expected(menus[i].title));
         ExpectMenuReads(bar->GetMenu(i), menus[i]);
     }
+}
+
+// The recent-files submenu is refilled after the language changed under a menu that still reads in
+// the language the window started with.
+TEST_P(TranslatedWindow, TheRecentFilesAreRefilledAfterALanguageSwitch)
+{
+    OpenWindow open;
+    SetLanguage(std::string(GetParam()) == "en" ? "fr" : "en");
+    RecentFileList = {L"/music/one.flac"};
+    wxMenuBar* bar = open.Window()->GetMenuBar();
+    RebuildRecentMenu(bar);
+    wxMenuItem* first = bar->FindItem(IDM_RECENT_FIRST);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetItemLabel(), "&1 one.flac");
+    RecentFileList.clear();
 }
 
 TEST_P(TranslatedWindow, LanguagesReallyDiffer)

@@ -1,0 +1,18 @@
+#pragma once
+// What the screen reader reads of a widget the toolkit leaves unnamed. On GTK, wx gives its own
+// windows (panels it draws itself) no accessible name or role; these set them on the widget's ATK
+// object, which AT-SPI exposes. The widget arguments are GtkWidget pointers (wxWindow::GetHandle);
+// null does nothing. User-interface thread only.
+#include <string>
+
+// Names the widget (UTF-8), as a label would; an unchanged name raises no change event.
+void SetAccessibleName(void* gtkWidget, const std::string& name);
+
+// Gives the widget the status-bar role, so "read status bar" finds it, and its fields' text as
+// its name (UTF-8), kept current by calling again with every change.
+void SetAccessibleStatusBar(void* gtkWidget, const std::string& text);
+
+// Message boxes without a secondary text keep GTK's empty secondary label, which the screen
+// reader meets as a focusable object without a name; from this call on it is left out of the
+// focus chain of every message box shown. Idempotent.
+void LeaveOutEmptyMessageLabels();

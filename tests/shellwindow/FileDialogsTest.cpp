@@ -1,0 +1,106 @@
+// The Open and Add Folder dialogs finish from the keyboard alone: a path typed into GTK's chooser
+// and Enter choose it, as a screen-reader user does.
+#include "WindowTestSupport.h"
+
+#include "playback/Playlist.h"
+#include "platform/system/TextHelpers.h"
+#include "resources/CommandIds.h"
+#include "shell/CommandDispatch.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+
+namespace {
+
+GtkWidget* VisibleChooser()
+{
+    GtkWidget* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_visible(widget))
+            found = widget;
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+// Once a chooser has the focus, types the path and Enter into it with xdotool and notes the
+// chooser's title; a chooser still open long after is cancelled, so a failing test ends.
+class TypedPath {
+public:
+    TypedPath(std::string path, const TempFolder& folder) : path_(std::move(path)), output_(folder / "xdotool.txt")
+    {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
+        timer_.Start(100);
+    }
+    const std::string& Title() const { return title_; }
+
+private:
+    void Step()
+    {
+        GtkWidget* chooser = VisibleChooser();
+        if (chooser == nullptr)
+            return;
+        if (!typist_ && gtk_window_is_active(GTK_WINDOW(chooser))) {
+            title_ = gtk_window_get_title(GTK_WINDOW(chooser)) ?: "";
+            typist_ = Xdotool({"type", "--delay", "0", path_});
+        } else if (typist_ && !enter_ && !typist_->Running()) {
+            enter_ = Xdotool({"sleep", "0.5", "key", "Return"});
+        } else if (++waited_ > 200) {
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        }
+    }
+
+    std::unique_ptr<ProgramProcess> Xdotool(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+        return std::make_unique<ProgramProcess>(arguments, output_);
+    }
+
+    std::string path_;
+    std::filesystem::path output_;
+    wxTimer timer_;
+    std::string title_;
+    std::unique_ptr<ProgramProcess> typist_;
+    std::unique_ptr<ProgramProcess> enter_;
+    int waited_ = 0;
+};
+
+class FileDialogs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(folder_ / "album");
+        for (const char* name : {"album/b.wav", "album/a.wav"})
+            RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", (folder_ / name).string(), "synth", "5", "sine", "440"});
+    }
+    TempFolder folder_;
+    OpenWindow open_;
+};
+
+TEST_F(FileDialogs, AddFolderTakesATypedFolderAndEnter)
+{
+    const std::string album = (folder_ / "album").string();
+    TypedPath typed(album + "/", folder_);
+    ASSERT_TRUE(DispatchCommand(IDM_ADD_FOLDER));
+    EXPECT_EQ(typed.Title(), "Select folder to add to playlist");
+    EXPECT_EQ(Playlist, (std::vector<std::wstring>{Utf8ToWide(album + "/a.wav"), Utf8ToWide(album + "/b.wav")}));
+}
+
+TEST_F(FileDialogs, OpenTakesATypedFileAndEnter)
+{
+    const std::string file = (folder_ / "album/b.wav").string();
+    TypedPath typed(file, folder_);
+    ASSERT_TRUE(DispatchCommand(IDM_OPEN));
+    EXPECT_EQ(typed.Title(), "Open");
+    ASSERT_GE(CurrentTrackIndex, 0);
+    ASSERT_LT(static_cast<size_t>(CurrentTrackIndex), Playlist.size());
+    EXPECT_EQ(Playlist[static_cast<size_t>(CurrentTrackIndex)], Utf8ToWide(file));
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// What a screen reader reads of the real program over AT-SPI: the status bar's fields, and a name
+// on every object that can take the focus, in the main window and in a message box.
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct AccessibleObject {
+    std::string role;
+    bool focusable = false;
+    std::string name;
+};
+
+// The tree as tests/support/accessible_tree.py prints it (Debian's own python3 has pyatspi).
+std::vector<AccessibleObject> AccessibleTree(pid_t pid)
+{
+    const ProcessResult dump = RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
+        std::to_string(pid)});
+    std::vector<AccessibleObject> objects;
+    std::istringstream lines(dump.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string depth, focusable;
+        AccessibleObject object;
+        if (std::getline(fields, depth, '\t') && std::getline(fields, object.role, '\t') && std::getline(fields, focusable, '\t')) {
+            std::getline(fields, object.name);
+            object.focusable = focusable == "1";
+            objects.push_back(object);
+        }
+    }
+    return objects;
+}
+
+std::string NameOfRole(const std::vector<AccessibleObject>& tree, const std::string& role)
+{
+    for (const AccessibleObject& object : tree) {
+        if (object.role == role)
+            return object.name;
+    }
+    return {};
+}
+
+std::string UnnamedFocusable(const std::vector<AccessibleObject>& tree)
+{
+    std::string unnamed;
+    for (const AccessibleObject& object : tree) {
+        if (object.focusable && object.name.empty())
+            unnamed += object.role + "; ";
+    }
+    return unnamed;
+}
+
+class ReadByScreenReader : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(folder_ / "app");
+        fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
+        WriteFileBytes(folder_ / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+        const fs::path runtime = folder_ / "run";
+        fs::create_directories(runtime);
+        chmod(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+
+    std::unique_ptr<ProgramProcess> Start(const std::string& item)
+    {
+        return std::make_unique<ProgramProcess>(std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), item},
+            folder_ / "output.txt");
+    }
+
+    // Polls the tree until the condition holds, at most 20 seconds; the last tree read.
+    static std::vector<AccessibleObject> TreeWhen(pid_t pid, const std::function<bool(const std::vector<AccessibleObject>&)>& condition)
+    {
+        std::vector<AccessibleObject> tree;
+        for (int i = 0; i < 100; ++i) {
+            tree = AccessibleTree(pid);
+            if (condition(tree))
+                break;
+            std::this_thread::sleep_for(200ms);
+        }
+        return tree;
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(ReadByScreenReader, TheStatusBarReadsTimeVolumeAndStateAndFollowsPlayback)
+{
+    const std::string tone = (folder_ / "tone.wav").string();
+    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "20", "sine", "440"});
+    auto program = Start(tone);
+    auto tree = TreeWhen(program->Pid(), [](const auto& objects) {
+        return NameOfRole(objects, "status bar").find("Playing") != std::string::npos;
+    });
+    const std::string first = NameOfRole(tree, "status bar");
+    EXPECT_NE(first.find(" / 0:20, Vol: 100%, Playing"), std::string::npos) << first << "\n" << program->Output();
+    tree = TreeWhen(program->Pid(), [&](const auto& objects) {
+        const std::string now = NameOfRole(objects, "status bar");
+        return !now.empty() && now != first;
+    });
+    EXPECT_NE(NameOfRole(tree, "status bar"), first);
+    EXPECT_EQ(program->CloseWindowAndWait(30s), 0) << program->Output();
+}
+
+TEST_F(ReadByScreenReader, EveryFocusableObjectOfTheWindowAndAMessageBoxHasAName)
+{
+    const std::string tone = (folder_ / "tone.wav").string();
+    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "20", "sine", "440"});
+    auto playing = Start(tone);
+    auto tree = TreeWhen(playing->Pid(), [](const auto& objects) { return !NameOfRole(objects, "status bar").empty(); });
+    EXPECT_EQ(NameOfRole(tree, "frame"), "Larkspindle - tone.wav");
+    EXPECT_EQ(UnnamedFocusable(tree), "");
+    EXPECT_EQ(playing->CloseWindowAndWait(30s), 0) << playing->Output();
+
+    const std::string corrupt = (folder_ / "corrupt.mp3").string();
+    WriteFileBytes(corrupt, std::string(4000, '\x5a'));
+    auto failing = Start(corrupt);
+    tree = TreeWhen(failing->Pid(), [](const auto& objects) { return !NameOfRole(objects, "push button").empty(); });
+    EXPECT_EQ(NameOfRole(tree, "alert"), "Error");
+    EXPECT_EQ(UnnamedFocusable(tree), "");
+}
+
+} // namespace
