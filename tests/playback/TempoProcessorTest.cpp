@@ -13,8 +13,11 @@
 
 #include <kiss_fftr.h>
 
+#include "core/AppSettings.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
+#include "playback/MediaOpen.h"
+#include "playback/Playlist.h"
 #include "playback/TempoProcessor.h"
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/RunProcess.h"
@@ -412,6 +415,35 @@ TEST_F(TempoKind, ReleasingWhilePlayingEndsTheStream)
         BASS_StreamFree(source);
         source = 0;
     }
+}
+
+class TempoKindOpening : public TempoKind {
+protected:
+    void TearDown() override
+    {
+        CloseAudioStreams();
+        DestroyTempoProcessor();
+        Playlist.clear();
+        TempoKind::TearDown();
+    }
+
+    BoxRecorder boxes;
+};
+
+// The opener takes the kind from the settings at every open: a change applies to the next file.
+TEST_F(TempoKindOpening, ChangingTheKindTakesEffectOnTheNextFile)
+{
+    Start("[Advanced]\nTempoAlgorithm=1\n");
+    const std::wstring tone = Tone().wstring();
+    Playlist = {tone};
+    ASSERT_TRUE(OpenMediaFile(tone));
+    EXPECT_EQ(CurrentTempoProcessor()->GetKind(), TempoKindSpeedy);
+    TempoAlgorithm = TempoKindSignalsmith;
+    EXPECT_EQ(CurrentTempoProcessor()->GetKind(), TempoKindSpeedy);
+    ASSERT_TRUE(OpenMediaFile(tone));
+    EXPECT_EQ(CurrentTempoProcessor()->GetKind(), TempoKindSignalsmith);
+    EXPECT_NE(SourceStream, 0u) << "the opener keeps the decode stream of kinds 1 and 2";
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST(TempoProcessorFactory, MakesEachKindWithItsStartingValues)
