@@ -67,6 +67,7 @@ NonlinearSpeedup::NonlinearSpeedup(sonicStreamStruct* sonic, int sampleRate, int
     for (int i = 0; i < size; ++i)
         window_[i] = 0.5f - 0.5f * std::cos(2 * static_cast<float>(M_PI) * i / size);
     history_.assign(size, 0);
+    windowed_.resize(size);
     spectrum_.resize(size / 2 + 1);
     magnitudes_.assign(size / 2 + 1, 0);
 }
@@ -190,13 +191,12 @@ void NonlinearSpeedup::AnalyseFrame(const float* samples)
             sum += samples[i * channels_ + c];
         history_[hop_ + i] = sum / channels_;
     }
-    std::vector<float> windowed(history_.size());
-    std::transform(history_.begin(), history_.end(), window_.begin(), windowed.begin(), std::multiplies<>());
-    kiss_fftr(fft_, windowed.data(), spectrum_.data());
+    std::transform(history_.begin(), history_.end(), window_.begin(), windowed_.begin(), std::multiplies<>());
+    kiss_fftr(fft_, windowed_.data(), spectrum_.data());
     float difference = 0;
     float level = LevelFloor * static_cast<float>(spectrum_.size());
     for (std::size_t k = 0; k < spectrum_.size(); ++k) {
-        const float m = std::sqrt(std::hypot(spectrum_[k].r, spectrum_[k].i));
+        const float m = std::sqrt(std::sqrt(spectrum_[k].r * spectrum_[k].r + spectrum_[k].i * spectrum_[k].i));
         difference += std::fabs(m - magnitudes_[k]);
         level += m + magnitudes_[k];
         magnitudes_[k] = m;

@@ -59,6 +59,7 @@ private:
     kiss_fftr_cfg fft_ = nullptr;
     std::vector<float> window_;              // Hann window over two hops
     std::vector<float> history_;             // the mono mix of the last two hops
+    std::vector<float> windowed_;
     std::vector<kiss_fft_cpx> spectrum_;
     std::vector<float> magnitudes_;          // of the frame before
     float typicalChange_ = 0.1f;             // a slow average of the spectral change

@@ -11,10 +11,15 @@ using RubberBand::RubberBandStretcher;
 namespace {
 
 constexpr int BlockFrames = 1024;
-// Rubber Band hands out a block's output up to about four of its latencies late (more when it
-// slows down); the delay covers that at half speed and faster, so the output never runs dry.
+// Rubber Band hands out a block's output up to about four of its latencies late, in output frames
+// at any speed up, and longer by the time ratio when it slows down; the delay covers that, so
+// the output does not run dry.
 constexpr int LatencyMultiple = 4;
 constexpr int LeastDelay = 8192;
+// A block ratio this far from the engine's is a new speed; the engine's follows the mean in
+// steps no finer than RatioStep.
+constexpr double NewSpeed = 0.01;
+constexpr double RatioStep = 1e-5;
 // A flush feeds silence until the owed output is out; this bounds it when the engine stalls.
 constexpr int MostFlushBlocks = 256;
 
@@ -45,7 +50,6 @@ bool RubberBandStretch::Configure(int channels, float sampleRate, bool finer)
     if (channels <= 0 || sampleRate < 1)
         return false;
     const RubberBandStretcher::Options options = RubberBandStretcher::OptionProcessRealTime
-        | RubberBandStretcher::OptionPitchHighConsistency
         | (finer ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster);
     try {
         engine_ = std::make_unique<RubberBandStretcher>(static_cast<std::size_t>(sampleRate),
@@ -84,14 +88,17 @@ void RubberBandStretch::Reset()
 
 // The engine wants silence before the first input and drops its own start delay after it, so
 // that its output lines up with the input; both depend on the time ratio, known from the first
-// block on. The delay's silence, at that ratio, goes out first.
+// block on. The delay's silence goes out first: the delay in input frames, longer by the ratio
+// when slowing down, since the engine hands out its output that much later.
 void RubberBandStretch::Start(double ratio)
 {
     ratio_ = ratio;
+    inputSince_ = 0;
+    outputSince_ = 0;
     engine_->setTimeRatio(ratio);
     discard_ = static_cast<int>(engine_->getStartDelay());
     FeedSilence(static_cast<int>(engine_->getPreferredStartPad()));
-    const auto delay = static_cast<std::size_t>(std::lround(DelayFrames(*engine_) * ratio));
+    const auto delay = static_cast<std::size_t>(std::lround(DelayFrames(*engine_) * std::max(ratio, 1.0)));
     for (std::vector<float>& channel : queued_)
         channel.insert(channel.begin(), delay, 0.0f);
     owed_ = static_cast<double>(delay);
@@ -104,16 +111,32 @@ void RubberBandStretch::Process(const float* const* inputs, int inputFrames, flo
         return;
     if (inputFrames > 0) {
         const double ratio = static_cast<double>(outputFrames) / inputFrames;
-        if (!started_) {
+        if (!started_)
             Start(ratio);
-        } else if (ratio != ratio_) {
-            ratio_ = ratio;
-            engine_->setTimeRatio(ratio);
-        }
+        else
+            FollowRatio(inputFrames, outputFrames);
         Feed(inputs, inputFrames);
         owed_ += inputFrames * ratio;
     }
     TakeOutput(outputs, outputFrames);
+}
+
+// Whole output frames per block make the block ratio wobble around the speed's; the engine gets
+// the mean since the speed last changed, and only when it moves, since a new ratio costs it work.
+void RubberBandStretch::FollowRatio(int inputFrames, int outputFrames)
+{
+    const double ratio = static_cast<double>(outputFrames) / inputFrames;
+    if (std::fabs(ratio - ratio_) > NewSpeed * ratio_) {
+        inputSince_ = 0;
+        outputSince_ = 0;
+    }
+    inputSince_ += inputFrames;
+    outputSince_ += outputFrames;
+    const double mean = outputSince_ / inputSince_;
+    if (std::fabs(mean - ratio_) > RatioStep * ratio_) {
+        ratio_ = mean;
+        engine_->setTimeRatio(mean);
+    }
 }
 
 void RubberBandStretch::Flush(std::vector<std::vector<float>>& outputs)

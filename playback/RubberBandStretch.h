@@ -38,6 +38,7 @@ public:
 private:
     bool Configure(int channels, float sampleRate, bool finer);
     void Start(double ratio);
+    void FollowRatio(int inputFrames, int outputFrames);
     void Feed(const float* const* inputs, int frames);
     void FeedSilence(int frames);
     void Collect();
@@ -47,6 +48,8 @@ private:
     int channels_ = 0;
     double pitchScale_ = 1;
     double ratio_ = 1;
+    double inputSince_ = 0;  // frames in and out since the speed last changed
+    double outputSince_ = 0;
     std::vector<std::vector<float>> queued_; // per channel: output not yet handed out
     std::vector<std::vector<float>> scratch_;
     std::vector<float> silence_; // one block of zeros, fed at the start and at a flush

@@ -1,5 +1,6 @@
 #include "playback/TempoRubberBand.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/AppSettings.h"
@@ -56,17 +57,16 @@ float SignalsmithProcessor::TonalityLimitRatio() const
 }
 
 // The stretcher's latency worth of the source goes in first and its output (the silence of the
-// latency) is thrown away, so that what is heard starts with the source's beginning. The output
-// asked for is what the speed calls for, so that the stretcher starts at the blocks' ratio.
+// latency) is thrown away, so that what is heard starts with the source's beginning. Speeding
+// up, the stretcher holds more input before it gives output, so as many more latencies go in.
 void SignalsmithProcessor::Prime()
 {
-    const auto latency = static_cast<std::size_t>(stretcher_.InputLatency() + stretcher_.OutputLatency());
-    if (latency == 0)
+    const auto latency = static_cast<double>(stretcher_.InputLatency() + stretcher_.OutputLatency());
+    if (latency <= 0)
         return;
-    const std::size_t frames = ReadIntoInputs(latency);
-    if (frames == 0)
-        return;
-    StretchInputs(frames);
+    const std::size_t frames = ReadIntoInputs(static_cast<std::size_t>(latency * std::max(1.0, SpeedFactor())));
+    if (frames > 0)
+        StretchInputs(frames);
 }
 
 // Reads up to the frames from the source and splits them into the per-channel inputs; the frames
