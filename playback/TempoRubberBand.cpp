@@ -23,11 +23,7 @@ SignalsmithProcessor::~SignalsmithProcessor()
 std::uint32_t SignalsmithProcessor::CreateStream(std::uint32_t source, float sampleRate)
 {
     std::lock_guard guard(lock_);
-    source_ = source;
-    sampleRate_ = sampleRate;
-    sourceEnded_ = false;
-    EmptyQueue();
-    if (!ReadSourceFormat(source))
+    if (!AttachSource(source, sampleRate))
         return 0;
     tonalityLimit_ = TonalityLimit;
     const float wholeRate = std::trunc(sampleRate);

@@ -23,12 +23,8 @@ SpeedyProcessor::~SpeedyProcessor()
 std::uint32_t SpeedyProcessor::CreateStream(std::uint32_t source, float sampleRate)
 {
     std::lock_guard guard(lock_);
-    sampleRate_ = sampleRate;
-    source_ = source;
-    sourceEnded_ = false;
-    EmptyQueue();
     nonlinearSpeedup_ = NonlinearSpeedup;
-    if (!ReadSourceFormat(source) || !StartSpeedy())
+    if (!AttachSource(source, sampleRate) || !StartSpeedy())
         return 0;
     if (CreateOutputStream() == 0)
         speedy_.reset();

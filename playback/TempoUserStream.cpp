@@ -116,8 +116,12 @@ double UserStreamProcessor::SpeedFactor() const
     return std::clamp((tempo_ + 100.0) / 100.0 * rate_, SlowestSpeed, fastest_);
 }
 
-bool UserStreamProcessor::ReadSourceFormat(std::uint32_t source)
+bool UserStreamProcessor::AttachSource(std::uint32_t source, float sampleRate)
 {
+    source_ = source;
+    sampleRate_ = sampleRate;
+    sourceEnded_ = false;
+    EmptyQueue();
     BASS_CHANNELINFO info{};
     if (!BASS_ChannelGetInfo(source, &info) || info.chans == 0)
         return false;

@@ -36,8 +36,9 @@ protected:
 
     // With the lock held: (tempo + 100) / 100 x rate within 0.1 and the kind's fastest.
     double SpeedFactor() const;
-    // With the lock held: the source's facts into channels_; false when it has none.
-    bool ReadSourceFormat(std::uint32_t source);
+    // With the lock held, at stream creation: takes the source and rate, empties the queue and
+    // reads the source's channel count; false when the source has none.
+    bool AttachSource(std::uint32_t source, float sampleRate);
     // With the lock held: the user stream over this processor, 0 on failure.
     std::uint32_t CreateOutputStream();
     // Moves the source to the time, dropping what its decoder holds.
