@@ -347,8 +347,9 @@ bool OpenMediaFile(const std::wstring& path)
     ApplyChannelEffects();
     EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
     const double resume = SavedResumePosition(path);
-    if (resume > 0)
-        CurrentTempoProcessor()->SeekSeconds(resume);
+    TempoProcessor* processor = CurrentTempoProcessor();
+    if (resume > 0 && processor != nullptr)
+        processor->SeekSeconds(resume);
     BASS_ChannelPlay(PlaybackStream, false);
     ReadChapters();
     LeaveVideoMode();

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "playback/TempoRubberBand.h"
+#include "playback/TempoSonic.h"
 #include "playback/TempoSoundTouch.h"
 
 namespace {
@@ -12,11 +14,16 @@ int nextKind = TempoKindSoundTouch;
 
 } // namespace
 
-// Kinds 1 and 2 fall back to the tempo stream until their engines are part of the program; the
-// fallback is the rule for every kind that cannot be made.
-std::unique_ptr<TempoProcessor> CreateTempoProcessor(int)
+std::unique_ptr<TempoProcessor> CreateTempoProcessor(int kind)
 {
-    return std::unique_ptr<TempoProcessor>(new (std::nothrow) SoundTouchProcessor());
+    switch (kind) {
+    case TempoKindSpeedy:
+        return std::unique_ptr<TempoProcessor>(new (std::nothrow) SpeedyProcessor());
+    case TempoKindSignalsmith:
+        return std::unique_ptr<TempoProcessor>(new (std::nothrow) SignalsmithProcessor());
+    default:
+        return std::unique_ptr<TempoProcessor>(new (std::nothrow) SoundTouchProcessor());
+    }
 }
 
 void SetTempoProcessorKind(int kind)

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <kiss_fftr.h>
+
 #include "core/AppSettings.h"
 #include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
@@ -30,12 +32,12 @@ constexpr float Silence = 0.01f;
 // SDL's disk driver writes blocks of 1024 frames; two more blocks mean the last mixed one is out.
 constexpr std::uintmax_t TailBytes = 2 * 1024 * 2 * sizeof(float);
 
-std::vector<float> LeftChannel(const std::vector<float>& stereo)
+std::vector<float> FirstChannel(const std::vector<float>& interleaved, int channels)
 {
-    std::vector<float> left(stereo.size() / 2);
-    for (std::size_t i = 0; i < left.size(); ++i)
-        left[i] = stereo[2 * i];
-    return left;
+    std::vector<float> first(interleaved.size() / channels);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        first[i] = interleaved[channels * i];
+    return first;
 }
 
 std::uintmax_t FileSize(const std::filesystem::path& file)
@@ -51,6 +53,12 @@ void MakeTone(const std::filesystem::path& file, double frequency, double second
 {
     RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", file.string(), "synth", std::to_string(seconds), "sine",
         std::to_string(frequency), "vol", std::to_string(amplitude)});
+}
+
+void MakeSpeech(const std::filesystem::path& file)
+{
+    RunOrFail({"espeak-ng", "-s", "140", "-w", file.string(),
+        "Please remember to bring the blue folder to the meeting tomorrow morning."});
 }
 
 void LoadSettingsText(const TempFolder& folder, const std::string& ini)
@@ -96,7 +104,12 @@ std::vector<float> DiskOutput::PlayToEnd(std::uint32_t stream, double limitSecon
 
 Sound Measure(const std::vector<float>& stereo)
 {
-    const std::vector<float> left = LeftChannel(stereo);
+    return MeasureAt(stereo, 2, OutputRate);
+}
+
+Sound MeasureAt(const std::vector<float>& interleaved, int channels, double rate)
+{
+    const std::vector<float> left = FirstChannel(interleaved, channels);
     std::size_t first = left.size();
     std::size_t last = 0;
     for (std::size_t i = 0; i < left.size(); ++i) {
@@ -108,7 +121,7 @@ Sound Measure(const std::vector<float>& stereo)
     Sound sound;
     if (first >= last)
         return sound;
-    sound.seconds = (last - first) / OutputRate;
+    sound.seconds = (last - first) / rate;
     const std::size_t margin = (last - first) / 10;
     const std::size_t from = first + margin;
     const std::size_t to = last - margin;
@@ -126,8 +139,42 @@ Sound Measure(const std::vector<float>& stereo)
     }
     sound.rms = std::sqrt(power / double(to - from));
     if (crossings > 1)
-        sound.frequency = (crossings - 1) * OutputRate / double(lastCrossing - firstCrossing);
+        sound.frequency = (crossings - 1) * rate / double(lastCrossing - firstCrossing);
     return sound;
+}
+
+// Over frames of 2048 samples with a Hann window, the spectra's power summed.
+double SpectralCentroid(const std::vector<float>& interleaved, int channels, double rate)
+{
+    constexpr int Size = 2048;
+    const std::vector<float> left = FirstChannel(interleaved, channels);
+    kiss_fftr_cfg fft = kiss_fftr_alloc(Size, 0, nullptr, nullptr);
+    std::vector<float> frame(Size);
+    std::vector<kiss_fft_cpx> spectrum(Size / 2 + 1);
+    double weighted = 0;
+    double total = 0;
+    for (std::size_t start = 0; start + Size <= left.size(); start += Size / 2) {
+        for (int i = 0; i < Size; ++i)
+            frame[i] = left[start + i] * static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / Size));
+        kiss_fftr(fft, frame.data(), spectrum.data());
+        for (int k = 1; k <= Size / 2; ++k) {
+            const double power = double(spectrum[k].r) * spectrum[k].r + double(spectrum[k].i) * spectrum[k].i;
+            weighted += power * k * rate / Size;
+            total += power;
+        }
+    }
+    kiss_fftr_free(fft);
+    return total > 0 ? weighted / total : 0;
+}
+
+std::vector<float> ReadSamples(const std::filesystem::path& file)
+{
+    const std::filesystem::path raw = file.string() + ".f32";
+    RunOrFail({"sox", file.string(), "-t", "f32", raw.string()});
+    const std::string bytes = ReadFileBytes(raw);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
 }
 
 BoxRecorder::BoxRecorder()

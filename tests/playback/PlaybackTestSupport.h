@@ -18,6 +18,9 @@ namespace playbacktest {
 // A stereo sine tone in the format of the file's extension.
 void MakeTone(const std::filesystem::path& file, double frequency, double seconds, double amplitude = 0.5);
 
+// A spoken sentence from espeak-ng, mono at its own rate (22050 Hz), as WAV.
+void MakeSpeech(const std::filesystem::path& file);
+
 // Writes the settings file of the folder with this INI text and loads it as the program does at
 // start. The translation table is registered in English.
 void LoadSettingsText(const TempFolder& folder, const std::string& ini);
@@ -44,6 +47,13 @@ struct Sound {
     double rms = 0;       // of the left channel, transients at both ends left out
 };
 Sound Measure(const std::vector<float>& stereo);
+// The same for interleaved samples of any channel count and rate.
+Sound MeasureAt(const std::vector<float>& interleaved, int channels, double rate);
+// The power-weighted mean frequency of the first channel's spectrum: it follows a pitch shift of
+// speech and stays put when only the tempo changes.
+double SpectralCentroid(const std::vector<float>& interleaved, int channels, double rate);
+// The interleaved float samples of a sound file, as sox reads them.
+std::vector<float> ReadSamples(const std::filesystem::path& file);
 
 // Stands in for the window while it exists: records every box the program shows.
 class BoxRecorder {

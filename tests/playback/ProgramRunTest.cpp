@@ -303,3 +303,46 @@ TEST_F(ProgramRun, ThePlaylistPositionsAndRecentFilesSurviveARestart)
 }
 
 } // namespace
+
+namespace {
+
+struct KindRun {
+    const char* name;
+    const char* settings; // [Advanced] TempoAlgorithm and what goes with it
+};
+
+class ProgramRunKind : public ProgramRun, public testing::WithParamInterface<KindRun> {};
+
+} // namespace
+
+// What the chosen tempo kind makes of a tone at twice the tempo and an octave up, and of a
+// spoken sentence at twice the tempo, as the listener hears it.
+TEST_P(ProgramRunKind, TheTempoKindStretchesWhatIsHeard)
+{
+    MakeTones({{"tone.flac", 440, 1}});
+    WriteSettings(std::string("Tempo=100\n") + GetParam().settings);
+    ExpectPlayedInOrder(Run({Media("tone.flac")}, 0.45), {{"tone.flac", 440, 0.5}});
+
+    // The cheaper stretcher shifts by a few hertz too many.
+    WriteSettings(std::string("Pitch=12\n") + GetParam().settings);
+    const std::vector<float> octave = WithoutGaps(Run({Media("tone.flac")}, 0.9));
+    const LoudSpan span = FindLoudSpan(octave);
+    EXPECT_NEAR(span.Seconds(), 1, 0.25);
+    EXPECT_NEAR(FrequencyBetween(octave, span.first + (span.last - span.first) / 5, span.last - (span.last - span.first) / 5),
+        880, 880 * 0.01);
+
+    playbacktest::MakeSpeech(folder_ / "speech.wav");
+    const std::vector<float> spoken = playbacktest::ReadSamples(folder_ / "speech.wav");
+    const double spokenSeconds = playbacktest::MeasureAt(spoken, 1, 22050).seconds;
+    WriteSettings(std::string("Tempo=100\n") + GetParam().settings);
+    const std::vector<float> heard = Run({Media("speech.wav")}, spokenSeconds / 2 - 0.1);
+    EXPECT_NEAR(FindLoudSpan(heard).Seconds(), spokenSeconds / 2, spokenSeconds / 2 * 0.03 + 0.05);
+    EXPECT_NEAR(playbacktest::SpectralCentroid(heard, 1, Rate) / playbacktest::SpectralCentroid(spoken, 1, 22050), 1,
+        0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProgramRunKind,
+    testing::Values(KindRun{"Sonic", "[Advanced]\nTempoAlgorithm=1\n"},
+        KindRun{"RubberBand", "[Advanced]\nTempoAlgorithm=2\n"},
+        KindRun{"RubberBandCheaper", "[Advanced]\nTempoAlgorithm=2\n[Signalsmith]\nPreset=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
