@@ -102,6 +102,7 @@ std::size_t Channel::Produce(void* out, std::size_t frames)
             else
                 entry.effect->Process(out, bytes);
         });
+        FeedEncoders(*this, out, got);
     }
     if (ended && IsDecode() && !endFired) {
         endFired = true;
@@ -202,6 +203,7 @@ void ReleaseChannel(const ChannelPtr& channel)
         // Waits for a GetData caller or a tempo stream reading this channel to finish.
         std::lock_guard guard(channel->processLock);
     }
+    EndEncoders(*channel);
     channel->chain.Clear();
     channel->syncs.Clear();
 }
