@@ -63,12 +63,19 @@ struct Format {
     const char* extension;
     const char* codec;
     std::uint32_t (*start)(std::uint32_t channel, std::uint32_t flags, const char* path);
-    double kbps; // asked for; 0: not checked
+    double kbps;       // asked for; 0: not checked
+    double probeSlack; // seconds ffprobe may add: MP3 counts whole frames and the encoder delay
 };
 
 const Format Formats[] = {
     {".wav", "pcm_s16le", [](std::uint32_t c, std::uint32_t f, const char* p) {
-         return BASS_Encode_StartPCMFile(c, f | BASS_ENCODE_FP_16BIT, p); }, 0},
+         return BASS_Encode_StartPCMFile(c, f | BASS_ENCODE_FP_16BIT, p); }, 0, 0},
+    {".mp3", "mp3", [](std::uint32_t c, std::uint32_t f, const char* p) {
+         return BASS_Encode_MP3_StartFile(c, "--preset cbr 192", f, p); }, 192, 2 * 1152 / 44100.0},
+    {".ogg", "vorbis", [](std::uint32_t c, std::uint32_t f, const char* p) {
+         return BASS_Encode_OGG_StartFile(c, "--bitrate 128", f, p); }, 128, 0},
+    {".flac", "flac", [](std::uint32_t c, std::uint32_t f, const char* p) {
+         return BASS_Encode_FLAC_StartFile(c, nullptr, f | BASS_ENCODE_FP_16BIT, p); }, 0, 0},
 };
 
 // The tone recorded through the decode channel that plays it.
@@ -113,16 +120,29 @@ TEST_P(EncoderTest, RecordsTheToneAtItsFrequencyLengthAndFormat)
     EXPECT_EQ(probe["codec_name"], GetParam().codec);
     EXPECT_EQ(probe["sample_rate"], "44100");
     EXPECT_EQ(probe["channels"], "2");
-    EXPECT_NEAR(Number(probe, "duration"), ToneSeconds, 0.03);
-    if (GetParam().kbps > 0) {
-        EXPECT_NEAR(Number(probe, "bit_rate") / 1000, GetParam().kbps, GetParam().kbps * 0.05);
-    }
+    EXPECT_NEAR(Number(probe, "duration"), ToneSeconds + GetParam().probeSlack / 2, 0.03 + GetParam().probeSlack / 2);
 
     std::vector<float> back = ReadBack();
     EXPECT_NEAR(back.size() / 2 / 44100.0, ToneSeconds, 0.03);
     std::vector<float> left = ChannelOf(back, 2, 0);
     EXPECT_NEAR(ZeroCrossingFrequency(left, 44100), ToneHz, 1);
     EXPECT_NEAR(Rms(left), 0.5 / std::sqrt(2.0), 0.02);
+}
+
+// Noise, which no encoder can squeeze below the rate it was given; long enough that the headers
+// (Vorbis's are a few kilobytes) count for little.
+TEST_P(EncoderTest, KeepsTheBitRateAskedFor)
+{
+    if (GetParam().kbps == 0)
+        GTEST_SKIP() << "no bit rate to ask for";
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", (folder / "noise.wav").string(), "synth", "8", "whitenoise",
+        "vol", "0.3"});
+    std::uint32_t noise = OpenFile(folder / "noise.wav", FileFlags);
+    std::uint32_t encoder = GetParam().start(noise, 0, output.c_str());
+    ASSERT_NE(encoder, 0u) << BASS_ErrorGetCode();
+    DecodeAll(noise);
+    ASSERT_TRUE(BASS_Encode_Stop(encoder));
+    EXPECT_NEAR(Number(Probe(output), "bit_rate") / 1000, GetParam().kbps, GetParam().kbps * 0.08);
 }
 
 // Freeing the channel finishes the file of an auto-free encoder and frees the encoder.
@@ -173,6 +193,31 @@ TEST(Encoder, AnExistingFileIsNeverOverwrittenAndAMissingFolderFails)
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
     EXPECT_EQ(BASS_Encode_StartPCMFile(source + 1000, 0, (folder / "y.wav").c_str()), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
+// Options an encoder does not know are refused before a file is made.
+TEST(Encoder, UnknownOptionsAreRefusedAndLeaveNoFile)
+{
+    TempFolder folder;
+    QuietDevice device;
+    MakeTone(folder / "tone.wav", ToneHz, 0.5);
+    std::uint32_t source = OpenFile(folder / "tone.wav", FileFlags);
+    auto output = (folder / "out").string();
+    const std::uint32_t refused[] = {
+        BASS_Encode_MP3_StartFile(source, "--preset fast", 0, output.c_str()),
+        BASS_Encode_MP3_StartFile(source, "--preset cbr 19x", 0, output.c_str()),
+        BASS_Encode_OGG_StartFile(source, "--bitrate", 0, output.c_str()),
+        BASS_Encode_OGG_StartFile(source, "--bitrate 100000", 0, output.c_str()),
+        BASS_Encode_FLAC_StartFile(source, "--best", 0, output.c_str()),
+    };
+    for (std::uint32_t encoder : refused)
+        EXPECT_EQ(encoder, 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+    EXPECT_FALSE(std::filesystem::exists(output));
+    std::uint32_t wide = BASS_Encode_MP3_StartFile(source, L"--preset cbr 128", BASS_UNICODE,
+        (folder.Path() / L"wide.mp3").wstring().c_str());
+    EXPECT_NE(wide, 0u) << BASS_ErrorGetCode();
+    EXPECT_TRUE(BASS_Encode_Stop(wide));
 }
 
 // What is recorded does not depend on the volume: a muted stream is recorded at full level.
