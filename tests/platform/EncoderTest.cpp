@@ -131,10 +131,10 @@ TEST_P(EncoderTest, RecordsTheToneAtItsFrequencyLengthAndFormat)
 
 // Noise, which no encoder can squeeze below the rate it was given; long enough that the headers
 // (Vorbis's are a few kilobytes) count for little.
-TEST_P(EncoderTest, KeepsTheBitRateAskedFor)
+class EncoderBitRateTest : public EncoderTest {};
+
+TEST_P(EncoderBitRateTest, KeepsTheBitRateAskedFor)
 {
-    if (GetParam().kbps == 0)
-        GTEST_SKIP() << "no bit rate to ask for";
     RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", (folder / "noise.wav").string(), "synth", "8", "whitenoise",
         "vol", "0.3"});
     std::uint32_t noise = OpenFile(folder / "noise.wav", FileFlags);
@@ -157,8 +157,14 @@ TEST_P(EncoderTest, AnAutoFreeEncoderEndsWithItsChannelAndLeavesAPlayableFile)
     EXPECT_NEAR(ReadBack().size() / 2 / 44100.0, 1.0, 0.03);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EncoderTest, ::testing::ValuesIn(Formats),
-    [](const auto& info) { return std::string(info.param.extension + 1); });
+std::string FormatName(const ::testing::TestParamInfo<Format>& info)
+{
+    return info.param.extension + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EncoderTest, ::testing::ValuesIn(Formats), FormatName);
+// The formats that take a bit rate: MP3 and Ogg.
+INSTANTIATE_TEST_SUITE_P(Formats, EncoderBitRateTest, ::testing::Values(Formats[1], Formats[2]), FormatName);
 
 TEST(Encoder, TheWavHeaderCarriesTheSizesOfWhatWasWritten)
 {
