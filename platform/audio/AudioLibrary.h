@@ -188,7 +188,9 @@ bool BASS_ChannelRemoveFX(std::uint32_t handle, std::uint32_t fx);
 bool BASS_FXSetParameters(std::uint32_t fx, const void* params);
 bool BASS_FXGetParameters(std::uint32_t fx, void* params);
 
-// Encoders: record what a channel gives, after its DSP chain and before volume, to a file. The
+// Encoders: record what a channel gives to a file. An encoder sits in the channel's chain at
+// priority -1000: after the DSPs and effects set higher, before those set lower, and before the
+// volume attribute. The
 // samples go through a bounded queue to a writer thread of the encoder's own; when the writer
 // falls behind until the queue is full, the encoder stops taking samples, finishes the file with
 // what it has and notifies BASS_ENCODE_NOTIFY_QUEUE_FULL. Files are created, never overwritten:

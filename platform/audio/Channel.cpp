@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioConfig.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/EncoderTap.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/PlaybackBuffer.h"
 
@@ -102,7 +103,6 @@ std::size_t Channel::Produce(void* out, std::size_t frames)
             else
                 entry.effect->Process(out, bytes);
         });
-        FeedEncoders(*this, out, got);
     }
     if (ended && IsDecode() && !endFired) {
         endFired = true;

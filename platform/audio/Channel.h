@@ -13,7 +13,6 @@
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/CallbackList.h"
 #include "platform/audio/ChannelEffect.h"
-#include "platform/audio/EncoderTap.h"
 
 namespace audio {
 
@@ -92,7 +91,6 @@ public:
 
     CallbackList<ChainEntry> chain;
     CallbackList<SyncEntry> syncs;
-    CallbackList<EncoderTap> encoders; // recorded after the chain, before volume
     void FireSyncs(std::uint32_t type, std::uint32_t data);
 
     std::atomic<PlayState> state{PlayState::Stopped};

@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/Channel.h"
+#include "platform/audio/EncoderTap.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/PathArgument.h"
 
@@ -70,6 +71,13 @@ void RunWriteHook()
     }
     if (hook)
         hook();
+}
+
+// The chain entry of an encoder: once the encoder stops taking samples it ignores the rest.
+void TapProc(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length, void* user)
+{
+    auto* encoder = static_cast<Encoder*>(user);
+    encoder->Feed(buffer, length / encoder->BytesPerFrame());
 }
 
 std::FILE* CreateExclusive(const std::string& path)
@@ -253,27 +261,30 @@ std::uint32_t StartEncoder(std::uint32_t channel, std::uint32_t flags, const voi
         std::lock_guard guard(tableLock);
         encoders.emplace(encoder->handle, encoder);
     }
-    source->encoders.Add(EncoderTap{encoder->handle, 0, encoder});
+    ChainEntry tap;
+    tap.handle = encoder->handle;
+    tap.priority = EncoderTapPriority;
+    tap.proc = TapProc;
+    tap.user = encoder.get(); // the table, or the parked list, outlives the chain entry
+    source->chain.Add(std::move(tap));
     SetError(BASS_OK);
     return encoder->handle;
 }
 
-void FeedEncoders(Channel& channel, const void* samples, std::size_t frames)
-{
-    channel.encoders.Run([&](EncoderTap& tap) {
-        if (!tap.encoder->Feed(samples, frames))
-            channel.encoders.Remove(tap.handle);
-    });
-}
-
 void EndEncoders(Channel& channel)
 {
-    std::vector<std::shared_ptr<Encoder>> taps;
-    channel.encoders.Run([&](EncoderTap& tap) { taps.push_back(tap.encoder); });
-    channel.encoders.Clear();
-    for (const std::shared_ptr<Encoder>& encoder : taps) {
-        if (!(encoder->flags & BASS_ENCODE_AUTOFREE) || !TakeEncoder(encoder->handle))
-            continue;
+    std::vector<std::shared_ptr<Encoder>> ending;
+    {
+        std::lock_guard guard(tableLock);
+        std::erase_if(encoders, [&](const auto& entry) {
+            const std::shared_ptr<Encoder>& encoder = entry.second;
+            if (encoder->channel != channel.handle || !(encoder->flags & BASS_ENCODE_AUTOFREE))
+                return false;
+            ending.push_back(encoder);
+            return true;
+        });
+    }
+    for (const std::shared_ptr<Encoder>& encoder : ending) {
         if (OnUpdateThread()) {
             encoder->RequestFinish();
             std::lock_guard guard(tableLock);
@@ -320,7 +331,7 @@ bool BASS_Encode_Stop(std::uint32_t handle)
     if (!encoder)
         return FailFalse(BASS_ERROR_HANDLE);
     if (ChannelPtr source = FindChannel(encoder->channel))
-        source->encoders.Remove(handle);
+        source->chain.Remove(handle);
     encoder->Finish();
     return Succeed();
 }

@@ -45,6 +45,7 @@ public:
     // Processing thread: queues frames in the channel's sample format; false once the encoder no
     // longer takes samples (queue overflowed, writing failed, finishing).
     bool Feed(const void* samples, std::size_t frames);
+    std::uint32_t BytesPerFrame() const { return format_.chans * (format_.isFloat ? 4 : 2); }
     bool Active();
     void SetNotify(ENCODENOTIFYPROC* proc, void* user);
     // Any thread but the writer's: finishes the file and waits for the writer.

@@ -1,25 +1,13 @@
 #pragma once
-// The hook between a channel and the encoders that record it: each channel keeps a list of taps,
-// fed on the thread that processes the channel after its DSP chain and before volume.
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-
+// What freeing a channel tells its encoders. An encoder taps its channel as an entry of the
+// channel's chain at EncoderTapPriority: after the effects, before DSPs set lower (the program's
+// software volume) and before the volume attribute.
 namespace audio {
 
 class Channel;
-class Encoder;
 
-struct EncoderTap {
-    std::uint32_t handle = 0; // the encoder's handle
-    int priority = 0;         // unused; taps run in the order they were set
-    std::shared_ptr<Encoder> encoder;
-    bool removed = false;
-};
+inline constexpr int EncoderTapPriority = -1000;
 
-// Processing thread, processLock held: hands frames (in the channel's sample format) to every
-// encoder of the channel. Never blocks and never allocates.
-void FeedEncoders(Channel& channel, const void* samples, std::size_t frames);
 // The channel is being freed: encoders started with BASS_ENCODE_AUTOFREE finish their files and
 // go; the others stay, fed nothing, until they are stopped.
 void EndEncoders(Channel& channel);

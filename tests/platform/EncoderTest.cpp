@@ -226,14 +226,29 @@ TEST(Encoder, UnknownOptionsAreRefusedAndLeaveNoFile)
     EXPECT_TRUE(BASS_Encode_Stop(wide));
 }
 
-// What is recorded does not depend on the volume: a muted stream is recorded at full level.
-TEST(Encoder, APlayingStreamIsRecordedBeforeItsVolume)
+void HalvingDsp(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length, void*)
+{
+    auto* samples = static_cast<float*>(buffer);
+    for (std::uint32_t i = 0; i < length / 4; ++i)
+        samples[i] *= 0.5f;
+}
+
+void SilencingDsp(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length, void*)
+{
+    std::memset(buffer, 0, length);
+}
+
+// What is recorded holds the effects but not the volume: a stream muted by its volume attribute
+// and by a DSP set below the encoders (as the software volume is) is recorded at its level.
+TEST(Encoder, APlayingStreamIsRecordedAfterItsEffectsAndBeforeItsVolume)
 {
     TempFolder folder;
     QuietDevice device;
     MakeTone(folder / "tone.wav", ToneHz, 1.0);
     std::uint32_t stream = OpenFile(folder / "tone.wav", BASS_UNICODE | BASS_SAMPLE_FLOAT);
     ASSERT_TRUE(BASS_ChannelSetAttribute(stream, BASS_ATTRIB_VOL, 0.0f));
+    ASSERT_NE(BASS_ChannelSetDSP(stream, HalvingDsp, nullptr, 0), 0u);
+    ASSERT_NE(BASS_ChannelSetDSP(stream, SilencingDsp, nullptr, -2000000000), 0u);
     auto output = folder / "out.wav";
     std::uint32_t encoder = BASS_Encode_StartPCMFile(stream, BASS_ENCODE_FP_16BIT, output.c_str());
     ASSERT_NE(encoder, 0u);
@@ -244,7 +259,7 @@ TEST(Encoder, APlayingStreamIsRecordedBeforeItsVolume)
     std::uint32_t back = OpenFile(output);
     std::vector<float> left = ChannelOf(DecodeAll(back), 2, 0);
     EXPECT_NEAR(left.size() / 44100.0, 1.0, 0.01);
-    EXPECT_NEAR(Rms(left), 0.5 / std::sqrt(2.0), 0.02);
+    EXPECT_NEAR(Rms(left), 0.25 / std::sqrt(2.0), 0.01);
 }
 
 // A writer held up the way a stalled disk holds it.
