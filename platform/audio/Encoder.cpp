@@ -285,6 +285,8 @@ void EndEncoders(Channel& channel)
         });
     }
     for (const std::shared_ptr<Encoder>& encoder : ending) {
+        // Off the chain first, so that nothing feeds an encoder once it may go.
+        channel.chain.Remove(encoder->handle);
         if (OnUpdateThread()) {
             encoder->RequestFinish();
             std::lock_guard guard(tableLock);
