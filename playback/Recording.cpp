@@ -1,7 +1,161 @@
 #include "playback/Recording.h"
 
+#include <filesystem>
+#include <functional>
+
+#include "core/AppSettings.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "core/WindowPort.h"
+#include "platform/audio/AudioLibrary.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/MediaOpen.h"
+#include "resources/CommandIds.h"
+
 bool IsRecording = false;
+std::uint32_t RecordingEncoder = 0;
 
-void ToggleRecording() {}
+namespace {
 
-void StopRecording() {}
+constexpr std::uint32_t EncodeFlags = BASS_UNICODE | BASS_ENCODE_AUTOFREE;
+constexpr std::uint32_t Pcm16Flags = EncodeFlags | BASS_ENCODE_FP_16BIT;
+// Names tried when the first is taken ("name (2).wav"...), so two recordings started in the same
+// second keep both files.
+constexpr int MaxNameTries = 100;
+
+using StartCall = std::function<std::uint32_t(const wchar_t* path)>;
+
+std::wstring Joined(const std::wstring& folder, const std::wstring& name)
+{
+    bool separated = !folder.empty() && (folder.back() == L'/' || folder.back() == L'\\');
+    return separated ? folder + name : folder + L"/" + name;
+}
+
+std::wstring Numbered(const std::wstring& name, int number)
+{
+    if (number == 1)
+        return name;
+    std::size_t dot = name.rfind(L'.');
+    return name.substr(0, dot) + L" (" + std::to_wstring(number) + L")" + name.substr(dot);
+}
+
+// Starts the encoder on the first free name; the layer creates files exclusively, so a name
+// taken meanwhile is skipped rather than overwritten.
+std::uint32_t StartOnFreeName(const std::wstring& folder, const std::wstring& name, const StartCall& start)
+{
+    for (int number = 1; number <= MaxNameTries; ++number) {
+        const std::wstring path = Joined(folder, Numbered(name, number));
+        std::uint32_t encoder = start(path.c_str());
+        std::error_code error;
+        if (encoder != 0 || BASS_ErrorGetCode() != BASS_ERROR_FILEOPEN ||
+            !std::filesystem::exists(WideToUtf8(path), error))
+            return encoder;
+    }
+    return 0;
+}
+
+std::uint32_t StartPcm(const std::wstring& folder)
+{
+    std::wstring name = MakeRecordingFileName();
+    name = name.substr(0, name.rfind(L'.')) + L".wav";
+    return StartOnFreeName(folder, name, [](const wchar_t* path) {
+        return BASS_Encode_StartPCMFile(PlaybackStream, Pcm16Flags, path);
+    });
+}
+
+// The chosen format's encoder, or 0 after the warning that WAV is used instead; none for WAV.
+std::uint32_t StartChosen(const std::wstring& folder)
+{
+    const std::wstring bitrate = std::to_wstring(RecordingBitrate);
+    const std::wstring mp3Options = L"--preset cbr " + bitrate;
+    const std::wstring oggOptions = L"--bitrate " + bitrate;
+    StartCall start;
+    const char* warning = nullptr;
+    switch (RecordingFormat) {
+    case 1:
+        start = [&](const wchar_t* path) { return BASS_Encode_MP3_StartFile(PlaybackStream, mp3Options.c_str(), EncodeFlags, path); };
+        warning = "MP3 encoding failed.\nFalling back to WAV format.";
+        break;
+    case 2:
+        start = [&](const wchar_t* path) { return BASS_Encode_OGG_StartFile(PlaybackStream, oggOptions.c_str(), EncodeFlags, path); };
+        warning = "OGG encoding failed.\nFalling back to WAV format.";
+        break;
+    case 3:
+        start = [](const wchar_t* path) { return BASS_Encode_FLAC_StartFile(PlaybackStream, nullptr, Pcm16Flags, path); };
+        warning = "FLAC encoding failed.\nFalling back to WAV format.";
+        break;
+    default: return 0;
+    }
+    std::uint32_t encoder = StartOnFreeName(folder, MakeRecordingFileName(), start);
+    if (encoder == 0)
+        ShowProgramMessageBox(Translate(warning), MessageBoxIcon::Warning);
+    return encoder;
+}
+
+// Writer thread: only tells the window, which ends the recording on its own thread.
+void OnEncoderEnded(std::uint32_t handle, std::uint32_t, void*)
+{
+    QueueWindowMessage(WindowMessage::Command, IDM_RECORD, static_cast<long>(handle));
+}
+
+void EndRecording()
+{
+    BASS_Encode_Stop(RecordingEncoder);
+    RecordingEncoder = 0;
+    IsRecording = false;
+    SpeakWide(Translate("Recording stopped"), true);
+    RefreshStatusBar();
+}
+
+void StartRecording()
+{
+    if (PlaybackStream == 0) {
+        SpeakWide(Translate("Nothing to record"), false);
+        return;
+    }
+    const std::wstring folder = RecordingFolder();
+    BASS_CHANNELINFO info{};
+    if (!BASS_ChannelGetInfo(PlaybackStream, &info)) {
+        SpeakWide(Translate("Cannot get stream info"), false);
+        return;
+    }
+    std::uint32_t encoder = StartChosen(folder);
+    if (encoder == 0)
+        encoder = StartPcm(folder);
+    if (encoder == 0) {
+        std::wstring text = Translate("Failed to start recording (error %d)");
+        if (std::size_t at = text.find(L"%d"); at != std::wstring::npos)
+            text.replace(at, 2, std::to_wstring(BASS_ErrorGetCode()));
+        ShowProgramMessageBox(text, MessageBoxIcon::Error);
+        return;
+    }
+    BASS_Encode_SetNotify(encoder, OnEncoderEnded, nullptr);
+    RecordingEncoder = encoder;
+    IsRecording = true;
+    SpeakWide(Translate("Recording started"), false);
+    RefreshStatusBar();
+}
+
+} // namespace
+
+void ToggleRecording()
+{
+    if (IsRecording)
+        StopRecording();
+    else
+        StartRecording();
+}
+
+void StopRecording()
+{
+    if (IsRecording && RecordingEncoder != 0)
+        EndRecording();
+}
+
+void OnRecordCommand(long param)
+{
+    if (param == 0)
+        ToggleRecording();
+    else if (static_cast<std::uint32_t>(param) == RecordingEncoder)
+        StopRecording();
+}

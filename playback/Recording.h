@@ -1,9 +1,24 @@
 #pragma once
-// Recording what is playing to a file.
+// Recording what is playing to a file: WAV, MP3, OGG or FLAC, in the recording folder, named by
+// the date-time template. User-interface thread.
+#include <cstdint>
+#include <string>
 
-// A recording was started and not stopped. User-interface thread.
+// A recording was started and not stopped, and its encoder still runs.
 extern bool IsRecording;
+// The running recording's encoder, 0 when none.
+extern std::uint32_t RecordingEncoder;
 
 void ToggleRecording();
 // Ends a running recording; nothing when none runs.
 void StopRecording();
+// How the window handles IDM_RECORD: lParam 0 toggles; an encoder that ended on its own (its
+// stream freed, writing failed) posts its handle, which ends the recording it belongs to.
+void OnRecordCommand(long param);
+
+// The template with every token ("{year}", "{minute}"...) replaced by its strftime code.
+std::wstring ExpandRecordingTemplate(const std::wstring& pattern);
+// The file name (without folder) for a recording started now, with the format's extension.
+std::wstring MakeRecordingFileName();
+// The folder recordings go to: RecordingPath, else the user's music folder, else the current one.
+std::wstring RecordingFolder();

@@ -39,7 +39,8 @@ bool HandleTransportKey(int id, long param)
     case IDM_SHUFFLE: ToggleShuffle(); return true;
     case IDM_REPEAT: CycleRepeatMode(); return true;
     case IDM_MUTE: ToggleMute(); return true;
-    case IDM_RECORD: ToggleRecording(); return true;
+    // 820 with lParam 0 toggles; an encoder that ended on its own posts its handle.
+    case IDM_RECORD: OnRecordCommand(param); return true;
     default: return false;
     }
 }

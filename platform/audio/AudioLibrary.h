@@ -270,3 +270,36 @@ bool BASS_ChannelRemoveFX(std::uint32_t handle, std::uint32_t fx);
 // BASS_FX_BFX_PEAKEQ, the band named by lBand of the record passed in.
 bool BASS_FXSetParameters(std::uint32_t fx, const void* params);
 bool BASS_FXGetParameters(std::uint32_t fx, void* params);
+
+// Encoders: record what a channel gives to a file. An encoder sits in the channel's chain at
+// priority -1000: after the DSPs and effects set higher, before those set lower, and before the
+// volume attribute. The
+// samples go through a bounded queue to a writer thread of the encoder's own; when the writer
+// falls behind until the queue is full, the encoder stops taking samples, finishes the file with
+// what it has and notifies BASS_ENCODE_NOTIFY_QUEUE_FULL. Files are created, never overwritten:
+// an existing name fails with BASS_ERROR_FILEOPEN. With BASS_UNICODE, options and file name are
+// `const wchar_t*`. Notifications run on the encoder's writer thread.
+inline constexpr std::uint32_t BASS_ENCODE_FP_16BIT = 4;
+inline constexpr std::uint32_t BASS_ENCODE_AUTOFREE = 0x40000;
+inline constexpr std::uint32_t BASS_ENCODE_NOTIFY_ENCODER = 1;          // writing failed; file finished
+inline constexpr std::uint32_t BASS_ENCODE_NOTIFY_QUEUE_FULL = 0x10001; // samples lost; file finished
+inline constexpr std::uint32_t BASS_ENCODE_NOTIFY_FREE = 0x10002;       // stopped or auto-freed
+
+using ENCODENOTIFYPROC = void(std::uint32_t handle, std::uint32_t status, void* user);
+
+// A 16-bit PCM WAV file.
+std::uint32_t BASS_Encode_StartPCMFile(std::uint32_t handle, std::uint32_t flags, const void* file);
+// options "--preset cbr N": constant N kbps; empty: LAME's default.
+std::uint32_t BASS_Encode_MP3_StartFile(std::uint32_t handle, const void* options, std::uint32_t flags,
+    const void* file);
+// options "--bitrate N": managed N kbps; empty: quality 3.
+std::uint32_t BASS_Encode_OGG_StartFile(std::uint32_t handle, const void* options, std::uint32_t flags,
+    const void* file);
+// 16-bit FLAC; options must be empty.
+std::uint32_t BASS_Encode_FLAC_StartFile(std::uint32_t handle, const void* options, std::uint32_t flags,
+    const void* file);
+// BASS_ACTIVE_PLAYING while the encoder takes samples, else BASS_ACTIVE_STOPPED.
+std::uint32_t BASS_Encode_IsActive(std::uint32_t handle);
+bool BASS_Encode_SetNotify(std::uint32_t handle, ENCODENOTIFYPROC* proc, void* user);
+// Finishes the file with everything queued, then frees the encoder.
+bool BASS_Encode_Stop(std::uint32_t handle);

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioConfig.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/EncoderTap.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/PlaybackBuffer.h"
 
@@ -202,6 +203,7 @@ void ReleaseChannel(const ChannelPtr& channel)
         // Waits for a GetData caller or a tempo stream reading this channel to finish.
         std::lock_guard guard(channel->processLock);
     }
+    EndEncoders(*channel);
     channel->chain.Clear();
     channel->syncs.Clear();
 }
