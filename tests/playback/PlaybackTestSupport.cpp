@@ -94,6 +94,24 @@ std::vector<float> DiskOutput::PlayToEnd(std::uint32_t stream, double limitSecon
     return samples;
 }
 
+std::vector<float> WithoutGaps(const std::vector<float>& mono)
+{
+    const auto longestQuiet = static_cast<std::size_t>(OutputRate / 100);
+    std::vector<float> kept;
+    std::size_t quietFrom = 0;
+    for (std::size_t i = 0; i <= mono.size(); ++i) {
+        if (i < mono.size() && std::fabs(mono[i]) <= Silence)
+            continue;
+        if (i - quietFrom <= longestQuiet)
+            kept.insert(kept.end(), mono.begin() + static_cast<std::ptrdiff_t>(quietFrom),
+                mono.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < mono.size())
+            kept.push_back(mono[i]);
+        quietFrom = i + 1;
+    }
+    return kept;
+}
+
 Sound Measure(const std::vector<float>& stereo)
 {
     const std::vector<float> left = LeftChannel(stereo);

@@ -38,6 +38,10 @@ private:
     std::filesystem::path file_;
 };
 
+// Samples of one channel at 44100 Hz with every quiet run longer than 10 ms taken out: the gaps
+// between items and the underruns of a busy machine, which are not what the items sound like.
+std::vector<float> WithoutGaps(const std::vector<float>& mono);
+
 struct Sound {
     double seconds = 0;   // from the first to the last sample above the silence threshold
     double frequency = 0; // of the left channel, from its rising zero crossings

@@ -1,16 +1,13 @@
 // Two real starts of the program: the second hands its paths to the first, or ends, or runs as
 // an instance of its own, as AllowMultipleInstances and its arguments decide. Each test runs a
-// copy of the program in a private folder (its settings file lies beside it) with a private
-// runtime folder, so tests in parallel do not meet.
+// copy of the program in a private folder (its settings file lies beside it) in a private
+// session of its own, so tests in parallel do not meet.
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -26,10 +23,6 @@ protected:
     {
         fs::create_directories(folder_ / "app");
         fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", Program());
-        const fs::path runtime = folder_ / "run";
-        fs::create_directories(runtime);
-        chmod(runtime.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // Real short tones: an item that cannot be opened alone shows a box, which would hold the
         // program open.
         for (const char* name : {"a.flac", "b.ogg"})
@@ -51,7 +44,8 @@ protected:
     {
         std::vector<std::string> argv{Program()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return std::make_unique<ProgramProcess>(argv, folder_ / ("output" + std::to_string(++starts_) + ".txt"));
+        return std::make_unique<ProgramProcess>(argv, folder_ / ("output" + std::to_string(++starts_) + ".txt"),
+            PrivateSession(folder_.Path()));
     }
 
     std::unique_ptr<ProgramProcess> StartRunningInstance()
