@@ -226,10 +226,13 @@ TEST_F(PlaylistPlayback, PreviousRestartsAfterThreeSecondsElseGoesBack)
     EXPECT_EQ(PlaybackStream, stream);
     EXPECT_LT(playbacktest::ActivePosition(), 0.5);
 
+    // At the first item there is nothing before it: the first item is opened again.
     PlayTrackAt(0, true);
+    const std::uint32_t first = PlaybackStream;
     PreviousTrack();
     EXPECT_EQ(CurrentTrackIndex, 0);
-    EXPECT_NE(PlaybackStream, stream);
+    EXPECT_NE(PlaybackStream, first);
+    EXPECT_EQ(BASS_ChannelIsActive(PlaybackStream), BASS_ACTIVE_PLAYING);
 }
 
 TEST_F(PlaylistPlayback, MovingByItemsStopsAtTheEnds)

@@ -119,9 +119,10 @@ TEST_F(Transport, RewindOnPauseAndRelativeSeeksStayInsideTheItem)
     EXPECT_NEAR(playbacktest::ActivePosition(), Length(), 0.05);
 
     // Relative seeks wait while an item opens; an absolute one does not.
+    SeekTo(10);
     IsOpening = true;
     SeekBy(5);
-    EXPECT_NEAR(playbacktest::ActivePosition(), Length(), 0.05);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 10, 0.05);
     SeekTo(3);
     IsOpening = false;
     EXPECT_NEAR(playbacktest::ActivePosition(), 3, 0.05);
