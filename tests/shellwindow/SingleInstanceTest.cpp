@@ -5,6 +5,7 @@
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,26 @@ protected:
         return first;
     }
 
+    // A later start that hands over or ends must do so without ever showing a window.
+    static void ExpectEndsWithoutAWindow(ProgramProcess& program)
+    {
+        bool showed = false;
+        WaitUntil([&] {
+            showed = showed || HasProgramWindow(program.Pid());
+            return !program.Running();
+        });
+        EXPECT_FALSE(showed) << "the later start showed a window";
+        EXPECT_EQ(program.WaitForExit(0ms), 0) << program.Output();
+    }
+
+    // The batch replaces the playlist 300 ms after the last path and plays it: the caption then
+    // names an item.
+    static void WaitForTheHandedOverItems(ProgramProcess& running)
+    {
+        const auto namesAnItem = [&] { return ProgramWindowTitle(running.Pid()).rfind("Larkspindle - ", 0) == 0; };
+        EXPECT_TRUE(WaitUntil(namesAnItem)) << ProgramWindowTitle(running.Pid()) << "\n" << running.Output();
+    }
+
     // Closes the window as the window manager would and waits for a clean end.
     static void Close(ProgramProcess& program)
     {
@@ -75,10 +96,8 @@ TEST_F(TwoStarts, HandsOverTheExistingPathsInOrderAndEnds)
     WriteSettings(false);
     auto first = StartRunningInstance();
     auto second = Start({Media("a.flac"), Media("missing.mp3"), Media("b.ogg")});
-    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
-    // The second start ended after the running instance took both paths; the batch replaces the
-    // playlist 300 ms after the last one.
-    std::this_thread::sleep_for(2s);
+    ExpectEndsWithoutAWindow(*second);
+    WaitForTheHandedOverItems(*first);
     Close(*first);
     const std::string saved = SavedSettings();
     EXPECT_NE(saved.find("TrackCount=2"), std::string::npos) << saved;
@@ -92,8 +111,7 @@ TEST_F(TwoStarts, WithoutPathsEndsAtOnceWhenOneInstanceIsAllowed)
     WriteSettings(false);
     auto first = StartRunningInstance();
     auto second = Start({Media("missing.mp3")});
-    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
-    EXPECT_FALSE(HasProgramWindow(second->Pid()));
+    ExpectEndsWithoutAWindow(*second);
     EXPECT_TRUE(first->Running());
     Close(*first);
     EXPECT_NE(SavedSettings().find("TrackCount=0"), std::string::npos) << SavedSettings();
@@ -117,8 +135,8 @@ TEST_F(TwoStarts, WithAPathHandsOverEvenWhenInstancesAreAllowed)
     WriteSettings(true);
     auto first = StartRunningInstance();
     auto second = Start({Media("b.ogg")});
-    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
-    std::this_thread::sleep_for(2s);
+    ExpectEndsWithoutAWindow(*second);
+    WaitForTheHandedOverItems(*first);
     Close(*first);
     const std::string saved = SavedSettings();
     EXPECT_NE(saved.find("TrackCount=1"), std::string::npos) << saved;
