@@ -6,10 +6,12 @@
 #include "resources/MainMenu.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandDispatch.h"
+#include "shell/DatabaseStatement.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
 #include "shell/PlaybackState.h"
 #include "shell/RecentFiles.h"
+#include "shell/SpeechQueue.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <wx/accel.h>
 #include <wx/menu.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -30,6 +33,12 @@ std::optional<AcceleratorData> FirstKeyOf(int command)
         if (key.command == command)
             return key;
     return std::nullopt;
+}
+
+bool IsPlainArrow(const AcceleratorData& key)
+{
+    return key.flags == wxACCEL_NORMAL
+        && (key.keyCode == WXK_LEFT || key.keyCode == WXK_RIGHT || key.keyCode == WXK_UP || key.keyCode == WXK_DOWN);
 }
 
 wxString TextBeforeTab(const wxString& label)
@@ -99,8 +108,13 @@ TEST(MainWindowMenu, KeyHintsAreTheAcceleratorTableKeys)
                 EXPECT_FALSE(key.has_value());
                 continue;
             }
-            if (!hint)
+            if (!hint) {
+                // GTK takes no arrow key without a modifier for a menu item, so wx drops that
+                // hint; every other hint in a label must bind.
+                const bool hinted = std::strchr(entry.text, '\t') != nullptr;
+                EXPECT_TRUE(!hinted || (key && IsPlainArrow(*key))) << entry.text << ": the hint binds no key";
                 continue;
+            }
             ASSERT_TRUE(key.has_value()) << entry.text;
             EXPECT_EQ(hint->GetKeyCode(), key->keyCode) << entry.text;
             EXPECT_EQ(hint->GetFlags(), key->flags) << entry.text;
@@ -199,7 +213,18 @@ const std::vector<std::string> ExpectedShutdown = {
     "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
 };
 
-// The close event and File > Exit run the same sequence once, and the settings are written.
+// True when a request reaches the speech queue: it is still taking requests.
+bool SpeechQueueTakesRequests()
+{
+    bool notified = false;
+    SetSpeechPendingNotifier([&notified] { notified = true; });
+    Speak("after shut-down", true);
+    SetSpeechPendingNotifier({});
+    return notified;
+}
+
+// The close event and File > Exit run the same sequence once: the settings are written, the
+// database is closed and the speech queue takes no more requests.
 class ShutdownTest : public testing::TestWithParam<bool> {};
 
 TEST_P(ShutdownTest, RunsEveryStepInOrderAndWritesTheSettings)
@@ -207,6 +232,7 @@ TEST_P(ShutdownTest, RunsEveryStepInOrderAndWritesTheSettings)
     std::vector<std::string> steps;
     SetShutdownObserver([&steps](const char* step) { steps.emplace_back(step); });
     OpenWindow open;
+    ASSERT_NE(DbConnectionHandle(), nullptr);
     std::filesystem::remove(open.SettingsFile());
     if (GetParam())
         DispatchCommand(IDM_EXIT);
@@ -216,6 +242,8 @@ TEST_P(ShutdownTest, RunsEveryStepInOrderAndWritesTheSettings)
     SetShutdownObserver({});
     EXPECT_EQ(steps, ExpectedShutdown);
     EXPECT_TRUE(std::filesystem::exists(open.SettingsFile()));
+    EXPECT_EQ(DbConnectionHandle(), nullptr) << "the database is still open";
+    EXPECT_FALSE(SpeechQueueTakesRequests());
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseOrExit, ShutdownTest, testing::Bool(),
