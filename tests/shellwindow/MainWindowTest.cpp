@@ -12,6 +12,7 @@
 #include "shell/PlaybackState.h"
 #include "shell/RecentFiles.h"
 #include "shell/SpeechQueue.h"
+#include "tests/support/PlainArrowKey.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,6 @@ std::optional<AcceleratorData> FirstKeyOf(int command)
         if (key.command == command)
             return key;
     return std::nullopt;
-}
-
-bool IsPlainArrow(const AcceleratorData& key)
-{
-    return key.flags == wxACCEL_NORMAL
-        && (key.keyCode == WXK_LEFT || key.keyCode == WXK_RIGHT || key.keyCode == WXK_UP || key.keyCode == WXK_DOWN);
 }
 
 wxString TextBeforeTab(const wxString& label)
@@ -109,10 +104,9 @@ TEST(MainWindowMenu, KeyHintsAreTheAcceleratorTableKeys)
                 continue;
             }
             if (!hint) {
-                // GTK takes no arrow key without a modifier for a menu item, so wx drops that
-                // hint; every other hint in a label must bind.
                 const bool hinted = std::strchr(entry.text, '\t') != nullptr;
-                EXPECT_TRUE(!hinted || (key && IsPlainArrow(*key))) << entry.text << ": the hint binds no key";
+                EXPECT_TRUE(!hinted || (key && IsPlainArrowKey(key->flags, key->keyCode)))
+                    << entry.text << ": the hint binds no key";
                 continue;
             }
             ASSERT_TRUE(key.has_value()) << entry.text;
