@@ -21,14 +21,13 @@
 #include "shell/AppSettings.h"
 #include "shell/Translation.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/WaitUntil.h"
 
 namespace playbacktest {
 namespace {
 
 constexpr double OutputRate = 44100;
 constexpr float Silence = 0.01f;
-// SDL's disk driver writes blocks of 1024 frames; two more blocks mean the last mixed one is out.
-constexpr std::uintmax_t TailBytes = 2 * 1024 * 2 * sizeof(float);
 
 std::vector<float> LeftChannel(const std::vector<float>& stereo)
 {
@@ -36,13 +35,6 @@ std::vector<float> LeftChannel(const std::vector<float>& stereo)
     for (std::size_t i = 0; i < left.size(); ++i)
         left[i] = stereo[2 * i];
     return left;
-}
-
-std::uintmax_t FileSize(const std::filesystem::path& file)
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    return error ? 0 : size;
 }
 
 } // namespace
@@ -71,27 +63,14 @@ double ActivePosition()
     return processor != nullptr && processor->IsActive() ? processor->GetPositionSeconds() : -1;
 }
 
-DiskOutput::DiskOutput(const TempFolder& folder) : file_(folder / "output.raw")
-{
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
-}
-
 std::vector<float> DiskOutput::PlayToEnd(std::uint32_t stream, double limitSeconds)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(limitSeconds);
-    while (BASS_ChannelIsActive(stream) != BASS_ACTIVE_STOPPED && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED) << "the stream did not end in time";
-    const std::uintmax_t wanted = FileSize(file_) + TailBytes;
-    while (FileSize(file_) < wanted && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(limitSeconds));
+    EXPECT_TRUE(WaitUntil([stream] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED; }, limit))
+        << "the stream did not end in time";
+    EXPECT_TRUE(audio_.WaitForTail()) << "SDL wrote no more";
     ShutdownAudioEngine();
-    const std::string bytes = ReadFileBytes(file_);
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
+    return audio_.Samples();
 }
 
 std::vector<float> WithoutGaps(const std::vector<float>& mono)
@@ -114,7 +93,7 @@ std::vector<float> WithoutGaps(const std::vector<float>& mono)
 
 Sound Measure(const std::vector<float>& stereo)
 {
-    const std::vector<float> left = LeftChannel(stereo);
+    const std::vector<float> left = WithoutGaps(LeftChannel(stereo));
     std::size_t first = left.size();
     std::size_t last = 0;
     for (std::size_t i = 0; i < left.size(); ++i) {
