@@ -28,7 +28,6 @@ class PlaylistPlayback : public testing::Test {
 protected:
     void SetUp() override
     {
-        playbacktest::LoadSettingsText(folder_, "");
         SetProgramMessageRecorder([this](const std::wstring& text, ProgramMessageIcon) { boxes_.push_back(text); });
         ASSERT_TRUE(InitAudioEngine());
         Playlist.clear();
@@ -77,6 +76,7 @@ protected:
     }
 
     TempFolder folder_;
+    const playbacktest::LoadedSettings settings_{folder_, ""};
     std::vector<std::wstring> boxes_;
 };
 

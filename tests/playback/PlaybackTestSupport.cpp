@@ -45,10 +45,9 @@ void MakeTone(const std::filesystem::path& file, double frequency, double second
         std::to_string(frequency), "vol", std::to_string(amplitude)});
 }
 
-void LoadSettingsText(const TempFolder& folder, const std::string& ini)
+LoadedSettings::LoadedSettings(const TempFolder& folder, const std::string& ini)
+    : bus_("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder / "no-bus").string()).c_str())
 {
-    // The keyring is never asked: the bus address leads nowhere.
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder / "no-bus").string()).c_str(), 1);
     const std::filesystem::path file = folder / "Larkspindle.ini";
     WriteFileBytes(file, ini);
     SettingsPath = file.wstring();

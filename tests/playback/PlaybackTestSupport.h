@@ -12,6 +12,7 @@
 
 #include "shell/ProgramMessageBox.h"
 #include "tests/support/DiskAudio.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace playbacktest {
@@ -20,8 +21,15 @@ namespace playbacktest {
 void MakeTone(const std::filesystem::path& file, double frequency, double seconds, double amplitude = 0.5);
 
 // Writes the settings file of the folder with this INI text and loads it as the program does at
-// start. The translation table is registered in English.
-void LoadSettingsText(const TempFolder& folder, const std::string& ini);
+// start; the translation table is registered in English. While the object lives the keyring is
+// never asked: the bus address leads nowhere.
+class LoadedSettings {
+public:
+    LoadedSettings(const TempFolder& folder, const std::string& ini);
+
+private:
+    ScopedEnvironment bus_;
+};
 
 // The current tempo processor's position in seconds, or -1 when no processor is active.
 double ActivePosition();

@@ -41,7 +41,6 @@ class Transport : public testing::Test {
 protected:
     void SetUp() override
     {
-        playbacktest::LoadSettingsText(folder_, "");
         SetProgramMessageRecorder([](const std::wstring&, ProgramMessageIcon) {});
         ASSERT_TRUE(DbOpen((folder_ / "Larkspindle.db").wstring()));
         ASSERT_TRUE(InitAudioEngine());
@@ -72,6 +71,7 @@ protected:
     }
 
     TempFolder folder_;
+    const playbacktest::LoadedSettings settings_{folder_, ""};
 };
 
 TEST_F(Transport, PauseStopAndPlayKeepOrRestartThePosition)
