@@ -64,7 +64,7 @@ double ActivePosition()
 
 std::vector<float> DiskOutput::PlayToEnd(std::uint32_t stream, double limitSeconds)
 {
-    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(limitSeconds));
+    const auto limit = std::chrono::milliseconds(static_cast<long>(limitSeconds * 1000));
     EXPECT_TRUE(WaitUntil([stream] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED; }, limit))
         << "the stream did not end in time";
     EXPECT_TRUE(audio_.WaitForTail()) << "SDL wrote no more";

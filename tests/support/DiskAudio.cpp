@@ -19,7 +19,9 @@ std::uintmax_t FileSize(const std::filesystem::path& file)
 } // namespace
 
 DiskAudio::DiskAudio(const TempFolder& folder)
-    : file_(folder / "output.raw"), driver_("SDL_AUDIODRIVER", "disk"), fileVariable_("SDL_DISKAUDIOFILE", file_.c_str())
+    : file_(folder / "output.raw")
+    , driver_("SDL_AUDIODRIVER", "disk")
+    , fileVariable_("SDL_DISKAUDIOFILE", file_.c_str())
 {
 }
 
