@@ -1,5 +1,6 @@
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/WaitUntil.h"
 
 #include "core/AppSettings.h"
 #include "platform/system/SecretStore.h"
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -67,18 +67,11 @@ bool NameHasOwner(const std::string& name)
     return answer.exitCode == 0 && answer.output.find("boolean true") != std::string::npos;
 }
 
-// Waits for a readiness condition; the deadline only guards against a hang, it is not a timing
-// assumption.
-template <class Condition>
-bool WaitFor(Condition condition)
+// The key as the keyring holds it, read by another client than the program (empty when none).
+std::string KeyringApiKey()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    const ProcessResult found = RunProcess({ "secret-tool", "lookup", "xdg:schema", "Larkspindle", "name", "ApiKey" });
+    return found.exitCode == 0 ? found.output : std::string();
 }
 
 // A D-Bus session of the test's own (no service is ever activated on it), optionally with a
@@ -102,13 +95,15 @@ public:
         bus_.emplace(std::vector<std::string> { "dbus-daemon", "--nofork",
                                                 "--config-file=" + (settings_.Folder() / "bus.conf").string() },
                      "");
-        ready_ = bus_->Started() && WaitFor([] { return NameHasOwner("org.freedesktop.DBus"); });
+        ready_ = bus_->Started()
+            && WaitUntil([] { return NameHasOwner("org.freedesktop.DBus"); }, std::chrono::seconds(60));
         if (!ready_ || !withKeyring)
             return;
         keyring_.emplace(std::vector<std::string> { "gnome-keyring-daemon", "--foreground", "--unlock",
                                                     "--components=secrets" },
                          "test-password");
-        ready_ = keyring_->Started() && WaitFor([] { return NameHasOwner("org.freedesktop.secrets"); });
+        ready_ = keyring_->Started()
+            && WaitUntil([] { return NameHasOwner("org.freedesktop.secrets"); }, std::chrono::seconds(60));
     }
 
     bool Ready() const { return ready_; }
@@ -137,19 +132,20 @@ TEST(ApiKey, MovesFromAnOldFileIntoTheKeyringAndComesBackFromIt)
     LoadSettings();
     EXPECT_EQ(ApiKey, L"old-plain-key");
     EXPECT_EQ(ReadFileBytes(file).find("ApiKey"), std::string::npos) << "removed as soon as it is safe";
-    EXPECT_EQ(LookupSecret("ApiKey"), "old-plain-key");
+    EXPECT_EQ(KeyringApiKey(), "old-plain-key");
 
     ApiKey = L"typed-new-key";
     SaveSettings();
     EXPECT_EQ(ReadFileBytes(file).find("typed-new-key"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(file).find("ApiKey"), std::string::npos);
+    EXPECT_EQ(KeyringApiKey(), "typed-new-key");
     ApiKey.clear();
     LoadSettings();
     EXPECT_EQ(ApiKey, L"typed-new-key");
 
     ApiKey.clear();
     SaveSettings();
-    EXPECT_EQ(LookupSecret("ApiKey"), "") << "a cleared key leaves the keyring";
+    EXPECT_EQ(KeyringApiKey(), "") << "a cleared key leaves the keyring";
     LoadSettings();
     EXPECT_EQ(ApiKey, L"");
 }

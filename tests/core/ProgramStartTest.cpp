@@ -8,8 +8,8 @@
 
 namespace {
 
-// A copy of the built program alone in a folder of its own, run with private per-user folders,
-// no Secret Service and no language in the environment.
+// A copy of the built program alone in a folder of its own, run in a private session with no
+// language in the environment.
 class ProgramCopy {
 public:
     ProgramCopy()
@@ -22,19 +22,12 @@ public:
     std::filesystem::path Executable() const { return program_ / "larkspindle"; }
     std::filesystem::path ConfigHome() const { return root_ / "config"; }
 
-    // The program runs until its window is closed; a private runtime folder keeps it from
-    // handing over to a copy that another test runs at the same time.
+    // The program runs until its window is closed.
     ProcessResult Run() const
     {
-        std::filesystem::create_directories(root_ / "run");
-        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
         ProgramProcess program({ "/usr/bin/env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
-                                 "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + ConfigHome().string(),
-                                 "XDG_DATA_HOME=" + (root_ / "data").string(),
-                                 "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
-                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string(),
-                                 Executable().string() },
-                               root_ / "output.txt");
+                                 "PATH=/usr/bin:/bin", Executable().string() },
+                               root_ / "output.txt", PrivateSession(root_.Path()));
         const std::optional<int> exitCode = program.CloseWindowAndWait(std::chrono::seconds(60));
         return { exitCode.value_or(-1), program.Output() };
     }

@@ -189,7 +189,12 @@ TEST_F(SpeechQueueTest, ProducersRacingShutdownAreDropped)
         worker.join();
     EXPECT_LE(Notifications() - afterShutdown, 4); // at most one request in flight per worker
     DrainSpeechQueue();
-    EXPECT_EQ(capture_.Lines(), Lines());
+    // The daemon speaks later: a marker queued behind whatever was sent shows when all of it is in.
+    ASSERT_TRUE(InitSpeechQueue());
+    capture_.Release();
+    Speak("marker", false);
+    DrainSpeechQueue();
+    EXPECT_EQ(capture_.WaitForLines({"say marker", "done marker"}), Lines({"say marker", "done marker"}));
 }
 
 TEST(ScreenReaderTest, SpeechServiceThatGoesAwayMakesTheCallsDoNothing)

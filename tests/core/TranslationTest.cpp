@@ -1,8 +1,7 @@
 #include "core/Translation.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -81,17 +80,11 @@ TEST(DefaultLanguage, ReadsTheLocaleVariablesInOrder)
         { nullptr, nullptr, nullptr, nullptr, "en" },
         { nullptr, nullptr, nullptr, "C", "en" },
     };
-    auto put = [](const char* name, const char* value) {
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    };
     for (const auto& c : cases) {
-        put("LANGUAGE", c.language);
-        put("LC_ALL", c.all);
-        put("LC_MESSAGES", c.messages);
-        put("LANG", c.lang);
+        const ScopedEnvironment language("LANGUAGE", c.language);
+        const ScopedEnvironment all("LC_ALL", c.all);
+        const ScopedEnvironment messages("LC_MESSAGES", c.messages);
+        const ScopedEnvironment lang("LANG", c.lang);
         EXPECT_EQ(DefaultLanguage(), c.expected) << (c.lang ? c.lang : "");
     }
 }

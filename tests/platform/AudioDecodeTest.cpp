@@ -20,7 +20,7 @@ struct FormatCase {
     int rate;
     double lengthTolerance; // seconds: lossy encoders pad
     double seekTolerance;   // RMS difference allowed between a seek and decoding from the start
-                            // (one sample off on this tone would give about 0.03)
+                            // (one sample off on the sweep would give 0.04 or more)
 };
 
 void PrintTo(const FormatCase& format, std::ostream* out)
@@ -77,7 +77,7 @@ TEST_P(AudioDecode, SeeksToTheExactSample)
 {
     const FormatCase& format = GetParam();
     auto file = folder / format.name;
-    MakeTone(file, 441, 3.0, format.rate, 0.5);
+    MakeSweep(file, 3.0, format.rate);
     std::uint32_t stream = OpenFile(file);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     std::vector<float> reference = DecodeAll(stream);

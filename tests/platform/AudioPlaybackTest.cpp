@@ -6,13 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <set>
 
 #include "platform/audio/AudioLibrary.h"
 #include "tests/platform/AudioTestSupport.h"
+#include "tests/support/DiskAudio.h"
 #include "tests/support/TempFolder.h"
 
 using namespace audiotest;
@@ -95,14 +94,10 @@ TEST(AudioPlayback, PauseKeepsThePositionAndASeekWhilePausedPlaysOnFromThere)
     EXPECT_LT(BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetPosition(stream, BASS_POS_BYTE)), 1.0);
 }
 
-// SDL reads the driver choice when its audio starts, so this test sets it first; ctest runs
-// every test in a process of its own.
 TEST(AudioPlayback, TheDiskOutputHoldsTheToneResampledAtTheRateAndVolumeSet)
 {
     TempFolder folder;
-    auto output = folder / "out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    const DiskAudio output(folder);
     MakeTone(folder / "tone.wav", 441, 1.0, 48000, 0.5);
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
     std::uint32_t stream = OpenFile(folder / "tone.wav", PlayFlags);
@@ -114,12 +109,10 @@ TEST(AudioPlayback, TheDiskOutputHoldsTheToneResampledAtTheRateAndVolumeSet)
     BASS_ChannelSetSync(stream, BASS_SYNC_END, 0, EndCounter::Sync, &ends);
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
     ASSERT_TRUE(ends.WaitFor(1, 10s));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(output.WaitForTail());
     BASS_Free();
 
-    std::string bytes = ReadFileBytes(output);
-    std::vector<float> samples(bytes.size() / 4);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    const std::vector<float> samples = output.Samples();
     std::vector<float> left = ChannelOf(samples, 2, 0);
     std::size_t first = 0;
     std::size_t last = 0;

@@ -32,26 +32,54 @@ void PutBigEndian(std::string& out, std::uint32_t value, int bytes)
 
 } // namespace
 
+namespace {
+
+bool EncodedByFfmpeg(const std::filesystem::path& file)
+{
+    const std::string extension = file.extension().string();
+    return extension == ".opus" || extension == ".m4a" || extension == ".mp3";
+}
+
+// A mono lavfi source, shaped by the filter and made stereo, encoded in the file's format.
+void EncodeWithFfmpeg(const std::string& source, const std::string& filter, const std::filesystem::path& file)
+{
+    const std::string extension = file.extension().string();
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+        "-i", source, "-af", filter + "pan=stereo|c0=c0|c1=c0"};
+    if (extension == ".opus")
+        command.insert(command.end(), {"-c:a", "libopus", "-b:a", "96k"});
+    else if (extension == ".mp3")
+        command.insert(command.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
+    else
+        command.insert(command.end(), {"-c:a", "aac", "-b:a", "128k"});
+    command.push_back(file.string());
+    RunOrFail(command);
+}
+
+} // namespace
+
 void MakeTone(const std::filesystem::path& file, double frequency, double seconds, int rate, double amplitude)
 {
-    std::string extension = file.extension().string();
-    if (extension == ".opus" || extension == ".m4a" || extension == ".mp3") {
-        std::string source = "sine=frequency=" + Number(frequency) + ":sample_rate=" + std::to_string(rate) +
-            ":duration=" + Number(seconds);
-        std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
-            "-i", source, "-af", "volume=" + Number(amplitude * 8) + ",pan=stereo|c0=c0|c1=c0"};
-        if (extension == ".opus")
-            command.insert(command.end(), {"-c:a", "libopus", "-b:a", "96k"});
-        else if (extension == ".mp3")
-            command.insert(command.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
-        else
-            command.insert(command.end(), {"-c:a", "aac", "-b:a", "128k"});
-        command.push_back(file.string());
-        RunOrFail(command);
+    if (EncodedByFfmpeg(file)) {
+        EncodeWithFfmpeg("sine=frequency=" + Number(frequency) + ":sample_rate=" + std::to_string(rate) +
+            ":duration=" + Number(seconds), "volume=" + Number(amplitude * 8) + ",", file);
         return;
     }
     RunOrFail({"sox", "-n", "-r", std::to_string(rate), "-c", "2", file.string(), "synth", Number(seconds),
         "sine", Number(frequency), "vol", Number(amplitude)});
+}
+
+void MakeSweep(const std::filesystem::path& file, double seconds, int rate, double amplitude)
+{
+    if (EncodedByFfmpeg(file)) {
+        // The phase of a linear sweep from 200 Hz to 2 kHz over the length (sox sweeps its own way).
+        const std::string phase = "2*PI*(200*t+" + Number(1800 / (2 * seconds)) + "*t*t)";
+        EncodeWithFfmpeg("aevalsrc=" + Number(amplitude) + "*sin(" + phase + "):s=" + std::to_string(rate) +
+            ":d=" + Number(seconds), "", file);
+        return;
+    }
+    RunOrFail({"sox", "-n", "-r", std::to_string(rate), "-c", "2", file.string(), "synth", Number(seconds),
+        "sine", "200-2000", "vol", Number(amplitude)});
 }
 
 void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds)

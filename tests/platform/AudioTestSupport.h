@@ -17,6 +17,9 @@ inline const char* const SoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // mp3) in the format of the file's extension.
 void MakeTone(const std::filesystem::path& file, double frequency, double seconds, int rate = 44100,
     double amplitude = 0.5);
+// A stereo sine sweeping from 200 Hz to 2 kHz, made as MakeTone makes tones: unlike a
+// tone, no stretch of it repeats, so a position that is off by whole periods still shows.
+void MakeSweep(const std::filesystem::path& file, double seconds, int rate = 44100, double amplitude = 0.5);
 // A one-track MIDI file repeating one note (MIDI number) on the given program, half a second
 // each, for the given length.
 void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds);

@@ -5,6 +5,7 @@
 #include "platform/system/TextHelpers.h"
 
 #include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -73,18 +75,36 @@ int ConnectTo(const std::string& path)
     return fd;
 }
 
-// Writes the bytes on a connection of their own; true when the listener answered.
-bool Answered(const std::string& socketPath, const std::string& bytes)
+// Writes the bytes on a connection of their own and tells how the listener replied: "answered"
+// (its one-byte answer), "closed" (the connection ended unanswered), "timed out" (nothing within
+// 30 s), "no connection" or "wrong answer".
+std::string ReplyTo(const std::string& socketPath, const std::string& bytes)
 {
     const int fd = ConnectTo(socketPath);
     if (fd < 0)
-        return false;
+        return "no connection";
     send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     pollfd readable{fd, POLLIN, 0};
-    char answer = 0;
-    const bool answered = poll(&readable, 1, 30000) == 1 && recv(fd, &answer, 1, 0) == 1 && answer == 1;
+    std::string reply = "timed out";
+    if (poll(&readable, 1, 30000) == 1) {
+        char answer = 0;
+        const ssize_t got = recv(fd, &answer, 1, 0);
+        reply = got == 0 ? "closed" : got == 1 && answer == 1 ? "answered" : "wrong answer";
+    }
     close(fd);
-    return answered;
+    return reply;
+}
+
+// Peers under another user id need root (setpriv, chown). A developer's run without root skips
+// those checks; under CI they must run, so there a skip would hide them and fails instead.
+bool OtherUsersAvailable()
+{
+    if (geteuid() == 0)
+        return true;
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string_view(ci) == "true")
+        ADD_FAILURE() << "the checks with another user id need root, and CI must run them";
+    return false;
 }
 
 class HandOverTest : public testing::Test {
@@ -93,19 +113,9 @@ protected:
     {
         std::filesystem::create_directory(runtime_);
         chmod(runtime_.c_str(), 0700);
-        const char* previous = std::getenv("XDG_RUNTIME_DIR");
-        savedRuntime_ = previous != nullptr ? previous : "";
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     }
 
-    void TearDown() override
-    {
-        StopHandOverListener();
-        if (savedRuntime_.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
-    }
+    void TearDown() override { StopHandOverListener(); }
 
     void Listen()
     {
@@ -133,7 +143,7 @@ protected:
 
     TempFolder folder_;
     std::filesystem::path runtime_ = folder_ / "run";
-    std::string savedRuntime_;
+    ScopedEnvironment runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.c_str()};
     std::mutex lock_;
     Received received_;
 };
@@ -220,14 +230,14 @@ TEST_F(HandOverTest, MalformedFramesAreAnsweredAndDropped)
         {"lone low surrogate", Frame(1, std::u16string(u"/a") + char16_t(0xDD1E) + u'\0')},
     };
     for (const auto& [what, frame] : cases)
-        EXPECT_TRUE(Answered(SocketPath(), frame)) << what;
+        EXPECT_EQ(ReplyTo(SocketPath(), frame), "answered") << what;
     EXPECT_EQ(ReceivedRecords(), Received()) << "a malformed record was handed on";
     // Too large to read at all: the connection ends unanswered.
-    EXPECT_FALSE(Answered(SocketPath(), Frame(1, MaxHandOverDataSize + 2, u"")));
+    EXPECT_EQ(ReplyTo(SocketPath(), Frame(1, MaxHandOverDataSize + 2, u"")), "closed");
     // The largest accepted size, and the listener still serves after all of the above.
     const std::u16string longest = u"/" + std::u16string(MaxHandOverDataSize / 2 - 2, u'x') + u'\0';
-    EXPECT_TRUE(Answered(SocketPath(), Frame(2, longest)));
-    EXPECT_TRUE(Answered(SocketPath(), Frame(1, terminated)));
+    EXPECT_EQ(ReplyTo(SocketPath(), Frame(2, longest)), "answered");
+    EXPECT_EQ(ReplyTo(SocketPath(), Frame(1, terminated)), "answered");
     const Received received = ReceivedRecords();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0], (std::pair<uint64_t, std::wstring>{2, L"/" + std::wstring(MaxHandOverDataSize / 2 - 2, L'x')}));
@@ -238,7 +248,7 @@ TEST_F(HandOverTest, MalformedFramesAreAnsweredAndDropped)
 // at all: the listener's own user check must then refuse it.
 TEST_F(HandOverTest, ConnectionFromAnotherUserIsRefused)
 {
-    if (geteuid() != 0)
+    if (!OtherUsersAvailable())
         GTEST_SKIP() << "running a peer under another user id needs root (setpriv)";
     Listen();
     for (const std::filesystem::path& folder : {folder_.Path(), runtime_, runtime_ / "larkspindle"})
@@ -258,7 +268,7 @@ TEST_F(HandOverTest, ConnectionFromAnotherUserIsRefused)
 // weakened folder would allow) gets not one byte of the paths.
 TEST_F(HandOverTest, SenderRefusesAListenerOfAnotherUser)
 {
-    if (geteuid() != 0)
+    if (!OtherUsersAvailable())
         GTEST_SKIP() << "running a listener under another user id needs root (setpriv)";
     ASSERT_FALSE(InstanceFolder().empty());
     const std::filesystem::path drop = folder_ / "drop";
@@ -287,10 +297,8 @@ TEST_F(HandOverTest, SenderRefusesAListenerOfAnotherUser)
 // something in its place first.
 TEST_F(HandOverTest, FallbackFolderMustBeARealPrivateFolderOfThisUser)
 {
-    unsetenv("XDG_RUNTIME_DIR");
-    const char* previous = std::getenv("TMPDIR");
-    const std::string savedTemporary = previous != nullptr ? previous : "";
-    setenv("TMPDIR", folder_.Path().c_str(), 1);
+    const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
+    const ScopedEnvironment temporary("TMPDIR", folder_.Path().c_str());
     const std::filesystem::path expected = folder_ / ("larkspindle-" + std::to_string(getuid()));
     const std::filesystem::path elsewhere = folder_ / "elsewhere";
     std::filesystem::create_directory(elsewhere);
@@ -305,15 +313,11 @@ TEST_F(HandOverTest, FallbackFolderMustBeARealPrivateFolderOfThisUser)
     std::filesystem::create_directory(expected);
     chmod(expected.c_str(), 0755);
     EXPECT_EQ(InstanceFolder(), "") << "open to others";
-    if (geteuid() == 0) {
+    if (OtherUsersAvailable()) {
         chmod(expected.c_str(), 0700);
         ASSERT_EQ(chown(expected.c_str(), 65534, 65534), 0);
         EXPECT_EQ(InstanceFolder(), "") << "another user's";
     }
-    if (savedTemporary.empty())
-        unsetenv("TMPDIR");
-    else
-        setenv("TMPDIR", savedTemporary.c_str(), 1);
 }
 
 TEST(HandOverRecordTest, EncodesTheFieldsLittleEndianWithUtf16AndTerminator)

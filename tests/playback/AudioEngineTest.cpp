@@ -24,7 +24,7 @@ constexpr const wchar_t* ExpectedPlugins =
 TEST(AudioEngine, ASavedDeviceThatIsGoneGivesWayToTheDefaultAndIsForgotten)
 {
     TempFolder folder;
-    LoadSettingsText(folder, "[Playback]\nDeviceName=Headphones that were unplugged\n");
+    const LoadedSettings settings(folder, "[Playback]\nDeviceName=Headphones that were unplugged\n");
     ASSERT_EQ(DeviceName, L"Headphones that were unplugged");
     BoxRecorder boxes;
     ASSERT_TRUE(InitAudioEngine());
@@ -49,7 +49,7 @@ TEST(AudioEngine, DevicesAreFoundByTheirExactNameOnly)
 TEST(AudioEngine, ASavedDeviceThatExistsIsUsed)
 {
     TempFolder folder;
-    LoadSettingsText(folder, "[Playback]\nDeviceName=Default\n");
+    const LoadedSettings settings(folder, "[Playback]\nDeviceName=Default\n");
     ASSERT_TRUE(InitAudioEngine());
     EXPECT_EQ(OutputDeviceIndex, 1);
     EXPECT_EQ(DeviceName, L"Default");
@@ -59,7 +59,7 @@ TEST(AudioEngine, ASavedDeviceThatExistsIsUsed)
 TEST(AudioEngine, LoadedPluginsTellWhatThisBuildDecodes)
 {
     TempFolder folder;
-    LoadSettingsText(folder, "");
+    const LoadedSettings settings(folder, "");
     EXPECT_EQ(DescribeLoadedPlugins(), L"Loaded: (none)\nFailed: (none)");
     ASSERT_TRUE(InitAudioEngine());
     EXPECT_EQ(DescribeLoadedPlugins(), ExpectedPlugins);
@@ -69,8 +69,8 @@ TEST(AudioEngine, LoadedPluginsTellWhatThisBuildDecodes)
 TEST(AudioEngine, NoOutputAtAllRefusesToStartWithTheBox)
 {
     TempFolder folder;
-    LoadSettingsText(folder, "");
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const LoadedSettings settings(folder, "");
+    const ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
     BoxRecorder boxes;
     EXPECT_FALSE(InitAudioEngine());
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -81,7 +81,7 @@ TEST(AudioEngine, NoOutputAtAllRefusesToStartWithTheBox)
 TEST(AudioEngine, AMissingSoundFontIsSkippedQuietly)
 {
     TempFolder folder;
-    LoadSettingsText(folder, "[MIDI]\nSoundFont=" + (folder / "missing.sf2").string() + "\n");
+    const LoadedSettings settings(folder, "[MIDI]\nSoundFont=" + (folder / "missing.sf2").string() + "\n");
     BoxRecorder boxes;
     ASSERT_TRUE(InitAudioEngine());
     EXPECT_EQ(SoundFontHandle, 0u);
@@ -92,7 +92,7 @@ TEST(AudioEngine, AMissingSoundFontIsSkippedQuietly)
 TEST(AudioEngine, TheSoundFontOfTheSettingsIsLoaded)
 {
     TempFolder folder;
-    LoadSettingsText(folder, "[MIDI]\nSoundFont=/usr/share/sounds/sf2/TimGM6mb.sf2\n");
+    const LoadedSettings settings(folder, "[MIDI]\nSoundFont=/usr/share/sounds/sf2/TimGM6mb.sf2\n");
     ASSERT_TRUE(InitAudioEngine());
     EXPECT_NE(SoundFontHandle, 0u);
     ShutdownAudioEngine();
@@ -102,7 +102,7 @@ TEST(AudioEngine, TheSoundFontOfTheSettingsIsLoaded)
 TEST(AudioEngine, ASecondSetUpReportsThePluginsOnce)
 {
     TempFolder folder;
-    LoadSettingsText(folder, "");
+    const LoadedSettings settings(folder, "");
     ASSERT_TRUE(InitAudioEngine());
     ShutdownAudioEngine();
     ASSERT_TRUE(InitAudioEngine());

@@ -11,6 +11,8 @@
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/RunProcess.h"
 
+#include <optional>
+
 using namespace playbacktest;
 
 namespace {
@@ -30,7 +32,7 @@ protected:
 
     void Start(const std::string& ini)
     {
-        LoadSettingsText(folder, ini);
+        settings.emplace(folder, ini);
         ASSERT_TRUE(InitAudioEngine());
     }
 
@@ -41,6 +43,7 @@ protected:
     }
 
     TempFolder folder;
+    std::optional<LoadedSettings> settings;
     BoxRecorder boxes;
     DiskOutput output;
 };

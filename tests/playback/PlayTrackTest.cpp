@@ -27,7 +27,6 @@ class PlaylistPlayback : public testing::Test {
 protected:
     void SetUp() override
     {
-        playbacktest::LoadSettingsText(folder_, "");
         ASSERT_TRUE(InitAudioEngine());
         Playlist.clear();
         CurrentTrackIndex = -1;
@@ -74,6 +73,7 @@ protected:
     }
 
     TempFolder folder_;
+    const playbacktest::LoadedSettings settings_{folder_, ""};
     playbacktest::BoxRecorder boxes_;
 };
 
@@ -223,10 +223,13 @@ TEST_F(PlaylistPlayback, PreviousRestartsAfterThreeSecondsElseGoesBack)
     EXPECT_EQ(PlaybackStream, stream);
     EXPECT_LT(playbacktest::ActivePosition(), 0.5);
 
+    // At the first item there is nothing before it: the first item is opened again.
     PlayTrackAt(0, true);
+    const std::uint32_t first = PlaybackStream;
     PreviousTrack();
     EXPECT_EQ(CurrentTrackIndex, 0);
-    EXPECT_NE(PlaybackStream, stream);
+    EXPECT_NE(PlaybackStream, first);
+    EXPECT_EQ(BASS_ChannelIsActive(PlaybackStream), BASS_ACTIVE_PLAYING);
 }
 
 TEST_F(PlaylistPlayback, MovingByItemsStopsAtTheEnds)

@@ -23,14 +23,13 @@
 #include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/WaitUntil.h"
 
 namespace playbacktest {
 namespace {
 
 constexpr double OutputRate = 44100;
 constexpr float Silence = 0.01f;
-// SDL's disk driver writes blocks of 1024 frames; two more blocks mean the last mixed one is out.
-constexpr std::uintmax_t TailBytes = 2 * 1024 * 2 * sizeof(float);
 
 std::vector<float> FirstChannel(const std::vector<float>& interleaved, int channels)
 {
@@ -38,13 +37,6 @@ std::vector<float> FirstChannel(const std::vector<float>& interleaved, int chann
     for (std::size_t i = 0; i < first.size(); ++i)
         first[i] = interleaved[channels * i];
     return first;
-}
-
-std::uintmax_t FileSize(const std::filesystem::path& file)
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    return error ? 0 : size;
 }
 
 } // namespace
@@ -61,10 +53,9 @@ void MakeSpeech(const std::filesystem::path& file)
         "Please remember to bring the blue folder to the meeting tomorrow morning."});
 }
 
-void LoadSettingsText(const TempFolder& folder, const std::string& ini)
+LoadedSettings::LoadedSettings(const TempFolder& folder, const std::string& ini)
+    : bus_("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder / "no-bus").string()).c_str())
 {
-    // The keyring is never asked: the bus address leads nowhere.
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder / "no-bus").string()).c_str(), 1);
     const std::filesystem::path file = folder / "Larkspindle.ini";
     WriteFileBytes(file, ini);
     SettingsPath = file.wstring();
@@ -79,37 +70,38 @@ double ActivePosition()
     return processor != nullptr && processor->IsActive() ? processor->GetPositionSeconds() : -1;
 }
 
-DiskOutput::DiskOutput(const TempFolder& folder) : file_(folder / "output.raw")
-{
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
-}
-
 std::vector<float> DiskOutput::PlayToEnd(std::uint32_t stream, double limitSeconds)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(limitSeconds);
-    while (BASS_ChannelIsActive(stream) != BASS_ACTIVE_STOPPED && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED) << "the stream did not end in time";
-    const std::uintmax_t wanted = FileSize(file_) + TailBytes;
-    while (FileSize(file_) < wanted && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto limit = std::chrono::milliseconds(static_cast<long>(limitSeconds * 1000));
+    EXPECT_TRUE(WaitUntil([stream] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED; }, limit))
+        << "the stream did not end in time";
+    EXPECT_TRUE(audio_.WaitForTail()) << "SDL wrote no more";
     ShutdownAudioEngine();
-    const std::string bytes = ReadFileBytes(file_);
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
+    return audio_.Samples();
 }
 
-Sound Measure(const std::vector<float>& stereo)
+std::vector<float> WithoutGaps(const std::vector<float>& mono)
 {
-    return MeasureAt(stereo, 2, OutputRate);
+    const auto longestQuiet = static_cast<std::size_t>(OutputRate / 100);
+    std::vector<float> kept;
+    std::size_t quietFrom = 0;
+    for (std::size_t i = 0; i <= mono.size(); ++i) {
+        if (i < mono.size() && std::fabs(mono[i]) <= Silence)
+            continue;
+        if (i - quietFrom <= longestQuiet)
+            kept.insert(kept.end(), mono.begin() + static_cast<std::ptrdiff_t>(quietFrom),
+                mono.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < mono.size())
+            kept.push_back(mono[i]);
+        quietFrom = i + 1;
+    }
+    return kept;
 }
 
-Sound MeasureAt(const std::vector<float>& interleaved, int channels, double rate)
+namespace {
+
+Sound MeasureMono(const std::vector<float>& left, double rate)
 {
-    const std::vector<float> left = FirstChannel(interleaved, channels);
     std::size_t first = left.size();
     std::size_t last = 0;
     for (std::size_t i = 0; i < left.size(); ++i) {
@@ -141,6 +133,18 @@ Sound MeasureAt(const std::vector<float>& interleaved, int channels, double rate
     if (crossings > 1)
         sound.frequency = (crossings - 1) * rate / double(lastCrossing - firstCrossing);
     return sound;
+}
+
+} // namespace
+
+Sound Measure(const std::vector<float>& stereo)
+{
+    return MeasureMono(WithoutGaps(FirstChannel(stereo, 2)), OutputRate);
+}
+
+Sound MeasureAt(const std::vector<float>& interleaved, int channels, double rate)
+{
+    return MeasureMono(FirstChannel(interleaved, channels), rate);
 }
 
 // Over frames of 2048 samples with a Hann window, the spectra's power summed.

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/WindowPort.h"
+#include "tests/support/DiskAudio.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace playbacktest {
@@ -22,25 +24,37 @@ void MakeTone(const std::filesystem::path& file, double frequency, double second
 void MakeSpeech(const std::filesystem::path& file);
 
 // Writes the settings file of the folder with this INI text and loads it as the program does at
-// start. The translation table is registered in English.
-void LoadSettingsText(const TempFolder& folder, const std::string& ini);
+// start; the translation table is registered in English. While the object lives the keyring is
+// never asked: the bus address leads nowhere.
+class LoadedSettings {
+public:
+    LoadedSettings(const TempFolder& folder, const std::string& ini);
+
+private:
+    ScopedEnvironment bus_;
+};
 
 // The current tempo processor's position in seconds, or -1 when no processor is active.
 double ActivePosition();
 
-// SDL's disk driver writes what the device plays into a file, in real time. Must be made before
-// the audio engine starts; ctest runs every test in a process of its own.
+// What the device plays, through SDL's disk driver (DiskAudio): made before the audio engine
+// starts.
 class DiskOutput {
 public:
-    explicit DiskOutput(const TempFolder& folder);
+    explicit DiskOutput(const TempFolder& folder) : audio_(folder) {}
     // Waits until the stream stops (at most limitSeconds), lets SDL write its last block, shuts
     // the audio engine down and returns the interleaved stereo floats written at 44100 Hz.
     std::vector<float> PlayToEnd(std::uint32_t stream, double limitSeconds = 20);
 
 private:
-    std::filesystem::path file_;
+    DiskAudio audio_;
 };
 
+// Samples of one channel at 44100 Hz with every quiet run longer than 10 ms taken out: the gaps
+// between items and the underruns of a busy machine, which are not what the items sound like.
+std::vector<float> WithoutGaps(const std::vector<float>& mono);
+
+// The left channel measured without its gaps (WithoutGaps).
 struct Sound {
     double seconds = 0;   // from the first to the last sample above the silence threshold
     double frequency = 0; // of the left channel, from its rising zero crossings

@@ -11,11 +11,9 @@
 #include "tests/support/TempFolder.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -63,26 +61,6 @@ LoudSpan FindLoudSpan(const std::vector<float>& left)
     return span.first < span.last ? span : LoudSpan{};
 }
 
-// The capture with every quiet run longer than 10 ms taken out: the gaps between items and the
-// underruns of a busy machine, which are not what the items sound like.
-std::vector<float> WithoutGaps(const std::vector<float>& left)
-{
-    const auto longestQuiet = static_cast<size_t>(Rate / 100);
-    std::vector<float> kept;
-    size_t quietFrom = 0;
-    for (size_t i = 0; i <= left.size(); ++i) {
-        if (i < left.size() && std::fabs(left[i]) <= Silence)
-            continue;
-        if (i - quietFrom <= longestQuiet)
-            kept.insert(kept.end(), left.begin() + static_cast<std::ptrdiff_t>(quietFrom),
-                left.begin() + static_cast<std::ptrdiff_t>(i));
-        if (i < left.size())
-            kept.push_back(left[i]);
-        quietFrom = i + 1;
-    }
-    return kept;
-}
-
 // From the rising zero crossings between the two sample indices.
 double FrequencyBetween(const std::vector<float>& left, size_t from, size_t to)
 {
@@ -121,11 +99,6 @@ protected:
     {
         fs::create_directories(folder_ / "app");
         fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
-        const fs::path runtime = folder_ / "run";
-        fs::create_directories(runtime);
-        chmod(runtime.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
         WriteSettings("");
     }
 
@@ -143,26 +116,30 @@ protected:
             playbacktest::MakeTone(folder_ / tone.name, tone.frequency, tone.seconds);
     }
 
-    // One run: starts the program with the arguments, lets it play until the captured audio has
-    // been loud for at least loudSeconds and quiet for a second after that (or, with
-    // stopEarly, until it has been loud that long), then closes the window and waits for a clean
-    // end. Returns the captured left channel.
+    // One run: starts the program with the arguments, lets it play until the captured audio,
+    // without its gaps, has been loud for at least loudSeconds and quiet for a second after that
+    // (or, with stopEarly, until it has been loud that long), then closes the window and waits
+    // for a clean end. Returns the captured left channel.
     std::vector<float> Run(const std::vector<std::string>& arguments, double loudSeconds, bool stopEarly = false)
     {
         const fs::path capture = folder_ / ("capture" + std::to_string(++runs_) + ".raw");
-        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
         std::vector<std::string> argv{(folder_ / "app" / "larkspindle").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        ProgramProcess program(argv, folder_ / ("output" + std::to_string(runs_) + ".txt"));
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline && program.Running()) {
+        std::vector<std::string> environment = PrivateSession(folder_.Path());
+        environment.insert(environment.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+        ProgramProcess program(argv, folder_ / ("output" + std::to_string(runs_) + ".txt"), environment);
+        const auto heard = [&] {
             const std::vector<float> left = CapturedLeft(capture);
-            const LoudSpan span = FindLoudSpan(left);
-            const bool quietAfter = left.size() - span.last > Rate;
-            if (span.Seconds() >= loudSeconds && (stopEarly || quietAfter))
-                break;
+            const bool quietAfter = left.size() - FindLoudSpan(left).last > Rate;
+            return FindLoudSpan(playbacktest::WithoutGaps(left)).Seconds() >= loudSeconds && (stopEarly || quietAfter);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        bool done = heard();
+        while (!done && program.Running() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(100ms);
+            done = heard();
         }
+        EXPECT_TRUE(done) << "the program did not play " << loudSeconds << " s:\n" << program.Output();
         EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
         return CapturedLeft(capture);
     }
@@ -170,12 +147,12 @@ protected:
     // The tones one after the other, each measured in the middle of its share of the loud span.
     void ExpectPlayedInOrder(const std::vector<float>& captured, const std::vector<Tone>& tones)
     {
-        const std::vector<float> left = WithoutGaps(captured);
+        const std::vector<float> left = playbacktest::WithoutGaps(captured);
         double total = 0;
         for (const Tone& tone : tones)
             total += tone.seconds;
         const LoudSpan span = FindLoudSpan(left);
-        EXPECT_NEAR(span.Seconds(), total, 0.25);
+        EXPECT_NEAR(span.Seconds(), total, 0.05);
         double start = 0;
         for (const Tone& tone : tones) {
             const auto from = span.first + static_cast<size_t>((start + tone.seconds * 0.2) * Rate);
@@ -236,7 +213,9 @@ TEST_F(ProgramRun, SkipsCorruptAndTruncatedItems)
     ExpectPlayedInOrder(left, {{"tone.flac", 550, 1}});
 }
 
-// With LoadFolder on, one file plays within its folder, from that file to the folder's end.
+// With LoadFolder on, one file plays within its folder, from that file to the folder's end. The
+// folder is listed in the order the file system gives; the file started from is the middle one,
+// so that one item before it must stay silent and one after it must play.
 TEST_F(ProgramRun, PlaysTheFolderOfAFile)
 {
     fs::create_directories(folder_ / "album");
@@ -325,7 +304,7 @@ TEST_P(ProgramRunKind, TheTempoKindStretchesWhatIsHeard)
 
     // The cheaper stretcher shifts by a few hertz too many.
     WriteSettings(std::string("Pitch=12\n") + GetParam().settings);
-    const std::vector<float> octave = WithoutGaps(Run({Media("tone.flac")}, 0.9));
+    const std::vector<float> octave = playbacktest::WithoutGaps(Run({Media("tone.flac")}, 0.9));
     const LoudSpan span = FindLoudSpan(octave);
     EXPECT_NEAR(span.Seconds(), 1, 0.25);
     EXPECT_NEAR(FrequencyBetween(octave, span.first + (span.last - span.first) / 5, span.last - (span.last - span.first) / 5),

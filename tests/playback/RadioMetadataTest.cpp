@@ -16,6 +16,7 @@
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/RunProcess.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -135,7 +136,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(speech_.StartError(), "");
-        playbacktest::LoadSettingsText(folder_, "[Speech]\nTrackChange=1\n");
+        settings_.emplace(folder_, "[Speech]\nTrackChange=1\n");
         ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
         WindowPort port;
         port.queueMessage = [this](WindowMessage message, int, long) {
@@ -160,6 +161,7 @@ protected:
     }
 
     TempFolder folder_;
+    std::optional<playbacktest::LoadedSettings> settings_;
     tagtest::SpokenAnswers speech_;
     std::atomic<int> metaMessages_{0};
 };

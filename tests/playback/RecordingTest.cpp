@@ -1,5 +1,6 @@
 // Recording what plays: the file-name template, the folder, the command's answers, the fallback
 // to WAV, two recordings in one second, and a recording whose stream goes away.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,7 +128,7 @@ protected:
     {
         ASSERT_EQ(speech.StartError(), "");
         speech.Release();
-        playbacktest::LoadSettingsText(folder, "");
+        settings.emplace(folder, "");
         ASSERT_TRUE(DbOpen((folder / "Larkspindle.db").wstring()));
         ASSERT_TRUE(InitAudioEngine());
         InitSpeechQueue();
@@ -186,6 +187,7 @@ protected:
 
     SpeechCapture speech;
     TempFolder folder;
+    std::optional<playbacktest::LoadedSettings> settings;
     FakeWindow window;
     std::size_t heard = 0;
 };

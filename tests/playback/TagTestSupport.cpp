@@ -8,6 +8,7 @@
 #include "playback/Playlist.h"
 #include "tests/support/RunProcess.h"
 
+#include <optional>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -78,7 +79,7 @@ std::string SpokenAnswers::Hear(const std::function<void()>& speak)
 void PlayingTest::SetUp()
 {
     ASSERT_EQ(speech_.StartError(), "");
-    playbacktest::LoadSettingsText(folder_, "");
+    settings_.emplace(folder_, "");
     ASSERT_TRUE(InitAudioEngine());
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/SpeechCapture.h"
 #include "tests/support/TempFolder.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,6 +51,7 @@ protected:
     std::string Hear(const std::function<void()>& speak) { return speech_.Hear(speak); }
 
     TempFolder folder_;
+    std::optional<playbacktest::LoadedSettings> settings_;
     playbacktest::BoxRecorder boxes_;
     SpokenAnswers speech_;
 };

@@ -2,6 +2,7 @@
 // sox and a sentence from espeak-ng. What each processor hands its output stream is captured by a
 // DSP on that stream (ahead of the device buffer) and measured; SDL's disk output runs without
 // its real-time delay so that slow speeds do not take long.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,10 +57,10 @@ class TempoKind : public ::testing::Test {
 protected:
     void Start(const std::string& ini = "")
     {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (folder / "device.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
-        LoadSettingsText(folder, ini);
+        driver.emplace("SDL_AUDIODRIVER", "disk");
+        diskFile.emplace("SDL_DISKAUDIOFILE", (folder / "device.raw").c_str());
+        diskDelay.emplace("SDL_DISKAUDIODELAY", "0");
+        settings.emplace(folder, ini);
         ASSERT_TRUE(InitAudioEngine());
     }
 
@@ -71,7 +72,6 @@ protected:
         if (source != 0)
             BASS_StreamFree(source);
         ShutdownAudioEngine();
-        unsetenv("SDL_DISKAUDIODELAY");
     }
 
     // A processor of the kind over a decode stream of the file, with tempo and pitch set first as
@@ -118,6 +118,10 @@ protected:
     }
 
     TempFolder folder;
+    std::optional<ScopedEnvironment> driver;
+    std::optional<ScopedEnvironment> diskFile;
+    std::optional<ScopedEnvironment> diskDelay;
+    std::optional<LoadedSettings> settings;
     std::unique_ptr<TempoProcessor> processor;
     std::uint32_t source = 0;
     std::uint32_t output = 0;

@@ -41,7 +41,6 @@ class Transport : public testing::Test {
 protected:
     void SetUp() override
     {
-        playbacktest::LoadSettingsText(folder_, "");
         ASSERT_TRUE(DbOpen((folder_ / "Larkspindle.db").wstring()));
         ASSERT_TRUE(InitAudioEngine());
         Playlist.clear();
@@ -70,6 +69,7 @@ protected:
     }
 
     TempFolder folder_;
+    const playbacktest::LoadedSettings settings_{folder_, ""};
 };
 
 TEST_F(Transport, PauseStopAndPlayKeepOrRestartThePosition)
@@ -117,9 +117,10 @@ TEST_F(Transport, RewindOnPauseAndRelativeSeeksStayInsideTheItem)
     EXPECT_NEAR(playbacktest::ActivePosition(), Length(), 0.05);
 
     // Relative seeks wait while an item opens; an absolute one does not.
+    SeekTo(10);
     IsOpening = true;
     SeekBy(5);
-    EXPECT_NEAR(playbacktest::ActivePosition(), Length(), 0.05);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 10, 0.05);
     SeekTo(3);
     IsOpening = false;
     EXPECT_NEAR(playbacktest::ActivePosition(), 3, 0.05);

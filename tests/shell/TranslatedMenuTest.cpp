@@ -2,6 +2,7 @@
 #include "core/TranslationTable.h"
 #include "shell/TranslateWindow.h"
 #include "tests/shell/WxTestApp.h"
+#include "tests/support/PlainArrowKey.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -63,12 +64,10 @@ TEST(TranslatedMenu, FrenchMenuBarReadsTheTableAndKeepsEveryAccelerator)
             const auto english = AcceleratorOf(row.english);
             const auto shownAccelerator = AcceleratorOf(shown);
             if (english && !shownAccelerator) {
-                // GTK refuses an arrow key without a modifier, so wx dropped the hint and the
-                // label is no key; such an item is appended already translated.
-                wxMenu menu;
-                const wxString translated = menu.Append(wxID_ANY, wxString(Translate(row.key)))->GetItemLabel();
+                // wx dropped the hint, so the label shows the translated text alone.
+                EXPECT_TRUE(IsPlainArrowKey(english->GetFlags(), english->GetKeyCode())) << row.key;
                 const std::wstring french = row.french;
-                EXPECT_EQ(translated.ToStdWstring(), french.substr(0, french.find(L'\t'))) << row.key;
+                EXPECT_EQ(shown.ToStdWstring(), french.substr(0, french.find(L'\t'))) << row.key;
                 continue;
             }
             EXPECT_EQ(shown.ToStdWstring(), row.french) << row.key;

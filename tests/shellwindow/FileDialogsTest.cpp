@@ -59,7 +59,7 @@ private:
     std::unique_ptr<ProgramProcess> Xdotool(std::vector<std::string> arguments) const
     {
         arguments.insert(arguments.begin(), "/usr/bin/xdotool");
-        return std::make_unique<ProgramProcess>(arguments, output_);
+        return std::make_unique<ProgramProcess>(arguments, output_, std::vector<std::string>{});
     }
 
     std::string path_;

@@ -40,13 +40,25 @@ GtkWidget* VisibleMessageBox()
     return found;
 }
 
-class HandOverReceiver : public testing::TestWithParam<bool> {
+struct BatchCase {
+    const char* name;
+    bool disableBatchDelay;
+    bool seeded; // the first start's command line filled the playlist
+    bool joins;  // the records join that playlist instead of replacing it as one batch
+};
+
+void PrintTo(const BatchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HandOverReceiver : public testing::TestWithParam<BatchCase> {
 protected:
     void SetUp() override
     {
         Playlist.clear();
-        DisableBatchDelay = GetParam();
-        for (const char* name : {"a.flac", "b.ogg", "c.mp3"})
+        DisableBatchDelay = GetParam().disableBatchDelay;
+        for (const char* name : {"first.flac", "a.flac", "b.ogg", "c.mp3"})
             WriteFileBytes(files_ / name, "x");
     }
     void TearDown() override
@@ -57,25 +69,45 @@ protected:
     TempFolder files_;
 };
 
-// Records with another dwData and paths that do not exist are ignored; the others form one batch
+// Records with another dwData and paths that do not exist are ignored. The others join the first
+// start's playlist while the window is younger than the batch delay; else they form one batch
 // that replaces the playlist when the timer fires.
-TEST_P(HandOverReceiver, CollectsTheValidRecordsIntoOneBatch)
+TEST_P(HandOverReceiver, TakesTheValidRecords)
 {
-    OpenWindow open;
-    OnCopyDataHandOver(1, Wide(files_ / "a.flac"));
-    OnCopyDataHandOver(3, Wide(files_ / "c.mp3"));
-    OnCopyDataHandOver(2, Wide(files_ / "missing.mp3"));
-    OnCopyDataHandOver(2, Wide(files_ / "b.ogg"));
-    OnCopyDataHandOver(0, Wide(files_ / "c.mp3"));
-    EXPECT_EQ(PendingOpenList.size(), 2u);
+    const BatchCase& c = GetParam();
+    size_t pending = 0;
+    OpenWindow open([&] {
+        if (c.seeded)
+            Playlist = {Wide(files_ / "first.flac")};
+        OnCopyDataHandOver(1, Wide(files_ / "a.flac"));
+        OnCopyDataHandOver(3, Wide(files_ / "c.mp3"));
+        OnCopyDataHandOver(2, Wide(files_ / "missing.mp3"));
+        OnCopyDataHandOver(2, Wide(files_ / "b.ogg"));
+        OnCopyDataHandOver(0, Wide(files_ / "c.mp3"));
+        pending = PendingOpenList.size();
+        if (c.joins) {
+            EXPECT_LT(CurrentTick() - MainWindowHandle->CreationTick(), 300u) << "handed over after the batch delay";
+        }
+    });
+    const std::vector<std::wstring> handedOver = {Wide(files_ / "a.flac"), Wide(files_ / "b.ogg")};
+    if (c.joins) {
+        EXPECT_EQ(pending, 0u);
+        PumpFor(std::chrono::milliseconds(600));
+        EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files_ / "first.flac"), handedOver[0], handedOver[1]}));
+        return;
+    }
+    EXPECT_EQ(pending, 2u);
     ASSERT_TRUE(PumpUntil([] { return PendingOpenList.empty(); }));
-    EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files_ / "a.flac"), Wide(files_ / "b.ogg")}));
+    EXPECT_EQ(Playlist, handedOver);
     // Neither file decodes: both are tried and the index stays on the last one.
     EXPECT_EQ(CurrentTrackIndex, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BatchDelay, HandOverReceiver, testing::Bool(),
-    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Disabled" : "Default"; });
+INSTANTIATE_TEST_SUITE_P(Cases, HandOverReceiver, testing::Values(
+    BatchCase{"JoinTheFirstStartsList", false, true, true},
+    BatchCase{"ReplaceAnEmptyList", false, false, false},
+    BatchCase{"ReplaceTheListWithoutBatchDelay", true, true, false}),
+    [](const testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 
 struct HotkeyCase {
     int hotkeyId;

@@ -2,8 +2,10 @@
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
-#include "core/WindowPort.h"
+#include "core/DatabaseStatement.h"
 #include "core/RecentFiles.h"
+#include "core/SpeechQueue.h"
+#include "core/WindowPort.h"
 #include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
 #include "resources/CommandIds.h"
@@ -12,6 +14,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
 #include "shell/RecentFilesMenu.h"
+#include "tests/support/PlainArrowKey.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,6 +23,7 @@
 #include <wx/accel.h>
 #include <wx/menu.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -102,8 +106,12 @@ TEST(MainWindowMenu, KeyHintsAreTheAcceleratorTableKeys)
                 EXPECT_FALSE(key.has_value());
                 continue;
             }
-            if (!hint)
+            if (!hint) {
+                const bool hinted = std::strchr(entry.text, '\t') != nullptr;
+                EXPECT_TRUE(!hinted || (key && IsPlainArrowKey(key->flags, key->keyCode)))
+                    << entry.text << ": the hint binds no key";
                 continue;
+            }
             ASSERT_TRUE(key.has_value()) << entry.text;
             EXPECT_EQ(hint->GetKeyCode(), key->keyCode) << entry.text;
             EXPECT_EQ(hint->GetFlags(), key->flags) << entry.text;
@@ -205,7 +213,18 @@ const std::vector<std::string> ExpectedShutdown = {
     "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
 };
 
-// The close event and File > Exit run the same sequence once, and the settings are written.
+// True when a request reaches the speech queue: it is still taking requests.
+bool SpeechQueueTakesRequests()
+{
+    bool notified = false;
+    SetSpeechPendingNotifier([&notified] { notified = true; });
+    Speak("after shut-down", true);
+    SetSpeechPendingNotifier({});
+    return notified;
+}
+
+// The close event and File > Exit run the same sequence once: the settings are written, the
+// database is closed and the speech queue takes no more requests.
 class ShutdownTest : public testing::TestWithParam<bool> {};
 
 TEST_P(ShutdownTest, RunsEveryStepInOrderAndWritesTheSettings)
@@ -213,6 +232,7 @@ TEST_P(ShutdownTest, RunsEveryStepInOrderAndWritesTheSettings)
     std::vector<std::string> steps;
     SetShutdownObserver([&steps](const char* step) { steps.emplace_back(step); });
     OpenWindow open;
+    ASSERT_NE(DbConnectionHandle(), nullptr);
     std::filesystem::remove(open.SettingsFile());
     if (GetParam())
         DispatchCommand(IDM_EXIT);
@@ -222,6 +242,8 @@ TEST_P(ShutdownTest, RunsEveryStepInOrderAndWritesTheSettings)
     SetShutdownObserver({});
     EXPECT_EQ(steps, ExpectedShutdown);
     EXPECT_TRUE(std::filesystem::exists(open.SettingsFile()));
+    EXPECT_EQ(DbConnectionHandle(), nullptr) << "the database is still open";
+    EXPECT_FALSE(SpeechQueueTakesRequests());
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseOrExit, ShutdownTest, testing::Bool(),

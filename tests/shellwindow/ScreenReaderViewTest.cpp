@@ -72,16 +72,15 @@ protected:
         fs::create_directories(folder_ / "app");
         fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
         WriteFileBytes(folder_ / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
-        const fs::path runtime = folder_ / "run";
-        fs::create_directories(runtime);
-        chmod(runtime.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
 
     std::unique_ptr<ProgramProcess> Start(const std::string& item)
     {
+        // The accessibility tree is read over the test session's bus, so the program joins it.
+        std::vector<std::string> environment = PrivateSession(folder_ / "session");
+        std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
         return std::make_unique<ProgramProcess>(std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), item},
-            folder_ / "output.txt");
+            folder_ / "output.txt", environment);
     }
 
     // Polls the tree until the condition holds, at most 20 seconds; the last tree read.

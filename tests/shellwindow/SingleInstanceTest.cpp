@@ -1,10 +1,11 @@
 // Two real starts of the program: the second hands its paths to the first, or ends, or runs as
 // an instance of its own, as AllowMultipleInstances and its arguments decide. Each test runs a
-// copy of the program in a private folder (its settings file lies beside it) with a private
-// runtime folder, so tests in parallel do not meet.
+// copy of the program in a private folder (its settings file lies beside it) in a private
+// session of its own, so tests in parallel do not meet.
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,6 @@ protected:
     {
         fs::create_directories(folder_ / "app");
         fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", Program());
-        const fs::path runtime = folder_ / "run";
-        fs::create_directories(runtime);
-        chmod(runtime.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // Real short tones: an item that cannot be opened alone shows a box, which would hold the
         // program open.
         for (const char* name : {"a.flac", "b.ogg"})
@@ -52,7 +49,8 @@ protected:
     {
         std::vector<std::string> argv{Program()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return std::make_unique<ProgramProcess>(argv, folder_ / ("output" + std::to_string(++starts_) + ".txt"));
+        return std::make_unique<ProgramProcess>(argv, folder_ / ("output" + std::to_string(++starts_) + ".txt"),
+            PrivateSession(folder_.Path()));
     }
 
     std::unique_ptr<ProgramProcess> StartRunningInstance()
@@ -63,6 +61,26 @@ protected:
             std::this_thread::sleep_for(20ms);
         EXPECT_TRUE(HasProgramWindow(first->Pid())) << first->Output();
         return first;
+    }
+
+    // A later start that hands over or ends must do so without ever showing a window.
+    static void ExpectEndsWithoutAWindow(ProgramProcess& program)
+    {
+        bool showed = false;
+        WaitUntil([&] {
+            showed = showed || HasProgramWindow(program.Pid());
+            return !program.Running();
+        });
+        EXPECT_FALSE(showed) << "the later start showed a window";
+        EXPECT_EQ(program.WaitForExit(0ms), 0) << program.Output();
+    }
+
+    // The batch replaces the playlist 300 ms after the last path and plays it: the caption then
+    // names an item.
+    static void WaitForTheHandedOverItems(ProgramProcess& running)
+    {
+        const auto namesAnItem = [&] { return ProgramWindowTitle(running.Pid()).rfind("Larkspindle - ", 0) == 0; };
+        EXPECT_TRUE(WaitUntil(namesAnItem)) << ProgramWindowTitle(running.Pid()) << "\n" << running.Output();
     }
 
     // Closes the window as the window manager would and waits for a clean end.
@@ -82,10 +100,8 @@ TEST_F(TwoStarts, HandsOverTheExistingPathsInOrderAndEnds)
     WriteSettings(false);
     auto first = StartRunningInstance();
     auto second = Start({Media("a.flac"), Media("missing.mp3"), Media("b.ogg")});
-    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
-    // The second start ended after the running instance took both paths; the batch replaces the
-    // playlist 300 ms after the last one.
-    std::this_thread::sleep_for(2s);
+    ExpectEndsWithoutAWindow(*second);
+    WaitForTheHandedOverItems(*first);
     Close(*first);
     const std::string saved = SavedSettings();
     EXPECT_NE(saved.find("TrackCount=2"), std::string::npos) << saved;
@@ -99,8 +115,7 @@ TEST_F(TwoStarts, WithoutPathsEndsAtOnceWhenOneInstanceIsAllowed)
     WriteSettings(false);
     auto first = StartRunningInstance();
     auto second = Start({Media("missing.mp3")});
-    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
-    EXPECT_FALSE(HasProgramWindow(second->Pid()));
+    ExpectEndsWithoutAWindow(*second);
     EXPECT_TRUE(first->Running());
     Close(*first);
     EXPECT_NE(SavedSettings().find("TrackCount=0"), std::string::npos) << SavedSettings();
@@ -124,8 +139,8 @@ TEST_F(TwoStarts, WithAPathHandsOverEvenWhenInstancesAreAllowed)
     WriteSettings(true);
     auto first = StartRunningInstance();
     auto second = Start({Media("b.ogg")});
-    EXPECT_EQ(second->WaitForExit(30s), 0) << second->Output();
-    std::this_thread::sleep_for(2s);
+    ExpectEndsWithoutAWindow(*second);
+    WaitForTheHandedOverItems(*first);
     Close(*first);
     const std::string saved = SavedSettings();
     EXPECT_NE(saved.find("TrackCount=1"), std::string::npos) << saved;

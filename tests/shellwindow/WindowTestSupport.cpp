@@ -80,11 +80,13 @@ void ModalDismisser::Dismiss()
     g_list_free(toplevels);
 }
 
-OpenWindow::OpenWindow()
+OpenWindow::OpenWindow(const std::function<void()>& rightAfterStart)
 {
     SettingsPath = Utf8ToWide((folder_ / "Larkspindle.ini").string());
     auto* window = new MainWindow;
     EXPECT_TRUE(window->Start());
+    if (rightAfterStart)
+        rightAfterStart();
     window->Show();
     PumpUntil([window] { return window->IsShownOnScreen(); });
 }

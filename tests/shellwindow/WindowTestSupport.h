@@ -31,10 +31,11 @@ private:
     std::vector<std::string> texts_;
 };
 
-// A started main window whose settings file lies in a private folder.
+// A started main window whose settings file lies in a private folder. rightAfterStart runs as
+// soon as the window has started, before it is shown and waited for.
 class OpenWindow {
 public:
-    OpenWindow();
+    explicit OpenWindow(const std::function<void()>& rightAfterStart = {});
     ~OpenWindow();
     MainWindow* Window() const;
     std::string SettingsFile() const;

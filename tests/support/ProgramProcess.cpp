@@ -13,11 +13,51 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
 
-ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile)
+namespace {
+
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overrides)
+{
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view name(*entry, std::strcspn(*entry, "="));
+        const bool replaced = std::any_of(overrides.begin(), overrides.end(), [name](const std::string& o) {
+            return o.size() > name.size() && o.compare(0, name.size(), name) == 0 && o[name.size()] == '=';
+        });
+        if (!replaced)
+            merged.emplace_back(*entry);
+    }
+    merged.insert(merged.end(), overrides.begin(), overrides.end());
+    return merged;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (const std::string& s : strings)
+        pointers.push_back(const_cast<char*>(s.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+std::vector<std::string> PrivateSession(const std::filesystem::path& root)
+{
+    std::filesystem::create_directories(root / "run");
+    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+    return {"XDG_CONFIG_HOME=" + (root / "config").string(), "XDG_DATA_HOME=" + (root / "data").string(),
+        "XDG_RUNTIME_DIR=" + (root / "run").string(),
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "no-bus").string(),
+        "SPEECHD_ADDRESS=unix_socket:" + (root / "no-speech.sock").string()};
+}
+
+ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
+    const std::vector<std::string>& environment)
     : outputFile_(outputFile)
 {
     posix_spawn_file_actions_t actions;
@@ -25,11 +65,10 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments, const 
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    const std::vector<std::string> merged = MergedEnvironment(environment);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(merged);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -114,15 +153,20 @@ bool WindowBelongsTo(Display* display, Window window, pid_t pid)
     return match;
 }
 
-bool IsNamedLarkspindle(Display* display, Window window)
+std::string WindowName(Display* display, Window window)
 {
     char* name = nullptr;
     if (!XFetchName(display, window, &name) || name == nullptr)
-        return false;
-    // While an item plays the caption is "Larkspindle - " and its title.
-    const bool match = std::strcmp(name, "Larkspindle") == 0 || std::strncmp(name, "Larkspindle - ", 14) == 0;
+        return {};
+    std::string text(name);
     XFree(name);
-    return match;
+    return text;
+}
+
+// While an item plays the caption is "Larkspindle - " and its title.
+bool IsNamedLarkspindle(const std::string& name)
+{
+    return name == "Larkspindle" || name.rfind("Larkspindle - ", 0) == 0;
 }
 
 Window FindProgramWindow(Display* display, pid_t pid)
@@ -136,7 +180,7 @@ Window FindProgramWindow(Display* display, pid_t pid)
     for (unsigned i = 0; i < count && found == 0; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
-            && WindowBelongsTo(display, children[i], pid) && IsNamedLarkspindle(display, children[i]))
+            && WindowBelongsTo(display, children[i], pid) && IsNamedLarkspindle(WindowName(display, children[i])))
             found = children[i];
     }
     if (children != nullptr)
@@ -148,13 +192,19 @@ Window FindProgramWindow(Display* display, pid_t pid)
 
 bool HasProgramWindow(pid_t pid)
 {
+    return !ProgramWindowTitle(pid).empty();
+}
+
+std::string ProgramWindowTitle(pid_t pid)
+{
     const XErrorsIgnored ignored;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
-        return false;
-    const bool found = FindProgramWindow(display, pid) != 0;
+        return {};
+    const Window window = FindProgramWindow(display, pid);
+    const std::string title = window != 0 ? WindowName(display, window) : std::string();
     XCloseDisplay(display);
-    return found;
+    return title;
 }
 
 bool CloseProgramWindow(pid_t pid)

@@ -1,6 +1,7 @@
 #pragma once
 // The real program started as a process of its own, for tests that run it whole. Its output goes to
-// a file, so a test can show it when something fails.
+// a file, so a test can show it when something fails, and it meets nothing of the session the
+// tests run in (PrivateSession).
 #include <sys/types.h>
 
 #include <chrono>
@@ -9,9 +10,17 @@
 #include <string>
 #include <vector>
 
+// What a started copy of the program gets on top of the test's own environment, as NAME=value:
+// per-user folders under root and a runtime folder there (0700, created here, so it hands over
+// only to copies started with the same root), a session bus address that leads nowhere (no
+// Secret Service, so no keyring is asked) and a speech address that nobody answers.
+std::vector<std::string> PrivateSession(const std::filesystem::path& root);
+
 class ProgramProcess {
 public:
-    ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile);
+    // The environment's NAME=value entries replace the test's own for the program alone.
+    ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
+        const std::vector<std::string>& environment);
     // Kills the process when it still runs.
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
@@ -37,3 +46,5 @@ private:
 // to close, as a window manager does (WM_DELETE_WINDOW). False when the process has no such window (yet).
 bool CloseProgramWindow(pid_t pid);
 bool HasProgramWindow(pid_t pid);
+// The caption of that window; empty while there is none.
+std::string ProgramWindowTitle(pid_t pid);

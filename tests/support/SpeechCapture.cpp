@@ -1,7 +1,6 @@
 #include "tests/support/SpeechCapture.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -96,13 +95,10 @@ bool Accepts(const std::string& socketPath)
 } // namespace
 
 SpeechCapture::SpeechCapture()
+    : address_("SPEECHD_ADDRESS", ("unix_socket:" + (folder_ / "speechd.sock").string()).c_str())
 {
     WriteConfiguration(folder_);
     const std::string socketPath = (folder_ / "speechd.sock").string();
-    const char* previous = std::getenv("SPEECHD_ADDRESS");
-    if (previous != nullptr)
-        savedAddress_ = previous;
-    setenv("SPEECHD_ADDRESS", ("unix_socket:" + socketPath).c_str(), 1);
     daemon_ = StartDaemon(folder_);
     if (daemon_ < 0) {
         startError_ = "speech-dispatcher could not be started";
@@ -128,10 +124,6 @@ SpeechCapture::~SpeechCapture()
 {
     Release();
     Stop();
-    if (savedAddress_.empty())
-        unsetenv("SPEECHD_ADDRESS");
-    else
-        setenv("SPEECHD_ADDRESS", savedAddress_.c_str(), 1);
 }
 
 std::vector<std::string> SpeechCapture::Lines() const

@@ -5,6 +5,7 @@
 // waited behind it shows in the file without depending on timing.
 //
 // While the object lives, SPEECHD_ADDRESS points the speech client at this daemon.
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <string>
@@ -39,7 +40,7 @@ private:
     std::string Log() const;
 
     TempFolder folder_;
+    ScopedEnvironment address_;
     pid_t daemon_ = -1;
     std::string startError_;
-    std::string savedAddress_;
 };
