@@ -314,7 +314,9 @@ TEST_P(ProgramRunKind, TheTempoKindStretchesWhatIsHeard)
     const std::vector<float> spoken = playbacktest::ReadSamples(folder_ / "speech.wav");
     const double spokenSeconds = playbacktest::MeasureAt(spoken, 1, 22050).seconds;
     WriteSettings(std::string("Tempo=100\n") + GetParam().settings);
-    const std::vector<float> heard = Run({Media("speech.wav")}, spokenSeconds / 2 - 0.1);
+    // Pauses between words are not loud time, so the wait asks for some speech and the quiet after
+    // it; the length is judged on the whole span.
+    const std::vector<float> heard = Run({Media("speech.wav")}, 0.5);
     EXPECT_NEAR(FindLoudSpan(heard).Seconds(), spokenSeconds / 2, spokenSeconds / 2 * 0.03 + 0.05);
     EXPECT_NEAR(playbacktest::SpectralCentroid(heard, 1, Rate) / playbacktest::SpectralCentroid(spoken, 1, 22050), 1,
         0.15);
