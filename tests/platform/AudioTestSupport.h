@@ -17,6 +17,11 @@ inline const char* const SoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // mp3) in the format of the file's extension.
 void MakeTone(const std::filesystem::path& file, double frequency, double seconds, int rate = 44100,
     double amplitude = 0.5);
+// A sine tone in every channel of a WAV file, written by sox.
+void MakeChannelsTone(const std::filesystem::path& file, int chans, int rate, double frequency, double seconds);
+// A stereo DSD64 file (.dsf, 2.8224 MHz one-bit samples, least significant bit first) holding a
+// sine tone, written here by a second-order sigma-delta modulator.
+void MakeDsf(const std::filesystem::path& file, double frequency, double seconds);
 // A one-track MIDI file repeating one note (MIDI number) on the given program, half a second
 // each, for the given length.
 void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds);
@@ -34,6 +39,9 @@ double Rms(const std::vector<float>& mono);
 double ZeroCrossingFrequency(const std::vector<float>& mono, double rate);
 // The power of one frequency (Goertzel), normalised by length.
 double ToneLevel(const std::vector<float>& mono, double rate, double frequency);
+// True when frequency is far stronger than a fifth below, a fifth above and the octave above,
+// which tells the pitch where noise (a DSD source's) makes zero crossings useless.
+bool ToneDominates(const std::vector<float>& mono, double rate, double frequency);
 
 // Initialises the library on device 0 ("No sound") and frees it when the test ends.
 class QuietDevice {
