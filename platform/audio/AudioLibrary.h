@@ -165,7 +165,8 @@ std::uint32_t BASS_ChannelIsActive(std::uint32_t handle);
 bool BASS_ChannelPlay(std::uint32_t handle, bool restart);
 bool BASS_ChannelPause(std::uint32_t handle);
 bool BASS_ChannelStop(std::uint32_t handle);
-std::uint64_t BASS_ChannelGetLength(std::uint32_t handle, std::uint32_t mode);   // -1 when unknown
+// -1 when unknown; at most 2^31 - 1 seconds' worth, whatever a file claims.
+std::uint64_t BASS_ChannelGetLength(std::uint32_t handle, std::uint32_t mode);
 std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle, std::uint32_t mode); // -1 on error
 bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos, std::uint32_t mode);
 double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t pos);

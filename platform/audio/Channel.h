@@ -19,6 +19,9 @@ namespace audio {
 class PlaybackBuffer;
 
 inline constexpr std::uint64_t UnknownLength = ~std::uint64_t{0};
+// The longest length a channel reports: headers can claim far more (a FLAC STREAMINFO, an Ogg
+// granule), which would overflow callers' time texts and the byte count itself.
+inline constexpr std::uint64_t MaxLengthSeconds = 0x7FFFFFFF;
 
 struct ChainEntry {
     std::uint32_t handle = 0;

@@ -26,6 +26,11 @@ namespace {
 
 constexpr std::size_t NetBlockFrames = 1024;
 
+int AbortRequested(void* abort)
+{
+    return static_cast<const std::atomic<bool>*>(abort)->load() ? 1 : 0;
+}
+
 std::string ReadHttpOption(AVFormatContext* format, const char* name)
 {
     std::uint8_t* value = nullptr;
@@ -267,7 +272,7 @@ std::uint32_t CreateUrlStream(const char* url, std::uint32_t offset, std::uint32
     av_dict_set(&options, "tls_verify", "1", 0); // FFmpeg leaves TLS peers unchecked otherwise
     auto abort = std::make_shared<std::atomic<bool>>(false);
     int error = BASS_OK;
-    auto decoder = FfmpegDecoder::Open(url, options, abort.get(), error);
+    auto decoder = FfmpegDecoder::Open(url, options, AbortRequested, abort.get(), error);
     if (!decoder)
         return Fail(error);
     if (aacOnly && !decoder->IsAac())
