@@ -106,10 +106,16 @@ void MakeDsf(const std::filesystem::path& file, double frequency, double seconds
     WriteFileBytes(file, dsf + data);
 }
 
-void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds)
+void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds,
+    std::optional<std::uint32_t> tempo)
 {
     constexpr std::uint32_t TicksPerQuarter = 480; // at the default 120 bpm: 960 ticks a second
     std::string track;
+    if (tempo) {
+        PutVarLength(track, 0);
+        track += {char(0xFF), char(0x51), char(3)};
+        PutBigEndian(track, *tempo, 3);
+    }
     PutVarLength(track, 0);
     track += {char(0xC0), static_cast<char>(program)};
     // One note every half second, so that a seek lands shortly before a note starts.
@@ -130,6 +136,18 @@ void MakeMidi(const std::filesystem::path& file, int note, int program, double s
     PutBigEndian(smf, static_cast<std::uint32_t>(track.size()), 4);
     smf += track;
     WriteFileBytes(file, smf);
+}
+
+std::string WrapRmid(const std::string& smf)
+{
+    auto chunk = [](const char* id, const std::string& body) {
+        std::string bytes = id;
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+        return bytes + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
+    };
+    std::string body = "RMID" + chunk("LIST", "INFOabc") + chunk("data", smf);
+    return chunk("RIFF", body);
 }
 
 std::uint32_t OpenFile(const std::filesystem::path& file, std::uint32_t flags)

@@ -3,6 +3,7 @@
 // small MIDI file written here, whole-stream decoding, level and frequency.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,12 @@ void MakeChannelsTone(const std::filesystem::path& file, int chans, int rate, do
 // sine tone, written here by a second-order sigma-delta modulator.
 void MakeDsf(const std::filesystem::path& file, double frequency, double seconds);
 // A one-track MIDI file repeating one note (MIDI number) on the given program, half a second
-// each, for the given length.
-void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds);
+// each at the default tempo, for the given length; with tempo, a tempo event of that many
+// microseconds per quarter note opens the track.
+void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds,
+    std::optional<std::uint32_t> tempo = std::nullopt);
+// The bytes of a MIDI file wrapped in an RMID file: a "LIST" chunk of odd size, then "data".
+std::string WrapRmid(const std::string& smf);
 
 std::uint32_t OpenFile(const std::filesystem::path& file, std::uint32_t flags = FileFlags);
 
