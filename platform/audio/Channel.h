@@ -77,7 +77,8 @@ public:
     virtual std::optional<std::string> ReadTags(std::uint32_t kind);
     // True while a URL stream waits for data (pre-buffering).
     virtual bool Buffering() { return false; }
-    // Called once when the channel is freed, before its callbacks are dropped.
+    // Called once when the channel is freed; when it is freed inside an update pass, after the
+    // pass.
     virtual void Released() {}
 
     // Reads through the chain: source frames, converted to 16-bit when the channel is not float,
@@ -105,6 +106,10 @@ public:
 
     // Created at the first play; the update thread writes it, the mixer reads it.
     std::unique_ptr<PlaybackBuffer> playback;
+    // Guarded by the mix lock of the device (DeviceState.h): after END the channel plays out
+    // what it buffered (its tail); a channel started during a tail follows it.
+    bool tailPlaying = false;
+    bool startsAfterTail = false;
 
 private:
     std::vector<float> scratch_;             // guarded by processLock: float frames for 16-bit

@@ -135,7 +135,7 @@ bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos, std::uint3
         return false;
     channel->ended = channel->endFired = false;
     if (channel->playback)
-        channel->playback->Flush(channel->PositionFrames());
+        RestartPlayback(*channel, channel->PositionFrames());
     return Succeed();
 }
 

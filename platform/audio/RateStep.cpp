@@ -3,11 +3,11 @@
 namespace audio {
 namespace {
 
-constexpr std::size_t BlockFrames = 4096;
+constexpr std::size_t BlockFrames = 8192;
 
 } // namespace
 
-RateStep::RateStep(std::uint32_t chans, double ratio) : chans_(chans), ratio_(ratio)
+RateStep::RateStep(std::uint32_t chans) : chans_(chans)
 {
     int error = 0;
     state_ = src_new(SRC_SINC_FASTEST, static_cast<int>(chans), &error);
@@ -20,30 +20,22 @@ RateStep::~RateStep()
         src_delete(state_);
 }
 
-void RateStep::Convert(const float* in, std::size_t frames, bool last, std::vector<float>& out)
+// Called until it gives false: first it steps past the conversion before (data_out is set once
+// one was made), then converts once more. Without more input the converter gives what it can in
+// a pass or two; at the last piece it goes on until its tail is out.
+bool RateStep::Step(SRC_DATA& data)
 {
     if (!state_)
-        return;
-    SRC_DATA data{};
-    data.data_in = in;
-    data.input_frames = static_cast<long>(frames);
-    data.src_ratio = ratio_;
-    data.end_of_input = last ? 1 : 0;
-    for (;;) {
-        data.data_out = block_.data();
-        data.output_frames = static_cast<long>(BlockFrames);
-        if (src_process(state_, &data) != 0)
-            break;
-        out.insert(out.end(), block_.begin(), block_.begin() + data.output_frames_gen * chans_);
+        return false;
+    if (data.data_out != nullptr) {
         data.data_in += data.input_frames_used * chans_;
         data.input_frames -= data.input_frames_used;
-        // Without more input the converter gives what it can in one pass; at the last piece it
-        // is called until its tail is out.
         if (data.output_frames_gen == 0 && (data.input_frames == 0 || data.input_frames_used == 0))
-            break;
+            return false;
     }
-    if (last)
-        src_reset(state_);
+    data.data_out = block_.data();
+    data.output_frames = static_cast<long>(BlockFrames);
+    return src_process(state_, &data) == 0;
 }
 
 void RateStep::Reset()

@@ -51,8 +51,8 @@ public:
         stretch_.setSampleRate(source_->freq / divisor_);
         stretch_.setChannels(chans);
         if (divisor_ > 1) {
-            down_.emplace(chans, 1.0 / divisor_);
-            up_.emplace(chans, static_cast<double>(divisor_));
+            down_.emplace(chans);
+            up_.emplace(chans);
         }
         input_.resize(SourceBlockFrames * source_->chans);
         folded_.resize(SourceBlockFrames * chans);
@@ -230,7 +230,7 @@ private:
             upReady_.clear();
             upAt_ = 0;
             unsigned got = stretch_.receiveSamples(folded_.data(), SourceBlockFrames);
-            up_->Convert(folded_.data(), got, got == 0 && flushed_, upReady_);
+            ConvertInto(*up_, folded_.data(), got, divisor_, got == 0 && flushed_, chans, upReady_);
         }
         std::size_t n = std::min(frames, upReady_.size() / chans - upAt_);
         std::copy_n(upReady_.begin() + static_cast<std::ptrdiff_t>(upAt_ * chans), n * chans, out);
@@ -249,7 +249,7 @@ private:
         }
         if (down_) {
             reduced_.clear();
-            down_->Convert(block, got, sourceEnded_, reduced_);
+            ConvertInto(*down_, block, got, 1.0 / divisor_, sourceEnded_, chans, reduced_);
             stretch_.putSamples(reduced_.data(), static_cast<unsigned>(reduced_.size() / chans));
         } else if (got > 0) {
             stretch_.putSamples(block, static_cast<unsigned>(got));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <numbers>
 
 #include "tests/support/RunProcess.h"
@@ -235,6 +237,16 @@ bool ToneDominates(const std::vector<float>& mono, double rate, double frequency
             return false;
     }
     return level > 0;
+}
+
+bool WaitUntilStopped(std::uint32_t channel)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (BASS_ChannelIsActive(channel) == BASS_ACTIVE_STOPPED)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 QuietDevice::QuietDevice()

@@ -48,6 +48,9 @@ double ToneLevel(const std::vector<float>& mono, double rate, double frequency);
 // which tells the pitch where noise (a DSD source's) makes zero crossings useless.
 bool ToneDominates(const std::vector<float>& mono, double rate, double frequency);
 
+// Waits until a playing channel has stopped (heard to its end), at most 10 seconds.
+bool WaitUntilStopped(std::uint32_t channel);
+
 // Initialises the library on device 0 ("No sound") and frees it when the test ends.
 class QuietDevice {
 public:
