@@ -12,6 +12,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/DeviceState.h"
 #include "platform/audio/LastError.h"
+#include "platform/audio/UrlOpen.h"
 
 namespace audio {
 namespace {
@@ -193,6 +194,7 @@ bool BASS_Free()
     }
     for (const ChannelPtr& channel : TakeAllChannels())
         ReleaseChannel(channel);
+    DropKeptUrl();
     currentRate = 0;
     return Succeed();
 }

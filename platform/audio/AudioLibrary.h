@@ -146,6 +146,11 @@ std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::u
     DOWNLOADPROC* proc, void* user);
 std::uint32_t BASS_AAC_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags,
     DOWNLOADPROC* proc, void* user);
+// The layer's own extension, no call of the original library: ends every URL open now waiting
+// for its server (BASS_StreamCreateURL, BASS_AAC_StreamCreateURL on another thread) at once; each
+// returns 0 with BASS_ERROR_TIMEOUT. Opens begun after it are not affected. Any thread may call
+// it (not a signal handler); the window's close does, so that closing never waits for a server.
+void BASS_StreamAbortURLOpens();
 std::uint32_t BASS_StreamCreate(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags,
     STREAMPROC* proc, void* user);
 bool BASS_StreamFree(std::uint32_t handle);
@@ -173,7 +178,8 @@ double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t pos);
 std::uint64_t BASS_ChannelSeconds2Bytes(std::uint32_t handle, double pos);
 // Decode channels only. -1 (as uint32) on error and at the end; 0 when a URL stream is stalled.
 std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length);
-// The block stays valid until the channel is freed; null when the channel has no such tags.
+// The block stays valid until the channel is freed (BASS_TAG_META's until 16 newer titles came);
+// null when the channel has no such tags.
 const char* BASS_ChannelGetTags(std::uint32_t handle, std::uint32_t tags);
 
 // Syncs, DSP and effects. Higher priorities run first, ties in the order they were set. A
