@@ -11,6 +11,11 @@
 // procedures, decoding, DSP callbacks and effects run there (or in the thread that calls
 // BASS_ChannelGetData on a decode channel). END syncs run on the update thread, META syncs on the
 // stream's network thread. Callbacks must not wait on the user-interface thread.
+//
+// END of a playing channel fires when no more than half a second of it is left to hear, so that
+// the next item can be started in time: the channel plays on to its last sample (and reads as
+// playing until then), what is left still plays when it is stopped or freed meanwhile, and a
+// channel started during that rest follows it without a gap.
 #include <cstdint>
 
 // Error codes (BASS_ErrorGetCode).

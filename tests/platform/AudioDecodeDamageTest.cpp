@@ -142,6 +142,16 @@ TEST(AudioHugeLength, LengthsClaimedPast2To31SecondsAreCutThere)
     }
 }
 
+// Pseudo-random bytes over bytes[from, to).
+void WriteNoise(std::string& bytes, std::size_t from, std::size_t to)
+{
+    std::uint32_t seed = 77;
+    for (std::size_t i = from; i < to; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = static_cast<char>(seed >> 24);
+    }
+}
+
 // 60 kB of noise over a FLAC costs the seconds it covers, not the rest of the file.
 TEST(AudioDamagedFile, FlacPlaysOnPastNoiseWrittenIntoIt)
 {
@@ -151,11 +161,7 @@ TEST(AudioDamagedFile, FlacPlaysOnPastNoiseWrittenIntoIt)
     MakeTone(file, 441, 20.0);
     std::string flac = ReadFileBytes(file);
     ASSERT_GT(flac.size(), 200000u);
-    std::uint32_t seed = 77;
-    for (std::size_t i = 10000; i < 70000; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        flac[i] = static_cast<char>(seed >> 24);
-    }
+    WriteNoise(flac, 10000, 70000);
     WriteFileBytes(file, flac);
     std::uint32_t stream = OpenFile(file);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
@@ -184,11 +190,7 @@ TEST(AudioDamagedFile, AFileThatYieldsNothingFailsToOpen)
             static_cast<unsigned char>(flac[audio + 3]));
     }
     ASSERT_LT(audio, flac.size());
-    std::uint32_t seed = 5;
-    for (std::size_t i = audio; i < flac.size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        flac[i] = static_cast<char>(seed >> 24);
-    }
+    WriteNoise(flac, audio, flac.size());
     WriteFileBytes(file, flac);
     EXPECT_EQ(OpenFile(file), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);

@@ -8,8 +8,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -73,17 +71,6 @@ pid_t Spawn(std::vector<std::string> arguments, const std::string& output, const
     return spawned == 0 ? child : -1;
 }
 
-bool Accepts(const std::string& socketPath)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
-}
-
 void Stop(pid_t& process, int signal)
 {
     if (process <= 0)
@@ -122,7 +109,7 @@ PulseCapture::PulseCapture()
         return;
     }
     const auto until = std::chrono::steady_clock::now() + Deadline;
-    while (!Accepts(SocketPath(folder_)) || RunProcess({"pactl", "info"}).exitCode != 0) {
+    while (RunProcess({"pactl", "info"}).exitCode != 0) {
         if (Exited(daemon_)) {
             startError_ = "pulseaudio ended at start:\n" + Log();
             return;
