@@ -1,7 +1,5 @@
 #include "tests/support/PulseCapture.h"
 
-#include "tests/support/RunProcess.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -17,7 +15,7 @@ extern char** environ;
 namespace {
 
 constexpr auto Deadline = std::chrono::seconds(30);
-constexpr auto PollStep = std::chrono::milliseconds(20);
+constexpr auto PollStep = std::chrono::milliseconds(50);
 constexpr const char* SinkName = "capture";
 
 std::string SocketPath(const TempFolder& folder)
@@ -25,11 +23,13 @@ std::string SocketPath(const TempFolder& folder)
     return (folder / "native").string();
 }
 
-// The server keeps its runtime files and looks for its configuration in the test's folder, so
-// it meets no other server and no user's settings; root may run it there too. Without a session
-// bus, nor a display through which D-Bus would start one, it claims no bus name, which a second
-// server in a parallel test would find taken.
-std::vector<std::string> ServerEnvironment(const TempFolder& folder)
+// The server and the tools keep their runtime files and look for their configuration in the
+// test's folder, so they meet no other server and no user's settings; root may run them there
+// too. Without a session bus, nor a display through which D-Bus would start one, the server
+// claims no bus name, which a second server in a parallel test would find taken; and without
+// the display the tools do not look for a server there either, which costs every call a
+// connection to the test display.
+std::vector<std::string> PrivateEnvironment(const TempFolder& folder)
 {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -42,12 +42,13 @@ std::vector<std::string> ServerEnvironment(const TempFolder& folder)
     }
     for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
         variables.push_back(std::string(name) + "=" + (folder / "server").string());
+    variables.push_back("PULSE_SERVER=unix:" + SocketPath(folder));
     return variables;
 }
 
 // Standard output goes to output, standard error to the log (appended).
 pid_t Spawn(std::vector<std::string> arguments, const std::string& output, const std::string& log,
-    const std::vector<std::string>* environment)
+    const std::vector<std::string>& environment)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -59,14 +60,11 @@ pid_t Spawn(std::vector<std::string> arguments, const std::string& output, const
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    if (environment) {
-        for (const std::string& variable : *environment)
-            envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-    }
+    for (const std::string& variable : environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
     pid_t child = -1;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
-        environment ? envp.data() : environ);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? child : -1;
 }
@@ -94,22 +92,22 @@ bool Exited(pid_t& process)
 } // namespace
 
 PulseCapture::PulseCapture()
-    : server_("PULSE_SERVER", ("unix:" + SocketPath(folder_)).c_str()), latency_("PULSE_LATENCY_MSEC", "250")
+    : server_("PULSE_SERVER", ("unix:" + SocketPath(folder_)).c_str()), latency_("PULSE_LATENCY_MSEC", "250"),
+      environment_(PrivateEnvironment(folder_))
 {
     std::filesystem::create_directories(folder_ / "server");
     std::filesystem::permissions(folder_ / "server", std::filesystem::perms::owner_all);
-    const std::vector<std::string> environment = ServerEnvironment(folder_);
     daemon_ = Spawn({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
                         "--log-target=stderr", "--load=module-null-sink sink_name=" + std::string(SinkName) +
                             " rate=44100 channels=2 format=float32le norewinds=1",
                         "--load=module-native-protocol-unix auth-anonymous=1 socket=" + SocketPath(folder_)},
-        "/dev/null", (folder_ / "server.log").string(), &environment);
+        "/dev/null", (folder_ / "server.log").string(), environment_);
     if (daemon_ < 0) {
         startError_ = "pulseaudio could not be started";
         return;
     }
     const auto until = std::chrono::steady_clock::now() + Deadline;
-    while (RunProcess({"pactl", "info"}).exitCode != 0) {
+    while (!RunTool({"pactl", "info"})) {
         if (Exited(daemon_)) {
             startError_ = "pulseaudio ended at start:\n" + Log();
             return;
@@ -128,6 +126,16 @@ PulseCapture::~PulseCapture()
     Stop(daemon_, SIGTERM);
 }
 
+std::optional<std::string> PulseCapture::RunTool(const std::vector<std::string>& arguments) const
+{
+    const std::string output = (folder_ / "tool.txt").string();
+    pid_t tool = Spawn(arguments, output, (folder_ / "server.log").string(), environment_);
+    int status = 0;
+    if (tool < 0 || waitpid(tool, &status, 0) != tool || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return ReadFileBytes(output);
+}
+
 std::string PulseCapture::Log() const
 {
     std::error_code error;
@@ -141,15 +149,15 @@ std::string PulseCapture::StartRecording()
         return "no server";
     recorder_ = Spawn({"parec", "--device=" + std::string(SinkName) + ".monitor", "--format=float32le",
                           "--rate=44100", "--channels=2", "--raw", "--latency-msec=50"},
-        (folder_ / "recording.raw").string(), (folder_ / "server.log").string(), nullptr);
+        (folder_ / "recording.raw").string(), (folder_ / "server.log").string(), environment_);
     if (recorder_ < 0)
         return "parec could not be started";
     const auto until = std::chrono::steady_clock::now() + Deadline;
     while (std::chrono::steady_clock::now() < until) {
         if (Exited(recorder_))
             return "parec ended at start:\n" + Log();
-        const ProcessResult outputs = RunProcess({"pactl", "list", "short", "source-outputs"});
-        if (outputs.exitCode == 0 && !outputs.output.empty())
+        const std::optional<std::string> outputs = RunTool({"pactl", "list", "short", "source-outputs"});
+        if (outputs && !outputs->empty())
             return {};
         std::this_thread::sleep_for(PollStep);
     }

@@ -7,6 +7,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -30,11 +31,14 @@ public:
     std::vector<float> StopRecording();
 
 private:
+    // Runs a PulseAudio tool against the server: its output, or nothing when it failed.
+    std::optional<std::string> RunTool(const std::vector<std::string>& arguments) const;
     std::string Log() const;
 
     TempFolder folder_;
     ScopedEnvironment server_;
     ScopedEnvironment latency_;
+    const std::vector<std::string> environment_; // of the server and the tools
     pid_t daemon_ = -1;
     pid_t recorder_ = -1;
     std::string startError_;
