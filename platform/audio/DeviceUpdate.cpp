@@ -132,7 +132,8 @@ std::size_t MixDeviceTail(Device& device, float* out, std::size_t frames)
     return n;
 }
 
-// mixLock held: the channel's tail moves to the device's, at the gain it was heard with.
+// mixLock held: the channel's tail moves to the device's, at the channel's volume (the mixer may
+// not have played any of it yet).
 void KeepTail(Device& device, Channel& channel)
 {
     channel.tailPlaying = false;
@@ -144,7 +145,8 @@ void KeepTail(Device& device, Channel& channel)
         device.tailEnd -= device.tailAt;
         device.tailAt = 0;
     }
-    std::size_t kept = channel.playback->TakeRest(device.tail.data(), device.tail.size() / 2, channel.mixerGain);
+    std::size_t kept = channel.playback->TakeRest(device.tail.data(), device.tail.size() / 2,
+        VolumeGain(channel.volume));
     device.tailEnd = std::max(device.tailEnd, kept);
 }
 
