@@ -10,11 +10,20 @@ namespace audio {
 bool DeviceReady();
 std::uint32_t DeviceRate();
 
-// Puts a channel on the mix list (once) and wakes the update thread to fill it.
+// Puts a channel on the mix list (once) and wakes the update thread to fill it. A channel put
+// there while a tail plays (see DeviceUpdate.cpp) starts right after that tail.
 void AttachToDevice(const ChannelPtr& channel);
-// Takes a channel off the mix list; unless called on the update thread, returns only when the
-// update thread has finished the pass that may still be using it.
+// Takes a channel off the mix list, the device keeping the rest of its tail when it has one;
+// unless called on the update thread, returns only when the update thread has finished the pass
+// that may still be using it.
 void DetachFromDevice(const Channel* channel);
+// A seek or restart of a channel whose tail plays makes it an ordinary playing channel again.
+void LeaveTail(const Channel* channel);
 bool OnUpdateThread();
+// Makes the update thread fill buffers now rather than at its next period.
+void WakeUpdateThread();
+// Inside an update pass: keeps a freed channel until the pass has ended and calls its Released
+// then; false (nothing done) anywhere else.
+bool ReleaseAfterPass(const ChannelPtr& channel);
 
 } // namespace audio

@@ -11,6 +11,11 @@
 // procedures, decoding, DSP callbacks and effects run there (or in the thread that calls
 // BASS_ChannelGetData on a decode channel). END syncs run on the update thread, META syncs on the
 // stream's network thread. Callbacks must not wait on the user-interface thread.
+//
+// END of a playing channel fires when no more than half a second of it is left to hear, so that
+// the next item can be started in time: the channel plays on to its last sample (and reads as
+// playing until then), what is left still plays when it is stopped or freed meanwhile, and a
+// channel started during that rest follows it without a gap.
 #include <cstdint>
 
 // Error codes (BASS_ErrorGetCode).
@@ -227,6 +232,11 @@ std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::u
     DOWNLOADPROC* proc, void* user);
 std::uint32_t BASS_AAC_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags,
     DOWNLOADPROC* proc, void* user);
+// The layer's own extension, no call of the original library: ends every URL open now waiting
+// for its server (BASS_StreamCreateURL, BASS_AAC_StreamCreateURL on another thread) at once; each
+// returns 0 with BASS_ERROR_TIMEOUT. Opens begun after it are not affected. Any thread may call
+// it (not a signal handler); the window's close does, so that closing never waits for a server.
+void BASS_StreamAbortURLOpens();
 std::uint32_t BASS_StreamCreate(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags,
     STREAMPROC* proc, void* user);
 bool BASS_StreamFree(std::uint32_t handle);
@@ -246,14 +256,16 @@ std::uint32_t BASS_ChannelIsActive(std::uint32_t handle);
 bool BASS_ChannelPlay(std::uint32_t handle, bool restart);
 bool BASS_ChannelPause(std::uint32_t handle);
 bool BASS_ChannelStop(std::uint32_t handle);
-std::uint64_t BASS_ChannelGetLength(std::uint32_t handle, std::uint32_t mode);   // -1 when unknown
+// -1 when unknown; at most 2^31 - 1 seconds' worth, whatever a file claims.
+std::uint64_t BASS_ChannelGetLength(std::uint32_t handle, std::uint32_t mode);
 std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle, std::uint32_t mode); // -1 on error
 bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos, std::uint32_t mode);
 double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t pos);
 std::uint64_t BASS_ChannelSeconds2Bytes(std::uint32_t handle, double pos);
 // Decode channels only. -1 (as uint32) on error and at the end; 0 when a URL stream is stalled.
 std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length);
-// The block stays valid until the channel is freed; null when the channel has no such tags.
+// The block stays valid until the channel is freed (BASS_TAG_META's until 16 newer titles came);
+// null when the channel has no such tags.
 const char* BASS_ChannelGetTags(std::uint32_t handle, std::uint32_t tags);
 
 // Syncs, DSP and effects. Higher priorities run first, ties in the order they were set. A

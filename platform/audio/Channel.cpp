@@ -15,9 +15,11 @@ namespace {
 
 std::atomic<std::uint32_t> handleCounter{0};
 
+// The table outlives every static of the program, so that a handle freed from a destructor at
+// exit finds it still there (empty, since BASS_Free runs at exit).
 std::mutex tableLock;
-std::unordered_map<std::uint32_t, ChannelPtr> channels;       // guarded by tableLock
-std::unordered_map<std::uint32_t, std::uint32_t> objectOwners; // guarded by tableLock
+auto& channels = *new std::unordered_map<std::uint32_t, ChannelPtr>;          // guarded by tableLock
+auto& objectOwners = *new std::unordered_map<std::uint32_t, std::uint32_t>;    // guarded by tableLock
 
 std::mutex effectTypesLock;
 std::unordered_map<std::uint32_t, ChannelEffectFactory> effectTypes; // guarded by effectTypesLock
@@ -194,7 +196,8 @@ void ReleaseChannel(const ChannelPtr& channel)
     channel->freed = true;
     channel->state = PlayState::Stopped;
     DetachFromDevice(channel.get());
-    channel->Released();
+    if (!ReleaseAfterPass(channel))
+        channel->Released();
     {
         std::lock_guard guard(tableLock);
         std::erase_if(objectOwners, [&](const auto& entry) { return entry.second == channel->handle; });

@@ -19,6 +19,9 @@ namespace audio {
 class PlaybackBuffer;
 
 inline constexpr std::uint64_t UnknownLength = ~std::uint64_t{0};
+// The longest length a channel reports: headers can claim far more (a FLAC STREAMINFO, an Ogg
+// granule), which would overflow callers' time texts and the byte count itself.
+inline constexpr std::uint64_t MaxLengthSeconds = 0x7FFFFFFF;
 
 struct ChainEntry {
     std::uint32_t handle = 0;
@@ -74,7 +77,8 @@ public:
     virtual std::optional<std::string> ReadTags(std::uint32_t kind);
     // True while a URL stream waits for data (pre-buffering).
     virtual bool Buffering() { return false; }
-    // Called once when the channel is freed, before its callbacks are dropped.
+    // Called once when the channel is freed; when it is freed inside an update pass, after the
+    // pass.
     virtual void Released() {}
 
     // Reads through the chain: source frames, converted to 16-bit when the channel is not float,
@@ -102,6 +106,10 @@ public:
 
     // Created at the first play; the update thread writes it, the mixer reads it.
     std::unique_ptr<PlaybackBuffer> playback;
+    // Guarded by the mix lock of the device (DeviceState.h): after END the channel plays out
+    // what it buffered (its tail); a channel started during a tail follows it.
+    bool tailPlaying = false;
+    bool startsAfterTail = false;
 
 private:
     std::vector<float> scratch_;             // guarded by processLock: float frames for 16-bit

@@ -102,7 +102,7 @@ std::uint64_t BASS_ChannelGetLength(std::uint32_t handle, std::uint32_t mode)
     if (frames == UnknownLength)
         return Fail(BASS_ERROR_NOTAVAIL), ErrorValue;
     SetError(BASS_OK);
-    return frames * channel->BytesPerFrame();
+    return std::min(frames, MaxLengthSeconds * channel->freq) * channel->BytesPerFrame();
 }
 
 std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle, std::uint32_t mode)
@@ -135,7 +135,7 @@ bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos, std::uint3
         return false;
     channel->ended = channel->endFired = false;
     if (channel->playback)
-        channel->playback->Flush(channel->PositionFrames());
+        RestartPlayback(*channel, channel->PositionFrames());
     return Succeed();
 }
 

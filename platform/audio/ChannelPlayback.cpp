@@ -5,7 +5,36 @@
 #include "platform/audio/LastError.h"
 #include "platform/audio/PlaybackBuffer.h"
 
+namespace audio {
+
+// A playing channel keeps sounding until the audio from its new position is buffered, which the
+// update thread is woken to do now; a channel that does not play has nothing to keep.
+void RestartPlayback(Channel& channel, std::uint64_t position)
+{
+    LeaveTail(&channel);
+    if (channel.state == PlayState::Playing) {
+        channel.playback->FlushOnWrite(position);
+        WakeUpdateThread();
+    } else {
+        channel.playback->Flush(position);
+    }
+}
+
+} // namespace audio
+
 using namespace audio;
+
+namespace {
+
+// What a seek left to replace is dropped when playback halts, so that resuming plays the new
+// position from its first frame.
+void Halt(Channel& channel)
+{
+    if (channel.playback)
+        channel.playback->DropPending();
+}
+
+} // namespace
 
 bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
 {
@@ -21,11 +50,12 @@ bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
         if (!channel->playback)
             channel->playback = std::make_unique<PlaybackBuffer>(DeviceRate(), channel->chans,
                 channel->PositionFrames());
-        // A channel that played to its end starts again from the beginning.
-        bool finished = channel->ended && channel->endFired;
+        // A channel that played to its end starts again from the beginning; one paused during
+        // its tail plays the tail.
+        bool finished = channel->ended && channel->endFired && channel->playback->Filled() == 0;
         if ((restart || finished) && channel->SeekFrames(0, true)) {
             channel->ended = channel->endFired = false;
-            channel->playback->Flush(0);
+            RestartPlayback(*channel, 0);
         } else if (finished) {
             return FailFalse(BASS_ERROR_ENDED);
         }
@@ -45,6 +75,7 @@ bool BASS_ChannelPause(std::uint32_t handle)
     PlayState expected = PlayState::Playing;
     if (!channel->state.compare_exchange_strong(expected, PlayState::Paused))
         return FailFalse(BASS_ERROR_NOPLAY);
+    Halt(*channel);
     return Succeed();
 }
 
@@ -57,6 +88,7 @@ bool BASS_ChannelStop(std::uint32_t handle)
     if (channel->IsDecode())
         return FailFalse(BASS_ERROR_DECODE);
     channel->state = PlayState::Stopped;
+    Halt(*channel);
     DetachFromDevice(channel.get());
     return Succeed();
 }

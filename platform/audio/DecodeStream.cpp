@@ -81,7 +81,7 @@ std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     int error = BASS_OK;
-    auto decoder = FfmpegDecoder::Open("file:" + path, options, nullptr, error);
+    auto decoder = FfmpegDecoder::Open("file:" + path, options, nullptr, nullptr, error);
     if (!decoder)
         return Fail(error);
     std::uint32_t handle = AddChannel(std::make_shared<DecodeStream>(std::move(decoder), path, flags));

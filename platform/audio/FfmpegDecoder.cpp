@@ -5,7 +5,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -13,14 +12,14 @@ extern "C" {
 
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
+#include "platform/audio/FrameConverter.h"
 
 namespace audio {
 namespace {
 
-int InterruptRequested(void* abort)
-{
-    return static_cast<const std::atomic<bool>*>(abort)->load() ? 1 : 0;
-}
+// Reads that fail in a row, not at the end of the input, before the input counts as ended: a
+// damaged stretch gives a few, a lost device or connection nothing but.
+constexpr int MaxFailedReads = 64;
 
 int MapOpenError(int error, const std::string& url)
 {
@@ -77,17 +76,19 @@ bool IsVariableBitrateCodec(AVCodecID id)
 
 } // namespace
 
+FfmpegDecoder::FfmpegDecoder() = default;
+
 FfmpegDecoder::~FfmpegDecoder()
 {
     av_frame_free(&frame_);
     av_packet_free(&packet_);
-    swr_free(&resampler_);
+    converter_.reset();
     avcodec_free_context(&codec_);
     avformat_close_input(&format_);
 }
 
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const std::string& url, AVDictionary* options,
-    const std::atomic<bool>* abort, int& error)
+    int (*interrupt)(void*), void* opaque, int& error)
 {
     static bool quiet = [] {
         av_log_set_level(AV_LOG_FATAL); // failures reach the caller as error codes
@@ -101,8 +102,8 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const std::string& url, AVDic
         error = BASS_ERROR_MEM;
         return nullptr;
     }
-    if (abort)
-        format->interrupt_callback = {InterruptRequested, const_cast<std::atomic<bool>*>(abort)};
+    if (interrupt)
+        format->interrupt_callback = {interrupt, opaque};
     int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
@@ -113,6 +114,11 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const std::string& url, AVDic
     error = decoder->Prepare();
     if (error != BASS_OK)
         return nullptr;
+    bool ended = false;
+    if (!decoder->DecodeMore(ended)) {
+        error = BASS_ERROR_FILEFORM;
+        return nullptr;
+    }
     return decoder;
 }
 
@@ -147,23 +153,19 @@ int FfmpegDecoder::Prepare()
     channels_ = static_cast<std::uint32_t>(codec_->ch_layout.nb_channels);
     if (rate_ == 0 || channels_ == 0)
         return BASS_ERROR_FORMAT;
-    AVChannelLayout layout{};
-    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&layout, codec_->ch_layout.nb_channels);
-    else
-        av_channel_layout_copy(&layout, &codec_->ch_layout);
-    int result = swr_alloc_set_opts2(&resampler_, &layout, AV_SAMPLE_FMT_FLT, codec_->sample_rate, &layout,
-        codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
-    if (result < 0 || swr_init(resampler_) < 0)
-        return BASS_ERROR_FORMAT;
+    converter_ = std::make_unique<FrameConverter>(codec_->ch_layout, rate_);
     AVRational perFrame{1, codec_->sample_rate};
+    // A claimed length too large for the arithmetic (FFmpeg then gives INT64_MIN) is as long as
+    // a length can be; the channel's report cuts it to what callers can hold.
+    std::int64_t frames = -1;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        length_ = static_cast<std::uint64_t>(av_rescale_q(stream->duration, stream->time_base, perFrame));
+        frames = av_rescale_q(stream->duration, stream->time_base, perFrame);
     else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
-        length_ = static_cast<std::uint64_t>(av_rescale(format_->duration, rate_, AV_TIME_BASE));
+        frames = av_rescale(format_->duration, rate_, AV_TIME_BASE);
+    if (frames == INT64_MIN)
+        length_ = UnknownLength - 1;
     else
-        length_ = UnknownLength;
+        length_ = frames > 0 ? static_cast<std::uint64_t>(frames) : UnknownLength;
     startPts_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     std::int64_t bitrate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate : format_->bit_rate;
     bitrateKbps_ = bitrate > 0 ? static_cast<float>(bitrate) / 1000.0f : 0.0f;
@@ -195,6 +197,8 @@ std::size_t FfmpegDecoder::Read(float* out, std::size_t frames, bool& ended)
     return got;
 }
 
+// Frames that fail to decode (damaged packets) are passed over: the decoder goes on with the
+// next packet, as FFmpeg's decoders resynchronise by design.
 bool FfmpegDecoder::DecodeMore(bool& ended)
 {
     for (;;) {
@@ -206,55 +210,74 @@ bool FfmpegDecoder::DecodeMore(bool& ended)
                 return true;
             continue;
         }
-        if (result != AVERROR(EAGAIN) || (inputEnded_ && drained_)) {
+        if (result == AVERROR_EOF || (result == AVERROR(EAGAIN) && drained_)) {
+            if (!converterDrained_) {
+                converterDrained_ = true;
+                pendingAt_ = 0;
+                pendingFrames_ = converter_->Drain(pending_, 0);
+                if (pendingFrames_ > 0)
+                    return true;
+            }
             ended = true;
             return false;
         }
+        if (result != AVERROR(EAGAIN))
+            continue; // a frame that could not be decoded
         if (inputEnded_) {
             avcodec_send_packet(codec_, nullptr);
             drained_ = true;
             continue;
         }
-        if (av_read_frame(format_, packet_) < 0) {
-            inputEnded_ = true;
-            continue;
-        }
-        if (packet_->stream_index == streamIndex_)
-            avcodec_send_packet(codec_, packet_); // a damaged packet is skipped
+        if (ReadPacket() && packet_->stream_index == streamIndex_)
+            avcodec_send_packet(codec_, packet_); // a packet the decoder refuses is passed over
         av_packet_unref(packet_);
     }
 }
 
+// The next packet; false when there is none (inputEnded_ set at the end of the input).
+bool FfmpegDecoder::ReadPacket()
+{
+    int result = av_read_frame(format_, packet_);
+    if (result >= 0) {
+        failedReads_ = 0;
+        return true;
+    }
+    if (result == AVERROR_EOF || result == AVERROR_EXIT || ++failedReads_ >= MaxFailedReads ||
+        (format_->pb && format_->pb->eof_reached))
+        inputEnded_ = true;
+    return false;
+}
+
+// A remade converter's tail from before the frame comes first; it is a few frames of a rate
+// change and is trimmed with the frame.
 void FfmpegDecoder::TakeFrame()
 {
-    int samples = frame_->nb_samples;
-    pendingAt_ = pendingFrames_ = 0;
-    if (samples <= 0)
-        return;
-    if (pending_.size() < static_cast<std::size_t>(samples) * channels_)
-        pending_.resize(static_cast<std::size_t>(samples) * channels_);
-    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data());
-    int converted = swr_convert(resampler_, &out, samples,
-        const_cast<const std::uint8_t**>(frame_->extended_data), samples);
-    if (converted <= 0)
-        return;
-    pendingFrames_ = static_cast<std::size_t>(converted);
+    pendingAt_ = 0;
+    pendingFrames_ = frame_->nb_samples > 0 ? converter_->Convert(*frame_, pending_, 0) : 0;
+    if (pendingFrames_ > 0)
+        TrimFrame();
+}
+
+// Encoder delay and padding the frame carries as side data are cut, and after a seek what lies
+// before the target, by the frame's own time stamp (frames without one cannot be placed, so
+// they are dropped too). Counts are in the stream's rate, the side data's in the frame's.
+void FfmpegDecoder::TrimFrame()
+{
     std::int64_t trimmedStart = 0;
     if (const AVFrameSideData* side = av_frame_get_side_data(frame_, AV_FRAME_DATA_SKIP_SAMPLES);
         side && side->size >= 8) {
-        std::uint32_t skipStart = AV_RL32(side->data);
-        std::uint32_t skipEnd = AV_RL32(side->data + 4);
-        pendingAt_ = std::min<std::size_t>(skipStart, pendingFrames_);
-        pendingFrames_ -= std::min<std::size_t>(skipEnd, pendingFrames_ - pendingAt_);
+        double ratio = converter_->Ratio();
+        auto skipStart = static_cast<std::size_t>(AV_RL32(side->data) * ratio);
+        auto skipEnd = static_cast<std::size_t>(AV_RL32(side->data + 4) * ratio);
+        pendingAt_ = std::min(skipStart, pendingFrames_);
+        pendingFrames_ -= std::min(skipEnd, pendingFrames_ - pendingAt_);
         trimmedStart = static_cast<std::int64_t>(pendingAt_);
     }
     if (!seeking_)
         return;
-    // After a seek: drop what lies before the target, by the frame's own time stamp (frames
-    // without one cannot be placed, so they are dropped too).
     std::int64_t pts = frame_->pts;
     if (pts == AV_NOPTS_VALUE) {
-        pendingFrames_ = 0;
+        pendingAt_ = pendingFrames_ = 0;
         return;
     }
     AVStream* stream = format_->streams[streamIndex_];
@@ -279,8 +302,10 @@ bool FfmpegDecoder::Seek(std::uint64_t frame)
         avformat_seek_file(format_, streamIndex_, INT64_MIN, target, INT64_MAX, 0) < 0)
         return false;
     avcodec_flush_buffers(codec_);
+    converter_->Reset();
     pendingAt_ = pendingFrames_ = 0;
-    inputEnded_ = drained_ = false;
+    inputEnded_ = drained_ = converterDrained_ = false;
+    failedReads_ = 0;
     position_ = frame;
     skipUntil_ = frame;
     seeking_ = true;

@@ -14,19 +14,22 @@ struct AVDictionary;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
-struct SwrContext;
 
 namespace audio {
+
+class FrameConverter;
 
 class FfmpegDecoder {
 public:
     ~FfmpegDecoder();
 
-    // Opens url (a "file:" URL, or http/https) with the given options, which the call consumes.
-    // abort, when set, interrupts blocking network reads. Returns the decoder, or null with
-    // error set to a BASS error code.
+    // Opens url (a "file:" URL, or http/https) with the given options, which the call consumes,
+    // and decodes its first audio: a stream from which nothing decodes fails like a bad file.
+    // interrupt, when not null, is called during blocking reads and ends them by returning
+    // non-zero (FFmpeg's interrupt callback). Returns the decoder, or null with error set to a
+    // BASS error code.
     static std::unique_ptr<FfmpegDecoder> Open(const std::string& url, AVDictionary* options,
-        const std::atomic<bool>* abort, int& error);
+        int (*interrupt)(void*), void* opaque, int& error);
 
     std::uint32_t Rate() const { return rate_; }
     std::uint32_t Channels() const { return channels_; }
@@ -52,14 +55,16 @@ public:
     bool Seek(std::uint64_t frame);
 
 private:
-    FfmpegDecoder() = default;
+    FfmpegDecoder();
     int Prepare();
     bool DecodeMore(bool& ended);
+    bool ReadPacket();
     void TakeFrame();
+    void TrimFrame();
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
-    SwrContext* resampler_ = nullptr;
+    std::unique_ptr<FrameConverter> converter_;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     int streamIndex_ = -1;
@@ -76,7 +81,9 @@ private:
     std::size_t pendingAt_ = 0;      // in frames
     std::size_t pendingFrames_ = 0;
     bool inputEnded_ = false;
-    bool drained_ = false;
+    bool drained_ = false;           // the decoder was told the input ended
+    bool converterDrained_ = false;  // and the converter gave its tail
+    int failedReads_ = 0;            // in a row
 };
 
 } // namespace audio

@@ -5,6 +5,8 @@
 namespace audio {
 namespace {
 
+constexpr std::uint32_t DefaultMicrosPerQuarter = 500000; // 120 beats a minute
+
 std::uint32_t BigEndian(const std::string& s, std::size_t at, int bytes)
 {
     std::uint32_t value = 0;
@@ -35,16 +37,17 @@ bool ReadVarLength(const std::string& s, std::size_t& at, std::size_t end, std::
     return false;
 }
 
-// The "data" chunk of a RIFF RMID file, else the bytes themselves.
+// The "data" chunk of a RIFF RMID file, else the bytes themselves. Chunks are stepped over in
+// 64-bit arithmetic: in 32 bits a size near 4 GiB wraps the step to nothing.
 std::string UnwrapRmi(const std::string& bytes)
 {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "RMID") != 0)
         return bytes;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    for (std::uint64_t at = 12; at + 8 <= bytes.size();) {
         std::uint32_t size = LittleEndian32(bytes, at + 4);
         if (bytes.compare(at, 4, "data") == 0)
-            return bytes.substr(at + 8, std::min<std::size_t>(size, bytes.size() - at - 8));
-        at += 8 + size + (size & 1);
+            return bytes.substr(at + 8, std::min<std::uint64_t>(size, bytes.size() - at - 8));
+        at += std::uint64_t{8} + size + (size & 1);
     }
     return {};
 }
@@ -91,6 +94,19 @@ std::optional<MidiTiming> MidiTiming::Parse(const std::string& bytes)
     return timing;
 }
 
+// A tempo of 0 µs per quarter note would stop time (and make seeking divide by zero): it is
+// read as the default tempo, and written so into the bytes the synthesiser plays too.
+std::uint32_t MidiTiming::ReadTempo(std::size_t at)
+{
+    std::uint32_t micros = BigEndian(smf_, at, 3);
+    if (micros != 0)
+        return micros;
+    smf_[at] = static_cast<char>(DefaultMicrosPerQuarter >> 16);
+    smf_[at + 1] = static_cast<char>((DefaultMicrosPerQuarter >> 8) & 0xFF);
+    smf_[at + 2] = static_cast<char>(DefaultMicrosPerQuarter & 0xFF);
+    return DefaultMicrosPerQuarter;
+}
+
 bool MidiTiming::ReadTrack(std::size_t at, std::size_t end)
 {
     const std::string& s = smf_;
@@ -116,7 +132,7 @@ bool MidiTiming::ReadTrack(std::size_t at, std::size_t end)
             if (!ReadVarLength(s, at, end, length) || at + length > end)
                 return false;
             if (type == 0x51 && length == 3)
-                rawTempos_.emplace_back(tick, BigEndian(s, at, 3));
+                rawTempos_.emplace_back(tick, ReadTempo(at));
             lastTick_ = std::max(lastTick_, tick);
             if (type == 0x2F)
                 return true;
@@ -142,7 +158,7 @@ void MidiTiming::BuildTempoMap(std::vector<std::pair<std::uint32_t, std::uint32_
     auto secondsPerTick = [&](std::uint32_t microsPerQuarter) {
         return smpteSecondsPerTick_ > 0 ? smpteSecondsPerTick_ : microsPerQuarter / 1e6 / ticksPerQuarter_;
     };
-    tempoMap_.push_back({0, 0.0, secondsPerTick(500000)});
+    tempoMap_.push_back({0, 0.0, secondsPerTick(DefaultMicrosPerQuarter)});
     for (const auto& [tick, micros] : changes) {
         const TempoChange& last = tempoMap_.back();
         double seconds = last.seconds + (tick - last.tick) * last.secondsPerTick;

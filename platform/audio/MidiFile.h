@@ -25,6 +25,7 @@ private:
         double secondsPerTick;
     };
     bool ReadTrack(std::size_t at, std::size_t end);
+    std::uint32_t ReadTempo(std::size_t at);
     void BuildTempoMap(std::vector<std::pair<std::uint32_t, std::uint32_t>> changes);
 
     std::string smf_;

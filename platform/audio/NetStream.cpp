@@ -3,7 +3,6 @@
 // is filled, and again after the buffer ran dry. ICY metadata changes raise the META sync.
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/dict.h>
 #include <libavutil/opt.h>
 }
 
@@ -20,11 +19,14 @@ extern "C" {
 #include "platform/audio/Channel.h"
 #include "platform/audio/FfmpegDecoder.h"
 #include "platform/audio/LastError.h"
+#include "platform/audio/UrlOpen.h"
 
 namespace audio {
 namespace {
 
 constexpr std::size_t NetBlockFrames = 1024;
+// Titles a stream keeps, so that the pointer to one stays valid while that many newer ones come.
+constexpr std::size_t KeptTitles = 16;
 
 std::string ReadHttpOption(AVFormatContext* format, const char* name)
 {
@@ -39,10 +41,9 @@ std::string ReadHttpOption(AVFormatContext* format, const char* name)
 
 class NetStream final : public Channel {
 public:
-    NetStream(std::unique_ptr<FfmpegDecoder> decoder, std::shared_ptr<std::atomic<bool>> abort,
-        std::uint32_t flags)
-        : Channel(decoder->Rate(), decoder->Channels(), flags), decoder_(std::move(decoder)),
-          abort_(std::move(abort))
+    NetStream(OpenedUrl opened, std::uint32_t flags)
+        : Channel(opened.decoder->Rate(), opened.decoder->Channels(), flags), decoder_(std::move(opened.decoder)),
+          interrupt_(std::move(opened.interrupt))
     {
         const AudioConfig& config = Config();
         capacity_ = std::max<std::size_t>(std::size_t{config.netBufferMs} * freq / 1000, 4 * NetBlockFrames);
@@ -149,7 +150,7 @@ private:
     {
         {
             std::lock_guard guard(lock_); // so the network thread cannot miss the wake-up
-            *abort_ = true;
+            interrupt_->stop = true;
         }
         wake_.notify_all();
         if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
@@ -159,14 +160,14 @@ private:
     void Run()
     {
         std::vector<float> block(NetBlockFrames * chans);
-        while (!*abort_) {
+        while (!interrupt_->stop) {
             std::uint64_t generation;
             {
                 std::unique_lock lock(lock_);
                 wake_.wait(lock, [&] {
-                    return *abort_ || seekRequested_ || (!inputEnded_ && capacity_ - filled_ >= NetBlockFrames);
+                    return interrupt_->stop || seekRequested_ || (!inputEnded_ && capacity_ - filled_ >= NetBlockFrames);
                 });
-                if (*abort_)
+                if (interrupt_->stop)
                     return;
                 if (seekRequested_) {
                     seekRequested_ = false;
@@ -200,7 +201,9 @@ private:
         }
     }
 
-    // The latest "StreamTitle='…';" block; every new one is kept, so earlier pointers stay valid.
+    // The latest "StreamTitle='…';" block; the last KeptTitles are kept, so a pointer to one
+    // stays valid while newer ones come, and a stream that changes its title all the time does
+    // not fill memory.
     void PollMetadata()
     {
         std::string packet = ReadHttpOption(decoder_->Format(), "icy_metadata_packet");
@@ -210,6 +213,8 @@ private:
             std::lock_guard guard(metaLock_);
             if (!titles_.empty() && titles_.back() == packet)
                 return;
+            if (titles_.size() == KeptTitles)
+                titles_.pop_front();
             titles_.push_back(packet);
         }
         if (handle != 0)
@@ -217,7 +222,7 @@ private:
     }
 
     std::unique_ptr<FfmpegDecoder> decoder_; // used by the network thread only, after the start
-    std::shared_ptr<std::atomic<bool>> abort_;
+    std::shared_ptr<NetInterrupt> interrupt_; // read by the decoder's reads, stop set by Stop
     std::string icyHeaders_;  // fixed at creation
     std::string httpHeaders_; // fixed at creation
     std::thread thread_;
@@ -256,23 +261,11 @@ std::uint32_t CreateUrlStream(const char* url, std::uint32_t offset, std::uint32
         return Fail(BASS_ERROR_FORMAT);
     if (!IsHttpUrl(url))
         return Fail(BASS_ERROR_FILEOPEN);
-    const AudioConfig& config = Config();
-    std::string timeout = std::to_string(std::uint64_t{config.netTimeoutMs} * 1000);
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "http,https,tls,tcp,crypto,hls", 0);
-    av_dict_set(&options, "user_agent", NetAgent().c_str(), 0);
-    av_dict_set(&options, "rw_timeout", timeout.c_str(), 0);
-    av_dict_set(&options, "timeout", timeout.c_str(), 0);
-    av_dict_set(&options, "icy", "1", 0);
-    av_dict_set(&options, "tls_verify", "1", 0); // FFmpeg leaves TLS peers unchecked otherwise
-    auto abort = std::make_shared<std::atomic<bool>>(false);
     int error = BASS_OK;
-    auto decoder = FfmpegDecoder::Open(url, options, abort.get(), error);
-    if (!decoder)
+    OpenedUrl opened = OpenUrl(url, aacOnly, error);
+    if (!opened.decoder)
         return Fail(error);
-    if (aacOnly && !decoder->IsAac())
-        return Fail(BASS_ERROR_FILEFORM);
-    auto stream = std::make_shared<NetStream>(std::move(decoder), std::move(abort), flags);
+    auto stream = std::make_shared<NetStream>(std::move(opened), flags);
     std::uint32_t handle = AddChannel(stream);
     NetStream::Start(stream);
     SetError(BASS_OK);

@@ -45,7 +45,8 @@ const std::array<std::uint32_t, 256>& CrcTable()
     return table;
 }
 
-std::uint32_t PageCrc(const std::string& header, const std::string& body)
+// The header and lacing come apart from the body, which can run to megabytes of cover art.
+std::uint32_t PageCrc(std::string_view header, std::string_view body)
 {
     std::uint32_t crc = 0;
     const auto feed = [&crc](unsigned char byte) {
@@ -97,6 +98,11 @@ std::optional<std::string> FirstPacketOfPage(const OggPage& page)
 }
 
 } // namespace
+
+std::uint32_t OggPageChecksum(std::string_view page)
+{
+    return PageCrc(page, {});
+}
 
 std::deque<OggStreamStart> ReadOggStreamStarts(const TagFile& file, std::uint64_t offset)
 {

@@ -8,6 +8,10 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+
+// Ogg's page checksum over a whole page (header, lacing and body), its own field read as zero.
+std::uint32_t OggPageChecksum(std::string_view page);
 
 struct OggStreamStart {
     std::uint32_t serial = 0;

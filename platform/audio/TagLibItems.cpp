@@ -20,12 +20,24 @@ namespace {
 // TagLib's name for MP4's "desc" atom; the program asks for a description as DESCRIPTION.
 constexpr const char* Mp4DescriptionProperty = "PODCASTDESC";
 
+// A name a KEY=value list can carry: "=TITLE=x" would be read as "TITLE=x" under no name.
+bool IsItemName(const std::string& name)
+{
+    return !name.empty() && name.find('=') == std::string::npos;
+}
+
+void AppendItem(const std::string& name, const TagLib::String& value, std::vector<std::string>& items)
+{
+    if (IsItemName(name))
+        items.push_back(name + "=" + value.to8Bit(true));
+}
+
 void AppendProperties(const TagLib::PropertyMap& properties, std::vector<std::string>& items)
 {
     for (const auto& [key, values] : properties) {
         const std::string name = key == Mp4DescriptionProperty ? "DESCRIPTION" : key.to8Bit(true);
         for (const TagLib::String& value : values)
-            items.push_back(name + "=" + value.to8Bit(true));
+            AppendItem(name, value, items);
     }
 }
 
@@ -41,7 +53,7 @@ void AppendUntranslatedAsfText(const TagLib::ASF::Tag& tag, const TagLib::Proper
             continue;
         for (const TagLib::ASF::Attribute& attribute : found->second) {
             if (attribute.type() == TagLib::ASF::Attribute::UnicodeType)
-                items.push_back(name.to8Bit(true) + "=" + attribute.toString().to8Bit(true));
+                AppendItem(name.to8Bit(true), attribute.toString(), items);
         }
     }
 }

@@ -236,9 +236,9 @@ TEST_F(AudioChain, ATempoStreamPlaysAUserStreamsEndAndFiresEndOnce)
     BASS_ChannelSetSync(tempo, BASS_SYNC_END, 0, [](std::uint32_t, std::uint32_t, std::uint32_t, void*) { ++ends; }, nullptr);
     ASSERT_TRUE(BASS_ChannelPlay(tempo, false));
     ASSERT_TRUE(WaitUntil([] { return ends > 0; }));
+    EXPECT_TRUE(WaitUntilStopped(tempo));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(BASS_ChannelIsActive(tempo), BASS_ACTIVE_STOPPED);
 }
 
 } // namespace

@@ -1,13 +1,5 @@
 // URL streams from a server of the test's own on 127.0.0.1 that speaks HTTP with ICY metadata.
-#include "tests/support/LoopbackListener.h"
-
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +11,7 @@
 
 #include "platform/audio/AudioLibrary.h"
 #include "tests/platform/AudioTestSupport.h"
+#include "tests/platform/IcyServer.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -26,136 +19,6 @@ using namespace audiotest;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::size_t MetaInterval = 4096;
-constexpr int TitleChangeBlock = 6; // about 3 s into a 64 kbps stream
-
-enum class ServerMode { Icy, Silent, NotFound };
-
-// One listening socket; each connection gets a thread that answers by the mode and, for Icy,
-// loops the MP3 bytes with a metadata block every MetaInterval bytes: "First Song" at first,
-// "Artist - Second Song" from block TitleChangeBlock on.
-class IcyServer {
-public:
-    IcyServer(std::string mp3, ServerMode mode) : mp3_(std::move(mp3)), mode_(mode)
-    {
-        listener_ = OpenLoopbackListener(port_);
-        acceptor_ = std::thread([this] { Accept(); });
-    }
-
-    ~IcyServer()
-    {
-        stop_ = true;
-        acceptor_.join();
-        {
-            std::lock_guard guard(lock_);
-            for (int connection : connections_)
-                shutdown(connection, SHUT_RDWR);
-        }
-        for (std::thread& worker : workers_)
-            worker.join();
-        close(listener_);
-    }
-
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/radio"; }
-
-    std::string FirstRequest()
-    {
-        std::lock_guard guard(lock_);
-        return firstRequest_;
-    }
-
-private:
-    void Accept()
-    {
-        while (!stop_) {
-            pollfd ready{listener_, POLLIN, 0};
-            if (poll(&ready, 1, 50) <= 0)
-                continue;
-            int connection = accept(listener_, nullptr, nullptr);
-            if (connection < 0)
-                continue;
-            std::lock_guard guard(lock_);
-            connections_.push_back(connection);
-            workers_.emplace_back([this, connection] { Serve(connection); });
-        }
-    }
-
-    void Serve(int connection)
-    {
-        std::string request;
-        char buffer[1024];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
-        {
-            std::lock_guard guard(lock_);
-            if (firstRequest_.empty())
-                firstRequest_ = request;
-        }
-        if (mode_ == ServerMode::NotFound)
-            Send(connection, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-        else if (mode_ == ServerMode::Icy)
-            StreamIcy(connection);
-        while (mode_ == ServerMode::Silent && !stop_)
-            std::this_thread::sleep_for(20ms);
-        close(connection);
-    }
-
-    void StreamIcy(int connection)
-    {
-        if (!Send(connection, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Test Radio\r\n"
-                              "icy-br: 64\r\nicy-metaint: " + std::to_string(MetaInterval) + "\r\n\r\n"))
-            return;
-        std::size_t at = 0;
-        for (int block = 0; !stop_; ++block) {
-            std::string chunk;
-            while (chunk.size() < MetaInterval) {
-                std::size_t n = std::min(MetaInterval - chunk.size(), mp3_.size() - at);
-                chunk.append(mp3_, at, n);
-                at = (at + n) % mp3_.size();
-            }
-            chunk += Metadata(block);
-            if (!Send(connection, chunk))
-                return;
-        }
-    }
-
-    static std::string Metadata(int block)
-    {
-        if (block != 0 && block != TitleChangeBlock)
-            return std::string(1, '\0');
-        std::string text = block == 0 ? "StreamTitle='First Song';" : "StreamTitle='Artist - Second Song';";
-        std::size_t units = (text.size() + 15) / 16;
-        text.resize(units * 16, '\0');
-        return static_cast<char>(units) + text;
-    }
-
-    static bool Send(int connection, const std::string& bytes)
-    {
-        for (std::size_t sent = 0; sent < bytes.size();) {
-            ssize_t n = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            sent += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    const std::string mp3_;
-    const ServerMode mode_;
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread acceptor_;
-    std::mutex lock_;
-    std::vector<int> connections_;     // guarded by lock_
-    std::vector<std::thread> workers_; // guarded by lock_ while the acceptor runs
-    std::string firstRequest_;         // guarded by lock_
-};
 
 struct MetaWatch {
     std::mutex lock;
@@ -286,6 +149,50 @@ TEST_F(AudioNetStream, AMetaSyncMayFreeItsOwnStream)
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
 }
 
+// A DSP of a tempo stream over a URL (so inside the update pass) frees it while the stream's
+// META handler, on the network thread, stops another channel, which waits for the pass to end.
+// Freeing the URL stream ends its network thread, so that must happen after the pass.
+TEST_F(AudioNetStream, ATempoStreamOverAUrlFreedInsideTheUpdatePassLetsAMetaHandlerFinish)
+{
+    IcyServer server(MakeStreamMp3(folder), ServerMode::Icy);
+    std::uint32_t source = BASS_StreamCreateURL(server.Url().c_str(), 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT,
+        nullptr, nullptr);
+    ASSERT_NE(source, 0u) << BASS_ErrorGetCode();
+    static std::uint32_t tempo = 0;
+    static std::uint32_t other = 0;
+    static std::atomic<bool> inHandler{false};
+    static std::atomic<bool> inPass{false};
+    static std::atomic<bool> handlerDone{false};
+    tempo = BASS_FX_TempoCreate(source, BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    other = BASS_StreamCreate(44100, 2, BASS_SAMPLE_FLOAT, [](std::uint32_t, void* buffer, std::uint32_t length, void*) {
+        std::memset(buffer, 0, length);
+        return length;
+    }, nullptr);
+    ASSERT_TRUE(BASS_ChannelPlay(other, false));
+    BASS_ChannelSetSync(source, BASS_SYNC_META, 0, [](std::uint32_t, std::uint32_t, std::uint32_t, void*) {
+        if (inHandler.exchange(true))
+            return;
+        for (int i = 0; i < 500 && !inPass; ++i)
+            std::this_thread::sleep_for(10ms);
+        BASS_ChannelStop(other);
+        handlerDone = true;
+    }, nullptr);
+    BASS_ChannelSetDSP(tempo, [](std::uint32_t, std::uint32_t channel, void*, std::uint32_t, void*) {
+        if (!inHandler || inPass.exchange(true))
+            return;
+        std::this_thread::sleep_for(100ms); // the handler is now waiting for this pass
+        BASS_StreamFree(channel);
+    }, nullptr, 0);
+    ASSERT_TRUE(BASS_ChannelPlay(tempo, false));
+    for (int i = 0; i < 1500 && !handlerDone; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(handlerDone);
+    BASS_CHANNELINFO info{};
+    EXPECT_FALSE(BASS_ChannelGetInfo(tempo, &info));
+    EXPECT_FALSE(BASS_ChannelGetInfo(source, &info));
+}
+
 TEST_F(AudioNetStream, UnreachableOrRefusingServersFailWithTheirCodes)
 {
     std::string mp3 = MakeStreamMp3(folder);
@@ -317,6 +224,108 @@ TEST_F(AudioNetStream, UnreachableOrRefusingServersFailWithTheirCodes)
         EXPECT_EQ(BASS_StreamCreateURL(url, 0, BASS_STREAM_DECODE, nullptr, nullptr), 0u) << url;
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN) << url;
     }
+}
+
+// Every distinct title of a stream is news, but a stream that changes it all the time (or a
+// hostile one) must not fill memory with them.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+TEST_F(AudioNetStream, TitlesOfALongStreamTakeBoundedMemory)
+{
+    if (!__sanitizer_get_current_allocated_bytes)
+        GTEST_SKIP() << "memory is counted through the sanitizer's allocator";
+    IcyServer server(MakeStreamMp3(folder), ServerMode::ManyTitles);
+    std::uint32_t stream = BASS_StreamCreateURL(server.Url().c_str(), 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT,
+        nullptr, nullptr);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    MetaWatch watch;
+    BASS_ChannelSetSync(stream, BASS_SYNC_META, 0, MetaWatch::Sync, &watch);
+    std::vector<float> block(8192);
+    std::size_t before = 0;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (watch.count < 1200 && std::chrono::steady_clock::now() < deadline) {
+        if (BASS_ChannelGetData(stream, block.data(), 8192 * 4) == 0)
+            std::this_thread::sleep_for(1ms);
+        if (before == 0 && watch.count >= 200)
+            before = __sanitizer_get_current_allocated_bytes();
+    }
+    ASSERT_GE(watch.count, 1200);
+    // A thousand titles of 4000 bytes would be 4 MB.
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes() - before, 1u << 20);
+    EXPECT_EQ(std::string(BASS_ChannelGetTags(stream, BASS_TAG_META)).rfind("StreamTitle='Title ", 0), 0u);
+    BASS_StreamFree(stream);
+}
+
+// Headers trickling in a byte at a time never trip a time-out for one read; the open as a whole
+// has the configured time.
+TEST_F(AudioNetStream, AnOpenEndsAtItsDeadlineHoweverTheServerTrickles)
+{
+    IcyServer server("", ServerMode::Trickle);
+    BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 1000);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(BASS_StreamCreateURL(server.Url().c_str(), 0, BASS_STREAM_DECODE, nullptr, nullptr), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+// The program ends an open that waits for a server when its window closes: the open returns at
+// once, and opens after that are not affected.
+TEST_F(AudioNetStream, AbortEndsThePendingOpensAtOnce)
+{
+    IcyServer silent("", ServerMode::Silent);
+    BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 60000);
+    std::atomic<std::uint32_t> opened{1};
+    std::atomic<int> error{0};
+    std::atomic<bool> returned{false};
+    std::thread opener([&] {
+        opened = BASS_StreamCreateURL(silent.Url().c_str(), 0, BASS_STREAM_DECODE, nullptr, nullptr);
+        error = BASS_ErrorGetCode();
+        returned = true;
+    });
+    for (int i = 0; i < 500 && silent.Connections() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(silent.Connections(), 1);
+    EXPECT_FALSE(returned);
+    BASS_StreamAbortURLOpens();
+    for (int i = 0; i < 1000 && !returned; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(returned);
+    opener.join();
+    EXPECT_EQ(opened, 0u);
+    EXPECT_EQ(error, BASS_ERROR_TIMEOUT);
+
+    IcyServer station(MakeStreamMp3(folder), ServerMode::Icy);
+    BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 5000);
+    std::uint32_t stream = BASS_StreamCreateURL(station.Url().c_str(), 0, BASS_STREAM_DECODE, nullptr, nullptr);
+    EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
+    BASS_StreamFree(stream);
+}
+
+// The program asks for an AAC stream first and for any stream next; a stream that is not AAC is
+// connected to and probed once for both.
+TEST_F(AudioNetStream, AStreamThatIsNotAacIsConnectedOnceForBothAttempts)
+{
+    IcyServer server(MakeStreamMp3(folder), ServerMode::Icy);
+    const std::uint32_t flags = BASS_STREAM_STATUS | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT;
+    EXPECT_EQ(BASS_AAC_StreamCreateURL(server.Url().c_str(), 0, flags, nullptr, nullptr), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    std::uint32_t stream = BASS_StreamCreateURL(server.Url().c_str(), 0, flags, nullptr, nullptr);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    EXPECT_EQ(server.Connections(), 1);
+    std::vector<float> left;
+    std::vector<float> block(8192);
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         left.size() < 66150 && std::chrono::steady_clock::now() < deadline;) {
+        std::uint32_t got = BASS_ChannelGetData(stream, block.data(), 8192 * 4);
+        ASSERT_NE(got, ~std::uint32_t{0}) << BASS_ErrorGetCode();
+        if (got == 0)
+            std::this_thread::sleep_for(10ms); // stalled: the buffer fills first
+        left.insert(left.end(), block.begin(), block.begin() + got / 4);
+    }
+    ASSERT_GE(left.size(), 66150u);
+    std::vector<float> middle(left.begin() + 10000, left.begin() + 54100);
+    EXPECT_NEAR(ZeroCrossingFrequency(middle, 44100), 441, 3);
+    BASS_StreamFree(stream);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -13,6 +16,7 @@
 #include "tests/platform/AudioTestSupport.h"
 #include "tests/support/DiskAudio.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace audiotest;
 using namespace std::chrono_literals;
@@ -41,7 +45,9 @@ struct EndCounter {
     }
 };
 
-TEST(AudioPlayback, PlaysOnTheSilentDeviceAndEndFiresOnceAfterTheLastSample)
+// END comes when no more than half a second is left to hear, so that the next item can start in
+// time; the channel plays to its last sample and stops then.
+TEST(AudioPlayback, PlaysOnTheSilentDeviceToTheLastSampleWithOneEndShortlyBefore)
 {
     TempFolder folder;
     QuietDevice device;
@@ -54,7 +60,8 @@ TEST(AudioPlayback, PlaysOnTheSilentDeviceAndEndFiresOnceAfterTheLastSample)
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
     EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
     ASSERT_TRUE(ends.WaitFor(1, 10s));
-    // The output runs in real time, so the end cannot come before the audio was heard.
+    ASSERT_TRUE(WaitUntilStopped(stream));
+    // The output runs in real time, so the item cannot be over before it was heard.
     EXPECT_GE(std::chrono::steady_clock::now() - started, 450ms);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(ends.count, 1);
@@ -86,6 +93,7 @@ TEST(AudioPlayback, PauseKeepsThePositionAndASeekWhilePausedPlaysOnFromThere)
     auto resumed = std::chrono::steady_clock::now();
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
     ASSERT_TRUE(ends.WaitFor(1, 10s));
+    ASSERT_TRUE(WaitUntilStopped(stream));
     EXPECT_GE(std::chrono::steady_clock::now() - resumed, 350ms);
     EXPECT_LT(std::chrono::steady_clock::now() - resumed, 2500ms);
 
@@ -109,7 +117,16 @@ TEST(AudioPlayback, TheDiskOutputHoldsTheToneResampledAtTheRateAndVolumeSet)
     BASS_ChannelSetSync(stream, BASS_SYNC_END, 0, EndCounter::Sync, &ends);
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
     ASSERT_TRUE(ends.WaitFor(1, 10s));
-    ASSERT_TRUE(output.WaitForTail());
+    // Freed at its END, as a player closes an item, the stream still plays what it buffered.
+    ASSERT_TRUE(BASS_StreamFree(stream));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<float> written = output.Samples();
+        std::size_t loud = 0;
+        for (std::size_t i = 0; i < written.size(); ++i)
+            if (std::fabs(written[i]) > 0.01f)
+                loud = i;
+        return loud > 0 && written.size() - loud > 2 * 44100 / 10;
+    }, 10s));
     BASS_Free();
 
     const std::vector<float> samples = output.Samples();
@@ -130,6 +147,25 @@ TEST(AudioPlayback, TheDiskOutputHoldsTheToneResampledAtTheRateAndVolumeSet)
     EXPECT_NEAR(Rms(tone), 0.25 / std::sqrt(2.0), 0.01);
     for (float s : samples)
         ASSERT_LE(std::fabs(s), 1.0f);
+}
+
+// Whatever the caller left open, the process ends cleanly: the layer frees what is left at exit,
+// a tempo stream before the stream it owns, and stops its threads.
+TEST(AudioPlayback, StreamsLeftOpenAtExitEndTheProcessCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder;
+    MakeTone(folder / "tone.flac", 441, 2.0);
+    EXPECT_EXIT(
+        {
+            BASS_Init(0, 44100, 0, nullptr, nullptr);
+            std::uint32_t tempo = BASS_FX_TempoCreate(OpenFile(folder / "tone.flac"), BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE);
+            BASS_ChannelPlay(tempo, false);
+            std::this_thread::sleep_for(200ms);
+            std::filesystem::remove_all(folder.Path()); // the child's own; its destructor never runs
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AudioPlayback, DevicesAreListedFromNoSoundAndTheDefault)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <numbers>
 
 #include "tests/support/RunProcess.h"
@@ -82,10 +84,68 @@ void MakeSweep(const std::filesystem::path& file, double seconds, int rate, doub
         "sine", "200-2000", "vol", Number(amplitude)});
 }
 
-void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds)
+void MakeChannelsTone(const std::filesystem::path& file, int chans, int rate, double frequency, double seconds)
+{
+    RunOrFail({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(chans), file.string(), "synth",
+        Number(seconds), "sine", Number(frequency), "vol", "0.5"});
+}
+
+void MakeDsf(const std::filesystem::path& file, double frequency, double seconds)
+{
+    constexpr std::uint32_t DsdRate = 2822400;
+    constexpr std::size_t BlockBytes = 4096; // per channel, as the format fixes it
+    const auto bits = static_cast<std::uint64_t>(seconds * DsdRate);
+    const std::size_t blocks = static_cast<std::size_t>((bits / 8 + BlockBytes - 1) / BlockBytes);
+    // The DSD idle pattern pads the last block, so that its tail is silence.
+    std::string data(blocks * BlockBytes * 2, static_cast<char>(0x69));
+    double first = 0;
+    double second = 0;
+    double out = 1;
+    for (std::uint64_t n = 0; n < bits; ++n) {
+        double x = 0.4 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(n) / DsdRate);
+        first += x - out;
+        second += first - out;
+        out = second >= 0 ? 1.0 : -1.0;
+        std::size_t byte = static_cast<std::size_t>(n / 8);
+        std::size_t offset = (byte / BlockBytes) * BlockBytes * 2 + byte % BlockBytes;
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            char& target = data[offset + channel * BlockBytes];
+            if (n % 8 == 0)
+                target = 0;
+            if (out > 0)
+                target = static_cast<char>(target | (1 << (n % 8)));
+        }
+    }
+    auto putLittle = [](std::string& to, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    std::string dsf = "DSD ";
+    putLittle(dsf, 28, 8);
+    putLittle(dsf, 28 + 52 + 12 + data.size(), 8);
+    putLittle(dsf, 0, 8); // no metadata chunk
+    dsf += "fmt ";
+    putLittle(dsf, 52, 8);
+    for (std::uint64_t field : {1u, 0u, 2u, 2u, DsdRate, 1u}) // version, DSD raw, stereo, 2 channels, rate, 1 bit
+        putLittle(dsf, field, 4);
+    putLittle(dsf, bits, 8);
+    putLittle(dsf, BlockBytes, 4);
+    putLittle(dsf, 0, 4);
+    dsf += "data";
+    putLittle(dsf, 12 + data.size(), 8);
+    WriteFileBytes(file, dsf + data);
+}
+
+void MakeMidi(const std::filesystem::path& file, int note, int program, double seconds,
+    std::optional<std::uint32_t> tempo)
 {
     constexpr std::uint32_t TicksPerQuarter = 480; // at the default 120 bpm: 960 ticks a second
     std::string track;
+    if (tempo) {
+        PutVarLength(track, 0);
+        track += {char(0xFF), char(0x51), char(3)};
+        PutBigEndian(track, *tempo, 3);
+    }
     PutVarLength(track, 0);
     track += {char(0xC0), static_cast<char>(program)};
     // One note every half second, so that a seek lands shortly before a note starts.
@@ -106,6 +166,18 @@ void MakeMidi(const std::filesystem::path& file, int note, int program, double s
     PutBigEndian(smf, static_cast<std::uint32_t>(track.size()), 4);
     smf += track;
     WriteFileBytes(file, smf);
+}
+
+std::string WrapRmid(const std::string& smf)
+{
+    auto chunk = [](const char* id, const std::string& body) {
+        std::string bytes = id;
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+        return bytes + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
+    };
+    std::string body = "RMID" + chunk("LIST", "INFOabc") + chunk("data", smf);
+    return chunk("RIFF", body);
 }
 
 std::uint32_t OpenFile(const std::filesystem::path& file, std::uint32_t flags)
@@ -183,6 +255,26 @@ double ToneLevel(const std::vector<float>& mono, double rate, double frequency)
     }
     double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
     return mono.empty() ? 0 : power / (static_cast<double>(mono.size()) * static_cast<double>(mono.size()));
+}
+
+bool ToneDominates(const std::vector<float>& mono, double rate, double frequency)
+{
+    double level = ToneLevel(mono, rate, frequency);
+    for (double other : {frequency * 2 / 3, frequency * 3 / 2, frequency * 2}) {
+        if (level < 20 * ToneLevel(mono, rate, other))
+            return false;
+    }
+    return level > 0;
+}
+
+bool WaitUntilStopped(std::uint32_t channel)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (BASS_ChannelIsActive(channel) == BASS_ACTIVE_STOPPED)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 QuietDevice::QuietDevice()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <taglib/apetag.h>
+#include <taglib/asffile.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/mpegfile.h>
 
@@ -199,6 +200,37 @@ TEST(TagLibItems, ApeTagOfAnMp3BeforeItsId3v1Block)
     const auto v1 = ReadFileTagBlock(mp3.string(), FileTagId3v1);
     ASSERT_TRUE(v1);
     EXPECT_EQ(v1->substr(3, 11), std::string("Harbour v1\0", 11));
+}
+
+// A KEY=value reader would split "=TITLE=x" at its first "=" and take "TITLE=x" as the value
+// of an item named "", and "=3" as 3 under no name: items whose key is empty or holds "=" are
+// left out, the others kept.
+TEST(TagLibItems, KeysThatAreEmptyOrHoldAnEqualsSignAreLeftOut)
+{
+    TempFolder folder;
+    const auto mp3 = folder / "ape.mp3";
+    ASSERT_NO_FATAL_FAILURE(MakeToneFile(mp3, { "-c:a", "libmp3lame", "-write_xing", "0" }));
+    {
+        TagLib::MPEG::File file(mp3.c_str(), false);
+        TagLib::APE::Tag* tag = file.APETag(true);
+        tag->addValue("=TITLE", "x");
+        tag->addValue("Ar=tist", "y");
+        tag->addValue("Album", "Kept");
+        ASSERT_TRUE(file.save(TagLib::MPEG::File::APE));
+    }
+    const auto wma = folder / "a.wma";
+    ASSERT_NO_FATAL_FAILURE(MakeToneFile(wma, { "-c:a", "wmav2", "-metadata", "title=Kept" }));
+    {
+        TagLib::ASF::File file(wma.c_str(), false);
+        ASSERT_TRUE(file.isValid());
+        file.tag()->setAttribute("", TagLib::ASF::Attribute(TagLib::String("3")));
+        ASSERT_TRUE(file.save());
+    }
+    EXPECT_EQ(ListItems(ReadFileTagBlock(mp3.string(), FileTagApe)), std::vector<std::string> { "ALBUM=Kept" });
+    const auto asf = ReadFileTagBlock(wma.string(), FileTagAsf);
+    for (const std::string& item : ListItems(asf))
+        EXPECT_GT(item.find('='), 0u) << item;
+    EXPECT_EQ(FindItem(asf, "TITLE"), "Kept");
 }
 
 TEST(TagLibItems, TruncatedAndGarbageFilesGiveNothingOrSurvive)

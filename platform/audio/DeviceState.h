@@ -1,0 +1,58 @@
+#pragma once
+// The initialised output device as its set-up (AudioDevices.cpp), its update thread and its mixer
+// (DeviceUpdate.cpp) share it.
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/Channel.h"
+
+namespace audio {
+
+struct Device {
+    int number = 0;
+    std::uint32_t rate = 44100;
+    SDL_AudioDeviceID sdl = 0;
+    std::thread updateThread;
+    std::thread clockThread; // device 0 only
+    std::atomic<bool> quit{false};
+
+    std::mutex wakeLock;
+    std::condition_variable wake;
+    bool wakeRequested = false; // guarded by wakeLock
+
+    // Guards the list and the tail fields of the channels on it; the mixer holds it while it
+    // mixes.
+    std::mutex mixLock;
+    std::vector<ChannelPtr> mixList; // guarded by mixLock
+    // Guarded by mixLock: what channels stopped or freed during their tail left to hear (stereo
+    // frames at the device rate, TailCapacity of them), from tailAt to tailEnd.
+    std::vector<float> tail;
+    std::size_t tailAt = 0;
+    std::size_t tailEnd = 0;
+
+    // Held by the update thread for a whole pass, so that a channel taken off the mix list can
+    // wait until the pass that may still use it has ended.
+    std::mutex passLock;
+    std::vector<ChannelPtr> snapshot; // update thread only
+    std::vector<ChannelPtr> released; // update thread only: freed during a pass, released after it
+    std::vector<ChannelPtr> retired;  // update thread only: off the mix list during a pass, dropped after it
+    std::vector<float> native;        // update thread only: one block as the chain gives it
+    std::vector<float> floats;        // update thread only: that block as floats
+};
+
+// The mixer, called by SDL's callback or device 0's clock: every playing channel's buffer,
+// added into out (stereo floats).
+void Mix(Device& device, float* out, std::size_t frames);
+void RunUpdateThread(Device& device);
+// The frames a device's tail can hold: a whole END lead with room to spare.
+std::size_t TailCapacity(std::uint32_t rate);
+void WakeUpdateThread(Device& device);
+// The device, for the channel code; null when none is initialised.
+std::shared_ptr<Device> CurrentDevice();
+
+} // namespace audio

@@ -1,0 +1,314 @@
+// The update thread that fills the buffers of playing channels, and the mixer that plays them.
+//
+// An item's END fires up to EndLeadMs before its last frame is heard, and what it has buffered
+// then plays out (its tail): the channel plays on to its last frame and stops then, and when it
+// is stopped or freed first, the device plays the rest. A channel that starts while a tail plays
+// follows it sample for sample. So the next item of a playlist, started from the END sync,
+// leaves no gap. Seeks keep the old audio playing until the new is buffered, and
+// the mixer wakes the update thread whenever a buffer runs low, so neither waits for the next
+// update period.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/audio/AudioConfig.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/DeviceState.h"
+#include "platform/audio/PlaybackBuffer.h"
+
+namespace audio {
+namespace {
+
+constexpr std::size_t FillBlockFrames = 2048;
+constexpr std::size_t SnapshotSlots = 256;
+constexpr std::uint32_t EndLeadMs = 500;
+
+thread_local bool isUpdateThread = false;
+thread_local bool insidePass = false;
+
+std::uint32_t TargetFrames(const Channel& channel, std::uint32_t rate)
+{
+    float seconds = channel.bufferSeconds;
+    double ms = seconds > 0 ? seconds * 1000.0 : Config().bufferMs.load();
+    ms = std::min<double>(ms, MaxPlaybackBufferMs);
+    return static_cast<std::uint32_t>(ms * rate / 1000.0);
+}
+
+std::size_t MixChannel(Channel& channel, float* out, std::size_t frames, bool& wake)
+{
+    float gain = VolumeGain(channel.volume);
+    bool woken = false;
+    std::size_t n = channel.playback->MixInto(out, frames, channel.mixerGain, gain, woken);
+    channel.mixerGain = gain;
+    wake = wake || woken;
+    return n;
+}
+
+// After the source's end the resampler's last frames go in, and END fires once no more than the
+// lead is left to hear; the mixer wakes the update thread when the level gets there.
+void FinishChannel(Device& device, Channel& channel, PlaybackBuffer& buffer, double sourceRate,
+    std::uint32_t target)
+{
+    buffer.Finish(sourceRate, channel.PositionFrames());
+    if (channel.endFired)
+        return;
+    std::uint32_t lead = std::min(target, EndLeadMs * device.rate / 1000);
+    if (buffer.Filled() > lead) {
+        buffer.WakeBelow(lead + 1);
+        return;
+    }
+    channel.endFired = true;
+    buffer.WakeBelow(1);
+    {
+        std::lock_guard guard(device.mixLock);
+        channel.tailPlaying = true;
+    }
+    channel.FireSyncs(BASS_SYNC_END, 0);
+}
+
+void FillChannel(Device& device, Channel& channel)
+{
+    std::lock_guard guard(channel.processLock);
+    PlaybackBuffer* buffer = channel.playback.get();
+    if (channel.freed || channel.state != PlayState::Playing || !buffer)
+        return;
+    std::size_t samples = FillBlockFrames * channel.chans;
+    if (device.native.size() < samples) {
+        device.native.resize(samples);
+        device.floats.resize(samples);
+    }
+    std::uint32_t target = TargetFrames(channel, device.rate);
+    double sourceRate = std::max(1.0f, channel.playbackFreq.load());
+    while (!channel.ended && channel.state == PlayState::Playing) {
+        std::uint32_t filled = buffer->Filled();
+        if (filled >= target)
+            break;
+        std::size_t want = std::min(buffer->SourceFramesFor(target - filled, sourceRate), FillBlockFrames);
+        std::size_t got = channel.Produce(device.native.data(), want);
+        if (got == 0)
+            break;
+        const float* block = device.native.data();
+        if (!channel.IsFloat()) {
+            auto* ints = reinterpret_cast<const std::int16_t*>(device.native.data());
+            for (std::size_t i = 0; i < got * channel.chans; ++i)
+                device.floats[i] = ints[i] / 32768.0f;
+            block = device.floats.data();
+        }
+        buffer->Write(block, got, sourceRate, channel.PositionFrames());
+    }
+    buffer->Commit();
+    if (channel.ended)
+        FinishChannel(device, channel, *buffer, sourceRate, target);
+    else
+        buffer->WakeBelow(target / 2);
+}
+
+// A channel whose tail has been heard stops.
+void RetireTails(Device& device)
+{
+    std::lock_guard guard(device.mixLock);
+    for (const ChannelPtr& channel : device.mixList) {
+        if (!channel->tailPlaying || channel->playback->Filled() > 0)
+            continue;
+        channel->tailPlaying = false;
+        PlayState playing = PlayState::Playing;
+        channel->state.compare_exchange_strong(playing, PlayState::Stopped);
+    }
+}
+
+// The device's own tail, what channels stopped or freed during theirs left to hear; frames past
+// tailEnd are kept at zero, so that tails added together just sum.
+std::size_t MixDeviceTail(Device& device, float* out, std::size_t frames)
+{
+    std::size_t n = std::min(frames, device.tailEnd - device.tailAt);
+    float* from = device.tail.data() + device.tailAt * 2;
+    for (std::size_t i = 0; i < n * 2; ++i) {
+        out[i] += from[i];
+        from[i] = 0.0f;
+    }
+    device.tailAt += n;
+    if (device.tailAt == device.tailEnd)
+        device.tailAt = device.tailEnd = 0;
+    return n;
+}
+
+// mixLock held: the channel's tail moves to the device's, at the channel's volume (the mixer may
+// not have played any of it yet).
+void KeepTail(Device& device, Channel& channel)
+{
+    channel.tailPlaying = false;
+    if (device.tailAt > 0) {
+        std::copy(device.tail.begin() + static_cast<std::ptrdiff_t>(device.tailAt * 2),
+            device.tail.begin() + static_cast<std::ptrdiff_t>(device.tailEnd * 2), device.tail.begin());
+        std::fill(device.tail.begin() + static_cast<std::ptrdiff_t>((device.tailEnd - device.tailAt) * 2),
+            device.tail.begin() + static_cast<std::ptrdiff_t>(device.tailEnd * 2), 0.0f);
+        device.tailEnd -= device.tailAt;
+        device.tailAt = 0;
+    }
+    std::size_t kept = channel.playback->TakeRest(device.tail.data(), device.tail.size() / 2,
+        VolumeGain(channel.volume));
+    device.tailEnd = std::max(device.tailEnd, kept);
+}
+
+void RunPass(Device& device)
+{
+    std::lock_guard pass(device.passLock);
+    insidePass = true;
+    RetireTails(device);
+    {
+        std::lock_guard guard(device.mixLock);
+        for (const ChannelPtr& channel : device.mixList) {
+            if (device.snapshot.size() < SnapshotSlots)
+                device.snapshot.push_back(channel);
+        }
+    }
+    for (const ChannelPtr& channel : device.snapshot)
+        FillChannel(device, *channel);
+    insidePass = false;
+}
+
+} // namespace
+
+void Mix(Device& device, float* out, std::size_t frames)
+{
+    std::fill(out, out + frames * 2, 0.0f);
+    bool wake = false;
+    {
+        std::lock_guard guard(device.mixLock);
+        std::size_t tailEnd = MixDeviceTail(device, out, frames);
+        bool tailsGoOn = device.tailEnd > 0;
+        for (const ChannelPtr& channel : device.mixList) {
+            if (!channel->tailPlaying || channel->state == PlayState::Paused)
+                continue;
+            std::size_t n = MixChannel(*channel, out, frames, wake);
+            tailEnd = std::max(tailEnd, n);
+            tailsGoOn = tailsGoOn || n == frames;
+        }
+        for (const ChannelPtr& channel : device.mixList) {
+            if (channel->tailPlaying || channel->state != PlayState::Playing || !channel->playback)
+                continue;
+            std::size_t from = 0;
+            if (channel->startsAfterTail) {
+                if (tailsGoOn)
+                    continue;
+                from = tailEnd;
+                channel->startsAfterTail = false;
+            }
+            MixChannel(*channel, out + from * 2, frames - from, wake);
+        }
+    }
+    if (wake)
+        WakeUpdateThread(device);
+    for (std::size_t i = 0; i < frames * 2; ++i)
+        out[i] = std::isfinite(out[i]) ? std::clamp(out[i], -1.0f, 1.0f) : 0.0f;
+}
+
+void WakeUpdateThread(Device& device)
+{
+    {
+        std::lock_guard guard(device.wakeLock);
+        device.wakeRequested = true;
+    }
+    device.wake.notify_all();
+}
+
+// Channels freed during a pass are let go after it: releasing a URL stream joins its network
+// thread, which may itself wait for the pass (a META sync that stops a channel).
+void RunUpdateThread(Device& device)
+{
+    isUpdateThread = true;
+    device.snapshot.reserve(SnapshotSlots);
+    device.released.reserve(SnapshotSlots);
+    device.retired.reserve(SnapshotSlots);
+    while (!device.quit) {
+        RunPass(device);
+        device.snapshot.clear();
+        for (const ChannelPtr& channel : device.released)
+            channel->Released();
+        device.released.clear();
+        device.retired.clear();
+        std::unique_lock lock(device.wakeLock);
+        device.wake.wait_for(lock, std::chrono::milliseconds(Config().updatePeriodMs.load()),
+            [&] { return device.wakeRequested || device.quit; });
+        device.wakeRequested = false;
+    }
+}
+
+bool OnUpdateThread()
+{
+    return isUpdateThread;
+}
+
+void WakeUpdateThread()
+{
+    if (std::shared_ptr<Device> device = CurrentDevice())
+        WakeUpdateThread(*device);
+}
+
+bool ReleaseAfterPass(const ChannelPtr& channel)
+{
+    std::shared_ptr<Device> device = insidePass ? CurrentDevice() : nullptr;
+    if (!device)
+        return false;
+    device->released.push_back(channel);
+    return true;
+}
+
+void AttachToDevice(const ChannelPtr& channel)
+{
+    std::shared_ptr<Device> device = CurrentDevice();
+    if (!device)
+        return;
+    {
+        std::lock_guard guard(device->mixLock);
+        if (std::find(device->mixList.begin(), device->mixList.end(), channel) == device->mixList.end()) {
+            channel->startsAfterTail = device->tailEnd > 0 ||
+                std::any_of(device->mixList.begin(), device->mixList.end(),
+                    [](const ChannelPtr& c) { return c->tailPlaying && c->state != PlayState::Paused; });
+            device->mixList.push_back(channel);
+        }
+    }
+    WakeUpdateThread(*device);
+}
+
+void DetachFromDevice(const Channel* channel)
+{
+    std::shared_ptr<Device> device = CurrentDevice();
+    if (!device)
+        return;
+    ChannelPtr last;
+    {
+        std::lock_guard guard(device->mixLock);
+        auto it = std::find_if(device->mixList.begin(), device->mixList.end(),
+            [&](const ChannelPtr& c) { return c.get() == channel; });
+        if (it == device->mixList.end())
+            return;
+        if ((*it)->tailPlaying)
+            KeepTail(*device, **it);
+        last = std::move(*it); // released here, not inside the mixer
+        device->mixList.erase(it);
+    }
+    if (insidePass && last)
+        device->retired.push_back(std::move(last));
+    if (!isUpdateThread)
+        std::lock_guard pass(device->passLock);
+}
+
+void LeaveTail(const Channel* channel)
+{
+    std::shared_ptr<Device> device = CurrentDevice();
+    if (!device)
+        return;
+    std::lock_guard guard(device->mixLock);
+    for (const ChannelPtr& c : device->mixList) {
+        if (c.get() == channel)
+            c->tailPlaying = false;
+    }
+}
+
+std::size_t TailCapacity(std::uint32_t rate)
+{
+    return std::size_t{EndLeadMs} * rate / 1000 + 2 * FillBlockFrames * 4;
+}
+
+} // namespace audio

@@ -1,0 +1,123 @@
+// Continuity of what reaches the sound server: seeks while playing and the change from one item
+// to the next, recorded at a PulseAudio null sink and measured in the recording itself, so a
+// busy machine's timing does not enter the result.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio/AudioLibrary.h"
+#include "tests/platform/AudioTestSupport.h"
+#include "tests/support/PulseCapture.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
+
+using namespace audiotest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::size_t MaxGapFrames = PulseCapture::Rate / 100; // 10 ms
+constexpr float Silence = 0.02f;                               // the tones play at 0.5
+
+// An item opened as the program opens one: a decode stream under a tempo stream that frees it.
+std::uint32_t OpenItem(const std::filesystem::path& file)
+{
+    std::uint32_t source = OpenFile(file);
+    return source ? BASS_FX_TempoCreate(source, BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE) : 0;
+}
+
+struct EndWatch {
+    std::mutex lock;
+    std::condition_variable changed;
+    int ends = 0; // guarded by lock
+
+    static void Sync(std::uint32_t, std::uint32_t, std::uint32_t, void* user)
+    {
+        auto* self = static_cast<EndWatch*>(user);
+        std::lock_guard guard(self->lock);
+        ++self->ends;
+        self->changed.notify_all();
+    }
+
+    bool WaitFor(int wanted)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 20s, [&] { return ends >= wanted; });
+    }
+};
+
+class AudioGap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(capture.StartError(), "");
+        ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+        ASSERT_EQ(capture.StartRecording(), "");
+    }
+
+    void TearDown() override { BASS_Free(); }
+
+    // Waits until the channel was heard to its end, and for the server's buffer to reach the sink.
+    std::vector<float> RecordingAfter(std::uint32_t last)
+    {
+        EXPECT_TRUE(WaitUntilStopped(last));
+        std::this_thread::sleep_for(600ms);
+        return capture.StopRecording();
+    }
+
+    TempFolder folder;
+    PulseCapture capture;
+    ScopedEnvironment driver{"SDL_AUDIODRIVER", "pulseaudio"};
+};
+
+TEST_F(AudioGap, SeeksWhilePlayingLeaveNoGap)
+{
+    MakeTone(folder / "long.flac", 441, 6.0);
+    std::uint32_t item = OpenItem(folder / "long.flac");
+    ASSERT_NE(item, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_ChannelPlay(item, false));
+    for (double target : {3.0, 1.0, 4.0, 2.0}) {
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(BASS_ChannelSetPosition(item, BASS_ChannelSeconds2Bytes(item, target),
+            BASS_POS_BYTE | BASS_POS_FLUSH));
+    }
+    std::this_thread::sleep_for(500ms);
+    BASS_ChannelStop(item);
+    std::vector<float> recording = RecordingAfter(item);
+    EXPECT_LE(LongestSilentRun(recording, Silence), MaxGapFrames);
+    // It sounded all along: five half seconds, however a busy machine stretched them.
+    EXPECT_GT(SoundingSeconds(recording, Silence), 2.4);
+}
+
+// Each item plays when the one before reports its end; the first plays at 48 kHz, resampled to
+// the device's 44.1, so its resampler's tail must come out. The items are opened beforehand,
+// so that how long a loaded machine takes to open a file does not enter the result.
+TEST_F(AudioGap, ItemsFollowEachOtherWithoutAGap)
+{
+    const std::pair<const char*, int> files[] = {{"a.flac", 48000}, {"b.flac", 44100}, {"c.ogg", 44100}};
+    EndWatch watch;
+    std::vector<std::uint32_t> items;
+    for (const auto& [name, rate] : files) {
+        MakeTone(folder / name, 441, 0.8, rate);
+        items.push_back(OpenItem(folder / name));
+        ASSERT_NE(items.back(), 0u) << BASS_ErrorGetCode();
+        ASSERT_NE(BASS_ChannelSetSync(items.back(), BASS_SYNC_END, 0, EndWatch::Sync, &watch), 0u);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(watch.WaitFor(static_cast<int>(i)));
+            BASS_StreamFree(items[i - 1]);
+        }
+        ASSERT_TRUE(BASS_ChannelPlay(items[i], false));
+    }
+    ASSERT_TRUE(watch.WaitFor(3));
+    std::vector<float> recording = RecordingAfter(items.back());
+    EXPECT_LE(LongestSilentRun(recording, Silence), MaxGapFrames);
+    // Nothing overlapped or went missing: the three tones sound for their whole 2.4 s.
+    EXPECT_NEAR(SoundingSeconds(recording, Silence), 2.4, 0.02);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// A private PulseAudio server for one test: a null sink whose monitor is recorded with parec, so
+// what a player sent to the sound server can be measured as it arrived there. While the object
+// lives, PULSE_SERVER points clients (SDL's pulseaudio driver) at it, and PULSE_LATENCY_MSEC
+// gives them a server buffer of 250 ms, so that a loaded machine does not starve the sink: a gap
+// in the recording is then the player's own.
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class PulseCapture {
+public:
+    static constexpr int Rate = 44100; // the sink's and the recording's, stereo floats
+
+    PulseCapture();
+    ~PulseCapture();
+    PulseCapture(const PulseCapture&) = delete;
+    PulseCapture& operator=(const PulseCapture&) = delete;
+
+    // Empty when the server is up; else what went wrong, with its log.
+    const std::string& StartError() const { return startError_; }
+
+    // Starts recording the sink and returns once the recording runs: empty then, else what went
+    // wrong, with the server's log.
+    std::string StartRecording();
+    // Ends the recording: interleaved stereo floats at Rate.
+    std::vector<float> StopRecording();
+
+private:
+    // Runs a PulseAudio tool against the server: its output, or nothing when it failed.
+    std::optional<std::string> RunTool(const std::vector<std::string>& arguments) const;
+    std::string Log() const;
+
+    TempFolder folder_;
+    ScopedEnvironment server_;
+    ScopedEnvironment latency_;
+    const std::vector<std::string> environment_; // of the server and the tools
+    pid_t daemon_ = -1;
+    pid_t recorder_ = -1;
+    std::string startError_;
+};
+
+// The longest run of frames, between the first and the last frame louder than threshold, in
+// which both sides stay at or below it: the longest gap inside what was played.
+std::size_t LongestSilentRun(const std::vector<float>& stereo, float threshold);
+// Seconds from the first to the last frame louder than threshold.
+double SoundingSeconds(const std::vector<float>& stereo, float threshold);
