@@ -50,6 +50,12 @@ private:
             title_ = gtk_window_get_title(GTK_WINDOW(chooser)) ?: "";
             typist_ = Xdotool({"type", "--delay", "0", path_});
         } else if (typist_ && !enter_ && !typist_->Running()) {
+            // On a busy machine the chooser may not have taken every typed key yet: Enter waits
+            // until its field holds the path (at most about five seconds).
+            GtkWidget* field = gtk_window_get_focus(GTK_WINDOW(chooser));
+            const bool typed = field != nullptr && GTK_IS_ENTRY(field) && gtk_entry_get_text(GTK_ENTRY(field)) == path_;
+            if (!typed && ++typingWaits_ < 50)
+                return;
             enter_ = Xdotool({"sleep", "0.5", "key", "Return"});
         } else if (++waited_ > 200) {
             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
@@ -68,6 +74,7 @@ private:
     std::string title_;
     std::unique_ptr<ProgramProcess> typist_;
     std::unique_ptr<ProgramProcess> enter_;
+    int typingWaits_ = 0;
     int waited_ = 0;
 };
 
