@@ -22,6 +22,9 @@ namespace {
 constexpr std::size_t FillBlockFrames = 2048;
 constexpr std::size_t SnapshotSlots = 256;
 constexpr std::uint32_t EndLeadMs = 500;
+// A new or flushed buffer starts playing, and a seek's audio takes over, once this much of it is
+// buffered, while the rest of the fill goes on behind it.
+constexpr std::uint32_t StartMs = 100;
 
 thread_local bool isUpdateThread = false;
 thread_local bool insidePass = false;
@@ -95,6 +98,8 @@ void FillChannel(Device& device, Channel& channel)
             block = device.floats.data();
         }
         buffer->Write(block, got, sourceRate, channel.PositionFrames());
+        if (buffer->Filled() >= std::min(target, StartMs * device.rate / 1000))
+            buffer->Commit();
     }
     buffer->Commit();
     if (channel.ended)

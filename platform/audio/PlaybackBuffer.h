@@ -52,9 +52,9 @@ public:
     // so the seek leaves no silence; the heard position is position from now on. Filled counts
     // only the new audio meanwhile.
     void FlushOnWrite(std::uint64_t position);
-    // Writer, after a fill: the new audio takes over (nothing when none was written yet). A new
-    // or flushed buffer is not played before its first commit either, so that playback starts
-    // with a whole fill rather than the first block of one.
+    // Writer, once enough is written: the new audio takes over (nothing when none was written
+    // yet). A new or flushed buffer is not played before its first commit either, so that
+    // playback does not start on the first block of a fill alone.
     void Commit();
     // When playback halts: the old audio goes now, so that resuming plays the new position.
     void DropPending();
