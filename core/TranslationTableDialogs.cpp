@@ -82,6 +82,8 @@ constexpr TranslationRow PlaylistAndEffectRows[] = {
     TRANSLATION_ROW("Failed to save playlist.", L"Impossible d'enregistrer la liste de lecture."),
     TRANSLATION_ROW("Error", L"Erreur"),
     TRANSLATION_ROW("3D Audio Error", L"Erreur de l'audio 3D"),
+    TRANSLATION_ROW("The impulse response is longer than 20 seconds and was not loaded.",
+        L"La réponse impulsionnelle dure plus de 20 secondes et n'a pas été chargée."),
     TRANSLATION_ROW("No parameters available", L"Aucun paramètre disponible"),
     TRANSLATION_ROW("Not available for live streams", L"Indisponible pour les flux en direct"),
 };

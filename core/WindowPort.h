@@ -15,6 +15,7 @@ enum class MessageBoxAnswer { NoWindow, Ok, Cancel, Yes, No };
 enum class WindowMessage {
     Command,     // value: a command id, param: its lParam, as if chosen from the menu
     MetaChanged, // the playing stream announced new metadata
+    SpatialAudioFault, // the 3D audio callback met a failure of the 3D library
 };
 
 // A member left empty acts as if there were no window.

@@ -2,25 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/AppSettings.h"
 #include "core/EffectParams.h"
+#include "effects/CenterCancel.h"
+#include "effects/ConvolutionReverb.h"
 #include "effects/EffectsChain.h"
+#include "effects/SampleConvert.h"
 #include "platform/audio/AudioLibrary.h"
 
 namespace {
-
-// 16-bit samples enter the program's DSP as sample x 2^-15 and leave clamped to -1 .. 1, times
-// 32767, truncated toward zero.
-float FromInt16(std::int16_t sample)
-{
-    return sample / 32768.0f;
-}
-
-std::int16_t ToInt16(float value)
-{
-    return static_cast<std::int16_t>(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
-}
 
 void WidenFloats(float* samples, std::size_t frames, float width)
 {
@@ -76,6 +68,57 @@ void StereoWidthDsp(std::uint32_t, std::uint32_t channel, void* buffer, std::uin
         WidenFloats(static_cast<float*>(buffer), length / 8, width);
     else
         WidenInt16(static_cast<std::int16_t*>(buffer), length / 4, width);
+}
+
+void CenterCancelDsp(std::uint32_t, std::uint32_t channel, void* buffer, std::uint32_t length, void*)
+{
+    BASS_CHANNELINFO info{};
+    if (!BASS_ChannelGetInfo(channel, &info) || info.chans != 2)
+        return;
+    if (CenterCancelProcessor::Instance() == nullptr)
+        CenterCancelProcessor::CreateInstance(static_cast<int>(info.freq));
+    CenterCancelProcessor* processor = CenterCancelProcessor::Instance();
+    if (processor == nullptr || !processor->IsReady())
+        return;
+    processor->SetAmount(EffectParamValues[EffectParamId::CenterCancel] / 100.0f);
+    // The processor writes into a buffer apart from its input; kept for the next call.
+    thread_local std::vector<std::uint8_t> scratch;
+    scratch.resize(length);
+    int written = 0;
+    if (info.flags & BASS_SAMPLE_FLOAT) {
+        const int frames = static_cast<int>(length / 8);
+        processor->ProcessFloat(static_cast<const float*>(buffer), frames, reinterpret_cast<float*>(scratch.data()), written);
+        std::copy_n(scratch.data(), static_cast<std::size_t>(written) * 8, static_cast<std::uint8_t*>(buffer));
+    } else {
+        const int frames = static_cast<int>(length / 4);
+        processor->ProcessInt16(static_cast<const std::int16_t*>(buffer), frames,
+            reinterpret_cast<std::int16_t*>(scratch.data()), written);
+        std::copy_n(scratch.data(), static_cast<std::size_t>(written) * 4, static_cast<std::uint8_t*>(buffer));
+    }
+}
+
+void ConvolutionDsp(std::uint32_t, std::uint32_t channel, void* buffer, std::uint32_t length, void*)
+{
+    BASS_CHANNELINFO info{};
+    if (!BASS_ChannelGetInfo(channel, &info) || info.chans != 2)
+        return;
+    ConvolutionReverb* reverb = ConvolutionReverb::Instance();
+    if (reverb->HasResponse() && !reverb->IsReady())
+        reverb->Prepare(static_cast<int>(info.freq));
+    if (!reverb->IsReady())
+        return;
+    reverb->SetMix(EffectParamValues[EffectParamId::ConvolutionMix]);
+    reverb->SetGain(EffectParamValues[EffectParamId::ConvolutionGain]);
+    if (info.flags & BASS_SAMPLE_FLOAT) {
+        reverb->Process(static_cast<float*>(buffer), static_cast<int>(length / 8));
+        return;
+    }
+    thread_local std::vector<float> floats;
+    const std::size_t samples = length / 2;
+    floats.resize(samples);
+    Int16ToFloats(static_cast<const std::int16_t*>(buffer), samples, floats.data());
+    reverb->Process(floats.data(), static_cast<int>(samples / 2));
+    FloatsToInt16(floats.data(), samples, static_cast<std::int16_t*>(buffer));
 }
 
 // Runs last in the chain, so that every other member hears the signal at full level.

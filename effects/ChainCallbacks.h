@@ -7,6 +7,13 @@
 // Stereo channels only: mid and side, the side scaled by StereoWidth per cent.
 void StereoWidthDsp(std::uint32_t handle, std::uint32_t channel, void* buffer, std::uint32_t length, void* user);
 
+// Stereo channels only: CenterCancel per cent handed to the centre-cancel engine as -1 .. 1.
+void CenterCancelDsp(std::uint32_t handle, std::uint32_t channel, void* buffer, std::uint32_t length, void* user);
+
+// Stereo channels only: the convolution reverb with ConvolutionMix and ConvolutionGain; the sound
+// passes unchanged while no impulse response is loaded.
+void ConvolutionDsp(std::uint32_t handle, std::uint32_t channel, void* buffer, std::uint32_t length, void* user);
+
 // Any channel count: PlaybackVolume squared (0 while Muted); nothing at volume 1 or with
 // LegacyVolume, which leaves the volume to the stream's attribute.
 void SoftwareVolumeDsp(std::uint32_t handle, std::uint32_t channel, void* buffer, std::uint32_t length, void* user);

@@ -3,7 +3,10 @@
 #include "core/AppSettings.h"
 #include "core/EffectGroups.h"
 #include "core/EffectParams.h"
+#include "effects/Audio3DEngine.h"
+#include "core/WindowPort.h"
 #include "effects/ChainCallbacks.h"
+#include "effects/ConvolutionReverb.h"
 #include "effects/EffectsChain.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/MediaOpen.h"
@@ -50,6 +53,9 @@ void SetEffectParam(int id, float value)
     if (FindEffectParamInfo(id) == nullptr)
         return;
     value = StoreEffectParam(id, value);
+    // The 3D mode rebuilds the engine's effects whether or not anything plays.
+    if (id == EffectParamId::SpatialMode)
+        Audio3DEngine::Instance()->SetMode(value >= 0.5f ? 1 : 0);
     if (PlaybackStream == 0)
         return;
     if (id <= EffectParamId::Rate)
@@ -79,4 +85,13 @@ void SetReverbAlgorithm(int algorithm)
     CurrentReverbAlgorithm = algorithm;
     if (algorithm > 0)
         ApplyChannelEffects();
+}
+
+void LoadSavedImpulseResponse()
+{
+    if (ConvolutionIRPath.empty())
+        return;
+    ConvolutionReverb* reverb = ConvolutionReverb::Instance();
+    if (!reverb->LoadImpulseResponse(ConvolutionIRPath) && !reverb->LastLoadError().empty())
+        ShowProgramMessageBox(reverb->LastLoadError(), MessageBoxIcon::Warning);
 }

@@ -16,3 +16,8 @@ void SetEffectGroupEnabled(int group, bool on);
 // 0 Off, 1 Freeverb, 2 DX8 Reverb, 3 I3DL2 Reverb; others are ignored. The reverb on the stream is
 // replaced by the new algorithm's, with its current parameters.
 void SetReverbAlgorithm(int algorithm);
+
+// Hands the saved impulse-response file (ConvolutionIRPath) to the convolution engine at start.
+// A file that cannot be used leaves the path set; one refused for a reason the user can act on
+// (too long) is told in a warning box.
+void LoadSavedImpulseResponse();

@@ -5,8 +5,13 @@
 #include "core/AppSettings.h"
 #include "core/EffectGroups.h"
 #include "core/EffectParams.h"
+#include "core/Translation.h"
+#include "core/WindowPort.h"
+#include "effects/Audio3DEngine.h"
 #include "effects/ChainCallbacks.h"
 #include "effects/ChainRecords.h"
+#include "effects/ConvolutionReverb.h"
+#include "effects/SpatialAudioDsp.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/MediaOpen.h"
 
@@ -80,6 +85,37 @@ void AddEqualizer()
     }
 }
 
+// The engine is re-prepared for each stream it joins, so it runs at that stream's rate.
+void AddConvolution()
+{
+    if (ChannelEffectHandles[ConvolutionMember] != 0)
+        return;
+    ConvolutionReverb* reverb = ConvolutionReverb::Instance();
+    BASS_CHANNELINFO info{};
+    if (reverb->HasResponse() && BASS_ChannelGetInfo(PlaybackStream, &info))
+        reverb->Prepare(static_cast<int>(info.freq));
+    AddCallback(ConvolutionMember, ConvolutionDsp, 0);
+}
+
+// 3D audio that cannot start says why (when it can tell) and switches itself off.
+void AddSpatialAudio()
+{
+    if (ChannelEffectHandles[SpatialAudioMember] != 0)
+        return;
+    BASS_CHANNELINFO info{};
+    if (!BASS_ChannelGetInfo(PlaybackStream, &info))
+        return;
+    Audio3DEngine* engine = Audio3DEngine::Instance();
+    if (engine->Init(static_cast<int>(info.freq))) {
+        AddCallback(SpatialAudioMember, SpatialAudioDsp, 0);
+        return;
+    }
+    const std::wstring error = engine->ErrorText();
+    if (!error.empty())
+        ShowWindowMessageBox(error, Translate("3D Audio Error"), MessageBoxIcon::Error, MessageBoxButtons::Ok);
+    StoreEffectGroupSwitch(SpatialAudioGroup, false);
+}
+
 void ApplyVolume()
 {
     if (LegacyVolume) {
@@ -140,7 +176,12 @@ void ApplyChannelEffects()
         AddEffect(CompressorMember, BASS_FX_BFX_COMPRESSOR2, NewCompressorRecord());
     if (IsEffectGroupEnabled(StereoWidthGroup))
         AddCallback(StereoWidthMember, StereoWidthDsp, 0);
-    // Centre cancel, convolution and 3D audio join the chain with their engines.
+    if (IsEffectGroupEnabled(CenterCancelGroup))
+        AddCallback(CenterCancelMember, CenterCancelDsp, 0);
+    if (IsEffectGroupEnabled(ConvolutionGroup))
+        AddConvolution();
+    if (IsEffectGroupEnabled(SpatialAudioGroup))
+        AddSpatialAudio();
     ApplyVolume();
 }
 

@@ -5,6 +5,7 @@
 #include "core/EffectParams.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
+#include "effects/EffectControl.h"
 #include "online/EpisodeDownloads.h"
 #include "online/Scheduler.h"
 #include "online/VideoSearch.h"
@@ -216,6 +217,7 @@ bool MainWindow::Start()
     DbOpen();
     ResetEffectParamValues();
     LoadEffectSettings();
+    LoadSavedImpulseResponse();
     InitSpeechQueue();
     RegisterGlobalHotkeys();
     SetShuffleMenuCheck(Shuffle);

@@ -1,11 +1,13 @@
 #include "shell/MainWindowPort.h"
 
+#include "effects/SpatialAudioDsp.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
 #include "shell/MessageBox.h"
 #include "shell/StatusBar.h"
 #include "shell/VideoArea.h"
 
+#include <wx/app.h>
 #include <wx/defs.h>
 
 namespace {
@@ -47,11 +49,18 @@ MessageBoxAnswer ShowBox(const std::wstring& text, const std::wstring& caption, 
     return AnswerOf(ShowMessageBox(GetOwnerWindow(), text, caption, ButtonStyle(buttons) | IconStyle(icon)));
 }
 
+void PostToUserInterface(void (*work)())
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->CallAfter([work] { work(); });
+}
+
 void QueueMessage(WindowMessage message, int value, long param)
 {
     switch (message) {
     case WindowMessage::Command: PostMainWindowCommand(value, param); return;
     case WindowMessage::MetaChanged: PostMetaChanged(); return;
+    case WindowMessage::SpatialAudioFault: PostToUserInterface(ReportSpatialAudioFault); return;
     }
 }
 

@@ -1,0 +1,154 @@
+// The convolution reverb measured on decoded audio through its callback, with impulse responses
+// written as files and read by the engine's own loader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/EffectParams.h"
+#include "effects/ChainCallbacks.h"
+#include "effects/ConvolutionReverb.h"
+#include "tests/effects/DspTestSupport.h"
+#include "tests/support/AudioSignals.h"
+#include "tests/support/RunProcess.h"
+
+namespace {
+
+constexpr std::size_t Latency = 1024; // one partition
+constexpr std::size_t Frames = 12000;
+
+std::vector<float> Noise(std::size_t frames)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(-0.4f, 0.4f);
+    std::vector<float> samples(2 * frames);
+    for (float& s : samples)
+        s = value(random);
+    return samples;
+}
+
+class ConvolutionReverbTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr)); }
+    void TearDown() override
+    {
+        BASS_Free();
+        EffectParamValues[EffectParamId::ConvolutionMix] = 50.0f;
+        EffectParamValues[EffectParamId::ConvolutionGain] = 0.0f;
+    }
+
+    // A response with one impulse per channel (a mono file when both are the same).
+    std::wstring Response(std::size_t frames, std::size_t leftAt, float leftValue, std::size_t rightAt,
+        float rightValue, int rate = 44100)
+    {
+        const bool mono = leftAt == rightAt && leftValue == rightValue;
+        std::vector<float> samples(frames * (mono ? 1 : 2));
+        samples[leftAt * (mono ? 1 : 2)] = leftValue;
+        if (!mono)
+            samples[rightAt * 2 + 1] = rightValue;
+        const std::filesystem::path file = folder_ / ("ir" + std::to_string(++files_) + ".wav");
+        signals::WriteFloatWav(file, samples, mono ? 1 : 2, rate);
+        return file.wstring();
+    }
+
+    std::vector<float> Run(const std::vector<float>& in, float mix, float gain, bool floats = true)
+    {
+        EffectParamValues[EffectParamId::ConvolutionMix] = mix;
+        EffectParamValues[EffectParamId::ConvolutionGain] = gain;
+        // Preparing keeps what the delay lines hold, so the previous run's tail would sound at
+        // the start: silence flushes it first. Then the engine is prepared as adding the callback does.
+        ConvolutionReverb* reverb = ConvolutionReverb::Instance();
+        reverb->Prepare(44100);
+        std::vector<float> silence(2 * 8 * 1024, 0.0f);
+        reverb->Process(silence.data(), 8 * 1024);
+        reverb->Prepare(44100);
+        return dsptest::ThroughDsp(folder_, in, 2, ConvolutionDsp, {floats, 44100, 1500});
+    }
+
+    // out == dry x d + input delayed per channel x w, over every frame.
+    void ExpectMix(const std::vector<float>& in, const std::vector<float>& out, std::size_t delayLeft,
+        std::size_t delayRight, float dry, float wetLeft, float wetRight, float tolerance)
+    {
+        const std::size_t delays[2] = {delayLeft, delayRight};
+        const float wets[2] = {wetLeft, wetRight};
+        for (int c = 0; c < 2; ++c) {
+            for (std::size_t f = 0; f < in.size() / 2; ++f) {
+                const float delayed = f >= delays[c] ? in[2 * (f - delays[c]) + c] : 0.0f;
+                ASSERT_NEAR(out[2 * f + c], dry * in[2 * f + c] + wets[c] * delayed, tolerance)
+                    << "channel " << c << " frame " << f;
+            }
+        }
+    }
+
+    TempFolder folder_;
+    int files_ = 0;
+};
+
+TEST_F(ConvolutionReverbTest, AUnitImpulseGivesTheDryLevelBackOnePartitionLate)
+{
+    ConvolutionReverb* reverb = ConvolutionReverb::Instance();
+    ASSERT_TRUE(reverb->LoadImpulseResponse(Response(1024, 0, 1.0f, 0, 1.0f)));
+    const std::vector<float> in = Noise(Frames);
+    const std::vector<float> out = Run(in, 100, 0);
+    ExpectMix(in, out, Latency, Latency, 0.0f, 1.0f, 1.0f, 1e-4f);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR(dsptest::LevelDb(out, c, Latency, Frames), dsptest::LevelDb(in, c, 0, Frames - Latency), 0.1);
+    EXPECT_EQ(Run(in, 0, 0), in);
+}
+
+// The second partition is in use (an impulse past frame 1024), each side has its own response,
+// the gain scales the wet part alone and the mix shares dry and wet.
+TEST_F(ConvolutionReverbTest, ADelayedImpulseGivesItsDelayAndGainWithMixAndGainAsSet)
+{
+    ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(3000, 1500, 0.5f, 10, 0.25f)));
+    const std::vector<float> in = Noise(Frames);
+    const struct { float mix, gain, dry, wetFactor; } cases[] = {
+        {100, 0, 0.0f, 1.0f}, {50, 20, 0.5f, 5.0f}, {25, -6, 0.75f, 0.25f * 0.501187f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mix);
+        ExpectMix(in, Run(in, c.mix, c.gain), Latency + 1500, Latency + 10, c.dry, 0.5f * c.wetFactor,
+            0.25f * c.wetFactor, 1e-4f);
+    }
+}
+
+TEST_F(ConvolutionReverbTest, SixteenBitStreamsMatchTheFloatResultWithinRounding)
+{
+    ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(2000, 700, 0.8f, 700, 0.8f)));
+    const std::vector<float> in = Noise(Frames);
+    const std::vector<float> floats = Run(in, 60, 3, true);
+    const std::vector<float> ints = Run(in, 60, 3, false);
+    ASSERT_EQ(floats.size(), ints.size());
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        ASSERT_NEAR(ints[i], floats[i], 4.0f / 32768) << i;
+}
+
+// The response is converted to the stream's rate: 10 ms at 48 kHz stays 10 ms at 44.1 kHz.
+TEST_F(ConvolutionReverbTest, AResponseOfAnotherRateIsResampledToTheStreams)
+{
+    ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(4800, 480, 1.0f, 480, 1.0f, 48000)));
+    std::vector<float> in(2 * Frames, 0.0f);
+    in[2 * 100] = in[2 * 100 + 1] = 0.9f;
+    const std::vector<float> out = Run(in, 100, 0);
+    const std::vector<float> left = dsptest::ChannelOf(out, 0);
+    const auto peak = std::max_element(left.begin(), left.end()) - left.begin();
+    EXPECT_NEAR(static_cast<double>(peak), 100 + Latency + 441, 1.0);
+}
+
+TEST_F(ConvolutionReverbTest, RefusedFilesLeaveThePreviousResponseInUse)
+{
+    ConvolutionReverb* reverb = ConvolutionReverb::Instance();
+    ASSERT_TRUE(reverb->LoadImpulseResponse(Response(1024, 0, 1.0f, 0, 1.0f)));
+    EXPECT_EQ(reverb->LastLoadError(), L"");
+    EXPECT_FALSE(reverb->LoadImpulseResponse(Response(21 * 44100, 5, 1.0f, 5, 1.0f)));
+    EXPECT_EQ(reverb->LastLoadError(), L"The impulse response is longer than 20 seconds and was not loaded.");
+    const std::filesystem::path garbage = folder_ / "garbage.wav";
+    WriteFileBytes(garbage, "RIFF this is no audio at all");
+    EXPECT_FALSE(reverb->LoadImpulseResponse(garbage.wstring()));
+    EXPECT_FALSE(reverb->LoadImpulseResponse((folder_ / "missing.wav").wstring()));
+    EXPECT_EQ(reverb->LastLoadError(), L"");
+    const std::vector<float> in = Noise(4000);
+    ExpectMix(in, Run(in, 100, 0), Latency, Latency, 0.0f, 1.0f, 1.0f, 1e-4f);
+}
+
+} // namespace
