@@ -15,6 +15,7 @@ enum class MessageBoxAnswer { NoWindow, Ok, Cancel, Yes, No };
 enum class WindowMessage {
     Command,     // value: a command id, param: its lParam, as if chosen from the menu
     MetaChanged, // the playing stream announced new metadata
+    UrlOpened,   // value: the serial of a URL open whose connection ended; the window calls FinishUrlOpen
 };
 
 // A member left empty acts as if there were no window.

@@ -52,6 +52,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     switch (message) {
     case WindowMessage::Command: PostMainWindowCommand(value, param); return;
     case WindowMessage::MetaChanged: PostMetaChanged(); return;
+    case WindowMessage::UrlOpened: PostUrlOpened(value); return;
     }
 }
 
