@@ -205,13 +205,13 @@ void TogglePlayPause()
 
 void StopPlayback()
 {
+    if (IsUrlOpenPending())
+        CancelUrlOpen();
     if (MediaKind == MediaKindVideo) {
         VideoPlayer::Stop();
         ShowVideoHost(false);
         MediaKind = MediaKindNone;
         VideoShown = false;
-    } else if (IsUrlOpenPending()) {
-        CancelUrlOpen();
     } else if (PlaybackStream != 0) {
         if (IsLiveStream) {
             CloseLiveStream();
