@@ -34,5 +34,6 @@ foreach(source IN LISTS fuzz_sources)
   add_test(NAME Fuzz.${name}
     COMMAND ${fuzz_build}/${name} -runs=100000 -seed=1 -max_len=4096 -timeout=10 -rss_limit_mb=2048
       -artifact_prefix=${fuzz_build}/findings/${name}- ${fuzz_build}/seeds/${name})
-  set_tests_properties(Fuzz.${name} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED FuzzSeeds)
+  # Only a guard against a hang: the targets that write files take minutes on a busy machine.
+  set_tests_properties(Fuzz.${name} PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED FuzzSeeds)
 endforeach()

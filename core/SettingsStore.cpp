@@ -99,20 +99,29 @@ bool ReadWholeFile(int fd, std::string& bytes)
 // SimpleIni skips a "[Name" line that lacks its "]" but keeps the name's start as the section of
 // the keys below it, so they land in a section whose name runs over the line breaks: they are
 // never found, and every save writes that name again, one line longer. Such a line is read as
-// the header it was meant to be, as if it ended in "]".
-std::string CloseSectionHeaders(std::string_view bytes)
+// the header it was meant to be, as if it ended in "]". A byte-order mark is dropped wherever it
+// begins a line, blanks aside (a mark written twice, files joined): the library takes only one
+// at the very start, and any other would turn a header into a key line or join a key's name.
+std::string RepairLine(std::string line)
+{
+    size_t first = line.find_first_not_of(" \t");
+    while (first != std::string::npos && line.compare(first, ByteOrderMark.size(), ByteOrderMark) == 0) {
+        line.erase(first, ByteOrderMark.size());
+        first = line.find_first_not_of(" \t");
+    }
+    if (first != std::string::npos && line[first] == '[' && line.find(']') == std::string::npos)
+        line += ']';
+    return line;
+}
+
+std::string RepairLines(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    size_t start = bytes.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
-    out.append(bytes.substr(0, start));
+    size_t start = 0;
     while (start < bytes.size()) {
         const size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
-        const std::string_view line = bytes.substr(start, end - start);
-        out.append(line);
-        const size_t first = line.find_first_not_of(" \t");
-        if (first != std::string_view::npos && line[first] == '[' && line.find(']') == std::string_view::npos)
-            out += ']';
+        out += RepairLine(std::string(bytes.substr(start, end - start)));
         if (end < bytes.size())
             out += bytes[end];
         start = end + 1;
@@ -137,7 +146,7 @@ void Load(SettingsStore& store)
         store.readable = false;
     } else {
         store.seen = IdentityOf(info);
-        store.ini.LoadData(CloseSectionHeaders(bytes));
+        store.ini.LoadData(RepairLines(bytes));
     }
     close(fd);
 }

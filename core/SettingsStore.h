@@ -10,7 +10,8 @@
 // know stay in the file.
 //
 // A line that opens a section header without closing it ("[Name") counts as the header "[Name]",
-// and is written so when the file is next saved.
+// and is written so when the file is next saved. A byte-order mark at the start of a line is
+// ignored.
 //
 // Every call first reads the file again when another writer (a second instance, an editor)
 // changed it since this process last read or wrote it, unless changes of ours are still waiting

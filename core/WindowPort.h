@@ -16,6 +16,7 @@ enum class WindowMessage {
     Command,     // value: a command id, param: its lParam, as if chosen from the menu
     MetaChanged, // the playing stream announced new metadata
     SpatialAudioFault, // the 3D audio callback met a failure of the 3D library
+    UrlOpened,   // value: the serial of a URL open whose connection ended; the window calls FinishUrlOpen
 };
 
 // A member left empty acts as if there were no window.

@@ -118,6 +118,7 @@ bool InitAudioEngine()
 
 void ShutdownAudioEngine()
 {
+    EndUrlOpens();
     CloseAudioStreams();
     DestroyTempoProcessor();
     BitrateAtOpen = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <optional>
 
 #include "core/AppSettings.h"
 #include "core/SpeechQueue.h"
@@ -17,6 +18,7 @@
 #include "playback/Playlist.h"
 #include "playback/PlayTrack.h"
 #include "playback/TempoProcessor.h"
+#include "playback/UrlConnect.h"
 #include "playback/VideoPlayer.h"
 
 int MediaKind = MediaKindNone;
@@ -42,8 +44,6 @@ constexpr const wchar_t* LibmpvDownloadPage = L"https://mpv.io/installation/";
 
 constexpr std::uint32_t FileFlags = BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT;
 constexpr std::uint32_t MidiFlags = FileFlags | BASS_MIDI_SINCINTER;
-constexpr std::uint32_t UrlFlags = BASS_STREAM_STATUS | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT;
-constexpr std::uint32_t BlockingUrlFlags = UrlFlags | BASS_STREAM_BLOCK;
 constexpr std::size_t UrlShownLength = 100;
 constexpr std::uint64_t UnknownLength = static_cast<std::uint64_t>(-1);
 
@@ -55,6 +55,17 @@ public:
     OpeningScope(const OpeningScope&) = delete;
     OpeningScope& operator=(const OpeningScope&) = delete;
 };
+
+// The URL whose connection is being made, and what its caller does once it ends.
+struct PendingUrl {
+    int serial = 0;
+    std::wstring url;
+    UrlOpenDone done;
+};
+std::optional<PendingUrl> Pending;
+// Counts every open begun and every cancel, so an open that ends after a box can tell whether a
+// newer one came meanwhile.
+unsigned OpenGeneration = 0;
 
 std::wstring Lowered(std::wstring text)
 {
@@ -153,35 +164,6 @@ std::uint32_t CreateFileStream(const std::wstring& path)
     return stream;
 }
 
-// Errors about the address or the network end the open at once; only a stream the first kind
-// of attempt cannot decode is tried another way.
-bool IsNetworkError(int code)
-{
-    return code == BASS_ERROR_FILEOPEN || code == BASS_ERROR_SSL || code == BASS_ERROR_NONET ||
-        code == BASS_ERROR_TIMEOUT;
-}
-
-std::uint32_t CreateUrlStream(const std::string& url, int& error)
-{
-    using Create = std::uint32_t (*)(const char*, std::uint32_t, std::uint32_t, DOWNLOADPROC*, void*);
-    struct Attempt {
-        Create create;
-        std::uint32_t flags;
-    };
-    const std::array<Attempt, 4> attempts = {{{BASS_AAC_StreamCreateURL, UrlFlags}, {BASS_StreamCreateURL, UrlFlags},
-        {BASS_AAC_StreamCreateURL, BlockingUrlFlags}, {BASS_StreamCreateURL, BlockingUrlFlags}}};
-    error = BASS_OK;
-    for (const Attempt& attempt : attempts) {
-        const std::uint32_t stream = attempt.create(url.c_str(), 0, attempt.flags, nullptr, nullptr);
-        if (stream != 0)
-            return stream;
-        error = BASS_ErrorGetCode();
-        if (IsNetworkError(error))
-            break;
-    }
-    return 0;
-}
-
 // Schemes are case-insensitive, but FFmpeg knows its protocols by their lower-case names only.
 std::string UrlForLibrary(const std::wstring& url)
 {
@@ -262,8 +244,9 @@ void ShowOpened()
 
 bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, const char* failure)
 {
-    OpeningScope opening;
     CloseAudioStreams();
+    OpeningScope opening;
+    ++OpenGeneration;
     DestroyTempoProcessor();
     if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoHostWindow())) {
         SpeakWide(Translate("Failed to initialize video engine"), true);
@@ -284,6 +267,43 @@ bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, co
     return true;
 }
 
+// The steps of a URL open once its connection ended: the tempo stream, effects and playback, or
+// the error box. True when the stream now plays.
+bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connected)
+{
+    if (connected.stream == 0) {
+        IsOpening = false;
+        ShowUrlError(url, connected.error);
+        return false;
+    }
+    SourceStream = connected.stream;
+    ReadStreamFacts();
+    MetaSyncHandle = BASS_ChannelSetSync(SourceStream, BASS_SYNC_META, 0, OnMetaSync, nullptr);
+    const std::uint64_t length = BASS_ChannelGetLength(SourceStream, BASS_POS_BYTE);
+    IsLiveStream = length == 0 || length == UnknownLength;
+    PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, !IsLiveStream);
+    if (PlaybackStream == 0) {
+        const bool noProcessor = CurrentTempoProcessor() == nullptr;
+        FreeSourceStream();
+        MetaSyncHandle = 0;
+        IsOpening = false;
+        ShowProgramMessageBox(Translate(noProcessor ? "Failed to create tempo processor." : "Failed to create tempo stream for URL."),
+            MessageBoxIcon::Error);
+        return false;
+    }
+    ForgetOwnedSource();
+    if (!IsLiveStream)
+        ApplyRate();
+    BASS_ChannelSetAttribute(PlaybackStream, BASS_ATTRIB_BUFFER, 1);
+    ApplyChannelEffects();
+    EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
+    BASS_ChannelPlay(PlaybackStream, false);
+    ChapterList.clear();
+    LeaveVideoMode();
+    ShowOpened();
+    return true;
+}
+
 } // namespace
 
 bool IsVideoFile(const std::wstring& path)
@@ -293,6 +313,8 @@ bool IsVideoFile(const std::wstring& path)
 
 void CloseAudioStreams()
 {
+    if (Pending)
+        CancelUrlOpen();
     if (PlaybackStream != 0) {
         if (EndSyncHandle != 0)
             BASS_ChannelRemoveSync(PlaybackStream, EndSyncHandle);
@@ -312,19 +334,20 @@ void CloseAudioStreams()
     InfoChannel = 0;
 }
 
-bool OpenMediaFile(const std::wstring& path)
+bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
 {
     if (IsNetworkUrl(path))
-        return OpenMediaUrl(path);
+        return OpenMediaUrl(path, std::move(done));
     if (IsVideoFile(path))
         return OpenVideoFile(path);
     if (HasExtensionIn(path, VideoFileExtensions)) {
         ShowVideoHint(path);
         return false;
     }
-    OpeningScope opening;
-    IsLiveStream = false;
     CloseAudioStreams();
+    OpeningScope opening;
+    ++OpenGeneration;
+    IsLiveStream = false;
     SourceStream = CreateFileStream(path);
     if (SourceStream == 0) {
         const int error = BASS_ErrorGetCode();
@@ -357,7 +380,7 @@ bool OpenMediaFile(const std::wstring& path)
     return true;
 }
 
-bool OpenMediaUrl(const std::wstring& url)
+bool OpenMediaUrl(const std::wstring& url, UrlOpenDone done)
 {
     if (!StartsWithNoCase(url, L"http://") && !StartsWithNoCase(url, L"https://")) {
         ShowProgramMessageBox(Translate("Only http:// and https:// URLs are supported."), MessageBoxIcon::Warning);
@@ -365,40 +388,45 @@ bool OpenMediaUrl(const std::wstring& url)
     }
     if (VideoPlayer::IsAvailable() && IsVideoSiteLink(url))
         return OpenVideoUrl(url);
-    OpeningScope opening;
     CloseAudioStreams();
-    int error = BASS_OK;
-    SourceStream = CreateUrlStream(UrlForLibrary(url), error);
-    if (SourceStream == 0) {
-        IsOpening = false;
-        ShowUrlError(url, error);
-        return false;
-    }
-    ReadStreamFacts();
-    MetaSyncHandle = BASS_ChannelSetSync(SourceStream, BASS_SYNC_META, 0, OnMetaSync, nullptr);
-    const std::uint64_t length = BASS_ChannelGetLength(SourceStream, BASS_POS_BYTE);
-    IsLiveStream = length == 0 || length == UnknownLength;
-    PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, !IsLiveStream);
-    if (PlaybackStream == 0) {
-        const bool noProcessor = CurrentTempoProcessor() == nullptr;
-        FreeSourceStream();
-        MetaSyncHandle = 0;
-        IsOpening = false;
-        ShowProgramMessageBox(Translate(noProcessor ? "Failed to create tempo processor." : "Failed to create tempo stream for URL."),
-            MessageBoxIcon::Error);
-        return false;
-    }
-    ForgetOwnedSource();
-    if (!IsLiveStream)
-        ApplyRate();
-    BASS_ChannelSetAttribute(PlaybackStream, BASS_ATTRIB_BUFFER, 1);
-    ApplyChannelEffects();
-    EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
-    BASS_ChannelPlay(PlaybackStream, false);
-    ChapterList.clear();
-    LeaveVideoMode();
-    ShowOpened();
+    IsOpening = true;
+    ++OpenGeneration;
+    Pending = PendingUrl{StartUrlConnect(UrlForLibrary(url)), url, std::move(done)};
     return true;
+}
+
+bool IsUrlOpenPending()
+{
+    return Pending.has_value();
+}
+
+void CancelUrlOpen()
+{
+    ++OpenGeneration;
+    CancelUrlConnect();
+    if (Pending) {
+        Pending.reset();
+        IsOpening = false;
+    }
+}
+
+void FinishUrlOpen(int serial)
+{
+    const std::optional<UrlConnectResult> result = TakeUrlConnectResult(serial);
+    if (!result || !Pending || Pending->serial != serial)
+        return;
+    PendingUrl opened = std::move(*Pending);
+    Pending.reset();
+    const unsigned generation = OpenGeneration;
+    const bool playing = PlayConnectedStream(opened.url, *result);
+    if (opened.done && generation == OpenGeneration)
+        opened.done(playing);
+}
+
+void EndUrlOpens()
+{
+    CancelUrlOpen();
+    EndUrlConnects();
 }
 
 bool OpenVideoFile(const std::wstring& path)

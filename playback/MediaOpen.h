@@ -2,8 +2,10 @@
 // What is open and how it was opened: the local file or internet stream playing through the
 // audio library, or a video through the video player. User-interface thread: the opening
 // operations show message boxes, whose nested message loops may run commands meanwhile; those
-// test IsOpening.
+// test IsOpening. An internet stream connects on a worker thread (playback/UrlConnect), and its
+// open ends when the window hands the result back through FinishUrlOpen.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 enum MediaKindValue : int { MediaKindNone = 0, MediaKindAudio = 1, MediaKindVideo = 2 };
@@ -20,22 +22,39 @@ extern std::uint32_t MetaSyncHandle; // on the decode stream of a URL
 extern float SourceSampleRate;       // Hz
 extern int BitrateAtOpen;            // kbps, 0 when the stream does not tell
 extern bool IsLiveStream;            // a URL stream without a length
-extern bool IsOpening;               // only inside an opening operation
+extern bool IsOpening;               // inside an opening operation, and while a URL connects
+
+// What the caller of a URL open does once the open has ended: opened is true when the stream now
+// plays. Called from FinishUrlOpen, after any error box; never for an open that a newer open, a
+// stop or the window's close superseded, nor for one that ended before its opening call returned.
+using UrlOpenDone = std::function<void(bool opened)>;
 
 // Opens and plays a local file; hands URLs to OpenMediaUrl and video files to OpenVideoFile.
-// True when something now plays. Failures show their box (file errors only while the playlist
-// holds at most one item) and leave nothing open.
-bool OpenMediaFile(const std::wstring& path);
-// Opens and plays an http or https stream; hands video-site links to OpenVideoUrl.
-bool OpenMediaUrl(const std::wstring& url);
+// True when something now plays, or when a URL now connects (IsUrlOpenPending). Failures show
+// their box (file errors only while the playlist holds at most one item) and leave nothing open.
+bool OpenMediaFile(const std::wstring& path, UrlOpenDone done = {});
+// Starts connecting an http or https stream and returns true, with IsOpening set until the
+// connection ends; the rest of the open, and its error box, follow in FinishUrlOpen. Whatever
+// was open closes at once. Hands video-site links to OpenVideoUrl; false for other schemes.
+bool OpenMediaUrl(const std::wstring& url, UrlOpenDone done = {});
+bool IsUrlOpenPending();
+// The window's handling of WindowMessage::UrlOpened: finishes the open with that serial when it
+// is still the pending one; a superseded open's stream is freed and never plays.
+void FinishUrlOpen(int serial);
+// Supersedes a pending URL open (Stop, the window's close) and ends its wait for the server at
+// once; it shows nothing, "Connection timed out." included.
+void CancelUrlOpen();
+// CancelUrlOpen, then waits for the connecting workers, which no longer wait for any server, and
+// frees what they made: before the audio library is freed or set up again.
+void EndUrlOpens();
 bool OpenVideoFile(const std::wstring& path);
 bool OpenVideoUrl(const std::wstring& url);
 
 // The video player can play the file: it is available and the extension is a video extension.
 bool IsVideoFile(const std::wstring& path);
 
-// Closes the audio that is open: the end sync and the effects chain come off, both streams are
-// freed, the metadata sync and InfoChannel are forgotten. Also for a stream the audio library
+// Closes the audio that is open, a pending URL open included: the end sync and the effects chain
+// come off, both streams are freed, the metadata sync and InfoChannel are forgotten. Also for a stream the audio library
 // no longer knows, so that the next open rebuilds everything.
 void CloseAudioStreams();
 

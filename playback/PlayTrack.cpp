@@ -92,20 +92,53 @@ struct PlayRequest {
 // replaced the playlist. It is played once the interrupted change has ended.
 std::optional<PlayRequest> DeferredPlay;
 
-// Tries index and the items after it. Each path is copied before it is opened: a nested message
-// loop during the open may replace the playlist, which then ends the attempts.
-bool OpenFromIndex(int index)
+enum class Attempt { Opened, Connecting, Failed };
+
+// An item being tried, and the state of the attempts then.
+struct TriedItem {
+    int index = 0;
+    int tried = 0;
+    bool play = true;
+    std::wstring path;
+};
+
+void ContinueAfterConnect(const TriedItem& item, bool opened);
+
+bool IsStillAt(const TriedItem& item)
 {
-    for (int i = index, tried = 0; IsPlaylistIndex(i) && tried < MaxOpenAttempts; ++i, ++tried) {
+    return IsPlaylistIndex(item.index) && Playlist[static_cast<size_t>(item.index)] == item.path;
+}
+
+// The steps of a track change after its item opened.
+void FinishChange(bool play)
+{
+    AddRecentFile(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
+    if (!play && PlaybackStream != 0)
+        BASS_ChannelPause(PlaybackStream);
+    NotifyPlaylistDialog();
+    if (AnnounceTrackChanges)
+        AnnounceCurrentTrack();
+}
+
+// Tries index and the items after it, tried of the ten attempts being spent already. Each path
+// is copied before it is opened: a nested message loop during the open may replace the playlist,
+// which then ends the attempts. A stream that connects ends this call; ContinueAfterConnect
+// takes the attempts up again when its connection has ended.
+Attempt OpenFromIndex(int index, int tried, bool play)
+{
+    for (int i = index; IsPlaylistIndex(i) && tried < MaxOpenAttempts; ++i, ++tried) {
         CurrentTrackIndex = i;
         const std::vector<std::wstring> before = Playlist;
-        const std::wstring path = Playlist[static_cast<size_t>(i)];
-        if (OpenMediaFile(path))
-            return IsPlaylistIndex(i) && Playlist[static_cast<size_t>(i)] == path;
+        const TriedItem item{i, tried, play, Playlist[static_cast<size_t>(i)]};
+        const bool opened = OpenMediaFile(item.path, [item](bool connected) { ContinueAfterConnect(item, connected); });
+        if (opened && IsUrlOpenPending())
+            return Attempt::Connecting;
+        if (opened)
+            return IsStillAt(item) ? Attempt::Opened : Attempt::Failed;
         if (Playlist.size() < 2 || DeferredPlay || Playlist != before)
-            return false;
+            return Attempt::Failed;
     }
-    return false;
+    return Attempt::Failed;
 }
 
 void ChangeTrack(int index, bool play)
@@ -115,17 +148,29 @@ void ChangeTrack(int index, bool play)
     IsChangingTrack = true;
     if (PlaybackStream != 0 && IsPlaylistIndex(CurrentTrackIndex))
         SaveResumePosition(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
-    if (!OpenFromIndex(index)) {
-        IsChangingTrack = false;
-        return;
-    }
-    AddRecentFile(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
-    if (!play && PlaybackStream != 0)
-        BASS_ChannelPause(PlaybackStream);
-    NotifyPlaylistDialog();
-    if (AnnounceTrackChanges)
-        AnnounceCurrentTrack();
+    if (OpenFromIndex(index, 0, play) == Attempt::Opened)
+        FinishChange(play);
     IsChangingTrack = false;
+}
+
+void RunRequestedChanges()
+{
+    while (std::optional<PlayRequest> request = std::exchange(DeferredPlay, std::nullopt))
+        ChangeTrack(request->index, request->play);
+}
+
+// The change goes on as if the open had just returned, while the item is still where it was (the
+// playlist may have been edited meanwhile): one that plays is announced, one that failed gives
+// way to the next.
+void ContinueAfterConnect(const TriedItem& item, bool opened)
+{
+    if (!IsStillAt(item))
+        return;
+    IsChangingTrack = true;
+    if (opened || (Playlist.size() >= 2 && OpenFromIndex(item.index + 1, item.tried + 1, item.play) == Attempt::Opened))
+        FinishChange(item.play);
+    IsChangingTrack = false;
+    RunRequestedChanges();
 }
 
 int DrawShuffledIndex()
@@ -145,12 +190,8 @@ void PlayTrackAt(int index, bool play)
         DeferredPlay = PlayRequest{index, play};
         return;
     }
-    std::optional<PlayRequest> request = PlayRequest{index, play};
-    while (request) {
-        DeferredPlay.reset();
-        ChangeTrack(request->index, request->play);
-        request = std::exchange(DeferredPlay, std::nullopt);
-    }
+    DeferredPlay = PlayRequest{index, play};
+    RunRequestedChanges();
 }
 
 void PlayNextTrack(bool play)

@@ -101,11 +101,14 @@ void LoadPlaylistState()
 {
     if (!RememberState || !RestoreSavedPlaylist())
         return;
-    if (!OpenMediaFile(Playlist[static_cast<size_t>(CurrentTrackIndex)]) || IsLiveStream)
-        return;
     const float position = ReadDecimal(ReadSettingText(L"State", L"LastPosition", L"0", MaxPositionText));
-    if (position > 0)
-        SeekTo(position);
+    // A stream with a length goes to the position once it has connected.
+    const auto seek = [position](bool opened) {
+        if (opened && !IsLiveStream && position > 0)
+            SeekTo(position);
+    };
+    if (OpenMediaFile(Playlist[static_cast<size_t>(CurrentTrackIndex)], seek) && !IsUrlOpenPending())
+        seek(true);
 }
 
 void SavePlaylistState()

@@ -117,6 +117,12 @@ OpenItem CloseForReinit()
 {
     OpenItem item;
     item.playing = IsPlaying();
+    // A stream still connecting connects again on the new device.
+    if (IsUrlOpenPending() && IsPlaylistIndex(CurrentTrackIndex)) {
+        item = {Playlist[static_cast<size_t>(CurrentTrackIndex)], 0, true};
+        CancelUrlOpen();
+        return item;
+    }
     if (PlaybackStream == 0)
         return item;
     if (TempoProcessor* processor = ActiveProcessor())
@@ -128,15 +134,26 @@ OpenItem CloseForReinit()
     return item;
 }
 
-void ReopenAfterReinit(const OpenItem& item)
+void RestorePlace(const OpenItem& item)
 {
-    if (item.path.empty() || !OpenMediaFile(item.path) || PlaybackStream == 0)
+    if (PlaybackStream == 0)
         return;
     if (TempoProcessor* processor = ActiveProcessor())
         processor->SeekSeconds(item.position);
     if (!item.playing)
         BASS_ChannelPause(PlaybackStream);
     RefreshDisplay();
+}
+
+// A stream goes back to its place once it has connected again.
+void ReopenAfterReinit(const OpenItem& item)
+{
+    const auto restore = [item](bool opened) {
+        if (opened)
+            RestorePlace(item);
+    };
+    if (!item.path.empty() && OpenMediaFile(item.path, restore) && !IsUrlOpenPending())
+        RestorePlace(item);
 }
 
 } // namespace
@@ -188,6 +205,8 @@ void TogglePlayPause()
 
 void StopPlayback()
 {
+    if (IsUrlOpenPending())
+        CancelUrlOpen();
     if (MediaKind == MediaKindVideo) {
         VideoPlayer::Stop();
         ShowVideoHost(false);
@@ -295,6 +314,7 @@ void SpeakTotal()
 bool ReinitAudioDevice(int device)
 {
     const OpenItem item = CloseForReinit();
+    EndUrlOpens();
     BASS_Free();
     if (BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
         OutputDeviceIndex = device;

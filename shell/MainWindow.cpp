@@ -71,9 +71,11 @@ struct ShutdownStep {
     void (*run)(MainWindow& window);
 };
 
-// In this order: nothing may save the settings before recording has stopped, and the audio
+// In this order: a stream still connecting stops waiting for its server first, so nothing
+// after waits for it; nothing may save the settings before recording has stopped, and the audio
 // library goes after the video player that may still be drawing.
 constexpr ShutdownStep ShutdownSteps[] = {
+    {"CancelUrlOpen", [](MainWindow&) { CancelUrlOpen(); }},
     {"StopTimers", [](MainWindow& window) { window.StopTimers(); }},
     {"RemoveTrayIcon", [](MainWindow&) { RemoveTrayIcon(); }},
     {"UnregisterGlobalHotkeys", [](MainWindow&) { UnregisterGlobalHotkeys(); }},
@@ -178,6 +180,7 @@ MainWindow::MainWindow()
         OnStreamMetaChanged();
         UpdateWindowTitle();
     });
+    Bind(WM_URL_OPENED, [](wxThreadEvent& event) { FinishUrlOpen(event.GetInt()); });
     Bind(WM_TRAY_NOTIFY, &MainWindow::OnTrayNotify, this);
     Bind(WM_EPISODE_DOWNLOADED, [](wxThreadEvent& event) {
         EpisodeDownloadManager::Instance().OnJobFinished(event.GetInt(), event.GetExtraLong() != 0);

@@ -8,6 +8,7 @@
 
 wxDEFINE_EVENT(WM_SPEECH_PENDING, wxThreadEvent);
 wxDEFINE_EVENT(WM_META_CHANGED, wxThreadEvent);
+wxDEFINE_EVENT(WM_URL_OPENED, wxThreadEvent);
 wxDEFINE_EVENT(WM_TRAY_NOTIFY, wxThreadEvent);
 wxDEFINE_EVENT(WM_EPISODE_DOWNLOADED, wxThreadEvent);
 wxDEFINE_EVENT(WM_UPDATE_CHECKED, wxThreadEvent);
@@ -46,6 +47,11 @@ void PostSpeechPending()
 void PostMetaChanged()
 {
     QueueThreadEvent(WM_META_CHANGED);
+}
+
+void PostUrlOpened(int serial)
+{
+    QueueThreadEvent(WM_URL_OPENED, serial);
 }
 
 void PostTrayNotify(int trayMouseAction)

@@ -8,6 +8,7 @@ struct UpdateCheckResult;
 
 void PostSpeechPending();
 void PostMetaChanged();
+void PostUrlOpened(int serial);
 void PostTrayNotify(int trayMouseAction);
 void PostEpisodeDownloaded(int jobId, bool success);
 // The main window owns the result from receipt; null is ignored.

@@ -61,6 +61,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::Command: PostMainWindowCommand(value, param); return;
     case WindowMessage::MetaChanged: PostMetaChanged(); return;
     case WindowMessage::SpatialAudioFault: PostToUserInterface(ReportSpatialAudioFault); return;
+    case WindowMessage::UrlOpened: PostUrlOpened(value); return;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/PlaybackState.h"
+#include "playback/MediaOpen.h"
 #include "playback/Playlist.h"
 #include "shell/FileTypes.h"
 #include "shell/GlobalHotkeys.h"
@@ -127,6 +128,7 @@ int RunMainWindow()
     TranslateMenu(window->GetMenuBar());
     window->Show();
     RouteShutdownSignals([] {
+        CancelUrlOpen();
         if (MainWindowHandle != nullptr)
             MainWindowHandle->Close();
     });

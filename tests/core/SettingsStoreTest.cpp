@@ -215,6 +215,8 @@ TEST(SettingsStore, AnUnclosedSectionHeaderCountsAsClosedAndSavesToAStableFile)
           { "Playback/Volume=40", "Effects/Tempo=1" } },
         { "CR line ends", "[A\rKey=1\r[B\rKey=2\r", { "A/Key=1", "B/Key=2" } },
         { "a byte-order mark before the first header", "\xEF\xBB\xBF[Sound\nName=x\n", { "Sound/Name=x" } },
+        { "a byte-order mark written twice", "\xEF\xBB\xBF\xEF\xBB\xBFTop=1\n[A]\nKey=2\n", { "/Top=1", "A/Key=2" } },
+        { "files joined, each with its mark", "[A]\nKey=1\n  \xEF\xBB\xBF[B]\nKey=2\n", { "A/Key=1", "B/Key=2" } },
         { "the last line, without a line end", "[A]\nKey=1\n[B", { "A/Key=1" } },
         { "a bracket alone opens the unnamed section", "[A]\nKey=1\n[\nLoose=2\n", { "/Loose=2", "A/Key=1" } },
     };

@@ -1,5 +1,6 @@
 #include "tests/playback/PlaybackTestSupport.h"
 
+#include "playback/MediaOpen.h"
 #include "playback/TempoProcessor.h"
 #include "tests/support/LoopbackListener.h"
 
@@ -181,9 +182,40 @@ std::vector<float> ReadSamples(const std::filesystem::path& file)
     return samples;
 }
 
+void QueuedUrlOpens::Add(int serial)
+{
+    {
+        std::lock_guard guard(lock_);
+        serials_.push_back(serial);
+    }
+    added_.notify_all();
+}
+
+bool QueuedUrlOpens::FinishNext()
+{
+    std::unique_lock lock(lock_);
+    if (!added_.wait_for(lock, std::chrono::seconds(30), [this] { return !serials_.empty(); }))
+        return false;
+    const int serial = serials_.front();
+    serials_.pop_front();
+    lock.unlock();
+    FinishUrlOpen(serial);
+    return true;
+}
+
+size_t QueuedUrlOpens::Count()
+{
+    std::lock_guard guard(lock_);
+    return serials_.size();
+}
+
 BoxRecorder::BoxRecorder()
 {
     WindowPort port;
+    port.queueMessage = [this](WindowMessage message, int value, long) {
+        if (message == WindowMessage::UrlOpened)
+            urlOpens.Add(value);
+    };
     port.showMessageBox = [this](const std::wstring& text, const std::wstring&, MessageBoxIcon icon, MessageBoxButtons) {
         boxes.push_back({text, icon});
         return MessageBoxAnswer::Ok;
@@ -194,6 +226,14 @@ BoxRecorder::BoxRecorder()
 BoxRecorder::~BoxRecorder()
 {
     RemoveWindowPort();
+}
+
+std::optional<bool> BoxRecorder::OpenUrl(const std::wstring& url)
+{
+    std::optional<bool> ended;
+    if (OpenMediaUrl(url, [&ended](bool opened) { ended = opened; }) && IsUrlOpenPending())
+        urlOpens.FinishNext();
+    return ended;
 }
 
 HttpServer::HttpServer(std::string status, std::string contentType, std::string body, bool withLength)

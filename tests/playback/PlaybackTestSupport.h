@@ -3,6 +3,9 @@
 // it, the audio that reaches SDL's disk output, measurements of that audio, the message boxes the
 // program shows, and an HTTP server on 127.0.0.1.
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <optional>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -69,7 +72,24 @@ double SpectralCentroid(const std::vector<float>& interleaved, int channels, dou
 // The interleaved float samples of a sound file, as sox reads them.
 std::vector<float> ReadSamples(const std::filesystem::path& file);
 
-// Stands in for the window while it exists: records every box the program shows.
+// Stands in for the window's handling of WindowMessage::UrlOpened: keeps the serials queued (from
+// any thread) until the test hands them on.
+class QueuedUrlOpens {
+public:
+    void Add(int serial);
+    // Waits for the next serial, 30 s at most, and hands it to FinishUrlOpen as the window does;
+    // false when none came.
+    bool FinishNext();
+    size_t Count();
+
+private:
+    std::mutex lock_;
+    std::condition_variable added_;
+    std::deque<int> serials_; // guarded by lock_
+};
+
+// Stands in for the window while it exists: records every box the program shows and keeps the
+// URL opens that have connected for FinishUrlOpen.
 class BoxRecorder {
 public:
     struct Box {
@@ -78,7 +98,11 @@ public:
     };
     BoxRecorder();
     ~BoxRecorder();
+    // OpenMediaUrl and, when it connects, its end: how the open ended (true: the stream plays);
+    // nothing when it was refused at once or never ended.
+    std::optional<bool> OpenUrl(const std::wstring& url);
     std::vector<Box> boxes;
+    QueuedUrlOpens urlOpens;
 };
 
 // Answers every request with the same response; counts connections.

@@ -139,9 +139,11 @@ protected:
         settings_.emplace(folder_, "[Speech]\nTrackChange=1\n");
         ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
         WindowPort port;
-        port.queueMessage = [this](WindowMessage message, int, long) {
+        port.queueMessage = [this](WindowMessage message, int value, long) {
             if (message == WindowMessage::MetaChanged)
                 ++metaMessages_;
+            if (message == WindowMessage::UrlOpened)
+                urlOpens_.Add(value);
         };
         port.showMessageBox = [this](const std::wstring& text, const std::wstring&, MessageBoxIcon, MessageBoxButtons) {
             ADD_FAILURE() << "box: " << WideToUtf8(text);
@@ -164,6 +166,7 @@ protected:
     std::optional<playbacktest::LoadedSettings> settings_;
     tagtest::SpokenAnswers speech_;
     std::atomic<int> metaMessages_{0};
+    playbacktest::QueuedUrlOpens urlOpens_;
 };
 
 TEST_F(RadioMetadata, ANewStreamTitleIsAnnouncedAndEntersTheSongHistoryOnce)
@@ -173,6 +176,7 @@ TEST_F(RadioMetadata, ANewStreamTitleIsAnnouncedAndEntersTheSongHistoryOnce)
     Playlist = {Utf8ToWide(station.Url())};
     CurrentTrackIndex = 0;
     ASSERT_TRUE(OpenMediaUrl(Playlist[0]));
+    ASSERT_TRUE(urlOpens_.FinishNext());
 
     const std::string newTitle = "Ann Example - Caf\xC3\xA9 Song";
     const auto until = std::chrono::steady_clock::now() + 30s;

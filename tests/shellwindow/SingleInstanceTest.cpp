@@ -2,6 +2,7 @@
 // an instance of its own, as AllowMultipleInstances and its arguments decide. Each test runs a
 // copy of the program in a private folder (its settings file lies beside it) in a private
 // session of its own, so tests in parallel do not meet.
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -226,6 +230,70 @@ TEST_F(TwoStarts, TheCommandLineFillsThePlaylistWithTheExistingPaths)
     EXPECT_NE(saved.find("Track0=" + Media("a.flac")), std::string::npos) << saved;
     EXPECT_NE(saved.find("Track1=" + Media("album")), std::string::npos) << saved;
     EXPECT_NE(saved.find("Track2=" + Media("b.ogg")), std::string::npos) << saved;
+}
+
+// A stream server on 127.0.0.1 that takes every connection and never answers.
+class SilentServer {
+public:
+    SilentServer() : listener_(OpenLoopbackListener(port_)) {}
+    ~SilentServer()
+    {
+        for (int connection : connections_)
+            close(connection);
+        close(listener_);
+    }
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/stream"; }
+
+    // Takes the next connection and keeps it unanswered; false when none came in time.
+    bool AwaitConnection(std::chrono::milliseconds timeout)
+    {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, static_cast<int>(timeout.count())) != 1)
+            return false;
+        connections_.push_back(accept(listener_, nullptr, nullptr));
+        return connections_.back() >= 0;
+    }
+
+private:
+    std::uint16_t port_ = 0;
+    int listener_ = -1;
+    std::vector<int> connections_;
+};
+
+// While the stream connects, the window is there and takes a second start's file, which plays in
+// the stream's place.
+TEST_F(TwoStarts, AStreamThatNeverAnswersLeavesTheWindowAnswering)
+{
+    WriteSettings(false);
+    SilentServer server;
+    WriteFileBytes(folder_ / "radio.m3u", server.Url() + "\n");
+    auto first = Start({Media("radio.m3u")});
+    ASSERT_TRUE(server.AwaitConnection(20s)) << first->Output();
+    EXPECT_TRUE(WaitUntil([&] { return HasProgramWindow(first->Pid()); }, 10s)) << first->Output();
+    auto second = Start({Media("b.ogg")});
+    ExpectEndsWithoutAWindow(*second);
+    WaitForTheHandedOverItems(*first);
+    Close(*first);
+}
+
+// Closing the window, or an ending signal, while the stream connects ends the program long
+// before the connect's 30 s time-out would.
+TEST_F(TwoStarts, ACloseOrAnEndingSignalWhileAStreamConnectsEndsAtOnce)
+{
+    SilentServer server;
+    WriteFileBytes(folder_ / "radio.m3u", server.Url() + "\n");
+    for (const bool bySignal : {false, true}) {
+        WriteSettings(false);
+        auto program = Start({Media("radio.m3u")});
+        ASSERT_TRUE(server.AwaitConnection(20s)) << program->Output();
+        ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(program->Pid()); }, 10s)) << program->Output();
+        if (bySignal)
+            kill(program->Pid(), SIGTERM);
+        else
+            ASSERT_TRUE(CloseProgramWindow(program->Pid()));
+        EXPECT_EQ(program->WaitForExit(15s), 0) << (bySignal ? "SIGTERM\n" : "close\n") << program->Output();
+    }
 }
 
 } // namespace
