@@ -1,7 +1,8 @@
 // What bench/run-peers times inside this program, one operation per run, against a peer
 // program doing the same: decoding a file to its end, decoding and stretching it at a tempo,
-// scanning a folder, reading an M3U playlist. Prints the operation's thread CPU seconds, so that
-// starting the process and loading its libraries stay out of the figure.
+// scanning a folder, reading an M3U playlist. Prints the CPU seconds the process spent on the
+// operation (every thread, the decoder's own included), so that starting the process and loading
+// its libraries stay out of the figure.
 #include <time.h>
 
 #include <cstdio>
@@ -16,10 +17,10 @@
 
 namespace {
 
-double ThreadCpuSeconds()
+double ProcessCpuSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     const std::string target = argv[2];
     if (!BASS_Init(0, 44100, 0, nullptr, nullptr))
         return 1;
-    const double start = ThreadCpuSeconds();
+    const double start = ProcessCpuSeconds();
     bool done = false;
     if (operation == "decode")
         done = Decode(target);
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
         done = ReadM3u(target);
     else
         return Usage();
-    const double seconds = ThreadCpuSeconds() - start;
+    const double seconds = ProcessCpuSeconds() - start;
     BASS_Free();
     if (!done) {
         std::fprintf(stderr, "bench_LayerTool: %s %s failed\n", operation.c_str(), target.c_str());
