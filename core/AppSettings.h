@@ -116,8 +116,14 @@ extern std::wstring ConvolutionIRPath;
 // Sets SettingsPath: the per-user folder in an installed copy, else beside the executable.
 void ResolveSettingsPath();
 
-// Reads the settings at start, before the main window exists.
-void LoadSettings();
+// Reads the settings at start, before the main window exists. Deferred, the keyring lookup of
+// ApiKey (which may wait for the Secret Service to start) runs in the background, off the path
+// to the first sound, until FinishApiKeyLookup.
+enum class KeyLookup { Now, Deferred };
+void LoadSettings(KeyLookup lookup = KeyLookup::Now);
+// Waits for a deferred keyring lookup and puts its answer in ApiKey; nothing when none is
+// pending. Called before ApiKey is read or saved after a deferred load.
+void FinishApiKeyLookup();
 
 // Reads the effect switches, the effect parameters and the recent files at main window
 // creation, after ResetEffectParamValues.

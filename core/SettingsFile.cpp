@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +83,8 @@ constexpr std::string_view ApiKeySecretLabel = "Larkspindle video-site API key";
 // The key as the keyring last confirmed holding it (nothing known before the first look), so a
 // save does not ask the keyring again for an unchanged key.
 std::optional<std::wstring> KeyringApiKey;
+// A keyring lookup of a deferred load, until FinishApiKeyLookup takes its answer.
+std::future<std::string> PendingApiKey;
 
 bool ReadBool(std::wstring_view section, std::wstring_view key, bool fallback)
 {
@@ -185,6 +188,7 @@ std::wstring LocateYtdlp()
 // stays where it is rather than being lost; the program itself never writes one.
 void ProtectApiKey()
 {
+    FinishApiKeyLookup();
     if (ApiKey.empty()) {
         if (KeyringApiKey != std::wstring() && ClearSecret(ApiKeySecretName))
             KeyringApiKey = std::wstring();
@@ -199,18 +203,27 @@ void ProtectApiKey()
     EraseSettingKey(YouTube, L"ApiKey");
 }
 
+void TakeKeyringApiKey(const std::string& found)
+{
+    ApiKey = Utf8ToWide(found).substr(0, LongTextMaxLength);
+    KeyringApiKey = ApiKey;
+}
+
 // A clear-text key found in the file is the newer one (an older copy of the program or the user
 // put it there), so it wins over the keyring and replaces the keyring's copy at once.
-void LoadApiKey()
+void LoadApiKey(KeyLookup lookup)
 {
+    FinishApiKeyLookup();
     const std::wstring plain = ReadSettingText(YouTube, L"ApiKey", L"", LongTextMaxLength);
     if (!plain.empty()) {
         ApiKey = plain;
         ProtectApiKey();
         return;
     }
-    ApiKey = Utf8ToWide(LookupSecret(ApiKeySecretName)).substr(0, LongTextMaxLength);
-    KeyringApiKey = ApiKey;
+    if (lookup == KeyLookup::Deferred)
+        PendingApiKey = std::async(std::launch::async, [] { return LookupSecret(ApiKeySecretName); });
+    else
+        TakeKeyringApiKey(LookupSecret(ApiKeySecretName));
 }
 
 void LoadPlaybackBasics()
@@ -417,13 +430,19 @@ void ResolveSettingsPath()
     SettingsPath = ProgramDirectory() + L"/" + std::wstring(SettingsFileName);
 }
 
-void LoadSettings()
+void FinishApiKeyLookup()
+{
+    if (PendingApiKey.valid())
+        TakeKeyringApiKey(PendingApiKey.get());
+}
+
+void LoadSettings(KeyLookup lookup)
 {
     ResolveSettingsPath();
     LoadPlaybackBasics();
     LoadEngines();
     ReplaceYtdlpPath(LocateYtdlp());
-    LoadApiKey();
+    LoadApiKey(lookup);
     LoadFilesAndSpeech();
     LoadPlaybackBehaviour();
     LoadMovementAndControls();

@@ -2,38 +2,79 @@
 
 #include "platform/system/TextHelpers.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cwctype>
-#include <filesystem>
-#include <optional>
-#include <system_error>
-#include <utility>
+#include <string_view>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-wchar_t AsciiLower(wchar_t c)
+template <typename Char>
+Char AsciiLower(Char c)
 {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
-// The wide form of a name the file system gave; none when the name is not UTF-8, because such a
-// name could not be turned back into the same bytes from a wide path.
-std::optional<std::wstring> WideName(const fs::path& name)
+// Whether an extension (dot included) is in the table, ASCII letters without regard to case;
+// narrow extensions are a listing's UTF-8 bytes, which match only where they are ASCII.
+template <typename Char>
+bool InExtensionTable(std::basic_string_view<Char> extension)
 {
-    const std::string& bytes = name.native();
-    if (!IsValidUtf8(bytes))
-        return std::nullopt;
-    return Utf8ToWide(bytes);
+    return std::any_of(SupportedAudioExtensions.begin(), SupportedAudioExtensions.end(), [&](std::wstring_view known) {
+        return known.size() == extension.size() &&
+            std::equal(known.begin(), known.end(), extension.begin(),
+                [](wchar_t k, Char c) { return static_cast<wchar_t>(AsciiLower(c)) == k && (c & ~0x7F) == 0; });
+    });
 }
 
-std::wstring JoinPath(const std::wstring& folder, const std::wstring& name)
+// The extension of a name as GetPathExtension takes it from a whole path: a name without a dot
+// takes its folder's '/' into its extension, which nothing supports.
+bool SupportedName(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && InExtensionTable(name.substr(dot));
+}
+
+enum class EntryKind { Folder, File, Other };
+
+struct Entry {
+    std::wstring name;
+    EntryKind kind;
+};
+
+// What an entry is, from the type the listing gives; a stat only where the listing does not
+// know it, or for a link that is followed.
+EntryKind KindOf(int folder, const dirent& entry, bool followLinks)
+{
+    switch (entry.d_type) {
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_LNK:
+        if (!followLinks)
+            return EntryKind::Other;
+        break;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryKind::Other;
+    }
+    struct stat info {};
+    if (fstatat(folder, entry.d_name, &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryKind::Other;
+    return S_ISDIR(info.st_mode) ? EntryKind::Folder : S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+std::wstring FolderPrefix(const std::wstring& folder)
 {
     if (!folder.empty() && folder.back() == L'/')
-        return folder + name;
-    return folder + L'/' + name;
+        return folder;
+    return folder + L'/';
 }
 
 // Listings come in name order ignoring case, as on the file systems the playlist order was made
@@ -52,26 +93,31 @@ bool NameOrderBefore(const std::wstring& left, const std::wstring& right)
     return left < right;
 }
 
-// Calls visit(entry, name) for each entry of folder in name order; false when the folder cannot
-// be listed at all. A listing that breaks off part-way keeps what it yielded.
-template <typename Visit>
-bool ForEachEntry(const std::wstring& folder, Visit visit)
+// The supported files of folder and, with folders, its subfolders, in name order; false when
+// the folder cannot be listed at all. A listing that breaks off part-way keeps what it yielded.
+// Names that are not UTF-8 are left out, because such a name could not be turned back into the
+// same bytes from a wide path.
+bool ListFolder(const std::wstring& folder, bool followLinks, bool folders, std::vector<Entry>& entries)
 {
-    std::error_code error;
-    fs::directory_iterator it(fs::path(WideToUtf8(folder)), error);
-    if (error)
+    DIR* listing = opendir(WideToUtf8(folder).c_str());
+    if (!listing)
         return false;
-    std::vector<std::pair<fs::directory_entry, std::wstring>> entries;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error)
-            break;
-        if (auto name = WideName(it->path().filename()))
-            entries.emplace_back(*it, std::move(*name));
+    const int fd = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const bool supported = SupportedName(name);
+        if (!supported && !folders)
+            continue;
+        const EntryKind kind = KindOf(fd, *entry, followLinks);
+        const bool wanted = kind == EntryKind::Folder ? folders : kind == EntryKind::File && supported;
+        if (wanted && IsValidUtf8(name))
+            entries.push_back({Utf8ToWide(name), kind});
     }
+    closedir(listing);
     std::sort(entries.begin(), entries.end(),
-        [](const auto& left, const auto& right) { return NameOrderBefore(left.second, right.second); });
-    for (const auto& [entry, name] : entries)
-        visit(entry, name);
+        [](const Entry& left, const Entry& right) { return NameOrderBefore(left.name, right.name); });
     return true;
 }
 
@@ -87,27 +133,22 @@ std::wstring_view GetPathExtension(std::wstring_view path)
 
 bool IsSupportedAudioExtension(std::wstring_view extension)
 {
-    std::wstring lower(extension);
-    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
-    return std::find(SupportedAudioExtensions.begin(), SupportedAudioExtensions.end(), lower)
-        != SupportedAudioExtensions.end();
+    return InExtensionTable(extension);
 }
 
 void ScanFolderRecursive(const std::wstring& folder, std::vector<std::wstring>& list, int depth)
 {
     if (depth > MaxScanDepth)
         return;
-    ForEachEntry(folder, [&](const fs::directory_entry& entry, const std::wstring& name) {
-        std::error_code error;
-        const fs::file_status status = entry.symlink_status(error);
-        if (error)
-            return;
-        const std::wstring full = JoinPath(folder, name);
-        if (fs::is_directory(status))
-            ScanFolderRecursive(full, list, depth + 1);
-        else if (fs::is_regular_file(status) && IsSupportedAudioExtension(GetPathExtension(full)))
-            list.push_back(full);
-    });
+    std::vector<Entry> entries;
+    ListFolder(folder, false, true, entries);
+    const std::wstring prefix = FolderPrefix(folder);
+    for (const Entry& entry : entries) {
+        if (entry.kind == EntryKind::Folder)
+            ScanFolderRecursive(prefix + entry.name, list, depth + 1);
+        else
+            list.push_back(prefix + entry.name);
+    }
 }
 
 int LoadFolderOfFile(const std::wstring& path, std::vector<std::wstring>& list)
@@ -120,19 +161,15 @@ int LoadFolderOfFile(const std::wstring& path, std::vector<std::wstring>& list)
     }
     const std::wstring folder = path.substr(0, separator + 1);
     const std::wstring fileName = path.substr(separator + 1);
-    std::vector<std::wstring> names;
-    const bool listed = ForEachEntry(folder, [&](const fs::directory_entry& entry, const std::wstring& name) {
-        // Links count as what they point to here: a linked file beside the opened one plays.
-        std::error_code error;
-        if (entry.is_regular_file(error) && IsSupportedAudioExtension(GetPathExtension(name)))
-            names.push_back(name);
-    });
-    if (!listed) {
+    // Links count as what they point to here: a linked file beside the opened one plays.
+    std::vector<Entry> names;
+    if (!ListFolder(folder, true, false, names)) {
         list.push_back(path);
         return 0;
     }
-    const auto found = std::find(names.begin(), names.end(), fileName);
-    for (const std::wstring& name : names)
-        list.push_back(folder + name);
+    const auto found = std::find_if(names.begin(), names.end(), [&](const Entry& entry) { return entry.name == fileName; });
+    list.reserve(names.size());
+    for (const Entry& entry : names)
+        list.push_back(folder + entry.name);
     return found == names.end() ? 0 : static_cast<int>(found - names.begin());
 }

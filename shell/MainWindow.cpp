@@ -229,6 +229,7 @@ bool MainWindow::Start()
     schedulerTimer_.Start(SchedulerPeriodMs);
     creationTick_ = CurrentTick();
     PlayCommandLineItems();
+    FinishApiKeyLookup();
     UpdateStatusBar();
     ScheduleStartupUpdateCheck();
     StartYtdlpUpdate();

@@ -10,9 +10,10 @@ namespace audio {
 bool DeviceReady();
 std::uint32_t DeviceRate();
 
-// Puts a channel on the mix list (once) and wakes the update thread to fill it. A channel put
-// there while a tail plays (see DeviceUpdate.cpp) starts right after that tail.
-void AttachToDevice(const ChannelPtr& channel);
+// Puts a channel on the mix list (once), wakes the update thread to fill it and starts the
+// output if it rests; false when the output cannot be started. A channel put there while a tail
+// plays (see DeviceUpdate.cpp) starts right after that tail.
+bool AttachToDevice(const ChannelPtr& channel);
 // Takes a channel off the mix list, the device keeping the rest of its tail when it has one;
 // unless called on the update thread, returns only when the update thread has finished the pass
 // that may still be using it.

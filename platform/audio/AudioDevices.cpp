@@ -46,13 +46,12 @@ void SdlCallback(void* user, Uint8* stream, int bytes)
         static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
 }
 
-// Device 0: the mixer runs on a clock and its output is dropped.
-void RunSilentClock(Device& device)
+// Device 0 while its output runs: the mixer runs on a clock and its output is dropped.
+void RunClockWhileRunning(Device& device, std::vector<float>& out)
 {
-    std::vector<float> out(4096 * 2);
     auto start = std::chrono::steady_clock::now();
     std::uint64_t mixed = 0;
-    while (!device.quit) {
+    while (!device.quit && device.outputRunning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         auto due = static_cast<std::uint64_t>(elapsed * device.rate);
@@ -61,6 +60,19 @@ void RunSilentClock(Device& device)
             Mix(device, out.data(), n);
             mixed += n;
         }
+    }
+}
+
+// At rest the clock waits for the output to start.
+void RunSilentClock(Device& device)
+{
+    std::vector<float> out(4096 * 2);
+    while (!device.quit) {
+        {
+            std::unique_lock lock(device.outputLock);
+            device.outputChanged.wait(lock, [&] { return device.outputRunning || device.quit; });
+        }
+        RunClockWhileRunning(device, out);
     }
 }
 
@@ -90,8 +102,10 @@ void StopDevice(Device& device)
 {
     device.quit = true;
     WakeUpdateThread(device);
-    if (device.sdl)
-        SDL_CloseAudioDevice(device.sdl);
+    {
+        std::lock_guard guard(device.outputLock);
+        StopOutputLocked(device);
+    }
     if (device.clockThread.joinable())
         device.clockThread.join();
     if (device.updateThread.joinable())
@@ -104,6 +118,30 @@ std::shared_ptr<Device> CurrentDevice()
 {
     std::lock_guard guard(deviceLock);
     return current;
+}
+
+bool StartOutput(Device& device)
+{
+    std::lock_guard guard(device.outputLock);
+    if (device.outputRunning)
+        return true;
+    if (device.number != 0) {
+        if (!OpenSdlDevice(device))
+            return false;
+        SDL_PauseAudioDevice(device.sdl, 0);
+    }
+    device.outputRunning = true;
+    device.outputChanged.notify_all();
+    return true;
+}
+
+void StopOutputLocked(Device& device)
+{
+    if (device.sdl)
+        SDL_CloseAudioDevice(device.sdl);
+    device.sdl = 0;
+    device.outputRunning = false;
+    device.outputChanged.notify_all();
 }
 
 bool DeviceReady()
@@ -161,7 +199,9 @@ bool BASS_Init(int number, std::uint32_t freq, std::uint32_t, void*, const void*
     auto device = std::make_shared<Device>();
     device->number = number;
     device->rate = freq ? freq : 44100;
-    if (number != 0 && !OpenSdlDevice(*device))
+    // Started now, so that the first play finds it running; it rests once nothing has played
+    // for a moment.
+    if (!StartOutput(*device))
         return FailFalse(BASS_ERROR_DEVICE);
     device->tail.assign(TailCapacity(device->rate) * 2, 0.0f);
     currentRate = device->rate;
@@ -169,8 +209,6 @@ bool BASS_Init(int number, std::uint32_t freq, std::uint32_t, void*, const void*
     d.updateThread = std::thread([&d] { RunUpdateThread(d); });
     if (number == 0)
         d.clockThread = std::thread([&d] { RunSilentClock(d); });
-    else
-        SDL_PauseAudioDevice(d.sdl, 0);
     {
         std::lock_guard guard(deviceLock);
         current = std::move(device);

@@ -71,6 +71,11 @@ public:
     // Kind-specific attributes; false with the error set when the kind has no such attribute.
     virtual bool GetKindAttribute(std::uint32_t attrib, float& value);
     virtual bool SetKindAttribute(std::uint32_t attrib, float value);
+    // Called without processLock, for what never changes once the channel is made (a file's
+    // length and bit rate), so that asking does not wait for a refill that holds the lock; false
+    // when the kind must be asked under the lock.
+    virtual bool FixedLength(std::uint64_t&) { return false; }
+    virtual bool FixedAttribute(std::uint32_t, float&) { return false; }
     // The tag block of a kind, valid until the channel goes; null when there is none. By default
     // each kind is read once (ReadTags) and kept. Tempo streams answer with their source's.
     virtual const char* GetTags(std::uint32_t kind);
@@ -91,6 +96,7 @@ public:
     // asks its own channel for its length or an attribute does not deadlock.
     std::recursive_mutex processLock;
     bool ended = false;    // guarded by processLock: the source gave its last frame
+    std::vector<std::int16_t> intScratch; // guarded by processLock: 16-bit frames read as floats
     bool endFired = false; // guarded by processLock
 
     CallbackList<ChainEntry> chain;

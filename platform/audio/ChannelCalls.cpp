@@ -70,6 +70,8 @@ bool BASS_ChannelGetAttribute(std::uint32_t handle, std::uint32_t attrib, float*
     default:
         break;
     }
+    if (channel->FixedAttribute(attrib, *value))
+        return Succeed();
     std::lock_guard guard(channel->processLock);
     return channel->GetKindAttribute(attrib, *value) && Succeed();
 }
@@ -95,7 +97,7 @@ std::uint64_t BASS_ChannelGetLength(std::uint32_t handle, std::uint32_t mode)
     if (mode != BASS_POS_BYTE)
         return Fail(BASS_ERROR_NOTAVAIL), ErrorValue;
     std::uint64_t frames;
-    {
+    if (!channel->FixedLength(frames)) {
         std::lock_guard guard(channel->processLock);
         frames = channel->LengthFrames();
     }
@@ -178,7 +180,9 @@ std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint3
         return Fail(BASS_ERROR_ENDED), Error;
     std::size_t got;
     if (wantFloat && !channel->IsFloat()) {
-        std::vector<std::int16_t> ints(frames * channel->chans);
+        std::vector<std::int16_t>& ints = channel->intScratch;
+        if (ints.size() < frames * channel->chans)
+            ints.resize(frames * channel->chans);
         got = channel->Produce(ints.data(), frames);
         auto* out = static_cast<float*>(buffer);
         for (std::size_t i = 0; i < got * channel->chans; ++i)

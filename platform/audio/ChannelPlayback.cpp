@@ -61,7 +61,11 @@ bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
         }
         channel->state = PlayState::Playing;
     }
-    AttachToDevice(channel);
+    if (!AttachToDevice(channel)) {
+        channel->state = PlayState::Stopped;
+        DetachFromDevice(channel.get());
+        return FailFalse(BASS_ERROR_DEVICE);
+    }
     return Succeed();
 }
 

@@ -28,6 +28,12 @@ public:
     }
 
     std::uint64_t LengthFrames() override { return decoder_->LengthFrames(); }
+    bool FixedLength(std::uint64_t& frames) override
+    {
+        frames = decoder_->LengthFrames();
+        return true;
+    }
+    bool FixedAttribute(std::uint32_t attrib, float& value) override { return decoder_->ReadAttribute(attrib, value); }
     std::uint64_t PositionFrames() override { return decoder_->Position(); }
 
     bool SeekFrames(std::uint64_t frame, bool) override
@@ -59,7 +65,8 @@ public:
     }
 
 private:
-    std::unique_ptr<FfmpegDecoder> decoder_; // guarded by processLock
+    // Guarded by processLock, but for its length and attributes, which are fixed at its opening.
+    const std::unique_ptr<FfmpegDecoder> decoder_;
     const std::string path_;
 };
 

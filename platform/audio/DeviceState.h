@@ -21,6 +21,13 @@ struct Device {
     std::thread clockThread; // device 0 only
     std::atomic<bool> quit{false};
 
+    // The output runs while anything sounds and for a moment after; at rest the SDL device is
+    // closed, so no stream runs at the sound server, and device 0's clock waits. The lock
+    // serialises starting and stopping it; it is taken before mixLock, never after.
+    std::mutex outputLock;
+    std::condition_variable outputChanged;
+    std::atomic<bool> outputRunning{false};
+
     std::mutex wakeLock;
     std::condition_variable wake;
     bool wakeRequested = false; // guarded by wakeLock
@@ -54,5 +61,9 @@ std::size_t TailCapacity(std::uint32_t rate);
 void WakeUpdateThread(Device& device);
 // The device, for the channel code; null when none is initialised.
 std::shared_ptr<Device> CurrentDevice();
+// Starts the output when it rests: false when the SDL device cannot be opened.
+bool StartOutput(Device& device);
+// outputLock held: the output rests.
+void StopOutputLocked(Device& device);
 
 } // namespace audio

@@ -7,9 +7,13 @@
 // leaves no gap. Seeks keep the old audio playing until the new is buffered, and
 // the mixer wakes the update thread whenever a buffer runs low, so neither waits for the next
 // update period.
+//
+// With nothing to hear the update thread sleeps until woken, and once the output has been
+// silent for OutputRestMs it rests (no stream at the sound server); the next play starts it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "platform/audio/AudioConfig.h"
 #include "platform/audio/AudioDevice.h"
@@ -25,6 +29,9 @@ constexpr std::uint32_t EndLeadMs = 500;
 // A new or flushed buffer starts playing, and a seek's audio takes over, once this much of it is
 // buffered, while the rest of the fill goes on behind it.
 constexpr std::uint32_t StartMs = 100;
+// Long enough for the sound server to play out what it was last given, and for a pause to be
+// resumed without starting the output again.
+constexpr auto OutputRestAfter = std::chrono::seconds(2);
 
 thread_local bool isUpdateThread = false;
 thread_local bool insidePass = false;
@@ -172,6 +179,44 @@ void RunPass(Device& device)
     insidePass = false;
 }
 
+// Whether anything plays or is left to hear.
+bool Sounding(Device& device)
+{
+    std::lock_guard guard(device.mixLock);
+    return device.tailEnd > 0 || std::any_of(device.mixList.begin(), device.mixList.end(), [](const ChannelPtr& c) {
+        PlayState state = c->state;
+        return state == PlayState::Playing || (c->tailPlaying && state != PlayState::Paused);
+    });
+}
+
+// The output rests unless something started meanwhile; false when it did.
+bool RestWhenSilent(Device& device)
+{
+    std::lock_guard guard(device.outputLock);
+    if (Sounding(device))
+        return false;
+    StopOutputLocked(device);
+    return true;
+}
+
+// How long the update thread sleeps after a pass: an update period while anything sounds; once
+// it has been silent long enough for the output to rest, until woken.
+std::optional<std::chrono::steady_clock::duration> NextSleep(Device& device,
+    std::chrono::steady_clock::time_point& lastSound)
+{
+    auto period = std::chrono::milliseconds(Config().updatePeriodMs.load());
+    auto now = std::chrono::steady_clock::now();
+    if (Sounding(device)) {
+        lastSound = now;
+        return period;
+    }
+    if (!device.outputRunning)
+        return std::nullopt;
+    if (now - lastSound < OutputRestAfter)
+        return lastSound + OutputRestAfter - now;
+    return RestWhenSilent(device) ? std::nullopt : std::optional(period);
+}
+
 } // namespace
 
 void Mix(Device& device, float* out, std::size_t frames)
@@ -225,6 +270,7 @@ void RunUpdateThread(Device& device)
     device.snapshot.reserve(SnapshotSlots);
     device.released.reserve(SnapshotSlots);
     device.retired.reserve(SnapshotSlots);
+    auto lastSound = std::chrono::steady_clock::now();
     while (!device.quit) {
         RunPass(device);
         device.snapshot.clear();
@@ -232,9 +278,13 @@ void RunUpdateThread(Device& device)
             channel->Released();
         device.released.clear();
         device.retired.clear();
+        std::optional<std::chrono::steady_clock::duration> sleep = NextSleep(device, lastSound);
         std::unique_lock lock(device.wakeLock);
-        device.wake.wait_for(lock, std::chrono::milliseconds(Config().updatePeriodMs.load()),
-            [&] { return device.wakeRequested || device.quit; });
+        auto woken = [&] { return device.wakeRequested || device.quit; };
+        if (sleep)
+            device.wake.wait_for(lock, *sleep, woken);
+        else
+            device.wake.wait(lock, woken);
         device.wakeRequested = false;
     }
 }
@@ -259,11 +309,11 @@ bool ReleaseAfterPass(const ChannelPtr& channel)
     return true;
 }
 
-void AttachToDevice(const ChannelPtr& channel)
+bool AttachToDevice(const ChannelPtr& channel)
 {
     std::shared_ptr<Device> device = CurrentDevice();
     if (!device)
-        return;
+        return false;
     {
         std::lock_guard guard(device->mixLock);
         if (std::find(device->mixList.begin(), device->mixList.end(), channel) == device->mixList.end()) {
@@ -273,7 +323,9 @@ void AttachToDevice(const ChannelPtr& channel)
             device->mixList.push_back(channel);
         }
     }
+    // The first fill runs while the output starts.
     WakeUpdateThread(*device);
+    return StartOutput(*device);
 }
 
 void DetachFromDevice(const Channel* channel)

@@ -171,11 +171,12 @@ std::size_t PlaybackBuffer::MixInto(float* out, std::size_t frames, float gainFr
     std::uint32_t wakeBelow = wakeBelow_;
     woken = written_ - read_ >= wakeBelow && written_ - read_ - n < wakeBelow;
     float step = frames ? (gainTo - gainFrom) / static_cast<float>(frames) : 0.0f;
+    std::size_t at = static_cast<std::size_t>(read_ % capacity_);
     for (std::size_t i = 0; i < n; ++i) {
-        std::size_t at = ((read_ + i) % capacity_) * 2;
         float g = gainFrom + step * static_cast<float>(i);
-        out[2 * i] += ring_[at] * g;
-        out[2 * i + 1] += ring_[at + 1] * g;
+        out[2 * i] += ring_[2 * at] * g;
+        out[2 * i + 1] += ring_[2 * at + 1] * g;
+        at = at + 1 == capacity_ ? 0 : at + 1;
     }
     read_ += n;
     return n;

@@ -1,6 +1,11 @@
 // Tempo streams: a decode channel played through SoundTouch, with tempo, pitch and rate as
 // attributes. Positions and length are those of the source, in source time.
 //
+// At tempo 0, pitch 0 and the source's own rate the samples pass through untouched and SoundTouch
+// does no work. Switching into or out of processing crossfades over a few milliseconds, and on
+// the way out SoundTouch's unprocessed input is replayed from a copy of the recent input, so the
+// position does not jump.
+//
 // SoundTouch takes at most 16 channels (its anti-alias filter fewer) and rates up to 192 kHz, and
 // throws or asserts past them: a source of more than two channels is folded to stereo, and one
 // above that rate (DSD decodes at 352.8 kHz) is brought under it by a whole divisor before
@@ -25,6 +30,9 @@ namespace {
 
 constexpr std::size_t SourceBlockFrames = 1024;
 constexpr std::size_t ClickFadeFrames = 128;
+// Source frames of recent input kept while processing: more than SoundTouch holds back at any
+// setting (its sequence and seek window at the slowest tempo are well under half a second).
+constexpr double HistorySeconds = 0.5;
 constexpr std::uint32_t MaxStretchRate = 192000;
 constexpr int MinAntiAliasLength = 8;
 constexpr int MaxAntiAliasLength = 128;
@@ -58,8 +66,9 @@ public:
         folded_.resize(SourceBlockFrames * chans);
         ints_.resize(SourceBlockFrames * source_->chans);
         fadeTail_.resize(ClickFadeFrames * chans);
+        historyFrames_ = static_cast<std::size_t>(HistorySeconds * source_->freq);
         std::lock_guard guard(source_->processLock);
-        fed_ = seekBase_ = source_->PositionFrames();
+        fed_ = seekBase_ = historyStart_ = replayAt_ = source_->PositionFrames();
     }
 
     ~TempoStream() override
@@ -72,7 +81,7 @@ public:
     {
         std::size_t produced = 0;
         try {
-            produced = Stretched(out, frames, ended);
+            produced = passing_ ? Passed(out, frames, ended) : Stretched(out, frames, ended);
         } catch (const std::exception&) {
             ended = true; // SoundTouch refused its input; the stream ends with what it gave
         }
@@ -85,17 +94,20 @@ public:
         std::lock_guard guard(source_->processLock);
         return source_->LengthFrames();
     }
+    bool FixedLength(std::uint64_t& frames) override { return source_->FixedLength(frames); }
+    // Its own attributes change under the lock; the source's fixed ones pass through.
+    bool FixedAttribute(std::uint32_t attrib, float& value) override
+    {
+        return SettingOf(attrib) < 0 && !IsTempoAttribute(attrib) && source_->FixedAttribute(attrib, value);
+    }
 
     // The source frame of the next output frame: what was fed, less what SoundTouch still holds,
     // its ready output counted back into source time.
     std::uint64_t PositionFrames() override
     {
-        double speed = (1.0 + tempo_ / 100.0) * (rateHz_ / source_->freq);
-        double held = (stretch_.numUnprocessedSamples() + stretch_.numSamples() * speed) * divisor_ +
-            static_cast<double>(upReady_.size() / chans - upAt_) * speed;
-        double position = static_cast<double>(fed_) - held;
-        return static_cast<std::uint64_t>(std::clamp(position, static_cast<double>(seekBase_),
-            static_cast<double>(fed_)));
+        if (passing_)
+            return fed_ - (historyStart_ + history_.size() / chans - replayAt_);
+        return PositionAt(Speed());
     }
 
     bool SeekFrames(std::uint64_t frame, bool flush) override
@@ -104,11 +116,13 @@ public:
         if (!source_->SeekFrames(frame, true))
             return false;
         source_->ended = source_->endFired = false;
-        if (flush) {
+        if (flush || passing_) {
             stretch_.clear();
             upReady_.clear();
             upAt_ = 0;
         }
+        history_.clear();
+        historyStart_ = replayAt_ = frame;
         if (down_) {
             down_->Reset();
             up_->Reset();
@@ -149,6 +163,12 @@ public:
     bool Buffering() override { return source_->Buffering(); }
 
 private:
+    static bool IsTempoAttribute(std::uint32_t attrib)
+    {
+        return attrib == BASS_ATTRIB_TEMPO || attrib == BASS_ATTRIB_TEMPO_PITCH || attrib == BASS_ATTRIB_TEMPO_FREQ ||
+            attrib == BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK;
+    }
+
     static int SettingOf(std::uint32_t attrib)
     {
         switch (attrib) {
@@ -166,21 +186,21 @@ private:
     {
         switch (attrib) {
         case BASS_ATTRIB_TEMPO:
-            BeginClickFade();
-            tempo_ = std::clamp(value, -95.0f, 5000.0f);
-            stretch_.setTempoChange(tempo_);
-            return true;
+            return ChangeSpeed([&] {
+                tempo_ = std::clamp(value, -95.0f, 5000.0f);
+                stretch_.setTempoChange(tempo_);
+            });
         case BASS_ATTRIB_TEMPO_PITCH:
-            BeginClickFade();
-            pitch_ = std::clamp(value, -60.0f, 60.0f);
-            stretch_.setPitchSemiTones(static_cast<double>(pitch_));
-            return true;
+            return ChangeSpeed([&] {
+                pitch_ = std::clamp(value, -60.0f, 60.0f);
+                stretch_.setPitchSemiTones(static_cast<double>(pitch_));
+            });
         case BASS_ATTRIB_TEMPO_FREQ:
-            BeginClickFade();
-            rateHz_ = value > 0 ? std::clamp(value, source_->freq / 20.0f, source_->freq * 20.0f)
-                                : static_cast<float>(source_->freq);
-            stretch_.setRate(rateHz_ / source_->freq);
-            return true;
+            return ChangeSpeed([&] {
+                rateHz_ = value > 0 ? std::clamp(value, source_->freq / 20.0f, source_->freq * 20.0f)
+                                    : static_cast<float>(source_->freq);
+                stretch_.setRate(rateHz_ / source_->freq);
+            });
         case BASS_ATTRIB_TEMPO_OPTION_PREVENT_CLICK:
             preventClick_ = value != 0.0f;
             return true;
@@ -195,6 +215,103 @@ private:
             return FailFalse(BASS_ERROR_ILLTYPE);
         stretch_.setSetting(setting, static_cast<int>(value));
         return true;
+    }
+
+    bool Unity() const { return tempo_ == 0.0f && pitch_ == 0.0f && rateHz_ == static_cast<float>(source_->freq); }
+
+    // Applies a tempo, pitch or rate change, passing through or processing as the settings
+    // now ask.
+    template <typename Change>
+    bool ChangeSpeed(Change&& change)
+    {
+        if (passing_) {
+            change();
+            if (!Unity())
+                EnterProcessing();
+            return true;
+        }
+        std::uint64_t position = PositionAt(Speed());
+        BeginClickFade(preventClick_);
+        change();
+        if (Unity())
+            LeaveProcessing(position);
+        return true;
+    }
+
+    // SoundTouch's ready output fades out into the kept input replayed from the position it
+    // had reached; what SoundTouch still held goes.
+    void LeaveProcessing(std::uint64_t position)
+    {
+        BeginClickFade(!preventClick_);
+        stretch_.clear();
+        upReady_.clear();
+        upAt_ = 0;
+        if (down_) {
+            down_->Reset();
+            up_->Reset();
+        }
+        replayAt_ = std::clamp(position, historyStart_, historyStart_ + history_.size() / chans);
+        passing_ = true;
+    }
+
+    // The next frames straight from the source are both the old side of the crossfade and
+    // SoundTouch's first input, so the processed sound starts where the passed one was; what
+    // was left to replay follows them in.
+    void EnterProcessing()
+    {
+        passing_ = false;
+        bool ended = false;
+        fadeFrames_ = Passed(fadeTail_.data(), ClickFadeFrames, ended);
+        fadeDone_ = 0;
+        std::vector<float> pending(history_.begin() + static_cast<std::ptrdiff_t>((replayAt_ - historyStart_) * chans),
+            history_.end());
+        history_.clear();
+        historyStart_ = replayAt_ = fed_ - fadeFrames_ - pending.size() / chans;
+        Put(fadeTail_.data(), fadeFrames_);
+        Put(pending.data(), pending.size() / chans);
+    }
+
+    // Up to frames frames straight from the source: first what is left to replay of the kept
+    // input, then the source's own; ended set after its last.
+    std::size_t Passed(float* out, std::size_t frames, bool& ended)
+    {
+        std::size_t produced = Replay(out, frames);
+        while (produced < frames && !sourceEnded_) {
+            std::size_t got = ReadSourceInto(out + produced * chans, frames - produced);
+            fed_ += got;
+            produced += got;
+            if (got == 0)
+                break;
+        }
+        if (sourceEnded_ && produced < frames && replayAt_ == historyStart_ + history_.size() / chans)
+            ended = true;
+        return produced;
+    }
+
+    std::size_t Replay(float* out, std::size_t frames)
+    {
+        std::size_t kept = history_.size() / chans;
+        std::size_t at = static_cast<std::size_t>(replayAt_ - historyStart_);
+        std::size_t n = std::min(frames, kept - at);
+        std::copy_n(history_.begin() + static_cast<std::ptrdiff_t>(at * chans), n * chans, out);
+        replayAt_ += n;
+        if (at + n == kept) {
+            history_.clear();
+            historyStart_ = replayAt_;
+        }
+        return n;
+    }
+
+    // Keeps the last historyFrames_ of what went into SoundTouch, at the source's rate.
+    void Remember(const float* block, std::size_t frames)
+    {
+        history_.insert(history_.end(), block, block + frames * chans);
+        std::size_t kept = history_.size() / chans;
+        if (kept > 2 * historyFrames_) {
+            std::size_t drop = kept - historyFrames_;
+            history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop * chans));
+            historyStart_ += drop;
+        }
     }
 
     // Up to frames frames of SoundTouch's output at the source's rate, fed from the source as
@@ -241,12 +358,21 @@ private:
     // One block from the source into SoundTouch; false when the source is stalled.
     bool FeedBlock()
     {
-        std::size_t got = ReadSourceBlock();
+        std::size_t got = ReadSourceBlock(SourceBlockFrames);
         const float* block = input_.data();
         if (source_->chans > 2) {
             MapToStereo(input_.data(), got, source_->chans, folded_.data());
             block = folded_.data();
         }
+        Put(block, got);
+        fed_ += got;
+        return got > 0 || sourceEnded_;
+    }
+
+    // Frames in the stream's channels at the source's rate into SoundTouch, and kept.
+    void Put(const float* block, std::size_t got)
+    {
+        Remember(block, got);
         if (down_) {
             reduced_.clear();
             ConvertInto(*down_, block, got, 1.0 / divisor_, sourceEnded_, chans, reduced_);
@@ -254,19 +380,17 @@ private:
         } else if (got > 0) {
             stretch_.putSamples(block, static_cast<unsigned>(got));
         }
-        fed_ += got;
-        return got > 0 || sourceEnded_;
     }
 
-    // The source's next block as floats in input_.
-    std::size_t ReadSourceBlock()
+    // Up to frames source frames as floats in input_ (at most a block).
+    std::size_t ReadSourceBlock(std::size_t frames)
     {
         std::lock_guard guard(source_->processLock);
         std::size_t got;
         if (source_->IsFloat()) {
-            got = source_->Produce(input_.data(), SourceBlockFrames);
+            got = source_->Produce(input_.data(), frames);
         } else {
-            got = source_->Produce(ints_.data(), SourceBlockFrames);
+            got = source_->Produce(ints_.data(), frames);
             for (std::size_t i = 0; i < got * source_->chans; ++i)
                 input_[i] = ints_[i] / 32768.0f;
         }
@@ -274,11 +398,44 @@ private:
         return got;
     }
 
-    // With PREVENT_CLICK, what SoundTouch made under the old settings is kept and crossfaded
-    // into the first frames made under the new ones, so a change does not click.
-    void BeginClickFade()
+    // Up to frames source frames in the stream's channels into out: a float source of no more
+    // than two channels is read straight into it, so its samples pass untouched.
+    std::size_t ReadSourceInto(float* out, std::size_t frames)
     {
-        if (!preventClick_)
+        if (source_->IsFloat() && source_->chans == chans) {
+            std::lock_guard guard(source_->processLock);
+            std::size_t got = source_->Produce(out, frames);
+            sourceEnded_ = source_->ended;
+            return got;
+        }
+        std::size_t got = ReadSourceBlock(std::min(frames, SourceBlockFrames));
+        if (source_->chans > 2)
+            MapToStereo(input_.data(), got, source_->chans, out);
+        else
+            std::copy_n(input_.begin(), got * chans, out);
+        return got;
+    }
+
+    // Source frames per output frame under the current settings.
+    double Speed() const { return (1.0 + tempo_ / 100.0) * (rateHz_ / source_->freq); }
+
+    // The source frame of the next output frame, with SoundTouch's ready output counted back at
+    // the speed it was made at.
+    std::uint64_t PositionAt(double speed)
+    {
+        double held = (stretch_.numUnprocessedSamples() + stretch_.numSamples() * speed) * divisor_ +
+            static_cast<double>(upReady_.size() / chans - upAt_) * speed;
+        double position = static_cast<double>(fed_) - held;
+        return static_cast<std::uint64_t>(std::clamp(position, static_cast<double>(seekBase_),
+            static_cast<double>(fed_)));
+    }
+
+    // What SoundTouch made under the old settings is kept and crossfaded into the first frames
+    // made under the new ones, so a change does not click (with PREVENT_CLICK, or always where
+    // processing starts or stops).
+    void BeginClickFade(bool wanted)
+    {
+        if (!wanted)
             return;
         fadeFrames_ = TakeOutput(fadeTail_.data(), ClickFadeFrames);
         fadeDone_ = 0;
@@ -316,6 +473,13 @@ private:
     float pitch_ = 0.0f;
     float rateHz_;
     bool preventClick_ = false;
+    bool passing_ = true; // at unity: the source's samples go straight out
+    // The last input SoundTouch took, from source frame historyStart_; while passing, what is
+    // left of it from replayAt_ plays before the source's next frames.
+    std::vector<float> history_;
+    std::size_t historyFrames_ = 0;
+    std::uint64_t historyStart_ = 0;
+    std::uint64_t replayAt_ = 0;
     std::vector<float> fadeTail_;
     std::size_t fadeFrames_ = 0;
     std::size_t fadeDone_ = 0;

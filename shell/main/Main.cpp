@@ -88,7 +88,7 @@ bool HandedOverToRunningInstance(const std::vector<std::wstring>& arguments)
 void StartUpBeforeWindow(const std::vector<std::wstring>& arguments)
 {
     RegisterTranslations();
-    LoadSettings();
+    LoadSettings(KeyLookup::Deferred);
     if (RegisterFileTypes)
         RegisterAllFileTypes();
     LoadHotkeys();

@@ -150,6 +150,28 @@ TEST(ApiKey, MovesFromAnOldFileIntoTheKeyringAndComesBackFromIt)
     EXPECT_EQ(ApiKey, L"");
 }
 
+// At start the keyring is asked in the background; its key is in place once the lookup is
+// finished, and a save before that keeps it rather than clearing it.
+TEST(ApiKey, ADeferredLookupGivesTheKeyringsKeyAndASaveWaitsForIt)
+{
+    PrivateSession session(true);
+    ASSERT_TRUE(session.Ready()) << "no private bus with a keyring";
+    session.Settings().UseFile("Larkspindle.ini", "[YouTube]\nApiKey=stored-key\n");
+    LoadSettings();
+    ASSERT_EQ(KeyringApiKey(), "stored-key");
+
+    ApiKey.clear();
+    LoadSettings(KeyLookup::Deferred);
+    FinishApiKeyLookup();
+    EXPECT_EQ(ApiKey, L"stored-key");
+
+    ApiKey.clear();
+    LoadSettings(KeyLookup::Deferred);
+    SaveSettings();
+    EXPECT_EQ(KeyringApiKey(), "stored-key");
+    EXPECT_EQ(ApiKey, L"stored-key");
+}
+
 TEST(ApiKey, WithoutASecretServiceTheKeyLastsForTheRunAndNothingIsLost)
 {
     PrivateSession session(false);

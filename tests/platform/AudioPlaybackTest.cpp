@@ -2,6 +2,7 @@
 // file is measured. Devices, set-up and handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -147,6 +148,35 @@ TEST(AudioPlayback, TheDiskOutputHoldsTheToneResampledAtTheRateAndVolumeSet)
     EXPECT_NEAR(Rms(tone), 0.25 / std::sqrt(2.0), 0.01);
     for (float s : samples)
         ASSERT_LE(std::fabs(s), 1.0f);
+}
+
+// At normal speed, volume 1 and no effects, a file at the device's rate plays through its tempo
+// stream bit for bit as it decodes.
+TEST(AudioPlayback, AtNormalSpeedTheDiskOutputIsTheDecodedFileBitForBit)
+{
+    TempFolder folder;
+    const DiskAudio output(folder);
+    MakeSweep(folder / "sweep.flac", 1.0);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    const std::vector<float> decoded = DecodeAll(OpenFile(folder / "sweep.flac"));
+    std::uint32_t stream = BASS_FX_TempoCreate(OpenFile(folder / "sweep.flac"), BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    // A long buffer, so that a busy machine does not starve the disk output.
+    ASSERT_TRUE(BASS_ChannelSetAttribute(stream, BASS_ATTRIB_BUFFER, 2));
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    ASSERT_TRUE(WaitUntilStopped(stream));
+    ASSERT_TRUE(output.WaitForTail());
+    BASS_Free();
+
+    const std::vector<float> samples = output.Samples();
+    auto sounding = [](const std::vector<float>& v) {
+        return std::find_if(v.begin(), v.end(), [](float s) { return s != 0.0f; });
+    };
+    auto heard = sounding(samples);
+    auto expected = sounding(decoded);
+    ASSERT_NE(expected, decoded.end());
+    ASSERT_GE(samples.end() - heard, decoded.end() - expected);
+    EXPECT_TRUE(std::equal(expected, decoded.end(), heard));
 }
 
 // Whatever the caller left open, the process ends cleanly: the layer frees what is left at exit,

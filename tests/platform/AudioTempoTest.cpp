@@ -2,7 +2,12 @@
 // and tags are the source's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "platform/audio/AudioLibrary.h"
 #include "tests/platform/AudioTestSupport.h"
@@ -132,6 +137,99 @@ TEST_F(AudioTempo, OptionsAreKeptAndOnlyDecodeChannelsCanBeASource)
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DECODE);
     EXPECT_FALSE(BASS_ChannelSetAttribute(source, BASS_ATTRIB_TEMPO, 10));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLTYPE);
+}
+
+// The largest step between neighbouring samples of one side of interleaved stereo.
+float LargestStep(const std::vector<float>& stereo)
+{
+    float largest = 0;
+    for (std::size_t i = 2; i < stereo.size(); ++i)
+        largest = std::max(largest, std::fabs(stereo[i] - stereo[i - 2]));
+    return largest;
+}
+
+std::uint64_t PositionOf(std::uint32_t channel)
+{
+    return BASS_ChannelGetPosition(channel, BASS_POS_BYTE) / (2 * sizeof(float));
+}
+
+// At unity the source's samples come out as they are; changing the tempo into and out of that
+// neither clicks nor moves the position, and once back at unity the samples are the source's
+// again, from where the position says.
+TEST_F(AudioTempo, SwitchingBetweenUnityAndProcessingNeitherClicksNorMovesThePosition)
+{
+    std::uint32_t reference = OpenFile(folder / "tone.flac");
+    const std::vector<float> original = DecodeAll(reference);
+    std::vector<float> out = DecodeFrames(tempo, 22050);
+    ASSERT_EQ(out.size(), 2u * 22050);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), original.begin()));
+
+    for (float change : {30.0f, 0.0f, -20.0f, 0.0f}) {
+        const std::uint64_t before = PositionOf(tempo);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, change));
+        EXPECT_NEAR(static_cast<double>(PositionOf(tempo)), static_cast<double>(before), 44) << change;
+        const std::vector<float> part = DecodeFrames(tempo, 11025);
+        ASSERT_EQ(part.size(), 2u * 11025);
+        if (change == 0.0f) {
+            // Past the crossfade the samples are the source's from the position at the change.
+            const std::size_t fade = 2 * 256;
+            EXPECT_TRUE(std::equal(part.begin() + fade, part.end(), original.begin() + 2 * before + fade)) << change;
+        }
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    EXPECT_LE(LargestStep(out), LargestStep(original) * 1.25f);
+}
+
+// A DSP that holds the channel's processing until released, as a long decode or stretch does.
+struct HeldDsp {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+
+    static void Proc(std::uint32_t, std::uint32_t, void*, std::uint32_t, void* user)
+    {
+        auto* self = static_cast<HeldDsp*>(user);
+        std::unique_lock guard(self->lock);
+        self->entered = true;
+        self->changed.notify_all();
+        self->changed.wait(guard, [&] { return self->released; });
+    }
+
+    void WaitEntered()
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return entered; });
+    }
+
+    void Release()
+    {
+        std::lock_guard guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// The window asks for length and bit rate every tick: they answer while a refill holds the
+// stream.
+TEST_F(AudioTempo, LengthAndBitRateAnswerWhileTheStreamIsBusyProcessing)
+{
+    HeldDsp dsp;
+    ASSERT_NE(BASS_ChannelSetDSP(tempo, HeldDsp::Proc, &dsp, 0), 0u);
+    std::thread reader([&] { DecodeFrames(tempo, 1024); });
+    dsp.WaitEntered();
+    auto answers = std::async(std::launch::async, [&] {
+        float bitrate = 0;
+        bool answered = BASS_ChannelGetAttribute(tempo, BASS_ATTRIB_BITRATE, &bitrate);
+        return std::make_pair(answered ? bitrate : -1.0f, BASS_ChannelGetLength(tempo, BASS_POS_BYTE));
+    });
+    const bool prompt = answers.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    dsp.Release();
+    reader.join();
+    ASSERT_TRUE(prompt);
+    const auto [bitrate, length] = answers.get();
+    EXPECT_GT(bitrate, 0);
+    EXPECT_EQ(length, BASS_ChannelSeconds2Bytes(tempo, 4.0));
 }
 
 } // namespace

@@ -164,6 +164,11 @@ std::string PulseCapture::StartRecording()
     return "the recording does not start:\n" + Log();
 }
 
+std::optional<std::string> PulseCapture::SinkInputs() const
+{
+    return RunTool({"pactl", "list", "short", "sink-inputs"});
+}
+
 std::vector<float> PulseCapture::StopRecording()
 {
     Stop(recorder_, SIGINT);

@@ -29,6 +29,9 @@ public:
     std::string StartRecording();
     // Ends the recording: interleaved stereo floats at Rate.
     std::vector<float> StopRecording();
+    // The server's playback streams, one line each (pactl list short sink-inputs); nothing when
+    // pactl failed.
+    std::optional<std::string> SinkInputs() const;
 
 private:
     // Runs a PulseAudio tool against the server: its output, or nothing when it failed.
