@@ -53,12 +53,18 @@ void* FocusWidget(wxWindow* control)
     return widget;
 }
 
+// Names the control's outer widget too (a list's scroll pane, a combo box), which also takes
+// the focus and is what the screen reader meets first.
+void Name(wxWindow* control, const std::string& name)
+{
+    SetAccessibleName(FocusWidget(control), name);
+    SetAccessibleName(control->GetHandle(), name);
+}
+
 void Label(wxStaticText* label, wxWindow* control)
 {
     TieLabelToControl(label->GetHandle(), FocusWidget(control));
-    // The combo box's own object is what the screen reader meets first.
-    if (FocusWidget(control) != control->GetHandle())
-        SetAccessibleName(control->GetHandle(), WideToUtf8(label->GetLabelText().ToStdWstring()));
+    SetAccessibleName(control->GetHandle(), WideToUtf8(label->GetLabelText().ToStdWstring()));
 }
 
 void CopyToClipboard(const std::wstring& text)
@@ -85,6 +91,7 @@ public:
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         tabs_ = new wxNotebook(this, IDC_RADIO_TABS);
+        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(DialogTitle));
         tabs_->AddPage(MakeFavoritesPage(), Translate(FavoritesTab));
         tabs_->AddPage(MakeSearchPage(), Translate(SearchTab));
         sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
@@ -118,7 +125,7 @@ private:
         auto* page = new wxPanel(tabs_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         favorites_ = new wxListBox(page, IDC_RADIO_FAVORITES);
-        SetAccessibleName(FocusWidget(favorites_), TranslateUtf8(FavoritesTab));
+        Name(favorites_, TranslateUtf8(FavoritesTab));
         sizer->Add(favorites_, 1, wxEXPAND | wxALL, 7);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         for (const auto& [id, text] : {std::pair{IDC_RADIO_ADD, AddButton}, std::pair{IDC_RADIO_IMPORT, ImportButton},
