@@ -1,7 +1,8 @@
 // The Internet Radio dialog driven by the keyboard alone, as a screen-reader user drives it: a
 // favourite moved and removed, a search in a directory of the test's own, the station found played
 // from a local ICY server (heard, with its title spoken), added to the favourites, every focusable
-// object named over AT-SPI, and the favourites still there after a restart.
+// object named over AT-SPI, the favourites exported and a list imported through GTK's file
+// choosers, and the favourites still there after a restart.
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -66,6 +68,28 @@ bool Focused(int id)
     return focus != nullptr && Control(id) != nullptr && (focus == Control(id) || focus->GetParent() == Control(id));
 }
 
+// GTK's file chooser while it is shown and has the focus.
+GtkWidget* ActiveChooser()
+{
+    GtkWidget* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_visible(widget) && gtk_window_is_active(GTK_WINDOW(widget)))
+            found = widget;
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+// The chooser's focused field holds the text (typed keys may lag on a busy machine).
+bool ChooserFieldHolds(const std::string& text)
+{
+    GtkWidget* chooser = ActiveChooser();
+    GtkWidget* field = chooser == nullptr ? nullptr : gtk_window_get_focus(GTK_WINDOW(chooser));
+    return field != nullptr && GTK_IS_ENTRY(field) && gtk_entry_get_text(GTK_ENTRY(field)) == text;
+}
+
 unsigned ListCount(int id)
 {
     const auto* list = ControlOf<wxListBox>(id);
@@ -98,7 +122,11 @@ public:
 private:
     void Tick()
     {
-        if (Finished() || failed_ >= 0 || (running_ && running_->Running()))
+        if (failed_ >= 0) {
+            CloseEverything();
+            return;
+        }
+        if (Finished() || (running_ && running_->Running()))
             return;
         Step& step = steps_[next_];
         if (started_ && step.until()) {
@@ -114,9 +142,16 @@ private:
             ++tries_;
         } else if (++waits_ > 300) {
             failed_ = static_cast<int>(next_);
-            if (auto* dialog = dynamic_cast<wxDialog*>(wxGetTopLevelParent(wxWindow::FindFocus())); dialog && dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
         }
+    }
+
+    // A chooser first, then the radio dialog under it.
+    static void CloseEverything()
+    {
+        if (GtkWidget* chooser = ActiveChooser())
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        else if (auto* dialog = dynamic_cast<wxDialog*>(wxGetTopLevelParent(Control(IDC_RADIO_TABS))); dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
     }
 
     void Advance()
@@ -207,6 +242,9 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
 
     std::string tree;
     const auto dump = folder / "tree.txt";
+    const std::string exported = (folder / "exported.m3u").string();
+    const std::string imported = (folder / "theirs.pls").string();
+    WriteFileBytes(imported, "[playlist]\nFile1=http://127.0.0.1:1/imported\nTitle1=Imported\nFile2=rtmp://x/\n");
     KeyScript script({
         {{}, [] { return Focused(IDC_RADIO_FAVORITES) && ListCount(IDC_RADIO_FAVORITES) == 2; }},
         {{"key", "ctrl+Down"}, [] { return Focused(IDC_RADIO_FAVORITES) && StoredNames() == std::vector<std::wstring>{L"Bravo", L"Alpha"}; }},
@@ -223,9 +261,25 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
                  LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid())}, dump,
                  std::vector<std::string>{});
          }},
+        // Back on the Favorites tab: export the two favourites, then import a list of the user's.
+        {{"key", "Tab"}, [] { return Focused(IDC_RADIO_TABS); }, true},
+        {{"key", "Left"}, [] { return ControlOf<wxNotebook>(IDC_RADIO_TABS)->GetSelection() == 0; }},
+        {{"key", "alt+e"}, [] { return ActiveChooser() != nullptr; }},
+        // GTK selects the suggested name without its extension; the whole field is replaced.
+        {{"key", "ctrl+a"}, [] { return true; }},
+        {{"type", "--delay", "0", "exported.m3u"}, [] { return ChooserFieldHolds("exported.m3u"); }},
+        {{"key", "Return"}, [&] { return ActiveChooser() == nullptr && std::filesystem::exists(exported); }},
+        {{"key", "alt+i"}, [] { return ActiveChooser() != nullptr; }},
+        {{"type", "--delay", "0", imported}, [&] { return ChooserFieldHolds(imported); }},
+        {{"key", "Return"}, [] { return ActiveChooser() == nullptr && ListCount(IDC_RADIO_FAVORITES) == 3; }},
         {{"key", "Escape"}, [] { return Control(IDC_RADIO_TABS) == nullptr; }},
     }, folder);
+    // The save chooser starts in the working folder, where the typed name then lands: a whole
+    // path typed into its name field races its completion.
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
     ASSERT_TRUE(DispatchCommand(IDM_RADIO));
+    std::filesystem::current_path(workingFolder);
     EXPECT_EQ(script.Failed(), -1) << "step " << script.Failed() << " did not happen";
     tree = ReadFileBytes(dump);
     EXPECT_NE(tree.find("Internet Radio"), std::string::npos) << tree;
@@ -246,7 +300,13 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
 
     window.CloseAndWait();
     ASSERT_TRUE(DbOpen(database));
-    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Bravo", L"Jazz FM"}));
+    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Bravo", L"Jazz FM", L"Imported"}));
+    EXPECT_EQ(ReadFileBytes(exported), "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Bravo\r\nhttp://127.0.0.1:1/bravo\r\n#EXTINF:-1,Jazz FM\r\n"
+        + base + "/radio\r\n");
+    bool skippedSpoken = false;
+    for (const std::string& line : speech.Lines())
+        skippedSpoken = skippedSpoken || line == "say Imported 1 stations, 1 entries skipped";
+    EXPECT_TRUE(skippedSpoken);
     DbClose();
     SetRadioServices(RadioServices());
 }
