@@ -137,6 +137,7 @@ constexpr TranslationRow RadioRows[] = {
     TRANSLATION_ROW(" moved below ", L" déplacé sous "),
     TRANSLATION_ROW("Imported %d stations", L"%d stations importées"),
     TRANSLATION_ROW("No stations found to import", L"Aucune station à importer"),
+    TRANSLATION_ROW("%d entries skipped", L"%d entrées ignorées"),
     TRANSLATION_ROW("Exported %d stations", L"%d stations exportées"),
     TRANSLATION_ROW("No favorites to export", L"Aucun favori à exporter"),
     TRANSLATION_ROW("Failed to write file", L"Impossible d'écrire le fichier"),

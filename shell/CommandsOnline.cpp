@@ -2,7 +2,7 @@
 #include "shell/CommandDispatch.h"
 
 #include "online/PodcastsDialog.h"
-#include "online/RadioDialog.h"
+#include "online/ui/RadioDialog.h"
 #include "online/Scheduler.h"
 #include "online/VideoSearch.h"
 #include "resources/CommandIds.h"

@@ -70,3 +70,13 @@ void LeaveOutEmptyMessageLabels()
     installed = true;
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWidgetMapped, nullptr, nullptr);
 }
+
+void TieLabelToControl(void* gtkLabel, void* gtkControl)
+{
+    if (gtkLabel == nullptr || gtkControl == nullptr || !GTK_IS_LABEL(gtkLabel) || !GTK_IS_WIDGET(gtkControl))
+        return;
+    gtk_label_set_mnemonic_widget(GTK_LABEL(gtkLabel), GTK_WIDGET(gtkControl));
+    const char* text = gtk_label_get_text(GTK_LABEL(gtkLabel)); // without the mnemonic mark
+    if (text != nullptr)
+        SetNameOf(AccessibleOf(gtkControl), text);
+}

@@ -16,3 +16,9 @@ void SetAccessibleStatusBar(void* gtkWidget, const std::string& text);
 // reader meets as a focusable object without a name; from this call on it is left out of the
 // focus chain of every message box shown. Idempotent.
 void LeaveOutEmptyMessageLabels();
+
+// Ties a label to the control it names, as a dialog's label before its control does on Windows:
+// the label's mnemonic moves the focus to the control, and the control's accessible name becomes
+// the label's text without the mnemonic. gtkLabel is the GtkLabel of a static text; gtkControl
+// is the focusable widget (the GtkEntry of a text field, the GtkTreeView of a list).
+void TieLabelToControl(void* gtkLabel, void* gtkControl);

@@ -1,8 +1,9 @@
 #pragma once
-// Internet radio: the stations dialog and the favourites.
+// The Internet Radio dialog: favourites and directory searches.
 
 class wxWindow;
 
+// Modal, owned by the main window.
 void ShowRadioDialog(wxWindow* owner);
 // Stores the stream that is playing among the favourites.
 void AddStreamToFavorites(wxWindow* owner);

@@ -1,0 +1,299 @@
+// The directories' answers are read with real parsers; which fields are taken, with which
+// fallbacks and in which order, follows what each directory sends.
+#include "online/RadioAnswers.h"
+
+#include "online/RadioPlaylists.h"
+#include "platform/system/NumberText.h"
+#include "platform/system/TextHelpers.h"
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include <limits>
+
+namespace {
+
+using Json = nlohmann::ordered_json; // keeps members in the answer's order
+
+// Deeper answers are refused before they are parsed: no directory nests more than a few levels,
+// and walking a hostile depth would only cost stack.
+constexpr int MaxDepth = 64;
+
+bool DepthWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit)
+                return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+Json Parse(std::string_view answer)
+{
+    if (!DepthWithin(answer, MaxDepth))
+        return Json();
+    return Json::parse(answer.begin(), answer.end(), nullptr, false);
+}
+
+// The first member with this key, in the order the answer writes them.
+const Json* FindMember(const Json& node, const std::string& key, int depth = 0)
+{
+    if (depth > MaxDepth)
+        return nullptr;
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (it.key() == key)
+                return &it.value();
+            if (const Json* found = FindMember(it.value(), key, depth + 1))
+                return found;
+        }
+    } else if (node.is_array()) {
+        for (const Json& item : node)
+            if (const Json* found = FindMember(item, key, depth + 1))
+                return found;
+    }
+    return nullptr;
+}
+
+// The value itself when it is an array, else the first array inside it.
+const Json* FirstArray(const Json& node, int depth = 0)
+{
+    if (node.is_array())
+        return &node;
+    if (!node.is_object() || depth > MaxDepth)
+        return nullptr;
+    for (const Json& value : node)
+        if (const Json* found = FirstArray(value, depth + 1))
+            return found;
+    return nullptr;
+}
+
+std::wstring String(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return Utf8ToWide(it->get_ref<const std::string&>());
+}
+
+std::wstring HttpString(const Json& object, const char* key)
+{
+    std::wstring url = String(object, key);
+    return IsHttpAddress(url) ? url : std::wstring();
+}
+
+int Number(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return 0;
+    constexpr double low = std::numeric_limits<int>::min();
+    constexpr double high = std::numeric_limits<int>::max();
+    if (it->is_number_unsigned())
+        return it->get<std::uint64_t>() > static_cast<std::uint64_t>(high) ? static_cast<int>(high) : it->get<int>();
+    if (it->is_number()) {
+        const double value = it->get<double>();
+        return value <= low ? static_cast<int>(low) : value >= high ? static_cast<int>(high) : static_cast<int>(value);
+    }
+    return 0;
+}
+
+// A value as its text: a string without its quotes, anything else as the answer writes it.
+std::wstring ValueText(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return {};
+    return it->is_string() ? Utf8ToWide(it->get_ref<const std::string&>()) : Utf8ToWide(it->dump());
+}
+
+// The objects of an array, or the answer itself when it is one object.
+std::vector<const Json*> Objects(const Json& node)
+{
+    std::vector<const Json*> objects;
+    if (node.is_object())
+        objects.push_back(&node);
+    else if (node.is_array())
+        for (const Json& item : node)
+            if (item.is_object())
+                objects.push_back(&item);
+    return objects;
+}
+
+void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)
+{
+    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from))
+        text.replace(at, from.size(), to);
+}
+
+// Names come escaped once more than XML needs (an ampersand entity inside the attribute); the
+// parser takes one level off, this the other.
+std::wstring DecodeOutlineName(std::wstring name)
+{
+    ReplaceAll(name, L"&amp;", L"&");
+    ReplaceAll(name, L"&apos;", L"'");
+    ReplaceAll(name, L"&quot;", L"\"");
+    return name;
+}
+
+// Collects the audio outlines in document order; pugixml's walker is iterative.
+class OutlineWalker : public pugi::xml_tree_walker {
+public:
+    std::vector<RadioSearchResult> results;
+
+    bool for_each(pugi::xml_node& node) override
+    {
+        if (node.type() != pugi::node_element || std::string_view(node.name()) != "outline"
+            || std::string_view(node.attribute("type").value()) != "audio")
+            return true;
+        RadioSearchResult result;
+        result.name = DecodeOutlineName(Utf8ToWide(node.attribute("text").value()));
+        result.streamUrl = Utf8ToWide(node.attribute("URL").value());
+        if (!IsHttpAddress(result.streamUrl))
+            result.streamUrl.clear();
+        result.location = Utf8ToWide(node.attribute("subtext").value());
+        result.bitrate = ReadLeadingInt(Utf8ToWide(node.attribute("bitrate").value()));
+        result.source = RadioSourceTuneIn;
+        if (!result.name.empty() && !result.streamUrl.empty())
+            results.push_back(std::move(result));
+        return true;
+    }
+};
+
+RadioSearchResult IHeartStation(const Json& object)
+{
+    RadioSearchResult result;
+    result.source = RadioSourceIHeartRadio;
+    result.name = String(object, "name");
+    if (result.name.empty())
+        result.name = String(object, "description");
+    result.stationId = ValueText(object, "id");
+    result.location = String(object, "city");
+    const std::wstring state = String(object, "state");
+    if (!state.empty())
+        result.location += (result.location.empty() ? L"" : L", ") + state;
+    const std::wstring callLetters = String(object, "callLetters");
+    if (!callLetters.empty() && result.name.find(callLetters) == std::wstring::npos)
+        result.name = callLetters + L" - " + result.name;
+    return result;
+}
+
+const Json* IHeartStationArray(const Json& answer)
+{
+    if (const Json* hits = FindMember(answer, "hits"))
+        return FirstArray(*hits);
+    const Json* stations = FindMember(answer, "stations");
+    if (stations == nullptr)
+        return nullptr;
+    if (const Json* results = FindMember(answer, "results"))
+        if (const Json* array = FirstArray(*results))
+            return array;
+    return FirstArray(*stations);
+}
+
+} // namespace
+
+std::vector<RadioSearchResult> ReadRadioBrowserStations(std::string_view answer)
+{
+    std::vector<RadioSearchResult> results;
+    const Json parsed = Parse(answer);
+    for (const Json* object : Objects(parsed)) {
+        RadioSearchResult result;
+        result.name = String(*object, "name");
+        result.streamUrl = HttpString(*object, "url_resolved");
+        if (result.streamUrl.empty())
+            result.streamUrl = HttpString(*object, "url");
+        result.location = String(*object, "country");
+        result.codec = String(*object, "codec");
+        result.bitrate = Number(*object, "bitrate");
+        if (!result.name.empty() && !result.streamUrl.empty())
+            results.push_back(std::move(result));
+    }
+    return results;
+}
+
+std::vector<std::wstring> ReadRadioBrowserCountries(std::string_view answer)
+{
+    std::vector<std::wstring> countries;
+    const Json parsed = Parse(answer);
+    for (const Json* object : Objects(parsed)) {
+        std::wstring name = String(*object, "name");
+        if (!name.empty())
+            countries.push_back(std::move(name));
+    }
+    return countries;
+}
+
+std::vector<RadioSearchResult> ReadTuneInStations(std::string_view answer)
+{
+    pugi::xml_document document;
+    // A cut-off answer keeps what was read before the cut, as a partial page would.
+    document.load_buffer(answer.data(), answer.size(), pugi::parse_default, pugi::encoding_utf8);
+    OutlineWalker walker;
+    document.traverse(walker);
+    return std::move(walker.results);
+}
+
+bool HasIHeartHits(std::string_view answer)
+{
+    return FindMember(Parse(answer), "hits") != nullptr;
+}
+
+std::vector<RadioSearchResult> ReadIHeartStations(std::string_view answer)
+{
+    std::vector<RadioSearchResult> results;
+    const Json parsed = Parse(answer);
+    const Json* array = IHeartStationArray(parsed);
+    if (array == nullptr)
+        return results;
+    for (const Json& item : *array) {
+        if (!item.is_object())
+            continue;
+        RadioSearchResult result = IHeartStation(item);
+        if (!result.name.empty() && !result.stationId.empty())
+            results.push_back(std::move(result));
+    }
+    return results;
+}
+
+std::vector<StreamCandidate> ReadIHeartStreams(std::string_view answer)
+{
+    static constexpr std::pair<const char*, const wchar_t*> kinds[] = {
+        {"shoutcast_stream", L"Shoutcast"},
+        {"secure_shoutcast_stream", L"Shoutcast (Secure)"},
+        {"pls_stream", L"PLS"},
+        {"hls_stream", L"HLS"},
+        {"stw_stream", L"STW"},
+        {"flv_stream", L"FLV"},
+        {"secure_pls_stream", L"PLS (Secure)"},
+        {"secure_hls_stream", L"HLS (Secure)"},
+    };
+    std::vector<StreamCandidate> candidates;
+    const Json parsed = Parse(answer);
+    const Json* streams = FindMember(parsed, "streams");
+    if (streams == nullptr || !streams->is_object())
+        return candidates;
+    for (const auto& [key, label] : kinds) {
+        const std::wstring url = HttpString(*streams, key);
+        bool seen = url.empty();
+        for (const StreamCandidate& candidate : candidates)
+            seen = seen || candidate.url == url;
+        if (!seen)
+            candidates.push_back({url, label});
+    }
+    return candidates;
+}

@@ -1,5 +1,0 @@
-#include "online/RadioDialog.h"
-
-void ShowRadioDialog(wxWindow*) {}
-
-void AddStreamToFavorites(wxWindow*) {}

@@ -1,0 +1,60 @@
+#include "online/RadioHttp.h"
+
+#include "platform/system/TextHelpers.h"
+
+namespace {
+
+RadioServices Services; // written only before requests run (see the header)
+
+bool IsUnreserved(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.'
+        || c == L'_' || c == L'~';
+}
+
+} // namespace
+
+const RadioServices& CurrentRadioServices()
+{
+    return Services;
+}
+
+void SetRadioServices(RadioServices services)
+{
+    Services = std::move(services);
+}
+
+std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader)
+{
+    return HttpGetText(url, extraHeader, Services.limits);
+}
+
+std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader, const HttpLimits& limits)
+{
+    std::vector<std::string> headers{"Accept: */*"};
+    if (!extraHeader.empty())
+        headers.push_back(extraHeader);
+    const HttpResponse response = HttpGet(WideToUtf8(url), std::move(headers), limits);
+    return response.Ok() ? Utf8ToWide(response.body) : std::wstring();
+}
+
+std::wstring UrlEncodeQuery(const std::wstring& text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::wstring encoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (IsUnreserved(c)) {
+            encoded += c;
+        } else if (c == L' ') {
+            encoded += L'+';
+        } else {
+            for (const unsigned char byte : WideToUtf8(std::wstring_view(&text[i], 1))) {
+                encoded += L'%';
+                encoded += static_cast<wchar_t>(hex[byte >> 4]);
+                encoded += static_cast<wchar_t>(hex[byte & 15]);
+            }
+        }
+    }
+    return encoded;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The PLS and M3U playlists that stations and directories answer with, read as UTF-8 bytes.
+// Pure functions, safe on any thread.
+#include "online/RadioAnswers.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "http://" or "https://" at the start, scheme letters in any case: the only addresses taken
+// from answers and playlists.
+bool IsHttpAddress(std::wstring_view url);
+bool IsHttpAddress(std::string_view url);
+
+// True when the address, lower-cased and cut before its query, ends in ".m3u", ".m3u8" or ".pls".
+bool IsPlaylistUrl(std::wstring_view url);
+
+// The first http(s) address of the playlist: File1 of a PLS, else the first M3U line
+// that names one. Relative entries are never taken. Empty when there is none.
+std::string ExtractFirstStreamUrl(std::string_view playlist);
+
+// Every entry: File1 to File20 of a PLS (gaps allowed), labelled by their titles or "Stream N";
+// else the M3U lines, labelled by their #EXTINF titles or "Stream N" (N counting entries).
+std::vector<StreamCandidate> ParsePlaylistEntries(std::string_view playlist);

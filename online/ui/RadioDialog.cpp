@@ -1,0 +1,452 @@
+#include "online/ui/RadioDialog.h"
+
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "online/RadioFavorites.h"
+#include "online/RadioSearch.h"
+#include "online/RadioStreams.h"
+#include "online/StationLists.h"
+#include "online/ui/StationDialog.h"
+#include "platform/system/AccessibleNames.h"
+#include "playback/PlayTrack.h"
+#include "playback/Playlist.h"
+#include "platform/system/TextHelpers.h"
+#include "resources/RadioDialogLayout.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace radiolayout;
+
+std::vector<RadioSearchResult> RadioResultList; // the last search's results, for the whole run
+class RadioDialog;
+RadioDialog* OpenDialog = nullptr;             // user-interface thread
+std::atomic<bool> DialogOpen{false};           // read by the country thread
+
+// The focusable widget of a list box is the tree view inside its scrolled window.
+void* FocusWidget(wxWindow* control)
+{
+    GtkWidget* widget = control->GetHandle();
+    if (GTK_IS_SCROLLED_WINDOW(widget))
+        return gtk_bin_get_child(GTK_BIN(widget));
+    if (GTK_IS_COMBO_BOX(widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)))
+        return gtk_bin_get_child(GTK_BIN(widget));
+    return widget;
+}
+
+// Names the control's outer widget too (a list's scroll pane, a combo box), which also takes
+// the focus and is what the screen reader meets first.
+void Name(wxWindow* control, const std::string& name)
+{
+    SetAccessibleName(FocusWidget(control), name);
+    SetAccessibleName(control->GetHandle(), name);
+}
+
+void Label(wxStaticText* label, wxWindow* control)
+{
+    TieLabelToControl(label->GetHandle(), FocusWidget(control));
+    SetAccessibleName(control->GetHandle(), WideToUtf8(label->GetLabelText().ToStdWstring()));
+}
+
+void CopyToClipboard(const std::wstring& text)
+{
+    wxClipboardLocker locker;
+    if (!locker)
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Flush();
+    SpeakWide(Translate("URL copied"), true);
+}
+
+// How taking a result's address ended.
+struct TakenAddress {
+    std::wstring url;
+    bool offered = false; // a menu of candidates was shown (dismissing it says nothing)
+};
+
+class RadioDialog : public wxDialog {
+public:
+    explicit RadioDialog(wxWindow* owner)
+        : wxDialog(owner, wxID_ANY, Translate(DialogTitle), wxDefaultPosition, wxSize(700, 560),
+              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        tabs_ = new wxNotebook(this, IDC_RADIO_TABS);
+        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(DialogTitle));
+        tabs_->AddPage(MakeFavoritesPage(), Translate(FavoritesTab));
+        tabs_->AddPage(MakeSearchPage(), Translate(SearchTab));
+        sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
+        auto* close = new wxButton(this, wxID_CANCEL, Translate(CloseButton));
+        sizer->Add(close, 0, wxALIGN_RIGHT | wxALL, 7);
+        SetSizer(sizer);
+        SetMinSize(wxSize(300, 200));
+        SetEscapeId(wxID_CANCEL);
+        BindEvents();
+        ReloadFavorites(0);
+        ShowCountryControls();
+        favorites_->SetFocus();
+    }
+
+    void FillCountries()
+    {
+        const wxString typed = country_->GetValue();
+        country_->Clear();
+        country_->Append(AnyCountry);
+        for (const std::wstring& name : RadioCountries())
+            country_->Append(name);
+        if (!typed.empty())
+            country_->SetValue(typed);
+        else
+            country_->SetSelection(0);
+    }
+
+private:
+    wxPanel* MakeFavoritesPage()
+    {
+        auto* page = new wxPanel(tabs_);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        favorites_ = new wxListBox(page, IDC_RADIO_FAVORITES);
+        Name(favorites_, TranslateUtf8(FavoritesTab));
+        sizer->Add(favorites_, 1, wxEXPAND | wxALL, 7);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        for (const auto& [id, text] : {std::pair{IDC_RADIO_ADD, AddButton}, std::pair{IDC_RADIO_IMPORT, ImportButton},
+                 std::pair{IDC_RADIO_EXPORT, ExportButton}})
+            row->Add(new wxButton(page, id, Translate(text)), 0, wxRIGHT, 6);
+        sizer->Add(row, 0, wxALL, 7);
+        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(FavoritesHint)), 0, wxALL, 7);
+        page->SetSizer(sizer);
+        return page;
+    }
+
+    wxPanel* MakeSearchPage()
+    {
+        auto* page = new wxPanel(tabs_);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        auto* top = new wxFlexGridSizer(3, 6, 6);
+        top->AddGrowableCol(1);
+        auto* sourceLabel = new wxStaticText(page, wxID_ANY, Translate(SourceLabel));
+        source_ = new wxChoice(page, IDC_RADIO_SOURCE);
+        for (const wchar_t* name : Sources)
+            source_->Append(name);
+        source_->SetSelection(0);
+        Label(sourceLabel, source_);
+        words_ = new wxTextCtrl(page, IDC_RADIO_SEARCH_WORDS, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+        words_->SetMaxLength(255);
+        SetAccessibleName(words_->GetHandle(), TranslateUtf8(SearchTab));
+        top->Add(sourceLabel, 0, wxALIGN_CENTER_VERTICAL);
+        top->Add(source_, 0, wxEXPAND);
+        top->AddSpacer(0);
+        top->AddSpacer(0);
+        top->Add(words_, 0, wxEXPAND);
+        top->Add(new wxButton(page, IDC_RADIO_SEARCH, Translate(SearchButton)));
+        countryLabel_ = new wxStaticText(page, IDC_RADIO_COUNTRY_LABEL, Translate(CountryLabel));
+        country_ = new wxComboBox(page, IDC_RADIO_COUNTRY);
+        country_->Append(AnyCountry);
+        country_->SetSelection(0);
+        Label(countryLabel_, country_);
+        top->Add(countryLabel_, 0, wxALIGN_CENTER_VERTICAL);
+        top->Add(country_, 0, wxEXPAND);
+        sizer->Add(top, 0, wxEXPAND | wxALL, 7);
+        auto* resultsLabel = new wxStaticText(page, IDC_RADIO_RESULTS_LABEL, Translate(ResultsLabel));
+        results_ = new wxListBox(page, IDC_RADIO_RESULTS);
+        Label(resultsLabel, results_);
+        sizer->Add(resultsLabel, 0, wxLEFT | wxRIGHT, 7);
+        sizer->Add(results_, 1, wxEXPAND | wxALL, 7);
+        sizer->Add(new wxButton(page, IDC_RADIO_ADD_FAVORITE, Translate(AddFavoriteButton)), 0, wxALL, 7);
+        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(ResultsHint)), 0, wxALL, 7);
+        page->SetSizer(sizer);
+        return page;
+    }
+
+    void BindEvents()
+    {
+        favorites_->Bind(wxEVT_KEY_DOWN, &RadioDialog::OnFavoritesKey, this);
+        favorites_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { PlayFavorite(); });
+        results_->Bind(wxEVT_KEY_DOWN, &RadioDialog::OnResultsKey, this);
+        results_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { PlayResult(); });
+        words_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
+        source_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowCountryControls(); });
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Search(); }, IDC_RADIO_SEARCH);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddStation(); }, IDC_RADIO_ADD);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Import(); }, IDC_RADIO_IMPORT);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Export(); }, IDC_RADIO_EXPORT);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddResult(); }, IDC_RADIO_ADD_FAVORITE);
+    }
+
+    void ShowCountryControls()
+    {
+        const bool shown = source_->GetSelection() == RadioSourceRadioBrowser;
+        countryLabel_->Show(shown);
+        country_->Show(shown);
+        country_->GetParent()->Layout();
+    }
+
+    void ReloadFavorites(int select)
+    {
+        ReloadRadioFavorites();
+        favorites_->Clear();
+        for (const RadioFavorite& favorite : RadioFavoriteList())
+            favorites_->Append(favorite.name);
+        if (favorites_->GetCount() > 0)
+            favorites_->SetSelection(std::min(select, static_cast<int>(favorites_->GetCount()) - 1));
+    }
+
+    void OnFavoritesKey(wxKeyEvent& event)
+    {
+        const int selected = favorites_->GetSelection();
+        const int key = event.GetKeyCode();
+        const bool ctrl = event.GetModifiers() == wxMOD_CONTROL;
+        if (key == WXK_ESCAPE)
+            EndModal(wxID_CANCEL);
+        else if (selected == wxNOT_FOUND)
+            event.Skip(key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_DELETE && key != WXK_F2 && !ctrl);
+        else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+            PlayFavorite();
+        else if (key == WXK_F2)
+            EditFavorite(selected);
+        else if (key == WXK_DELETE && RemoveRadioFavorite(selected))
+            ReloadFavorites(selected);
+        else if (ctrl && (key == WXK_UP || key == WXK_DOWN))
+            MoveFavorite(selected, key == WXK_UP ? -1 : 1);
+        else if (ctrl && key == 'C')
+            CopyToClipboard(RadioFavoriteList()[static_cast<std::size_t>(selected)].url);
+        else
+            event.Skip(key != WXK_DELETE);
+    }
+
+    void PlayFavorite()
+    {
+        const int selected = favorites_->GetSelection();
+        if (selected != wxNOT_FOUND)
+            PlayStationAddress(RadioFavoriteList()[static_cast<std::size_t>(selected)].url);
+    }
+
+    void MoveFavorite(int selected, int delta)
+    {
+        const int target = MoveRadioFavorite(selected, delta);
+        if (target >= 0)
+            ReloadFavorites(target);
+    }
+
+    void EditFavorite(int selected)
+    {
+        const RadioFavorite favorite = RadioFavoriteList()[static_cast<std::size_t>(selected)];
+        std::wstring name = favorite.name;
+        std::wstring url = favorite.url;
+        if (ShowEditStationDialog(this, name, url) && EditRadioFavorite(selected, name, url))
+            ReloadFavorites(selected);
+    }
+
+    void AddStation()
+    {
+        std::wstring initial;
+        if (CurrentTrackIndex >= 0 && static_cast<std::size_t>(CurrentTrackIndex) < Playlist.size()
+            && IsNetworkUrl(Playlist[static_cast<std::size_t>(CurrentTrackIndex)]))
+            initial = Playlist[static_cast<std::size_t>(CurrentTrackIndex)];
+        if (!ShowAddStationDialog(this, initial))
+            return;
+        ReloadFavorites(favorites_->GetSelection() == wxNOT_FOUND ? 0 : favorites_->GetSelection());
+        SpeakWide(Translate("Station added"), true);
+    }
+
+    void Search()
+    {
+        ShowCountryControls();
+        const int source = source_->GetSelection();
+        const std::wstring words = words_->GetValue().ToStdWstring();
+        const std::wstring country = SearchCountry(source, country_->GetValue().ToStdWstring());
+        if (!CanSearch(words, country))
+            return;
+        results_->Clear();
+        RadioResultList.clear();
+        SpeakWide(Translate("Searching"), true);
+        {
+            wxBusyCursor wait;
+            if (!SearchRadio(source, words, country, RadioResultList))
+                return;
+        }
+        for (const RadioSearchResult& result : RadioResultList)
+            results_->Append(RadioResultLine(result));
+        results_->SetSelection(0);
+        results_->SetFocus();
+    }
+
+    TakenAddress TakeAddress()
+    {
+        TakenAddress taken;
+        const int selected = results_->GetSelection();
+        if (selected == wxNOT_FOUND || static_cast<std::size_t>(selected) >= RadioResultList.size())
+            return taken;
+        const RadioSearchResult& result = RadioResultList[static_cast<std::size_t>(selected)];
+        if (result.source == RadioSourceRadioBrowser) {
+            wxBusyCursor wait;
+            taken.url = ResolveStationStreamUrl(result);
+            return taken;
+        }
+        std::vector<StreamCandidate> candidates;
+        {
+            wxBusyCursor wait;
+            candidates = CollectStationStreams(result);
+        }
+        if (candidates.size() == 1)
+            taken.url = candidates[0].url;
+        else if (candidates.size() > 1) {
+            taken.offered = true;
+            taken.url = ChooseStream(candidates);
+        }
+        return taken;
+    }
+
+    std::wstring ChooseStream(const std::vector<StreamCandidate>& candidates)
+    {
+        wxMenu menu;
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            menu.Append(static_cast<int>(i + 1), candidates[i].label);
+        const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+        if (chosen < 1 || static_cast<std::size_t>(chosen) > candidates.size())
+            return {};
+        return candidates[static_cast<std::size_t>(chosen - 1)].url;
+    }
+
+    void OnResultsKey(wxKeyEvent& event)
+    {
+        const int key = event.GetKeyCode();
+        if (key == WXK_ESCAPE)
+            EndModal(wxID_CANCEL);
+        else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+            PlayResult();
+        else if (event.GetModifiers() == wxMOD_CONTROL && key == 'C')
+            CopyResult();
+        else
+            event.Skip();
+    }
+
+    void PlayResult()
+    {
+        if (results_->GetSelection() == wxNOT_FOUND)
+            return;
+        const TakenAddress taken = TakeAddress();
+        if (!taken.url.empty())
+            PlayStationAddress(taken.url);
+        else if (!taken.offered)
+            SpeakWide(Translate("Could not get stream URL"), true);
+    }
+
+    void CopyResult()
+    {
+        if (results_->GetSelection() == wxNOT_FOUND)
+            return;
+        const TakenAddress taken = TakeAddress();
+        if (taken.url.empty())
+            SpeakWide(Translate("Could not get stream URL"), true);
+        else
+            CopyToClipboard(taken.url);
+    }
+
+    void AddResult()
+    {
+        const int selected = results_->GetSelection();
+        if (selected == wxNOT_FOUND || static_cast<std::size_t>(selected) >= RadioResultList.size()) {
+            SpeakWide(Translate("Select a station first"), true);
+            return;
+        }
+        const TakenAddress taken = TakeAddress();
+        if (!taken.url.empty()) {
+            if (AddResultToFavorites(RadioResultList[static_cast<std::size_t>(selected)], taken.url))
+                ReloadFavorites(std::max(favorites_->GetSelection(), 0));
+        } else if (!taken.offered) {
+            SpeakWide(Translate("Could not get stream URL"), true);
+        }
+    }
+
+    void Import()
+    {
+        wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString,
+            wxString(L"Playlist Files") + L" (*.m3u;*.m3u8;*.pls)|*.m3u;*.m3u8;*.pls;*.M3U;*.M3U8;*.PLS|"
+                + wxString(L"M3U Playlists") + L" (*.m3u;*.m3u8)|*.m3u;*.m3u8;*.M3U;*.M3U8|" + wxString(L"PLS Playlists")
+                + L" (*.pls)|*.pls;*.PLS|" + wxString(L"All Files (*.*)") + L"|*",
+            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        SpeakImportOutcome(ImportStationList(dialog.GetPath().ToStdWstring()));
+        ReloadFavorites(std::max(favorites_->GetSelection(), 0));
+    }
+
+    void Export()
+    {
+        if (RadioFavoriteList().empty()) {
+            SpeakWide(Translate("No favorites to export"), true);
+            return;
+        }
+        wxFileDialog dialog(this, wxEmptyString, wxEmptyString, L"radio_favorites.m3u",
+            wxString(L"M3U Playlist") + L" (*.m3u)|*.m3u;*.M3U|" + wxString(L"All Files (*.*)") + L"|*",
+            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        wxString path = dialog.GetPath();
+        if (path.AfterLast('/').Find('.') == wxNOT_FOUND)
+            path += L".m3u";
+        ExportFavorites(path.ToStdWstring());
+    }
+
+    wxNotebook* tabs_ = nullptr;
+    wxListBox* favorites_ = nullptr;
+    wxChoice* source_ = nullptr;
+    wxTextCtrl* words_ = nullptr;
+    wxStaticText* countryLabel_ = nullptr;
+    wxComboBox* country_ = nullptr;
+    wxListBox* results_ = nullptr;
+};
+
+void OnCountriesLoaded()
+{
+    // The load thread's only act: hand over to the user-interface thread, where the dialog open
+    // then (if any) refills its Country box.
+    if (DialogOpen && wxTheApp != nullptr)
+        wxTheApp->CallAfter([] {
+            if (OpenDialog != nullptr)
+                OpenDialog->FillCountries();
+        });
+}
+
+} // namespace
+
+void ShowRadioDialog(wxWindow* owner)
+{
+    RadioDialog dialog(owner);
+    OpenDialog = &dialog;
+    DialogOpen = true;
+    if (RadioCountriesLoaded())
+        dialog.FillCountries();
+    else
+        StartCountryLoad(OnCountriesLoaded);
+    dialog.ShowModal();
+    DialogOpen = false;
+    OpenDialog = nullptr;
+}
+
+void AddStreamToFavorites(wxWindow* owner)
+{
+    const std::wstring url = PlayingStreamForFavorites();
+    if (!url.empty() && ShowAddStationDialog(owner, url))
+        SpeakWide(Translate("Station added"), true);
+}

@@ -1,0 +1,107 @@
+#include "online/ui/StationDialog.h"
+
+#include "core/Database.h"
+#include "core/Translation.h"
+#include "core/WindowPort.h"
+#include "platform/system/AccessibleNames.h"
+#include "resources/RadioDialogLayout.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using namespace radiolayout;
+
+class StationDialog : public wxDialog {
+public:
+    StationDialog(wxWindow* owner, const wxString& title, bool adding) : wxDialog(owner, wxID_ANY, title), adding_(adding)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        name_ = AddField(sizer, StationNameLabel, IDC_STATION_NAME, adding ? 255 : 511);
+        url_ = AddField(sizer, StationUrlLabel, IDC_STATION_URL, adding ? 511 : 4095);
+        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(StationHint)), 0, wxALL, 6);
+        auto* buttons = new wxStdDialogButtonSizer;
+        auto* ok = new wxButton(this, wxID_OK, Translate("OK"));
+        ok->SetDefault();
+        buttons->AddButton(ok);
+        buttons->AddButton(new wxButton(this, wxID_CANCEL, Translate("Cancel")));
+        buttons->Realize();
+        sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
+        SetSizerAndFit(sizer);
+        SetSize(wxSize(std::max(GetSize().x, 480), GetSize().y));
+        Bind(wxEVT_BUTTON, &StationDialog::OnOk, this, wxID_OK);
+    }
+
+    wxTextCtrl* Name() const { return name_; }
+    wxTextCtrl* Url() const { return url_; }
+
+private:
+    wxTextCtrl* AddField(wxSizer* sizer, const char* label, int id, unsigned long limit)
+    {
+        auto* text = new wxStaticText(this, wxID_ANY, Translate(label));
+        auto* field = new wxTextCtrl(this, id);
+        field->SetMaxLength(limit);
+        TieLabelToControl(text->GetHandle(), field->GetHandle());
+        sizer->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 6);
+        sizer->Add(field, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+        return field;
+    }
+
+    void Warn(const char* text, wxTextCtrl* focus)
+    {
+        ShowWindowMessageBox(Translate(text), Translate("Add Station"), MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+        focus->SetFocus();
+    }
+
+    void OnOk(wxCommandEvent&)
+    {
+        if (!adding_) {
+            EndModal(wxID_OK);
+            return;
+        }
+        const std::wstring name = name_->GetValue().ToStdWstring();
+        const std::wstring url = url_->GetValue().ToStdWstring();
+        if (name.empty())
+            Warn("Please enter a station name.", name_);
+        else if (url.empty())
+            Warn("Please enter a stream URL.", url_);
+        else if (DbAddRadioFavorite(name, url) < 0)
+            ShowWindowMessageBox(Translate("Failed to add station."), Translate("Add Station"), MessageBoxIcon::Error,
+                MessageBoxButtons::Ok);
+        else
+            EndModal(wxID_OK);
+    }
+
+    const bool adding_;
+    wxTextCtrl* name_ = nullptr;
+    wxTextCtrl* url_ = nullptr;
+};
+
+} // namespace
+
+bool ShowAddStationDialog(wxWindow* owner, const std::wstring& initialUrl)
+{
+    StationDialog dialog(owner, Translate(StationTitle), true);
+    if (!initialUrl.empty())
+        dialog.Url()->SetValue(initialUrl);
+    dialog.Name()->SetFocus();
+    return dialog.ShowModal() == wxID_OK;
+}
+
+bool ShowEditStationDialog(wxWindow* owner, std::wstring& name, std::wstring& url)
+{
+    StationDialog dialog(owner, Translate("Edit Station"), false);
+    dialog.Name()->SetValue(name);
+    dialog.Url()->SetValue(url);
+    dialog.Name()->SelectAll();
+    dialog.Name()->SetFocus();
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    name = dialog.Name()->GetValue().ToStdWstring();
+    url = dialog.Url()->GetValue().ToStdWstring();
+    return true;
+}

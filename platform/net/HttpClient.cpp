@@ -1,0 +1,187 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// What the callbacks of one transfer share; owned by HttpPerform's frame.
+struct Transfer {
+    std::string body;
+    std::size_t maxBody = 0;
+    bool tooLarge = false;
+    const std::atomic<bool>* abort = nullptr;
+};
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (transfer->body.size() + bytes > transfer->maxBody) {
+        transfer->tooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* transfer = static_cast<Transfer*>(user);
+    return transfer->abort != nullptr && transfer->abort->load() ? 1 : 0;
+}
+
+struct SlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct EasyFree {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+std::unique_ptr<curl_slist, SlistFree> HeaderList(const HttpRequest& request)
+{
+    // Every answer is fetched fresh, never from a cache between us and the server.
+    curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    list = curl_slist_append(list, "Pragma: no-cache");
+    for (const std::string& line : request.headers)
+        list = curl_slist_append(list, line.c_str());
+    return std::unique_ptr<curl_slist, SlistFree>(list);
+}
+
+void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl_slist* headers)
+{
+    const HttpLimits& limits = request.limits;
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, limits.totalSeconds);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(HttpUserAgent).c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (request.method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+}
+
+HttpError ErrorKind(CURLcode code, const Transfer& transfer)
+{
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return HttpError::TooLarge;
+    switch (code) {
+    case CURLE_OK: return HttpError::None;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return HttpError::BadUrl;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT: return HttpError::Connect;
+    case CURLE_OPERATION_TIMEDOUT: return HttpError::Timeout;
+    case CURLE_ABORTED_BY_CALLBACK: return HttpError::Aborted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE: return HttpError::Tls;
+    default: return HttpError::Transfer;
+    }
+}
+
+std::string ErrorText(HttpError error, CURLcode code, const std::string& url)
+{
+    if (error == HttpError::TooLarge)
+        return "The answer from " + MaskUrlCredentials(url) + " is too large";
+    return std::string(curl_easy_strerror(code)) + " (" + MaskUrlCredentials(url) + ")";
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HttpResponse HttpPerform(const HttpRequest& request)
+{
+    HttpResponse response;
+    if (!IsHttpUrl(request.url)) {
+        response.error = HttpError::BadUrl;
+        response.errorText = "Only http and https addresses can be fetched (" + MaskUrlCredentials(request.url) + ")";
+        return response;
+    }
+    InitCurlOnce();
+    std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
+    if (!easy) {
+        response.error = HttpError::Transfer;
+        response.errorText = "Cannot start a network request";
+        return response;
+    }
+    Transfer transfer;
+    transfer.maxBody = request.limits.maxBodyBytes;
+    transfer.abort = request.abort;
+    const auto headers = HeaderList(request);
+    SetOptions(easy.get(), request, transfer, headers.get());
+    const CURLcode code = curl_easy_perform(easy.get());
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+    response.error = ErrorKind(code, transfer);
+    if (response.error == HttpError::None)
+        response.body = std::move(transfer.body);
+    else
+        response.errorText = ErrorText(response.error, code, request.url);
+    return response;
+}
+
+HttpResponse HttpGet(const std::string& url, std::vector<std::string> headers, const HttpLimits& limits)
+{
+    HttpRequest request;
+    request.url = url;
+    request.headers = std::move(headers);
+    request.limits = limits;
+    return HttpPerform(request);
+}
+
+bool IsHttpUrl(std::string_view url)
+{
+    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+}
+
+std::string MaskUrlCredentials(std::string_view url)
+{
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return std::string(url);
+    const std::size_t start = scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+    const std::size_t at = url.substr(start, end - start).rfind('@');
+    if (at == std::string_view::npos)
+        return std::string(url);
+    return std::string(url.substr(0, start)) + "***" + std::string(url.substr(start + at));
+}

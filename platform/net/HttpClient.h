@@ -1,0 +1,54 @@
+#pragma once
+// The program's one HTTP client. Only http and https reach the network, also through redirects;
+// TLS peers are verified; every request has a connect time-out, a low-speed abort, a total
+// time-out and a cap on the body, so a server that stalls or a stream served where a small answer
+// was expected cannot hold the caller for ever. Safe on any thread; each call has its own
+// connection and shares nothing with other calls.
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct HttpLimits {
+    long connectSeconds = 10;
+    long lowSpeedSeconds = 20;          // abort when under lowSpeedBytes a second for this long
+    long lowSpeedBytesPerSecond = 1;
+    long totalSeconds = 60;
+    std::size_t maxBodyBytes = 8u << 20;
+    long maxRedirects = 10;
+};
+
+struct HttpRequest {
+    std::string url;
+    std::string method = "GET";          // "GET" or "POST"
+    std::vector<std::string> headers;    // whole lines without their line end, "Accept: */*"
+    std::string body;                    // sent with POST
+    HttpLimits limits;
+    // Set by another thread to end the request early; it then fails with HttpError::Aborted.
+    const std::atomic<bool>* abort = nullptr;
+};
+
+enum class HttpError { None, BadUrl, Connect, Timeout, TooLarge, Aborted, Tls, Transfer };
+
+struct HttpResponse {
+    long status = 0;           // of the last response; 0 when none arrived
+    std::string body;          // empty unless the transfer completed
+    HttpError error = HttpError::None;
+    std::string errorText;     // English, with credentials in URLs masked
+    bool Ok() const { return error == HttpError::None && status >= 200 && status < 300; }
+};
+
+// The agent every request names.
+inline constexpr std::string_view HttpUserAgent = "Larkspindle/1.0";
+
+// Runs the request to its end. The response's error says why it failed; a completed transfer
+// has HttpError::None whatever its status.
+HttpResponse HttpPerform(const HttpRequest& request);
+HttpResponse HttpGet(const std::string& url, std::vector<std::string> headers = {}, const HttpLimits& limits = {});
+
+// True for "http://" and "https://" addresses (scheme letters in any case).
+bool IsHttpUrl(std::string_view url);
+
+// The URL with the user name and password of its authority replaced by "***", for messages.
+std::string MaskUrlCredentials(std::string_view url);
