@@ -260,16 +260,20 @@ void ShowOpened()
     RefreshStatusBar();
 }
 
+// What is spoken when the video player gives up on the item it took.
+const char* VideoLoadFailure = "Failed to load video";
+
 bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, const char* failure)
 {
     OpeningScope opening;
     CloseAudioStreams();
     DestroyTempoProcessor();
-    if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoHostWindow())) {
+    if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoHostWindowId())) {
         SpeakWide(Translate("Failed to initialize video engine"), true);
         return false;
     }
     ShowVideoHost(true);
+    VideoLoadFailure = failure;
     if (!load(target)) {
         SpeakWide(Translate(failure), true);
         return false;
@@ -288,7 +292,8 @@ bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, co
 
 bool IsVideoFile(const std::wstring& path)
 {
-    return VideoPlayer::IsAvailable() && HasExtensionIn(path, VideoFileExtensions);
+    // The extension first: libmpv is loaded only once a video asks for it.
+    return HasExtensionIn(path, VideoFileExtensions) && VideoPlayer::IsAvailable();
 }
 
 void CloseAudioStreams()
@@ -409,6 +414,14 @@ bool OpenVideoFile(const std::wstring& path)
 bool OpenVideoUrl(const std::wstring& url)
 {
     return OpenVideo(VideoPlayer::LoadUrl, url, "Failed to load video URL");
+}
+
+void OnVideoLoadFailed()
+{
+    if (MediaKind != MediaKindVideo)
+        return;
+    SpeakWide(Translate(VideoLoadFailure), true);
+    RefreshStatusBar();
 }
 
 double GetPlaybackPosition()

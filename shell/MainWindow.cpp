@@ -34,6 +34,7 @@
 #include "shell/TrayIcon.h"
 #include "shell/UpdateCheck.h"
 #include "shell/UpdateInstall.h"
+#include "shell/VideoArea.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -183,6 +184,7 @@ MainWindow::MainWindow()
     });
     Bind(WM_UPDATE_CHECKED, &MainWindow::OnUpdateChecked, this);
     Bind(WM_UPDATE_DOWNLOADED, [](wxThreadEvent&) { InstallUpdate(); });
+    Bind(WM_VIDEO_FAILED, [](wxThreadEvent&) { OnVideoLoadFailed(); });
     BindMouse(this);
 }
 

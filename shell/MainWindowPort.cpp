@@ -1,5 +1,6 @@
 #include "shell/MainWindowPort.h"
 
+#include "platform/system/NativeWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
 #include "shell/MessageBox.h"
@@ -52,6 +53,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     switch (message) {
     case WindowMessage::Command: PostMainWindowCommand(value, param); return;
     case WindowMessage::MetaChanged: PostMetaChanged(); return;
+    case WindowMessage::VideoFailed: PostVideoFailed(); return;
     }
 }
 
@@ -73,7 +75,7 @@ WindowPort MainWindowPort()
     port.refreshStatusBar = UpdateStatusBar;
     port.refreshTitle = UpdateWindowTitle;
     port.ownerWindow = [] { return static_cast<void*>(GetOwnerWindow()); };
-    port.videoHost = [] { return static_cast<void*>(VideoWindowHandle); };
+    port.videoHost = [] { return VideoWindowHandle != nullptr ? NativeWindowId(VideoWindowHandle->GetHandle()) : 0; };
     port.showVideoHost = ShowOrHideVideoArea;
     return port;
 }
