@@ -22,7 +22,10 @@ pkg_check_modules(SPEECHD REQUIRED IMPORTED_TARGET speech-dispatcher)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(MYSOFA REQUIRED IMPORTED_TARGET libmysofa)
-pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
+pkg_check_modules(MPV REQUIRED mpv)
+# libmpv is loaded at run time when it is present, so the build takes only its header.
+add_library(MpvHeader INTERFACE)
+target_include_directories(MpvHeader INTERFACE ${MPV_INCLUDE_DIRS})
 find_package(nlohmann_json 3 REQUIRED)
 
 find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)

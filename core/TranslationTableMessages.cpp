@@ -120,6 +120,7 @@ constexpr TranslationRow VideoRows[] = {
     TRANSLATION_ROW("Audio: ", L"Audio : "),
     TRANSLATION_ROW("Aspect: ", L"Format d'image : "),
     TRANSLATION_ROW("Screenshot saved", L"Capture d'écran enregistrée"),
+    TRANSLATION_ROW("Screenshot failed", L"La capture d'écran a échoué"),
 };
 
 constexpr TranslationRow RadioRows[] = {

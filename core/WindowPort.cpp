@@ -65,10 +65,10 @@ void* OwnerWindow()
     return owner ? owner() : nullptr;
 }
 
-void* VideoHostWindow()
+std::int64_t VideoHostWindowId()
 {
     const auto host = Installed(&WindowPort::videoHost);
-    return host ? host() : nullptr;
+    return host ? host() : 0;
 }
 
 void ShowVideoHost(bool shown)

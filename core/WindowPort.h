@@ -4,6 +4,7 @@
 // nothing and returns its "no window" value, so the logic runs, and is tested, without a window.
 // Each call may be made from any thread, but only QueueWindowMessage is meant for other threads:
 // the rest act on the window and belong to the user-interface thread.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@ enum class WindowMessage {
     MetaChanged, // the playing stream announced new metadata
     SpatialAudioFault, // the 3D audio callback met a failure of the 3D library
     UrlOpened,   // value: the serial of a URL open whose connection ended; the window calls FinishUrlOpen
+    VideoFailed, // the video player could not play the item it was given
 };
 
 // A member left empty acts as if there were no window.
@@ -28,7 +30,7 @@ struct WindowPort {
     std::function<void()> refreshStatusBar;
     std::function<void()> refreshTitle;
     std::function<void*()> ownerWindow;
-    std::function<void*()> videoHost;
+    std::function<std::int64_t()> videoHost;
     std::function<void(bool shown)> showVideoHost;
 };
 
@@ -48,7 +50,7 @@ void RefreshWindowTitle();
 
 // The toolkit's window that should own dialogs, or null; only ui/ code may look inside.
 void* OwnerWindow();
-// The child window video is drawn in, or null; only ui/ code and the video player look inside.
-void* VideoHostWindow();
+// The native (X11) id of the child window video is drawn in, or 0.
+std::int64_t VideoHostWindowId();
 // Shows or hides the video host, and gives the main window the size that goes with it.
 void ShowVideoHost(bool shown);

@@ -242,17 +242,21 @@ void ShowOpened()
     RefreshStatusBar();
 }
 
+// What is spoken when the video player gives up on the item it took.
+const char* VideoLoadFailure = "Failed to load video";
+
 bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, const char* failure)
 {
     CloseAudioStreams();
     OpeningScope opening;
     ++OpenGeneration;
     DestroyTempoProcessor();
-    if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoHostWindow())) {
+    if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoHostWindowId())) {
         SpeakWide(Translate("Failed to initialize video engine"), true);
         return false;
     }
     ShowVideoHost(true);
+    VideoLoadFailure = failure;
     if (!load(target)) {
         SpeakWide(Translate(failure), true);
         return false;
@@ -308,7 +312,8 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
 
 bool IsVideoFile(const std::wstring& path)
 {
-    return VideoPlayer::IsAvailable() && HasExtensionIn(path, VideoFileExtensions);
+    // The extension first: libmpv is loaded only once a video asks for it.
+    return HasExtensionIn(path, VideoFileExtensions) && VideoPlayer::IsAvailable();
 }
 
 void CloseAudioStreams()
@@ -437,6 +442,14 @@ bool OpenVideoFile(const std::wstring& path)
 bool OpenVideoUrl(const std::wstring& url)
 {
     return OpenVideo(VideoPlayer::LoadUrl, url, "Failed to load video URL");
+}
+
+void OnVideoLoadFailed()
+{
+    if (MediaKind != MediaKindVideo)
+        return;
+    SpeakWide(Translate(VideoLoadFailure), true);
+    RefreshStatusBar();
 }
 
 double GetPlaybackPosition()

@@ -50,6 +50,10 @@ void EndUrlOpens();
 bool OpenVideoFile(const std::wstring& path);
 bool OpenVideoUrl(const std::wstring& url);
 
+// The video player gave up on the item it had taken (a damaged file, an address it cannot play):
+// the failure is spoken as for a load it refused.
+void OnVideoLoadFailed();
+
 // The video player can play the file: it is available and the extension is a video extension.
 bool IsVideoFile(const std::wstring& path);
 

@@ -160,6 +160,11 @@ void ReopenAfterReinit(const OpenItem& item)
 
 void PausePlayback()
 {
+    if (MediaKind == MediaKindVideo) {
+        VideoPlayer::Pause();
+        RefreshStatusBar();
+        return;
+    }
     if (PlaybackStream == 0)
         return;
     if (IsLiveStream) {
@@ -174,6 +179,11 @@ void PausePlayback()
 
 void StartPlayback()
 {
+    if (MediaKind == MediaKindVideo) {
+        VideoPlayer::Resume();
+        RefreshStatusBar();
+        return;
+    }
     if (PlaybackStream == 0) {
         Reopen();
         return;
@@ -188,6 +198,11 @@ void StartPlayback()
 
 void TogglePlayPause()
 {
+    if (MediaKind == MediaKindVideo) {
+        VideoPlayer::TogglePause();
+        RefreshStatusBar();
+        return;
+    }
     if (PlaybackStream == 0) {
         Reopen();
         return;
@@ -226,6 +241,11 @@ void StopPlayback()
 
 void SeekBy(double seconds)
 {
+    if (MediaKind == MediaKindVideo) {
+        VideoPlayer::SeekRelative(seconds);
+        RefreshStatusBar();
+        return;
+    }
     if (PlaybackStream == 0 || IsChangingTrack || IsOpening)
         return;
     // The stream is gone (freed by the library): forget it completely so the next open rebuilds
@@ -246,6 +266,11 @@ void SeekBy(double seconds)
 
 void SeekTo(double seconds)
 {
+    if (MediaKind == MediaKindVideo) {
+        VideoPlayer::SeekAbsolute(seconds);
+        RefreshStatusBar();
+        return;
+    }
     TempoProcessor* processor = ActiveProcessor();
     if (processor == nullptr)
         return;

@@ -1,32 +1,51 @@
 #pragma once
-// Video playback in the main window's video host.
+// Video playback through libmpv, loaded at run time when it is present, drawing into the main
+// window's video host. One player per run: made by the first video opened, kept across files
+// until Shutdown at exit. Every call belongs to the user-interface thread; the player's own event
+// thread only mirrors its state into atomics and posts to the window.
+#include <cstdint>
 #include <string>
 
-// User-interface thread. VideoShown: a video is showing; FullscreenActive: the main window is in
-// fullscreen video mode.
+// User-interface thread: a video is showing in the video host.
 extern bool VideoShown;
-extern bool FullscreenActive;
-
-void ToggleFullscreen();
 
 namespace VideoPlayer {
-// libmpv is loaded and can play; without it video files are refused with a hint.
+// Loads libmpv (the lib folder beside the program first, then the system's) and resolves its 18
+// entry points; true once they all are. A library without one of them is not used.
+bool LoadMpvLibrary();
+// Decided by the first call and kept for the run.
 bool IsAvailable();
-// The player has been initialised in its host window.
+// The player exists.
 bool IsActive();
-// host: the video host from the window port.
-bool Init(void* host);
+// Makes the player drawing into the native window (an X11 id); true at once when it exists.
+// False, and no player, when libmpv is unavailable or refuses to start.
+bool Init(std::int64_t window);
+// Stops the event thread (it notices within 0.1 s, and is always joined) and destroys the
+// player; the mirrored state goes back to its start. Nothing without a player.
+void Shutdown();
+
+// Each does nothing, or answers false, 0 or empty, without a player.
+// True when libmpv took the item; whether it can be played shows later (VideoFailed message).
 bool LoadFile(const std::wstring& path);
 bool LoadUrl(const std::wstring& url);
-void SetVolume(float volume); // 1.0 is 100 per cent
+void Pause();
+void Resume();
+void TogglePause();
+void SeekRelative(double seconds);
+void SeekAbsolute(double seconds);
 void SetMute(bool muted);
+void SetVolume(float level); // 1 is 100 per cent
 void Stop();
 double GetPosition(); // seconds
-// Stops the player and waits up to 3 s for its event thread.
-void Shutdown();
+double GetDuration(); // seconds, 0 while unknown
+bool IsPaused();
+bool IsPlaying();
+std::wstring GetMediaTitle();
+
+// The video commands; each speaks its answer.
 void CycleSubtitle();
-void LoadSubtitle(const std::wstring& path);
-void SelectSubtitle(int track); // 0 turns subtitles off
+bool LoadSubtitle(const std::wstring& path);
+void SelectSubtitle(int track); // 0 or less turns subtitles off; n is the n-th subtitle track
 void CycleAudioTrack();
 void CycleAspect();
 void TakeScreenshot();

@@ -5,6 +5,7 @@
 #include "playback/VideoPlayer.h"
 #include "resources/CommandIds.h"
 #include "shell/MainWindow.h"
+#include "shell/VideoArea.h"
 
 #include <wx/filedlg.h>
 

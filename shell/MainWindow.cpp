@@ -35,6 +35,7 @@
 #include "shell/TrayIcon.h"
 #include "shell/UpdateCheck.h"
 #include "shell/UpdateInstall.h"
+#include "shell/VideoArea.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -187,6 +188,7 @@ MainWindow::MainWindow()
     });
     Bind(WM_UPDATE_CHECKED, &MainWindow::OnUpdateChecked, this);
     Bind(WM_UPDATE_DOWNLOADED, [](wxThreadEvent&) { InstallUpdate(); });
+    Bind(WM_VIDEO_FAILED, [](wxThreadEvent&) { OnVideoLoadFailed(); });
     BindMouse(this);
 }
 

@@ -10,3 +10,4 @@ wxDECLARE_EVENT(WM_TRAY_NOTIFY, wxThreadEvent);        // Int: TrayMouseAction
 wxDECLARE_EVENT(WM_EPISODE_DOWNLOADED, wxThreadEvent); // Int: job id; ExtraLong: success
 wxDECLARE_EVENT(WM_UPDATE_CHECKED, wxThreadEvent);     // payload: shared_ptr<UpdateCheckResult>
 wxDECLARE_EVENT(WM_UPDATE_DOWNLOADED, wxThreadEvent);
+wxDECLARE_EVENT(WM_VIDEO_FAILED, wxThreadEvent);

@@ -13,6 +13,7 @@ wxDEFINE_EVENT(WM_TRAY_NOTIFY, wxThreadEvent);
 wxDEFINE_EVENT(WM_EPISODE_DOWNLOADED, wxThreadEvent);
 wxDEFINE_EVENT(WM_UPDATE_CHECKED, wxThreadEvent);
 wxDEFINE_EVENT(WM_UPDATE_DOWNLOADED, wxThreadEvent);
+wxDEFINE_EVENT(WM_VIDEO_FAILED, wxThreadEvent);
 
 namespace {
 
@@ -81,4 +82,9 @@ void PostMainWindowCommand(int id, long param)
     auto event = std::make_shared<wxCommandEvent>(wxEVT_MENU, id);
     event->SetExtraLong(param);
     QueueToMainWindow(std::move(event));
+}
+
+void PostVideoFailed()
+{
+    QueueThreadEvent(WM_VIDEO_FAILED);
 }

@@ -14,5 +14,6 @@ void PostEpisodeDownloaded(int jobId, bool success);
 // The main window owns the result from receipt; null is ignored.
 void PostUpdateChecked(std::shared_ptr<UpdateCheckResult> result);
 void PostUpdateDownloaded();
+void PostVideoFailed();
 // A command for the dispatcher, as if chosen from the menu; param is the command's lParam.
 void PostMainWindowCommand(int id, long param = 0);

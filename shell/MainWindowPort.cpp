@@ -1,6 +1,7 @@
 #include "shell/MainWindowPort.h"
 
 #include "effects/SpatialAudioDsp.h"
+#include "platform/system/NativeWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
 #include "shell/MessageBox.h"
@@ -62,6 +63,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::MetaChanged: PostMetaChanged(); return;
     case WindowMessage::SpatialAudioFault: PostToUserInterface(ReportSpatialAudioFault); return;
     case WindowMessage::UrlOpened: PostUrlOpened(value); return;
+    case WindowMessage::VideoFailed: PostVideoFailed(); return;
     }
 }
 
@@ -83,7 +85,7 @@ WindowPort MainWindowPort()
     port.refreshStatusBar = UpdateStatusBar;
     port.refreshTitle = UpdateWindowTitle;
     port.ownerWindow = [] { return static_cast<void*>(GetOwnerWindow()); };
-    port.videoHost = [] { return static_cast<void*>(VideoWindowHandle); };
+    port.videoHost = [] { return VideoWindowHandle != nullptr ? NativeWindowId(VideoWindowHandle->GetHandle()) : 0; };
     port.showVideoHost = ShowOrHideVideoArea;
     return port;
 }

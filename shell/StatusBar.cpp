@@ -12,6 +12,7 @@
 #include "playback/TagText.h"
 #include "playback/TempoProcessor.h"
 #include "playback/TrackInfo.h"
+#include "playback/VideoPlayer.h"
 #include "shell/MainWindow.h"
 
 #include <wx/frame.h>
@@ -81,6 +82,22 @@ std::wstring AudioStateText()
     return state;
 }
 
+std::wstring VideoTimesText()
+{
+    const double duration = VideoPlayer::GetDuration();
+    if (duration <= 0)
+        return UnknownTimes;
+    return FormatDuration(VideoPlayer::GetPosition()) + L" / " + FormatDuration(duration);
+}
+
+std::wstring VideoStateText()
+{
+    std::wstring state = Translate(VideoPlayer::IsPlaying() ? "Playing" : VideoPlayer::IsPaused() ? "Paused" : "Stopped");
+    if (VideoShown)
+        AppendItem(state, Translate("Video"));
+    return state;
+}
+
 std::wstring VolumeText()
 {
     std::array<char, 128> text{};
@@ -133,7 +150,10 @@ void UpdateStatusBar()
         return;
     std::wstring times = UnknownTimes;
     std::wstring state;
-    if (PlaybackStream != 0) {
+    if (MediaKind == MediaKindVideo) {
+        times = VideoTimesText();
+        state = VideoStateText();
+    } else if (PlaybackStream != 0) {
         times = TimesText();
         state = AudioStateText();
     }
@@ -150,7 +170,14 @@ void UpdateWindowTitle()
         return;
     std::wstring caption = ProductName;
     const bool hasItem = CurrentTrackIndex >= 0 && static_cast<size_t>(CurrentTrackIndex) < Playlist.size();
-    if (ShowTitleInWindow && hasItem)
-        caption += L" - " + (MediaKind == MediaKindVideo ? CurrentItemName() : AudioTitle());
+    if (ShowTitleInWindow && MediaKind == MediaKindVideo) {
+        std::wstring title = VideoPlayer::GetMediaTitle();
+        if (title.empty() && hasItem)
+            title = CurrentItemName();
+        if (!title.empty())
+            caption += L" - " + title;
+    } else if (ShowTitleInWindow && hasItem) {
+        caption += L" - " + AudioTitle();
+    }
     MainWindowHandle->SetTitle(caption);
 }

@@ -1,5 +1,7 @@
 #include "shell/VideoArea.h"
 
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "shell/MainWindow.h"
 
 namespace {
@@ -12,6 +14,8 @@ constexpr int VideoWidth = 854;
 constexpr int VideoHeight = 530;
 
 } // namespace
+
+bool FullscreenActive = false;
 
 void ShowVideoArea()
 {
@@ -29,4 +33,16 @@ void HideVideoArea()
         return;
     VideoWindowHandle->Hide();
     MainWindowHandle->SetSize(AudioWidth, AudioHeight);
+}
+
+// The toolkit keeps the frame's rectangle and decorations and hides the bars itself; without a
+// window manager that knows fullscreen it places the frame over the monitor by hand.
+void ToggleFullscreen()
+{
+    if (!MainWindowHandle)
+        return;
+    FullscreenActive = !FullscreenActive;
+    MainWindowHandle->ShowFullScreen(FullscreenActive, wxFULLSCREEN_ALL);
+    Speak(TranslateUtf8(FullscreenActive ? "Fullscreen" : "Windowed"), true);
+    MainWindowHandle->PostSizeEvent();
 }

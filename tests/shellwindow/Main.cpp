@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new wxApp);
     int result = 1;
     if (wxEntryStart(argc, argv)) {
+        // As the program does: GTK set the locale, and libmpv refuses any numeric form but "C".
+        std::setlocale(LC_NUMERIC, "C");
         result = RUN_ALL_TESTS();
         wxEntryCleanup();
     }

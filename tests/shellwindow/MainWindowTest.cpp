@@ -314,7 +314,7 @@ TEST(MainWindowPort, ServesTheLogicOnlyWhileTheWindowExists)
     std::optional<OpenWindow> open;
     open.emplace();
     EXPECT_EQ(OwnerWindow(), static_cast<void*>(open->Window()));
-    EXPECT_NE(VideoHostWindow(), nullptr);
+    EXPECT_NE(VideoHostWindowId(), 0);
     {
         ModalDismisser dismisser;
         EXPECT_NE(ShowWindowMessageBox(L"Port box", L"Larkspindle", MessageBoxIcon::Information,
@@ -326,7 +326,7 @@ TEST(MainWindowPort, ServesTheLogicOnlyWhileTheWindowExists)
     open->CloseAndWait();
     open.reset();
     EXPECT_EQ(OwnerWindow(), nullptr);
-    EXPECT_EQ(VideoHostWindow(), nullptr);
+    EXPECT_EQ(VideoHostWindowId(), 0);
     ModalDismisser dismisser;
     EXPECT_EQ(ShowWindowMessageBox(L"Late box", L"Larkspindle", MessageBoxIcon::Error, MessageBoxButtons::Ok),
         MessageBoxAnswer::NoWindow);

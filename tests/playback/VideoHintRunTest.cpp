@@ -1,0 +1,87 @@
+// The real program without a usable libmpv: the lib folder beside it holds a "libmpv.so.2" that
+// is some other library, which loads but lacks the player's entry points, so the program must not
+// use it. A video on the command line then gets the hint box, read and answered over AT-SPI as a
+// screen reader user would, and the audio item after it plays through the audio engine (SDL's
+// disk driver captures it).
+#include <gtest/gtest.h>
+
+#include "tests/playback/PlaybackTestSupport.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<float> CapturedLeft(const fs::path& file)
+{
+    const std::string bytes = fs::exists(file) ? ReadFileBytes(file) : std::string();
+    std::vector<float> left(bytes.size() / 8);
+    for (size_t i = 0; i < left.size(); ++i)
+        std::memcpy(&left[i], bytes.data() + 8 * i, sizeof(float));
+    return left;
+}
+
+// The AT-SPI tree of the process as one text, or empty.
+std::string AccessibleText(pid_t pid)
+{
+    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
+                          std::to_string(pid)})
+        .output;
+}
+
+TEST(VideoWithoutLibmpv, AVideoGetsTheHintAndTheAudioAfterItPlays)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "app" / "lib");
+    fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder / "app" / "larkspindle");
+    fs::copy_file(fs::canonical("/lib/x86_64-linux-gnu/libz.so.1"), folder / "app" / "lib" / "libmpv.so.2");
+    WriteFileBytes(folder / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:duration=2", "-c:v",
+        "mpeg4", (folder / "clip.mkv").string()});
+    playbacktest::MakeTone(folder / "tone.flac", 440, 1);
+
+    const fs::path capture = folder / "capture.raw";
+    std::vector<std::string> environment = PrivateSession(folder.Path());
+    // The screen reader's bus is the test session's own.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_NE(bus, nullptr);
+    for (std::string& entry : environment)
+        if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
+            entry = std::string("DBUS_SESSION_BUS_ADDRESS=") + bus;
+    environment.insert(environment.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+    ProgramProcess program({(folder / "app" / "larkspindle").string(), (folder / "clip.mkv").string(),
+                               (folder / "tone.flac").string()},
+        folder / "output.txt", environment);
+
+    std::string tree;
+    ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleText(program.Pid())).find("needs libmpv") != std::string::npos; }, 60s))
+        << tree << program.Output();
+    EXPECT_NE(tree.find("Cannot play video file: clip.mkv  Larkspindle needs libmpv to play video files."),
+        std::string::npos)
+        << tree;
+    EXPECT_NE(tree.find("Install the libmpv2 package"), std::string::npos) << tree;
+    EXPECT_LT(playbacktest::WithoutGaps(CapturedLeft(capture)).size(), 4410u) << "nothing plays while the box is open";
+
+    ASSERT_EQ(RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/press_button.py",
+                             std::to_string(program.Pid()), "OK"})
+                  .exitCode,
+        0);
+    const auto loud = [&] {
+        const std::vector<float> left = playbacktest::WithoutGaps(CapturedLeft(capture));
+        return left.size() > 44100 * 9 / 10;
+    };
+    EXPECT_TRUE(WaitUntil(loud, 60s)) << program.Output();
+    const std::vector<float> left = playbacktest::WithoutGaps(CapturedLeft(capture));
+    EXPECT_NEAR(playbacktest::MeasureAt(left, 1, 44100).frequency, 440, 3);
+    EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+// Video through the real libmpv in the main window's video host: a clip made here with ffmpeg
+// (a test picture, a tone on each of two audio tracks, two subtitle tracks) is drawn into the host
+// (read back from the X server), heard at a private sound server, and steered by the same
+// commands the menus send, whose spoken answers reach a real speech-dispatcher.
+#include "WindowTestSupport.h"
+
+#include "core/AppSettings.h"
+#include "core/Translation.h"
+#include "platform/system/NativeWindow.h"
+#include "playback/MediaOpen.h"
+#include "playback/Playlist.h"
+#include "playback/PlayTrack.h"
+#include "playback/SeekUnits.h"
+#include "playback/VideoPlayer.h"
+#include "resources/CommandIds.h"
+#include "shell/CommandDispatch.h"
+#include "shell/MainWindow.h"
+#include "shell/StatusBar.h"
+#include "shell/VideoArea.h"
+#include "tests/support/PulseCapture.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A clip of the given length: a 4:3 test picture; audio track 1 titled "Main" at 440 Hz, track 2
+// in German at 880 Hz; subtitle track 1 titled "Commentary", track 2 in French; no track is
+// flagged default, so no subtitle shows at first.
+fs::path MakeClip(const TempFolder& folder, const std::string& name, int seconds)
+{
+    WriteFileBytes(folder / "a.srt", "1\n00:00:00,000 --> 00:00:01,000\nFirst\n");
+    WriteFileBytes(folder / "b.srt", "1\n00:00:00,000 --> 00:00:01,000\nPremier\n");
+    const std::string length = std::to_string(seconds);
+    const fs::path clip = folder / name;
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
+        "testsrc=size=320x240:rate=25:duration=" + length, "-f", "lavfi", "-i",
+        "sine=frequency=440:sample_rate=44100:duration=" + length, "-f", "lavfi", "-i",
+        "sine=frequency=880:sample_rate=44100:duration=" + length, "-i", (folder / "a.srt").string(), "-i",
+        (folder / "b.srt").string(), "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-map", "4:s",
+        "-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac", "-c:s", "srt", "-metadata:s:a:0", "title=Main",
+        "-metadata:s:a:1", "language=deu", "-metadata:s:s:0", "title=Commentary", "-metadata:s:s:1",
+        "language=fra", "-disposition:a:1", "0", "-disposition:s:0", "0", "-disposition:s:1", "0", clip.string()});
+    return clip;
+}
+
+// What the X server shows of a window, with its children, as 0xRRGGBB pixels.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> pixels;
+    int mappedChildren = 0;
+};
+
+Picture Grab(std::int64_t window)
+{
+    Picture picture;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return picture;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, window, &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes child{};
+            if (XGetWindowAttributes(display, children[i], &child) && child.map_state == IsViewable)
+                ++picture.mappedChildren;
+        }
+        XFree(children);
+        if (XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)) {
+            picture.width = attributes.width;
+            picture.height = attributes.height;
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    picture.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(display);
+    return picture;
+}
+
+std::int64_t HostWindow()
+{
+    return NativeWindowId(VideoWindowHandle->GetHandle());
+}
+
+bool IsDark(unsigned long pixel)
+{
+    return ((pixel >> 16) & 0xFF) < 40 && ((pixel >> 8) & 0xFF) < 40 && (pixel & 0xFF) < 40;
+}
+
+// A test picture, not a black or single-coloured area.
+bool ShowsAPicture(const Picture& picture)
+{
+    const std::set<unsigned long> colours(picture.pixels.begin(), picture.pixels.end());
+    const auto lit = std::count_if(picture.pixels.begin(), picture.pixels.end(), [](unsigned long p) { return !IsDark(p); });
+    return colours.size() > 16 && lit > static_cast<long>(picture.pixels.size() / 4);
+}
+
+// Width over height of the box around what is not black: the picture within its bars.
+double DrawnAspect(const Picture& picture)
+{
+    int left = picture.width, right = -1, top = picture.height, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (IsDark(picture.pixels[static_cast<size_t>(y * picture.width + x)]))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right > left && bottom > top ? double(right - left + 1) / (bottom - top + 1) : 0;
+}
+
+// The power of one frequency in the left channel of interleaved stereo (Goertzel), per sample.
+double ToneLevel(const std::vector<float>& stereo, double frequency)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / PulseCapture::Rate);
+    double s1 = 0, s2 = 0;
+    const size_t frames = stereo.size() / 2;
+    for (size_t i = 0; i < frames; ++i) {
+        const double s0 = stereo[2 * i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return frames > 0 ? (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (double(frames) * frames) : 0;
+}
+
+class VideoWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VideoPlayer::IsAvailable()) << "libmpv (libmpv2) is not installed";
+        ASSERT_EQ(pulse_.StartError(), "");
+        ASSERT_EQ(speech_.StartError(), "");
+        RegisterTranslations();
+        SetLanguage("en");
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+        RepeatMode = 0;
+        Shuffle = false;
+        window_.emplace();
+    }
+
+    void TearDown() override
+    {
+        window_->CloseAndWait();
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+    }
+
+    void Play(const std::vector<fs::path>& items)
+    {
+        std::vector<std::wstring> paths;
+        for (const fs::path& item : items)
+            paths.push_back(item.wstring());
+        ReplacePlaylistAndPlay(paths, 0, true);
+    }
+
+    // Waits for the clip to play past the given second.
+    bool PlaysPast(double seconds)
+    {
+        return PumpUntil([&] { return VideoPlayer::IsPlaying() && VideoPlayer::GetPosition() > seconds; }, 30s);
+    }
+
+    // The command's spoken answer: what the speech service was given next, or "(nothing)".
+    std::string Answer(int command)
+    {
+        const size_t before = speech_.Lines().size();
+        EXPECT_TRUE(DispatchCommand(command)) << command;
+        PumpUntil([&] { return speech_.Lines().size() > before; }, 5s);
+        const std::vector<std::string> lines = speech_.Lines();
+        return lines.size() > before ? lines.back().substr(4) : "(nothing)";
+    }
+
+    std::string StatusField(int n) const { return StatusBarHandle->GetStatusText(n).utf8_string(); }
+
+    PulseCapture pulse_;
+    SpeechCapture speech_;
+    TempFolder media_;
+    std::optional<OpenWindow> window_;
+};
+
+TEST_F(VideoWindow, PlaysInTheHostWindowWithSoundAndFollowsPauseAndSeek)
+{
+    const fs::path clip = MakeClip(media_, "clip.MKV", 20);
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    Play({clip});
+    EXPECT_EQ(MediaKind, MediaKindVideo);
+    EXPECT_TRUE(VideoShown);
+    EXPECT_TRUE(VideoWindowHandle->IsShown());
+    EXPECT_GE(MainWindowHandle->GetSize().GetWidth(), 854);
+    ASSERT_TRUE(PlaysPast(2)) << "position " << VideoPlayer::GetPosition();
+    const std::vector<float> heard = pulse_.StopRecording();
+    EXPECT_GT(ToneLevel(heard, 440), 100 * ToneLevel(heard, 880)) << "the first audio track is heard";
+    EXPECT_GT(SoundingSeconds(heard, 0.02f), 1.0);
+
+    Picture picture;
+    EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture(picture = Grab(HostWindow())); }));
+    EXPECT_GE(picture.mappedChildren, 1) << "the player draws into a window of its own inside the host";
+    EXPECT_NEAR(DrawnAspect(picture), 4.0 / 3, 0.05);
+    EXPECT_EQ(StatusField(0).substr(StatusField(0).find('/')), "/ 0:20");
+    EXPECT_EQ(StatusField(2), "Playing | Video");
+    EXPECT_EQ(MainWindowHandle->GetTitle(), "Larkspindle - clip.MKV");
+
+    ASSERT_TRUE(DispatchCommand(IDM_PAUSE));
+    ASSERT_TRUE(PumpUntil([] { return VideoPlayer::IsPaused(); }));
+    const double paused = VideoPlayer::GetPosition();
+    PumpFor(500ms);
+    EXPECT_DOUBLE_EQ(VideoPlayer::GetPosition(), paused);
+    UpdateStatusBar();
+    EXPECT_EQ(StatusField(2), "Paused | Video");
+
+    const double unit = GetCurrentSeekAmount();
+    ASSERT_GT(unit, 0);
+    ASSERT_TRUE(DispatchCommand(IDM_SEEK_FORWARD));
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(VideoPlayer::GetPosition() - (paused + unit)) < 0.3; }))
+        << paused << " + " << unit << " gave " << VideoPlayer::GetPosition();
+    ASSERT_TRUE(DispatchCommand(IDM_BEGINNING));
+    EXPECT_TRUE(PumpUntil([] { return VideoPlayer::GetPosition() < 0.3; })) << VideoPlayer::GetPosition();
+    ASSERT_TRUE(DispatchCommand(IDM_PLAY_PAUSE));
+    EXPECT_TRUE(PumpUntil([] { return VideoPlayer::IsPlaying(); }));
+
+    ASSERT_TRUE(DispatchCommand(IDM_STOP));
+    EXPECT_EQ(MediaKind, MediaKindNone);
+    EXPECT_FALSE(VideoWindowHandle->IsShown());
+    EXPECT_TRUE(PumpUntil([] { return MainWindowHandle->GetSize() == wxSize(500, 150); }));
+}
+
+TEST_F(VideoWindow, TheVideoCommandsSwitchTracksAspectAndTakeAScreenshot)
+{
+    const fs::path clip = MakeClip(media_, "clip.mkv", 30);
+    Play({clip});
+    ASSERT_TRUE(PlaysPast(0.5));
+
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_SUBTITLE), "Subtitle: Commentary");
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_SUBTITLE), "Subtitle: fra");
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_SUBTITLE), "Subtitles off");
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_SUBTITLE), "Subtitle: Commentary");
+    EXPECT_EQ(Answer(IDM_VIDEO_SUBTITLES_OFF), "Subtitles off");
+
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_AUDIO), "Audio: deu");
+    PumpFor(1s);
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    PumpFor(1500ms);
+    const std::vector<float> heard = pulse_.StopRecording();
+    EXPECT_GT(ToneLevel(heard, 880), 100 * ToneLevel(heard, 440)) << "the second audio track is heard";
+
+    const std::vector<std::pair<std::string, double>> aspects = {
+        {"Aspect: 4:3", 4.0 / 3}, {"Aspect: 16:9", 16.0 / 9}, {"Aspect: 16:10", 1.6}, {"Aspect: 2.35:1", 2.35},
+        {"Aspect: Auto", 4.0 / 3}};
+    for (const auto& [answer, aspect] : aspects) {
+        EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_ASPECT), answer);
+        EXPECT_TRUE(PumpUntil([&] { return std::fabs(DrawnAspect(Grab(HostWindow())) - aspect) < 0.05; }))
+            << answer << ": drawn " << DrawnAspect(Grab(HostWindow()));
+    }
+
+    // libmpv writes the screenshot into the working folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(media_.Path());
+    EXPECT_EQ(Answer(IDM_VIDEO_SCREENSHOT), "Screenshot saved: " + media_.Path().string());
+    fs::current_path(before);
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(media_.Path()))
+        if (entry.path().extension() == ".jpg")
+            shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_GT(fs::file_size(shots.front()), 1000u);
+}
+
+TEST_F(VideoWindow, FullscreenCoversTheMonitorAndComesBack)
+{
+    Play({MakeClip(media_, "clip.mkv", 30)});
+    ASSERT_TRUE(PlaysPast(0.5));
+    PumpUntil([] { return MainWindowHandle->GetSize() == wxSize(854, 530); });
+    const wxRect windowed = MainWindowHandle->GetRect();
+    const wxRect monitor = wxDisplay(MainWindowHandle).GetGeometry();
+
+    EXPECT_EQ(Answer(IDM_VIDEO_FULLSCREEN), "Fullscreen");
+    EXPECT_TRUE(FullscreenActive);
+    // Without a window manager the toolkit oversizes the frame by a pixel to hide its edges.
+    EXPECT_TRUE(PumpUntil([&] { return MainWindowHandle->GetRect().Contains(monitor); }))
+        << MainWindowHandle->GetRect().width;
+    EXPECT_FALSE(StatusBarHandle->IsShown());
+    EXPECT_FALSE(MainWindowHandle->GetMenuBar() != nullptr && MainWindowHandle->GetMenuBar()->IsShown());
+    EXPECT_TRUE(PumpUntil([&] { return wxRect(VideoWindowHandle->GetSize()).Contains(wxRect(monitor.GetSize())); }))
+        << VideoWindowHandle->GetSize().x << "x" << VideoWindowHandle->GetSize().y;
+
+    EXPECT_EQ(Answer(IDM_VIDEO_FULLSCREEN), "Windowed");
+    EXPECT_FALSE(FullscreenActive);
+    EXPECT_TRUE(PumpUntil([&] { return MainWindowHandle->GetRect() == windowed; }));
+    EXPECT_TRUE(StatusBarHandle->IsShown());
+    ASSERT_NE(MainWindowHandle->GetMenuBar(), nullptr);
+    EXPECT_TRUE(MainWindowHandle->GetMenuBar()->IsShown());
+}
+
+TEST_F(VideoWindow, TheNextItemPlaysAtTheEndOfTheVideo)
+{
+    const fs::path tone = media_ / "tone.flac";
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", tone.string(), "synth", "5", "sine", "440"});
+    Play({MakeClip(media_, "short.mkv", 2), tone});
+    ASSERT_EQ(MediaKind, MediaKindVideo);
+    EXPECT_TRUE(PumpUntil([] { return MediaKind == MediaKindAudio; }, 30s));
+    EXPECT_EQ(CurrentTrackIndex, 1);
+    EXPECT_NE(PlaybackStream, 0u);
+    EXPECT_FALSE(VideoShown);
+    EXPECT_FALSE(VideoWindowHandle->IsShown());
+}
+
+// A file libmpv cannot read is spoken as a failed load, and the player stays usable.
+TEST_F(VideoWindow, ADamagedVideoIsSpokenAsAFailedLoad)
+{
+    WriteFileBytes(media_ / "broken.mkv", std::string(65536, '\x5a'));
+    const size_t before = speech_.Lines().size();
+    Play({media_ / "broken.mkv"});
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::vector<std::string> lines = speech_.Lines();
+        return std::find(lines.begin() + before, lines.end(), "say Failed to load video") != lines.end();
+    }));
+    UpdateStatusBar();
+    EXPECT_EQ(StatusField(2), "Stopped | Video");
+
+    Play({MakeClip(media_, "clip.mkv", 10)});
+    EXPECT_TRUE(PlaysPast(0.5));
+}
+
+} // namespace
