@@ -1,8 +1,10 @@
 #pragma once
-// Global hotkeys: the four media keys, always registered, and the user's bindings, each bound to
-// one row of the action table.
-#include <array>
-#include <vector>
+// Global hotkeys of the main window: the four media keys and the user's bindings
+// (core/HotkeySettings.h). A press reaches MainWindow::OnGlobalHotkey with the registration id.
+// User-interface thread.
+#include "core/HotkeySettings.h"
+
+#include <cstddef>
 
 // Registration identifiers of the media keys and the commands they post.
 inline constexpr int HotkeyMediaPlayPause = 0x7F00;
@@ -10,23 +12,17 @@ inline constexpr int HotkeyMediaStop = 0x7F01;
 inline constexpr int HotkeyMediaPrevious = 0x7F02;
 inline constexpr int HotkeyMediaNext = 0x7F03;
 
-struct HotkeyBinding {
-    int id; // registration identifier, never reused within a run
-    unsigned modifiers; // MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4, MOD_WIN 8
-    unsigned virtualKey;
-    int actionRow; // index into HotkeyActions
-};
-
-struct HotkeyAction {
-    int command;
-    const wchar_t* name; // shown untranslated
-};
-
-// User-interface thread.
-extern std::vector<HotkeyBinding> HotkeyBindings;
-extern const std::array<HotkeyAction, 39> HotkeyActions;
-
-// Reads [Hotkeys] into HotkeyBindings.
-void LoadHotkeys();
+// While the main window exists and HotkeysEnabled: the media keys, then every binding in order.
+// The media keys follow the switch as the bindings do, so turning it off frees every key this
+// program holds. A combination another program holds stays unregistered and does nothing.
 void RegisterGlobalHotkeys();
+// While the main window exists: the media keys and every binding.
 void UnregisterGlobalHotkeys();
+
+// The editing buttons of the Global Hotkeys page; each saves [Hotkeys] at once. Indices outside
+// the bindings do nothing.
+void AddHotkeyBinding(unsigned modifiers, unsigned virtualKey, int actionRow);
+void EditHotkeyBinding(size_t index, unsigned modifiers, unsigned virtualKey, int actionRow);
+void RemoveHotkeyBinding(size_t index);
+// The page's check box: registers or releases everything when the state changes.
+void SetHotkeysEnabled(bool enabled);

@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 std::string ExecutablePath()
 {
     char buffer[4096];
@@ -18,7 +16,6 @@ std::string ExecutablePath()
     return std::string(buffer, static_cast<size_t>(length));
 }
 
-// $VARIABLE when it names an absolute folder, else $HOME joined with the fallback.
 std::string XdgBase(const char* variable, const char* homeFallback)
 {
     const char* value = std::getenv(variable);
@@ -29,6 +26,8 @@ std::string XdgBase(const char* variable, const char* homeFallback)
         return {};
     return std::string(home) + "/" + homeFallback;
 }
+
+namespace {
 
 std::wstring ProductFolderUnder(const std::string& base)
 {

@@ -3,6 +3,13 @@
 // folders in an installed one. Nothing is cached, so a marker added while running counts at once.
 #include <string>
 
+// The running executable's full path (UTF-8); empty when unknown.
+std::string ExecutablePath();
+
+// $variable when it names an absolute folder, else $HOME joined with homeFallback ("" when neither
+// is absolute): the XDG base folders, such as XDG_DATA_HOME and ".local/share".
+std::string XdgBase(const char* variable, const char* homeFallback);
+
 // The folder of the running executable, without a trailing separator ("." when unknown).
 std::wstring ProgramDirectory();
 

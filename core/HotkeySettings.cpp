@@ -1,0 +1,169 @@
+#include "core/HotkeySettings.h"
+
+#include "core/SettingsStore.h"
+#include "platform/system/NumberText.h"
+
+#include <charconv>
+#include <cwctype>
+#include <optional>
+
+std::vector<HotkeyBinding> HotkeyBindings;
+bool HotkeysEnabled = true;
+
+const std::array<HotkeyAction, 39> HotkeyActions = {{
+    {201, L"Play/Pause"},
+    {212, L"Play"},
+    {213, L"Pause"},
+    {202, L"Stop"},
+    {203, L"Previous Track"},
+    {204, L"Next Track"},
+    {205, L"Seek Backward"},
+    {206, L"Seek Forward"},
+    {220, L"Previous Seek Unit"},
+    {221, L"Next Seek Unit"},
+    {250, L"Speak Seek Unit"},
+    {207, L"Volume Up"},
+    {208, L"Volume Down"},
+    {209, L"Speak Elapsed"},
+    {210, L"Speak Remaining"},
+    {211, L"Speak Total"},
+    {214, L"Speak Now Playing"},
+    {230, L"Previous Effect"},
+    {231, L"Next Effect"},
+    {232, L"Increase Effect"},
+    {233, L"Decrease Effect"},
+    {240, L"Toggle Volume"},
+    {241, L"Toggle Pitch"},
+    {242, L"Toggle Tempo"},
+    {243, L"Toggle Rate"},
+    {244, L"Toggle Reverb"},
+    {245, L"Toggle Echo"},
+    {246, L"Toggle EQ"},
+    {247, L"Toggle Compressor"},
+    {248, L"Toggle Stereo Width"},
+    {249, L"Toggle Center Cancel"},
+    {252, L"Toggle Convolution Reverb"},
+    {251, L"Toggle 3D Audio"},
+    {702, L"Toggle Window"},
+    {105, L"YouTube Search"},
+    {820, L"Toggle Recording"},
+    {215, L"Toggle Shuffle"},
+    {237, L"Audio Device Menu"},
+    {218, L"Toggle Mute"},
+}};
+
+namespace {
+
+constexpr std::wstring_view Section = L"Hotkeys";
+constexpr size_t EntryMaxLength = 63;
+
+int NextHotkeyId = 1;
+
+std::wstring EntryKey(size_t index)
+{
+    return L"Hotkey" + FormatInt(static_cast<long long>(index));
+}
+
+// One number at the front of the text after blanks, as a scanf conversion reads it; the text
+// then starts after it. Nothing when there are no digits or the number does not fit.
+template <typename Number>
+std::optional<Number> TakeNumber(std::wstring_view& text)
+{
+    while (!text.empty() && std::iswspace(static_cast<wint_t>(text.front())))
+        text.remove_prefix(1);
+    std::string digits;
+    for (wchar_t c : text) {
+        const bool sign = digits.empty() && (c == L'+' || c == L'-');
+        if (!sign && (c < L'0' || c > L'9'))
+            break;
+        digits += static_cast<char>(c);
+    }
+    const size_t length = digits.size();
+    if (!digits.empty() && digits.front() == '+')
+        digits.erase(0, 1);
+    Number value {};
+    const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (failed != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    text.remove_prefix(length);
+    return value;
+}
+
+bool TakeComma(std::wstring_view& text)
+{
+    if (text.empty() || text.front() != L',')
+        return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+std::optional<HotkeyBinding> ParseEntry(std::wstring_view text)
+{
+    const auto modifiers = TakeNumber<unsigned>(text);
+    if (!modifiers || !TakeComma(text))
+        return std::nullopt;
+    const auto key = TakeNumber<unsigned>(text);
+    if (!key || !TakeComma(text))
+        return std::nullopt;
+    const auto row = TakeNumber<int>(text);
+    if (!row || *row < 0 || static_cast<size_t>(*row) >= HotkeyActions.size())
+        return std::nullopt;
+    return HotkeyBinding {0, *modifiers, *key, *row};
+}
+
+std::wstring EntryText(const HotkeyBinding& binding)
+{
+    return FormatInt(binding.modifiers) + L"," + FormatInt(binding.virtualKey) + L"," + FormatInt(binding.actionRow);
+}
+
+} // namespace
+
+int TakeNextHotkeyId()
+{
+    return NextHotkeyId++;
+}
+
+void LoadHotkeys()
+{
+    HotkeysEnabled = ReadSettingInt(Section, L"Enabled", 1) != 0;
+    HotkeyBindings.clear();
+    const int count = ReadSettingInt(Section, L"Count", 0);
+    for (int i = 0; i < count; ++i) {
+        const std::wstring entry = ReadSettingText(Section, EntryKey(static_cast<size_t>(i)), L"", EntryMaxLength);
+        std::optional<HotkeyBinding> binding = ParseEntry(entry);
+        if (!binding)
+            continue;
+        binding->id = TakeNextHotkeyId();
+        HotkeyBindings.push_back(*binding);
+    }
+}
+
+void SaveHotkeys()
+{
+    SettingsWriteBatch batch;
+    WriteSettingInt(Section, L"Enabled", HotkeysEnabled ? 1 : 0);
+    WriteSettingInt(Section, L"Count", static_cast<int>(HotkeyBindings.size()));
+    for (size_t i = 0; i < HotkeyBindings.size(); ++i)
+        WriteSettingText(Section, EntryKey(i), EntryText(HotkeyBindings[i]));
+}
+
+std::wstring HotkeyText(unsigned modifiers, unsigned virtualKey)
+{
+    std::wstring text;
+    if (modifiers & MOD_CONTROL)
+        text += L"Ctrl+";
+    if (modifiers & MOD_ALT)
+        text += L"Alt+";
+    if (modifiers & MOD_SHIFT)
+        text += L"Shift+";
+    if (modifiers & MOD_WIN)
+        text += L"Win+";
+    const std::wstring keyName = VirtualKeyName(virtualKey);
+    if (!keyName.empty())
+        return text + keyName;
+    constexpr wchar_t Digits[] = L"0123456789ABCDEF";
+    std::wstring code;
+    for (unsigned rest = virtualKey; rest != 0 || code.size() < 2; rest /= 16)
+        code.insert(code.begin(), Digits[rest % 16]);
+    return text + L"0x" + code;
+}

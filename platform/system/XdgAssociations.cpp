@@ -1,0 +1,286 @@
+#include "platform/system/XdgAssociations.h"
+
+#include "platform/system/AtomicFileWrite.h"
+#include "platform/system/ProgramFolders.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* DefaultGroup = "Default Applications";
+constexpr const char* AddedGroup = "Added Associations";
+constexpr const char* RemovedGroup = "Removed Associations";
+constexpr auto ToolDeadline = std::chrono::seconds(20);
+
+using Lines = std::vector<std::string>;
+
+std::string DataHome()
+{
+    return XdgBase("XDG_DATA_HOME", ".local/share");
+}
+
+std::string MimeAppsListPath()
+{
+    const std::string config = XdgBase("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? std::string() : config + "/mimeapps.list";
+}
+
+// The folders on the way are the user's own, so they take the usual permissions, not 0700.
+bool WriteUnder(const std::string& base, const std::string& folder, const std::string& name, const std::string& text)
+{
+    if (base.empty() || name.empty() || name.find('/') != std::string::npos)
+        return false;
+    std::error_code failed;
+    std::filesystem::create_directories(base + "/" + folder, failed);
+    return !failed && WriteFileAtomically(base + "/" + folder + "/" + name, text);
+}
+
+Lines ReadLines(const std::string& path)
+{
+    Lines lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool WriteLines(const std::string& path, const Lines& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return WriteFileAtomically(ResolveWriteTarget(path), text);
+}
+
+bool IsGroupHeader(const std::string& line)
+{
+    return !line.empty() && line.front() == '[';
+}
+
+// The line of the group's header, or lines.size() when the group is missing.
+size_t FindGroup(const Lines& lines, const std::string& group)
+{
+    const std::string header = "[" + group + "]";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == header)
+            return i;
+    }
+    return lines.size();
+}
+
+// The line holding the key within the group, or the line where the group ends.
+size_t FindKey(const Lines& lines, size_t groupLine, const std::string& key, bool& found)
+{
+    size_t i = groupLine + 1;
+    for (; i < lines.size() && !IsGroupHeader(lines[i]); ++i) {
+        const std::string& line = lines[i];
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string name = line.substr(0, equals);
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name == key) {
+            found = true;
+            return i;
+        }
+    }
+    found = false;
+    return i;
+}
+
+std::vector<std::string> SplitList(const std::string& value)
+{
+    std::vector<std::string> items;
+    std::istringstream stream(value);
+    for (std::string item; std::getline(stream, item, ';');) {
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        if (!item.empty())
+            items.push_back(item);
+    }
+    return items;
+}
+
+std::vector<std::string> ReadList(const Lines& lines, const std::string& group, const std::string& mimeType)
+{
+    const size_t groupLine = FindGroup(lines, group);
+    bool found = false;
+    const size_t keyLine = groupLine < lines.size() ? FindKey(lines, groupLine, mimeType, found) : 0;
+    if (!found)
+        return {};
+    return SplitList(lines[keyLine].substr(lines[keyLine].find('=') + 1));
+}
+
+// An empty list removes the key; a missing group is added at the end.
+void WriteList(Lines& lines, const std::string& group, const std::string& mimeType, const std::vector<std::string>& items)
+{
+    size_t groupLine = FindGroup(lines, group);
+    if (groupLine == lines.size()) {
+        if (items.empty())
+            return;
+        if (!lines.empty() && !lines.back().empty())
+            lines.emplace_back();
+        lines.push_back("[" + group + "]");
+        groupLine = lines.size() - 1;
+    }
+    bool found = false;
+    const size_t keyLine = FindKey(lines, groupLine, mimeType, found);
+    std::string line = mimeType + "=";
+    for (const std::string& item : items)
+        line += item + ";";
+    if (items.empty() && found)
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(keyLine));
+    else if (items.empty())
+        return;
+    else if (found)
+        lines[keyLine] = line;
+    else
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(keyLine), line);
+}
+
+std::vector<std::string> Without(std::vector<std::string> items, const std::string& desktopId)
+{
+    items.erase(std::remove(items.begin(), items.end(), desktopId), items.end());
+    return items;
+}
+
+std::vector<std::string> First(const std::vector<std::string>& items, const std::string& desktopId)
+{
+    std::vector<std::string> result {desktopId};
+    const std::vector<std::string> rest = Without(items, desktopId);
+    result.insert(result.end(), rest.begin(), rest.end());
+    return result;
+}
+
+// Changes the user's mimeapps.list; an unchanged list is not written (nor created).
+bool EditMimeAppsList(const std::function<void(Lines&)>& edit)
+{
+    const std::string path = MimeAppsListPath();
+    if (path.empty())
+        return false;
+    const Lines before = ReadLines(path);
+    Lines lines = before;
+    edit(lines);
+    if (lines == before)
+        return true;
+    std::error_code failed;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failed);
+    return WriteLines(path, lines);
+}
+
+// Runs the tool without a shell; stdin and output go nowhere. A tool that hangs is ended.
+void RunTool(const std::vector<std::string>& arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + ToolDeadline;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+std::string QuoteExecArgument(const std::string& argument)
+{
+    std::string quoted = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    // The string-value layer below the quoting: backslashes double, line breaks become \n.
+    std::string value;
+    for (char c : quoted) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else
+            value += c;
+    }
+    return value;
+}
+
+bool InstallDesktopEntry(const std::string& desktopId, const std::string& text)
+{
+    return WriteUnder(DataHome(), "applications", desktopId, text);
+}
+
+bool InstallMimePackage(const std::string& fileName, const std::string& xml)
+{
+    return WriteUnder(DataHome(), "mime/packages", fileName, xml);
+}
+
+bool IsDefaultHandler(const std::string& desktopId, const std::string& mimeType)
+{
+    const std::string path = MimeAppsListPath();
+    const std::vector<std::string> handlers = ReadList(ReadLines(path), DefaultGroup, mimeType);
+    return !path.empty() && !handlers.empty() && handlers.front() == desktopId;
+}
+
+bool MakeDefaultHandler(const std::string& desktopId, const std::vector<std::string>& mimeTypes)
+{
+    return EditMimeAppsList([&](Lines& lines) {
+        for (const std::string& type : mimeTypes) {
+            WriteList(lines, DefaultGroup, type, First(ReadList(lines, DefaultGroup, type), desktopId));
+            WriteList(lines, AddedGroup, type, First(ReadList(lines, AddedGroup, type), desktopId));
+            WriteList(lines, RemovedGroup, type, Without(ReadList(lines, RemovedGroup, type), desktopId));
+        }
+    });
+}
+
+bool RemoveHandler(const std::string& desktopId, const std::vector<std::string>& mimeTypes)
+{
+    return EditMimeAppsList([&](Lines& lines) {
+        for (const std::string& type : mimeTypes) {
+            WriteList(lines, DefaultGroup, type, Without(ReadList(lines, DefaultGroup, type), desktopId));
+            WriteList(lines, AddedGroup, type, Without(ReadList(lines, AddedGroup, type), desktopId));
+        }
+    });
+}
+
+void RefreshAssociationDatabases()
+{
+    const std::string data = DataHome();
+    if (data.empty())
+        return;
+    RunTool({"update-desktop-database", data + "/applications"});
+    RunTool({"update-mime-database", data + "/mime"});
+}

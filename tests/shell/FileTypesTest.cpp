@@ -1,0 +1,104 @@
+// The program as a handler of its file types in private XDG folders, checked with the desktop's
+// own tools (xdg-mime, gio), which read the files as file managers do.
+#include "platform/system/ProgramFolders.h"
+#include "shell/FileTypes.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* OtherPlayer = "other-player.desktop";
+const std::string UsersOwnList = "# the user's own note\n[Default Applications]\naudio/flac=other-player.desktop;\n"
+                                 "audio/mpeg=other-player.desktop;\ntext/plain=editor.desktop;\n";
+
+// Private XDG folders holding another player that handles FLAC and MP3 files, and a
+// mimeapps.list with the user's own entries around its defaults.
+class PrivateDesktop : public testing::Test {
+protected:
+    PrivateDesktop()
+        : config_("XDG_CONFIG_HOME", (folder_ / "config").c_str())
+        , data_("XDG_DATA_HOME", (folder_ / "data").c_str())
+    {
+        fs::create_directories(folder_ / "config");
+        fs::create_directories(folder_ / "data/applications");
+        WriteFileBytes(folder_ / "data/applications" / OtherPlayer,
+            "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %F\nMimeType=audio/flac;audio/mpeg;\n");
+        WriteFileBytes(MimeApps(), UsersOwnList);
+    }
+
+    fs::path MimeApps() const { return folder_ / "config/mimeapps.list"; }
+
+    static std::string DefaultFor(const std::string& mimeType)
+    {
+        std::string answer = RunProcess({"xdg-mime", "query", "default", mimeType}).output;
+        while (!answer.empty() && answer.back() == '\n')
+            answer.pop_back();
+        return answer;
+    }
+
+    // Another program takes the type over, as programs do, by putting itself first.
+    void TakeOver(const std::string& mimeType)
+    {
+        std::string text = ReadFileBytes(MimeApps());
+        const std::string key = "\n" + mimeType + "=";
+        text.replace(text.find(key), key.size(), key + "other-player.desktop;");
+        WriteFileBytes(MimeApps(), text);
+    }
+
+    TempFolder folder_;
+    ScopedEnvironment config_;
+    ScopedEnvironment data_;
+};
+
+} // namespace
+
+TEST_F(PrivateDesktop, RegisteringMakesTheProgramTheDefaultAndRemovingRestoresTheEarlierOne)
+{
+    RegisterAllFileTypes();
+    EXPECT_EQ(DefaultFor("audio/flac"), "larkspindle.desktop");
+    EXPECT_EQ(DefaultFor("video/x-matroska"), "larkspindle.desktop");
+    EXPECT_TRUE(IsFileTypeAssociated(".flac"));
+    const std::string entry = ReadFileBytes(folder_ / "data/applications/larkspindle.desktop");
+    EXPECT_NE(entry.find("Exec=\"" + ExecutablePath() + "\" %F\n"), std::string::npos) << entry;
+    EXPECT_EQ(RunProcess({"desktop-file-validate", (folder_ / "data/applications/larkspindle.desktop").string()}).output, "");
+
+    UnregisterAllFileTypes();
+    EXPECT_EQ(DefaultFor("audio/flac"), OtherPlayer);
+    EXPECT_EQ(DefaultFor("audio/mpeg"), OtherPlayer);
+    // Everything else stays where it was; only the emptied group's header is left.
+    EXPECT_EQ(ReadFileBytes(MimeApps()), UsersOwnList + "\n[Added Associations]\n");
+}
+
+TEST_F(PrivateDesktop, AStartTakesBackTakenTypesAndRemovingLeavesThemWithTheirNewOwner)
+{
+    RegisterAllFileTypes();
+    TakeOver("audio/mpeg");
+    EXPECT_FALSE(IsFileTypeAssociated(".mp3"));
+    EXPECT_TRUE(IsFileTypeAssociated(".flac"));
+    RegisterAllFileTypes();
+    EXPECT_EQ(DefaultFor("audio/mpeg"), "larkspindle.desktop");
+
+    TakeOver("audio/flac");
+    UnregisterAllFileTypes();
+    EXPECT_EQ(DefaultFor("audio/flac"), OtherPlayer);
+    EXPECT_FALSE(IsFileTypeAssociated(".flac"));
+}
+
+// Extensions without a standard type get one from the program's MIME package, so the desktop
+// tells such files apart and opens them with the program.
+TEST_F(PrivateDesktop, ExtensionsWithoutAStandardTypeAreTypedByThePackage)
+{
+    RegisterAllFileTypes();
+    const fs::path file = folder_ / "track.umx";
+    WriteFileBytes(file, "not really a module");
+    const std::string type = RunProcess({"gio", "info", "-a", "standard::content-type", file.string()}).output;
+    EXPECT_NE(type.find("audio/x-umx"), std::string::npos) << type;
+    EXPECT_EQ(DefaultFor("audio/x-umx"), "larkspindle.desktop");
+}

@@ -1,0 +1,248 @@
+// Global hotkeys on the test display: keys pressed through the X test extension (xdotool) while
+// a window of another client has the focus, and a second X client that grabs keys as other
+// programs do.
+#include "WindowTestSupport.h"
+
+#include "core/AppSettings.h"
+#include "core/HotkeySettings.h"
+#include "resources/CommandIds.h"
+#include "shell/CommandDispatch.h"
+#include "shell/GlobalHotkeys.h"
+#include "shell/MainWindow.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
+
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would rename gtest's own names.
+#include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int VolumeUpRow = 11;
+constexpr int SpeakElapsedRow = 13;
+constexpr unsigned VK_F5 = 0x74;
+constexpr unsigned VK_F9 = 0x78;
+
+void Press(const std::string& keys)
+{
+    RunOrFail({"xdotool", "key", keys});
+}
+
+// Another program's own connection to the display.
+class OtherClient {
+public:
+    OtherClient() : display_(XOpenDisplay(nullptr)) {}
+    ~OtherClient() { XCloseDisplay(display_); }
+
+    // True when the server granted the grab; false when some client holds the combination.
+    bool Grab(KeySym sym, unsigned mask)
+    {
+        refused_ = false;
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
+            refused_ = refused_ || error->error_code == BadAccess;
+            return 0;
+        });
+        XGrabKey(display_, XKeysymToKeycode(display_, sym), mask, DefaultRootWindow(display_), False,
+            GrabModeAsync, GrabModeAsync);
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        if (refused_)
+            return false;
+        XUngrabKey(display_, XKeysymToKeycode(display_, sym), mask, DefaultRootWindow(display_));
+        XSync(display_, False);
+        return true;
+    }
+
+    void Hold(KeySym sym, unsigned mask)
+    {
+        XGrabKey(display_, XKeysymToKeycode(display_, sym), mask, DefaultRootWindow(display_), False,
+            GrabModeAsync, GrabModeAsync);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+    static inline bool refused_ = false;
+};
+
+// A window of another program, which holds the keyboard focus.
+class FocusedOtherWindow {
+public:
+    FocusedOtherWindow()
+        : process_({"/usr/bin/xmessage", "-name", "otherprogram", "another program"}, folder_ / "xmessage.txt", {})
+    {
+        const ProcessResult found = RunProcess({"xdotool", "search", "--sync", "--classname", "otherprogram"});
+        id_ = found.output.substr(0, found.output.find('\n'));
+        RunOrFail({"xdotool", "windowfocus", "--sync", id_});
+    }
+
+    bool HasFocus() const { return RunProcess({"xdotool", "getwindowfocus"}).output == id_ + "\n"; }
+
+private:
+    TempFolder folder_;
+    ProgramProcess process_;
+    std::string id_;
+};
+
+// The commands the dispatcher ran, from the window's start to the end of the test.
+class SeenCommands {
+public:
+    SeenCommands() { SetCommandObserver([this](int id, CommandArea) { ids.push_back(id); }); }
+    ~SeenCommands() { SetCommandObserver({}); }
+    std::vector<int> ids;
+};
+
+void UseBindings(bool enabled, std::vector<HotkeyBinding> bindings)
+{
+    HotkeysEnabled = enabled;
+    HotkeyBindings = std::move(bindings);
+}
+
+class GlobalHotkeys : public testing::Test {
+protected:
+    ~GlobalHotkeys() override { UseBindings(true, {}); }
+};
+
+} // namespace
+
+TEST_F(GlobalHotkeys, AComboPressedWhileAnotherProgramHasTheFocusRunsItsCommand)
+{
+    SpeechCapture capture;
+    ASSERT_EQ(capture.StartError(), "");
+    UseBindings(true, {{TakeNextHotkeyId(), MOD_CONTROL | MOD_ALT, 'U', VolumeUpRow}});
+    OpenWindow open;
+    PlaybackVolume = 0.5f;
+    SpeakVolumeChanges = true;
+    FocusedOtherWindow other;
+    ASSERT_TRUE(other.HasFocus());
+
+    Press("ctrl+alt+u");
+    EXPECT_TRUE(PumpUntil([&] { return capture.Lines().size() == 1; }));
+    EXPECT_EQ(capture.Lines(), std::vector<std::string> {"say Volume 52%"});
+    EXPECT_TRUE(other.HasFocus());
+}
+
+// Caps Lock and Num Lock add modifier bits of their own to every key; the combination must work
+// in each state, and only with its own modifiers.
+TEST_F(GlobalHotkeys, WorksInEveryLockStateAndOnlyWithItsModifiers)
+{
+    UseBindings(true, {{TakeNextHotkeyId(), MOD_CONTROL | MOD_SHIFT, VK_F5, SpeakElapsedRow}});
+    OpenWindow open;
+    SeenCommands seen;
+    FocusedOtherWindow other;
+    const std::vector<std::string> lockStates[] = {{}, {"Caps_Lock"}, {"Num_Lock"}, {"Caps_Lock", "Num_Lock"}};
+    for (const std::vector<std::string>& locks : lockStates) {
+        for (const std::string& lock : locks)
+            Press(lock);
+        seen.ids.clear();
+        Press("ctrl+F5");
+        Press("ctrl+shift+F5");
+        EXPECT_TRUE(PumpUntil([&] { return !seen.ids.empty(); })) << locks.size();
+        PumpFor(100ms);
+        EXPECT_EQ(seen.ids, std::vector<int> {IDM_SPEAK_ELAPSED}) << locks.size();
+        for (const std::string& lock : locks)
+            Press(lock);
+    }
+}
+
+TEST_F(GlobalHotkeys, MediaKeysPostTheTransportCommands)
+{
+    UseBindings(true, {});
+    OpenWindow open;
+    SeenCommands seen;
+    Press("XF86AudioStop");
+    Press("XF86AudioNext");
+    EXPECT_TRUE(PumpUntil([&] { return seen.ids.size() == 2; }));
+    EXPECT_EQ(seen.ids, (std::vector<int> {IDM_STOP, IDM_NEXT_TRACK}));
+}
+
+// A combination that another program holds, in any lock state, cannot be had: the binding does
+// nothing, and no variant stays grabbed by this program.
+TEST_F(GlobalHotkeys, ACombinationAnotherProgramHoldsFailsWhole)
+{
+    OtherClient holder;
+    holder.Hold(XK_F9, ControlMask | Mod1Mask | LockMask);
+    UseBindings(true, {{TakeNextHotkeyId(), MOD_CONTROL | MOD_ALT, VK_F9, SpeakElapsedRow}});
+    OpenWindow open;
+    SeenCommands seen;
+    EXPECT_FALSE(GrabHotkey(TakeNextHotkeyId(), MOD_CONTROL | MOD_ALT, VK_F9));
+
+    OtherClient other;
+    EXPECT_TRUE(other.Grab(XK_F9, ControlMask | Mod1Mask));
+    Press("ctrl+alt+F9");
+    PumpFor(300ms);
+    EXPECT_TRUE(seen.ids.empty());
+}
+
+TEST_F(GlobalHotkeys, UnregisteringReleasesEveryKeyToOtherPrograms)
+{
+    UseBindings(true, {{TakeNextHotkeyId(), MOD_CONTROL | MOD_ALT, VK_F9, SpeakElapsedRow}});
+    OpenWindow open;
+    OtherClient other;
+    EXPECT_FALSE(other.Grab(XK_F9, ControlMask | Mod1Mask));
+    EXPECT_FALSE(other.Grab(XK_F9, ControlMask | Mod1Mask | LockMask));
+    EXPECT_FALSE(other.Grab(XF86XK_AudioPlay, 0));
+
+    UnregisterGlobalHotkeys();
+    EXPECT_TRUE(other.Grab(XK_F9, ControlMask | Mod1Mask));
+    EXPECT_TRUE(other.Grab(XK_F9, ControlMask | Mod1Mask | LockMask));
+    EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
+
+    RegisterGlobalHotkeys();
+    EXPECT_FALSE(other.Grab(XK_F9, ControlMask | Mod1Mask));
+    open.CloseAndWait();
+    EXPECT_TRUE(other.Grab(XK_F9, ControlMask | Mod1Mask));
+    EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
+}
+
+// The switch governs the media keys as it does the bindings: off at start, or turned off, this
+// program holds no key, and neither adding nor editing a binding grabs one.
+TEST_F(GlobalHotkeys, TheSwitchGovernsMediaKeysAndBindingsAlike)
+{
+    UseBindings(false, {{TakeNextHotkeyId(), MOD_CONTROL | MOD_ALT, VK_F9, SpeakElapsedRow}});
+    OpenWindow open;
+    OtherClient other;
+    EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_TRUE(other.Grab(XK_F9, ControlMask | Mod1Mask));
+
+    AddHotkeyBinding(MOD_CONTROL, VK_F5, VolumeUpRow);
+    EditHotkeyBinding(0, MOD_SHIFT | MOD_ALT, VK_F9, VolumeUpRow);
+    EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_TRUE(other.Grab(XK_F5, ControlMask));
+    EXPECT_TRUE(other.Grab(XK_F9, ShiftMask | Mod1Mask));
+
+    SetHotkeysEnabled(true);
+    EXPECT_FALSE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_FALSE(other.Grab(XK_F5, ControlMask));
+    EXPECT_FALSE(other.Grab(XK_F9, ShiftMask | Mod1Mask));
+    SetHotkeysEnabled(false);
+    EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_TRUE(other.Grab(XK_F5, ControlMask));
+}
+
+// Each change on the Global Hotkeys page is saved at once, with the codes it was given.
+TEST_F(GlobalHotkeys, EditingButtonsSaveAtOnce)
+{
+    UseBindings(true, {});
+    OpenWindow open;
+    OtherClient other;
+    AddHotkeyBinding(MOD_CONTROL | MOD_ALT, 'P', 0);
+    AddHotkeyBinding(MOD_CONTROL | MOD_SHIFT, VK_F5, SpeakElapsedRow);
+    EXPECT_FALSE(other.Grab(XK_F5, ControlMask | ShiftMask));
+    EditHotkeyBinding(1, MOD_CONTROL | MOD_SHIFT, VK_F9, SpeakElapsedRow);
+    EXPECT_TRUE(other.Grab(XK_F5, ControlMask | ShiftMask));
+    EXPECT_FALSE(other.Grab(XK_F9, ControlMask | ShiftMask));
+    RemoveHotkeyBinding(0);
+    RemoveHotkeyBinding(5);
+    const std::string saved = ReadFileBytes(open.SettingsFile());
+    EXPECT_NE(saved.find("[Hotkeys]\nEnabled=1\nCount=1\nHotkey0=6,120,13\nHotkey1=6,120,13\n"), std::string::npos) << saved;
+
+    RemoveHotkeyBinding(0);
+    EXPECT_TRUE(other.Grab(XK_F9, ControlMask | ShiftMask));
+    EXPECT_NE(ReadFileBytes(open.SettingsFile()).find("Count=0\n"), std::string::npos);
+}
