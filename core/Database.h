@@ -119,9 +119,9 @@ int DbAddScheduledEvent(const std::wstring& name, ScheduleAction action, Schedul
     bool enabled, int duration, StopAction stopAction);
 // By scheduled time, with list texts ("[On] News - Record @ 2024-05-01 07:00 (Daily) [30 min]").
 std::vector<ScheduledEvent> DbLoadScheduledEvents();
-// The enabled events whose time has come and that have not run since it was set, by scheduled
-// time, without list texts.
-std::vector<ScheduledEvent> DbLoadDueScheduledEvents();
+// The enabled events whose time has come by now and that have not run since it was set, by
+// scheduled time, without list texts.
+std::vector<ScheduledEvent> DbLoadDueScheduledEvents(std::int64_t now);
 // Sets everything but the last run time.
 bool DbUpdateScheduledEvent(int id, const std::wstring& name, ScheduleAction action, ScheduleSource sourceType,
     const std::wstring& sourcePath, int radioStationId, std::int64_t scheduledTime, RepeatType repeatType,

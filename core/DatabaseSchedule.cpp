@@ -107,13 +107,13 @@ std::vector<ScheduledEvent> DbLoadScheduledEvents()
     return events;
 }
 
-std::vector<ScheduledEvent> DbLoadDueScheduledEvents()
+std::vector<ScheduledEvent> DbLoadDueScheduledEvents(std::int64_t now)
 {
     DbStatement query("SELECT id, name, action, source_type, source_path, radio_station_id, scheduled_time, "
                       "repeat_type, enabled, last_run, duration, stop_action FROM scheduled_events "
                       "WHERE enabled = 1 AND scheduled_time <= ? AND last_run < scheduled_time "
                       "ORDER BY scheduled_time, id",
-        DbNow());
+        now);
     return LoadEvents(query);
 }
 

@@ -1,7 +1,124 @@
 #include "online/Scheduler.h"
 
-void ShowSchedulerDialog(wxWindow*) {}
+#include "core/Database.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "effects/EffectsChain.h"
+#include "online/ScheduleTimes.h"
+#include "playback/MediaOpen.h"
+#include "playback/PlayTrack.h"
+#include "playback/Recording.h"
+#include "playback/Transport.h"
 
-void FireDueScheduledEvents() {}
+namespace {
 
-void EndScheduledEvent() {}
+// The event whose duration runs: its stop action and its end; a later event with a duration
+// replaces it.
+StopAction PendingStopAction = StopActionBoth;
+std::optional<std::int64_t> EndTime;
+// Set with Muted by a Record event, cleared with it when the duration ends.
+bool ScheduleUnmutePending = false;
+
+bool Busy()
+{
+    return IsChangingTrack || IsOpening;
+}
+
+void PlayOnly(const ScheduledEvent& event)
+{
+    ReplacePlaylistAndPlay({event.sourcePath}, 0, true);
+}
+
+void StartRecordingUnlessRunning()
+{
+    if (!IsRecording)
+        ToggleRecording();
+}
+
+// False for an action this program does not know: such an event starts nothing.
+bool StartEvent(const ScheduledEvent& event)
+{
+    switch (event.action) {
+    case ScheduleActionPlay:
+        PlayOnly(event);
+        return true;
+    case ScheduleActionRecord:
+        Muted = true;
+        ScheduleUnmutePending = true;
+        PlayOnly(event);
+        StartRecordingUnlessRunning();
+        return true;
+    case ScheduleActionPlayRecord:
+        PlayOnly(event);
+        StartRecordingUnlessRunning();
+        return true;
+    }
+    return false;
+}
+
+void MoveToNextTime(const ScheduledEvent& event, std::int64_t now)
+{
+    if (event.repeatType == RepeatTypeOnce)
+        DbSetScheduledEventEnabled(event.id, false);
+    else
+        DbSetScheduledEventTime(event.id, NextOccurrenceAfter(event.scheduledTime, event.repeatType, now));
+}
+
+void FireEvent(const ScheduledEvent& event, std::int64_t now)
+{
+    DbSetScheduledEventLastRun(event.id, now);
+    if (StartEvent(event) && event.duration > 0) {
+        PendingStopAction = event.stopAction;
+        EndTime = now + std::int64_t{event.duration} * 60;
+    }
+    SpeakWide(Translate("Scheduled event:") + L" " + event.name, true);
+    MoveToNextTime(event, now);
+}
+
+void StopByPendingAction()
+{
+    switch (PendingStopAction) {
+    case StopActionBoth:
+        StopPlayback();
+        StopRecording();
+        SpeakWide(Translate("Scheduled event ended"), true);
+        break;
+    case StopActionPlaybackOnly:
+        StopPlayback();
+        SpeakWide(Translate("Scheduled playback ended"), true);
+        break;
+    case StopActionRecordingOnly:
+        if (IsRecording) {
+            StopRecording();
+            SpeakWide(Translate("Scheduled recording ended"), true);
+        }
+        break;
+    }
+}
+
+} // namespace
+
+void FireDueScheduledEvents(std::int64_t now)
+{
+    if (Busy())
+        return;
+    for (const ScheduledEvent& event : DbLoadDueScheduledEvents(now))
+        FireEvent(event, now);
+}
+
+std::optional<std::int64_t> ScheduledEventEnd()
+{
+    return EndTime;
+}
+
+void EndScheduledEventIfDue(std::int64_t now)
+{
+    if (!EndTime || *EndTime > now || Busy())
+        return;
+    EndTime.reset();
+    if (ScheduleUnmutePending) {
+        ScheduleUnmutePending = false;
+        Muted = false;
+    }
+    StopByPendingAction();
+}

@@ -3,7 +3,7 @@
 
 #include "online/PodcastsDialog.h"
 #include "online/ui/RadioDialog.h"
-#include "online/Scheduler.h"
+#include "online/ui/SchedulerDialog.h"
 #include "online/VideoSearch.h"
 #include "resources/CommandIds.h"
 #include "shell/MainWindow.h"

@@ -42,7 +42,9 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 MainWindow* MainWindowHandle = nullptr;
@@ -53,6 +55,7 @@ namespace {
 
 constexpr int StatusPeriodMs = 250;
 constexpr int SchedulerPeriodMs = 60000;
+constexpr std::int64_t ScheduleEndLongestWaitSeconds = 3600;
 constexpr int HideCursorDelayMs = 3000;
 
 ShutdownObserver& Observer()
@@ -270,9 +273,16 @@ void MainWindow::StartHandOverTimer(int milliseconds)
     handOverTimer_.StartOnce(milliseconds);
 }
 
-void MainWindow::StartScheduleEndTimer(int milliseconds)
+void MainWindow::ArmScheduleEndTimer()
 {
-    scheduleEndTimer_.StartOnce(milliseconds);
+    const std::optional<std::int64_t> end = ScheduledEventEnd();
+    if (!end) {
+        scheduleEndTimer_.Stop();
+        return;
+    }
+    // An end skipped while the track changed is tried again a second later.
+    const std::int64_t seconds = std::clamp<std::int64_t>(*end - std::time(nullptr), 1, ScheduleEndLongestWaitSeconds);
+    scheduleEndTimer_.StartOnce(static_cast<int>(seconds * 1000));
 }
 
 void MainWindow::StopTimers()
@@ -330,10 +340,14 @@ void MainWindow::OnTimer(wxTimerEvent& event)
     switch (event.GetId()) {
     case TIMER_STATUS: UpdateStatusBar(); break;
     case TIMER_HANDOVER: OnHandOverTimer(); break;
-    case TIMER_SCHEDULER: FireDueScheduledEvents(); break;
+    case TIMER_SCHEDULER:
+        FireDueScheduledEvents(std::time(nullptr));
+        ArmScheduleEndTimer();
+        break;
     case TIMER_SCHEDULE_END:
         scheduleEndTimer_.Stop();
-        EndScheduledEvent();
+        EndScheduledEventIfDue(std::time(nullptr));
+        ArmScheduleEndTimer();
         break;
     case TIMER_HIDE_CURSOR: OnHideCursorTimer(); break;
     default: break;

@@ -30,7 +30,9 @@ public:
     std::uint32_t CreationTick() const { return creationTick_; }
 
     void StartHandOverTimer(int milliseconds);
-    void StartScheduleEndTimer(int milliseconds);
+    // (Re)arms the end timer for the running scheduled event's end, at most an hour ahead, so
+    // that no end lies beyond a timer interval; stopped when none runs.
+    void ArmScheduleEndTimer();
 
     // Stops the timers that run for the window's whole life and the scheduler's end timer.
     void StopTimers();

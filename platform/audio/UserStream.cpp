@@ -38,6 +38,16 @@ public:
 
     std::uint64_t PositionFrames() override { return produced_; }
 
+    // Only the procedure knows what lies behind a position, so the start is the only one that
+    // can be set: it drops what is buffered for playback, and the procedure fills from there.
+    bool SeekFrames(std::uint64_t frame, bool) override
+    {
+        if (frame != 0)
+            return FailFalse(BASS_ERROR_NOTAVAIL);
+        produced_ = 0;
+        return true;
+    }
+
 private:
     STREAMPROC* proc_;
     void* user_;

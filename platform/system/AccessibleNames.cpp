@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -44,7 +45,36 @@ gboolean OnWidgetMapped(GSignalInvocationHint*, guint count, const GValue* value
     return TRUE;
 }
 
+// The focusable widgets at or below widget; the first one found comes first.
+void CollectFocusable(GtkWidget* widget, std::vector<GtkWidget*>& found)
+{
+    if (gtk_widget_get_can_focus(widget))
+        found.push_back(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child != nullptr; child = child->next)
+            CollectFocusable(GTK_WIDGET(child->data), found);
+        g_list_free(children);
+    }
+}
+
 } // namespace
+
+void TieLabel(void* gtkLabel, void* gtkControl, const std::string& name)
+{
+    if (gtkControl == nullptr || !GTK_IS_WIDGET(gtkControl))
+        return;
+    std::vector<GtkWidget*> focusable;
+    CollectFocusable(GTK_WIDGET(gtkControl), focusable);
+    // A combo box is read as one object, whatever takes its focus inside.
+    SetNameOf(gtk_widget_get_accessible(GTK_WIDGET(gtkControl)), name);
+    if (focusable.empty())
+        focusable.push_back(GTK_WIDGET(gtkControl));
+    if (gtkLabel != nullptr && GTK_IS_LABEL(gtkLabel))
+        gtk_label_set_mnemonic_widget(GTK_LABEL(gtkLabel), focusable.front());
+    for (GtkWidget* widget : focusable)
+        SetNameOf(gtk_widget_get_accessible(widget), name);
+}
 
 void SetAccessibleName(void* gtkWidget, const std::string& name)
 {

@@ -8,6 +8,11 @@
 // Names the widget (UTF-8), as a label would; an unchanged name raises no change event.
 void SetAccessibleName(void* gtkWidget, const std::string& name);
 
+// Ties a dialog's label to the control it names: the label's mnemonic moves the focus there, and
+// every focusable widget of the control (the tree view inside a list's scrolled window, the entry
+// and buttons of a composite picker) is named (UTF-8) as the label reads without its "&".
+void TieLabel(void* gtkLabel, void* gtkControl, const std::string& name);
+
 // Gives the widget the status-bar role, so "read status bar" finds it, and its fields' text as
 // its name (UTF-8), kept current by calling again with every change.
 void SetAccessibleStatusBar(void* gtkWidget, const std::string& text);

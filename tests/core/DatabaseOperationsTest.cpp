@@ -49,7 +49,7 @@ void ExpectEveryOperationFails()
     EXPECT_FALSE(DbResetPodcastOrder());
     EXPECT_EQ(AddEvent(L"e", 1), -1);
     EXPECT_TRUE(DbLoadScheduledEvents().empty());
-    EXPECT_TRUE(DbLoadDueScheduledEvents().empty());
+    EXPECT_TRUE(DbLoadDueScheduledEvents(Now()).empty());
     EXPECT_FALSE(DbUpdateScheduledEvent(1, L"e", ScheduleActionPlay, ScheduleSourceFile, L"/e", 0, 1, RepeatTypeOnce,
         true, 0, StopActionBoth));
     EXPECT_FALSE(DbSetScheduledEventEnabled(1, false));
@@ -252,16 +252,16 @@ TEST_F(OpenDatabase, DueEventsAreEnabledPastAndNotYetRunSinceTheirTime)
     const int ranAlready = AddEvent(L"ran already", now - 60);
     ASSERT_TRUE(DbSetScheduledEventLastRun(ranAlready, now - 60));
 
-    std::vector<ScheduledEvent> due = DbLoadDueScheduledEvents();
+    std::vector<ScheduledEvent> due = DbLoadDueScheduledEvents(Now());
     EXPECT_EQ(NamesOf(due), (Names { L"earlier", L"later" }));
     EXPECT_EQ(due[0].listText, L"");
 
     ASSERT_TRUE(DbSetScheduledEventLastRun(earlier, Now()));
-    EXPECT_EQ(NamesOf(DbLoadDueScheduledEvents()), (Names { L"later" }));
+    EXPECT_EQ(NamesOf(DbLoadDueScheduledEvents(Now())), (Names { L"later" }));
     // Moving a run event's time past its last run makes it due again once that time comes.
     ASSERT_TRUE(DbSetScheduledEventLastRun(later, now - 60));
     ASSERT_TRUE(DbSetScheduledEventTime(ranAlready, now - 30));
-    EXPECT_EQ(NamesOf(DbLoadDueScheduledEvents()), (Names { L"ran already" }));
+    EXPECT_EQ(NamesOf(DbLoadDueScheduledEvents(Now())), (Names { L"ran already" }));
 }
 
 TEST_F(OpenDatabase, SongHistorySkipsARepeatOfTheNewestTitleOnly)

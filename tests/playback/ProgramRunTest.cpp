@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/playback/PlaybackTestSupport.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -116,18 +119,29 @@ protected:
             playbacktest::MakeTone(folder_ / tone.name, tone.frequency, tone.seconds);
     }
 
+    fs::path NextCapture() { return folder_ / ("capture" + std::to_string(++runs_) + ".raw"); }
+
+    // The program started with the arguments, its audio going to the capture file.
+    std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& arguments, const fs::path& capture,
+        const std::vector<std::string>& more = {}) const
+    {
+        std::vector<std::string> argv{(folder_ / "app" / "larkspindle").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environment = PrivateSession(folder_.Path());
+        environment.insert(environment.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+        environment.insert(environment.end(), more.begin(), more.end());
+        return std::make_unique<ProgramProcess>(argv, folder_ / ("output" + std::to_string(runs_) + ".txt"), environment);
+    }
+
     // One run: starts the program with the arguments, lets it play until the captured audio,
     // without its gaps, has been loud for at least loudSeconds and quiet for a second after that
     // (or, with stopEarly, until it has been loud that long), then closes the window and waits
     // for a clean end. Returns the captured left channel.
     std::vector<float> Run(const std::vector<std::string>& arguments, double loudSeconds, bool stopEarly = false)
     {
-        const fs::path capture = folder_ / ("capture" + std::to_string(++runs_) + ".raw");
-        std::vector<std::string> argv{(folder_ / "app" / "larkspindle").string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = PrivateSession(folder_.Path());
-        environment.insert(environment.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
-        ProgramProcess program(argv, folder_ / ("output" + std::to_string(runs_) + ".txt"), environment);
+        const fs::path capture = NextCapture();
+        std::unique_ptr<ProgramProcess> started = Start(arguments, capture);
+        ProgramProcess& program = *started;
         const auto heard = [&] {
             const std::vector<float> left = CapturedLeft(capture);
             const bool quietAfter = left.size() - FindLoudSpan(left).last > Rate;
@@ -326,4 +340,97 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ProgramRunKind,
     testing::Values(KindRun{"Sonic", "[Advanced]\nTempoAlgorithm=1\n"},
         KindRun{"RubberBand", "[Advanced]\nTempoAlgorithm=2\n"},
         KindRun{"RubberBandCheaper", "[Advanced]\nTempoAlgorithm=2\n[Signalsmith]\nPreset=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+constexpr size_t BlockFrames = 882; // 20 ms
+// The fixture's frequency rises by 100 Hz each second from 200 Hz, so a block's frequency tells
+// the source position it came from.
+double SweepPosition(double frequency)
+{
+    return (frequency - 200) / 100;
+}
+
+// The source position of each loud 20 ms block from one sample on; quiet blocks (underruns of a
+// busy machine) are left out. Pairs of block start and position.
+std::vector<std::pair<size_t, double>> BlockPositions(const std::vector<float>& left, size_t from)
+{
+    std::vector<std::pair<size_t, double>> positions;
+    for (size_t at = from; at + BlockFrames <= left.size(); at += BlockFrames) {
+        double energy = 0;
+        for (size_t i = at; i < at + BlockFrames; ++i)
+            energy += left[i] * left[i];
+        if (energy / BlockFrames < 0.05 * 0.05)
+            continue;
+        positions.emplace_back(at, SweepPosition(FrequencyBetween(left, at, at + BlockFrames)));
+    }
+    return positions;
+}
+
+// Each position the median of it and its two neighbours on either side, so that a block made odd
+// by an underrun or a stretcher's transient does not count as a jump.
+std::vector<std::pair<size_t, double>> Smoothed(const std::vector<std::pair<size_t, double>>& blocks)
+{
+    std::vector<std::pair<size_t, double>> smoothed;
+    for (size_t i = 2; i + 2 < blocks.size(); ++i) {
+        std::vector<double> window;
+        for (size_t j = i - 2; j <= i + 2; ++j)
+            window.push_back(blocks[j].second);
+        std::nth_element(window.begin(), window.begin() + 2, window.end());
+        smoothed.emplace_back(blocks[i].first, window[2]);
+    }
+    return smoothed;
+}
+
+class ProgramRunSeek : public ProgramRun, public testing::WithParamInterface<KindRun> {};
+
+} // namespace
+
+// Seeking forward while stretched to twice the tempo, with a two-second buffer: the old position
+// plays on only until the new one is buffered, then the new one is heard, and nothing from
+// before the seek comes after it.
+TEST_P(ProgramRunSeek, AfterASeekWhileStretchedOnlyTheNewPositionIsHeard)
+{
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", Media("sweep.flac"), "synth", "30", "sine", "200:3200", "vol",
+        "0.5"});
+    WriteSettings(std::string("Tempo=100\n[Advanced]\nBufferSize=2000\n") + GetParam().settings);
+    const PrivateDisplay display;
+    ASSERT_EQ(display.StartError(), "");
+    const fs::path capture = NextCapture();
+    std::unique_ptr<ProgramProcess> program = Start({Media("sweep.flac")}, capture, {display.Variable()});
+    const auto loudFor = [&](double seconds) {
+        return WaitUntil([&] { return FindLoudSpan(playbacktest::WithoutGaps(CapturedLeft(capture))).Seconds() >= seconds; },
+            60s);
+    };
+    display.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name", "^Larkspindle",
+        "windowfocus", "--sync", "%1"});
+    ASSERT_TRUE(loudFor(1)) << program->Output();
+    display.Xdotool({"key", "Right"});
+    const size_t pressedAt = CapturedLeft(capture).size();
+    ASSERT_TRUE(loudFor(4)) << program->Output();
+    EXPECT_EQ(display.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+
+    const std::vector<std::pair<size_t, double>> blocks = Smoothed(BlockPositions(CapturedLeft(capture), 0));
+    size_t jump = 0;
+    for (size_t i = 3; i + 3 < blocks.size() && jump == 0; ++i) {
+        if (blocks[i].second > blocks[i - 1].second + 1)
+            jump = i;
+    }
+    ASSERT_GT(jump, 0u) << "no seek was heard";
+    // Beyond the blocks whose median window spans the jump.
+    const std::pair<size_t, double> lastOld = blocks[jump - 3];
+    const std::pair<size_t, double> firstNew = blocks[jump + 3];
+    // Five seconds on from where the key was pressed, less the little the old position played
+    // on; the stretchers that read ahead seek from where they read, further still.
+    EXPECT_GT(firstNew.second - lastOld.second, 3.5);
+    for (size_t i = jump + 3; i < blocks.size(); ++i)
+        ASSERT_GT(blocks[i].second, firstNew.second - 1) << "old audio at " << blocks[i].first / Rate << " s";
+    // The old position stopped well before its two buffered seconds had been heard.
+    EXPECT_LT((double(blocks[jump].first) - double(pressedAt)) / Rate, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProgramRunSeek,
+    testing::Values(KindRun{"SoundTouch", ""}, KindRun{"Sonic", "TempoAlgorithm=1\n"},
+        KindRun{"RubberBand", "TempoAlgorithm=2\n"}),
     [](const auto& info) { return std::string(info.param.name); });

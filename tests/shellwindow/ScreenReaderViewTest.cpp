@@ -1,5 +1,6 @@
 // What a screen reader reads of the real program over AT-SPI: the status bar's fields, and a name
 // on every object that can take the focus, in the main window and in a message box.
+#include "tests/support/AccessibleTree.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
@@ -19,52 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct AccessibleObject {
-    std::string role;
-    bool focusable = false;
-    std::string name;
-};
-
-// The tree as tests/support/accessible_tree.py prints it (Debian's own python3 has pyatspi).
-std::vector<AccessibleObject> AccessibleTree(pid_t pid)
-{
-    const ProcessResult dump = RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
-        std::to_string(pid)});
-    std::vector<AccessibleObject> objects;
-    std::istringstream lines(dump.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string depth, focusable;
-        AccessibleObject object;
-        if (std::getline(fields, depth, '\t') && std::getline(fields, object.role, '\t') && std::getline(fields, focusable, '\t')) {
-            std::getline(fields, object.name);
-            object.focusable = focusable == "1";
-            objects.push_back(object);
-        }
-    }
-    return objects;
-}
-
-std::string NameOfRole(const std::vector<AccessibleObject>& tree, const std::string& role)
-{
-    for (const AccessibleObject& object : tree) {
-        if (object.role == role)
-            return object.name;
-    }
-    return {};
-}
-
-std::string UnnamedFocusable(const std::vector<AccessibleObject>& tree)
-{
-    std::string unnamed;
-    for (const AccessibleObject& object : tree) {
-        if (object.focusable && object.name.empty())
-            unnamed += object.role + "; ";
-    }
-    return unnamed;
-}
-
 class ReadByScreenReader : public testing::Test {
 protected:
     void SetUp() override
@@ -83,19 +38,6 @@ protected:
             folder_ / "output.txt", environment);
     }
 
-    // Polls the tree until the condition holds, at most 20 seconds; the last tree read.
-    static std::vector<AccessibleObject> TreeWhen(pid_t pid, const std::function<bool(const std::vector<AccessibleObject>&)>& condition)
-    {
-        std::vector<AccessibleObject> tree;
-        for (int i = 0; i < 100; ++i) {
-            tree = AccessibleTree(pid);
-            if (condition(tree))
-                break;
-            std::this_thread::sleep_for(200ms);
-        }
-        return tree;
-    }
-
     TempFolder folder_;
 };
 
@@ -104,12 +46,12 @@ TEST_F(ReadByScreenReader, TheStatusBarReadsTimeVolumeAndStateAndFollowsPlayback
     const std::string tone = (folder_ / "tone.wav").string();
     RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "20", "sine", "440"});
     auto program = Start(tone);
-    auto tree = TreeWhen(program->Pid(), [](const auto& objects) {
+    auto tree = AccessibleTreeWhen(program->Pid(), [](const auto& objects) {
         return NameOfRole(objects, "status bar").find("Playing") != std::string::npos;
     });
     const std::string first = NameOfRole(tree, "status bar");
     EXPECT_NE(first.find(" / 0:20, Vol: 100%, Playing"), std::string::npos) << first << "\n" << program->Output();
-    tree = TreeWhen(program->Pid(), [&](const auto& objects) {
+    tree = AccessibleTreeWhen(program->Pid(), [&](const auto& objects) {
         const std::string now = NameOfRole(objects, "status bar");
         return !now.empty() && now != first;
     });
@@ -122,7 +64,7 @@ TEST_F(ReadByScreenReader, EveryFocusableObjectOfTheWindowAndAMessageBoxHasAName
     const std::string tone = (folder_ / "tone.wav").string();
     RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "20", "sine", "440"});
     auto playing = Start(tone);
-    auto tree = TreeWhen(playing->Pid(), [](const auto& objects) { return !NameOfRole(objects, "status bar").empty(); });
+    auto tree = AccessibleTreeWhen(playing->Pid(), [](const auto& objects) { return !NameOfRole(objects, "status bar").empty(); });
     EXPECT_EQ(NameOfRole(tree, "frame"), "Larkspindle - tone.wav");
     EXPECT_EQ(UnnamedFocusable(tree), "");
     EXPECT_EQ(playing->CloseWindowAndWait(30s), 0) << playing->Output();
@@ -130,7 +72,7 @@ TEST_F(ReadByScreenReader, EveryFocusableObjectOfTheWindowAndAMessageBoxHasAName
     const std::string corrupt = (folder_ / "corrupt.mp3").string();
     WriteFileBytes(corrupt, std::string(4000, '\x5a'));
     auto failing = Start(corrupt);
-    tree = TreeWhen(failing->Pid(), [](const auto& objects) { return !NameOfRole(objects, "push button").empty(); });
+    tree = AccessibleTreeWhen(failing->Pid(), [](const auto& objects) { return !NameOfRole(objects, "push button").empty(); });
     EXPECT_EQ(NameOfRole(tree, "alert"), "Error");
     EXPECT_EQ(UnnamedFocusable(tree), "");
 }

@@ -1,0 +1,12 @@
+#pragma once
+// Labels tied to their controls for the screen reader (platform/system/AccessibleNames.h).
+#include <wx/string.h>
+
+class wxStaticText;
+class wxWindow;
+
+// The label's text without its "&" names every focusable part of the control, and the label's
+// mnemonic moves the focus there.
+void TieLabel(wxStaticText* label, wxWindow* control);
+// Names a control that has no label of its own.
+void NameControl(wxWindow* control, const wxString& text);

@@ -1,0 +1,185 @@
+// The Scheduler dialogs of the real program, driven from the keyboard alone (xdotool) and read as
+// a screen reader reads them (AT-SPI): adding, editing, enabling and removing events, a name on
+// every control that takes the focus, and the events still there after a restart.
+#include "tests/support/AccessibleTree.h"
+#include "tests/support/PrivateDisplay.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Tree = std::vector<AccessibleObject>;
+
+// The list lines of the Scheduler dialog as the screen reader reads them.
+std::vector<std::string> ScheduleLines(const Tree& tree)
+{
+    std::vector<std::string> lines;
+    for (const AccessibleObject& object : tree) {
+        if (object.role == "table cell" && (object.name.starts_with("[On] ") || object.name.starts_with("[Off] ")))
+            lines.push_back(object.name);
+    }
+    return lines;
+}
+
+bool HasLineStarting(const Tree& tree, const std::string& start)
+{
+    for (const std::string& line : ScheduleLines(tree)) {
+        if (line.starts_with(start))
+            return true;
+    }
+    return false;
+}
+
+struct StoredEvent {
+    std::string name;
+    std::string path;
+    bool enabled;
+};
+
+class SchedulerDialogs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(display_.StartError(), "");
+        fs::create_directories(folder_ / "app");
+        fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
+        WriteFileBytes(folder_ / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+        RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", Tone(), "synth", "1", "sine", "440"});
+    }
+
+    std::string Tone() const { return (folder_ / "tone.wav").string(); }
+
+    std::unique_ptr<ProgramProcess> Start()
+    {
+        // The accessibility tree is read over the test session's bus, so the program joins it.
+        std::vector<std::string> environment = PrivateSession(folder_ / "session");
+        std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
+        environment.push_back(display_.Variable());
+        auto program = std::make_unique<ProgramProcess>(std::vector<std::string>{(folder_ / "app" / "larkspindle").string()},
+            folder_ / "output.txt", environment);
+        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name",
+            "^Larkspindle", "windowfocus", "--sync", "%1"});
+        return program;
+    }
+
+    // Keys to whatever has the focus, then the tree once the condition holds.
+    Tree Press(pid_t pid, std::vector<std::string> keys, const std::function<bool(const Tree&)>& until)
+    {
+        keys.insert(keys.begin(), {"key", "--delay", "100"});
+        display_.Xdotool(keys);
+        return AccessibleTreeWhen(pid, until);
+    }
+
+    Tree Type(pid_t pid, const std::string& text, const std::function<bool(const Tree&)>& until)
+    {
+        display_.Xdotool({"type", "--delay", "20", text});
+        return AccessibleTreeWhen(pid, until);
+    }
+
+    std::vector<StoredEvent> Stored() const
+    {
+        std::vector<StoredEvent> events;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((folder_ / "app" / "Larkspindle.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT name, source_path, enabled FROM scheduled_events ORDER BY id", -1, &statement, nullptr);
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                events.push_back({reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)), sqlite3_column_int(statement, 2) != 0});
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return events;
+    }
+
+    PrivateDisplay display_;
+    TempFolder folder_;
+};
+
+// Dialogs are read as frames.
+const auto SchedulerOpen = [](const Tree& tree) { return HasObject(tree, "frame", "Scheduler"); };
+const auto AddOpen = [](const Tree& tree) { return HasObject(tree, "frame", "Add Scheduled Event"); };
+const auto EditOpen = [](const Tree& tree) { return HasObject(tree, "frame", "Edit Scheduled Event"); };
+
+TEST_F(SchedulerDialogs, EventsAreAddedEditedToggledAndRemovedFromTheKeyboardAndSurviveARestart)
+{
+    auto program = Start();
+    const pid_t pid = program->Pid();
+    Tree tree = Press(pid, {"ctrl+s"}, SchedulerOpen);
+    ASSERT_TRUE(SchedulerOpen(tree)) << program->Output();
+    EXPECT_EQ(UnnamedFocusable(tree), "");
+    bool listNamed = false;
+    for (const AccessibleObject& object : tree)
+        listNamed = listNamed || (object.focusable && object.name == "Scheduled events (Enter = toggle, Delete = remove, Escape = close):");
+    EXPECT_TRUE(listNamed);
+
+    tree = Press(pid, {"alt+a"}, AddOpen);
+    ASSERT_TRUE(AddOpen(tree));
+    EXPECT_EQ(UnnamedFocusable(tree), "");
+    // Each label names its control too (a combo box is read as one object, not focusable itself).
+    for (const char* name : {"Name:", "Action:", "Source:", "File:", "Date:", "Time:", "Repeat:", "Duration:", "Stop:"}) {
+        bool found = false;
+        for (const AccessibleObject& object : tree)
+            found = found || (object.role != "label" && object.name == name);
+        EXPECT_TRUE(found) << name;
+    }
+    // The focus starts on the name; an empty name keeps the dialog open with its warning.
+    tree = Press(pid, {"Return"}, [](const Tree& t) { return HasObject(t, "label", "Please enter a name."); });
+    ASSERT_TRUE(HasObject(tree, "label", "Please enter a name.")) << program->Output();
+    tree = Press(pid, {"Return"}, [](const Tree& t) { return !HasObject(t, "label", "Please enter a name."); });
+    Type(pid, "News", [](const Tree&) { return true; });
+    Press(pid, {"alt+f"}, [](const Tree&) { return true; });
+    Type(pid, Tone(), [](const Tree&) { return true; });
+    tree = Press(pid, {"Return"}, [](const Tree& t) { return HasLineStarting(t, "[On] News - Play @ "); });
+    ASSERT_TRUE(HasLineStarting(tree, "[On] News - Play @ ")) << program->Output();
+
+    tree = Press(pid, {"alt+e"}, EditOpen);
+    ASSERT_TRUE(EditOpen(tree));
+    Press(pid, {"ctrl+a"}, [](const Tree&) { return true; });
+    Type(pid, "Evening news", [](const Tree&) { return true; });
+    tree = Press(pid, {"Return"}, [](const Tree& t) { return HasLineStarting(t, "[On] Evening news - Play @ "); });
+    ASSERT_TRUE(HasLineStarting(tree, "[On] Evening news - Play @ ")) << program->Output();
+
+    // Enter on the line turns it off; a second event, then Delete on the first line removes it.
+    tree = Press(pid, {"Return"}, [](const Tree& t) { return HasLineStarting(t, "[Off] Evening news"); });
+    ASSERT_TRUE(HasLineStarting(tree, "[Off] Evening news"));
+    Press(pid, {"alt+a"}, AddOpen);
+    Type(pid, "Second", [](const Tree&) { return true; });
+    Press(pid, {"alt+f"}, [](const Tree&) { return true; });
+    Type(pid, Tone(), [](const Tree&) { return true; });
+    tree = Press(pid, {"Return"}, [](const Tree& t) { return ScheduleLines(t).size() == 2; });
+    ASSERT_EQ(ScheduleLines(tree).size(), 2u);
+    const std::string removed = ScheduleLines(tree).front();
+    tree = Press(pid, {"Delete"}, [](const Tree& t) { return ScheduleLines(t).size() == 1; });
+    ASSERT_EQ(ScheduleLines(tree).size(), 1u);
+    const std::string kept = ScheduleLines(tree).front();
+    EXPECT_NE(kept, removed);
+
+    tree = Press(pid, {"Escape"}, [](const Tree& t) { return !SchedulerOpen(t); });
+    EXPECT_FALSE(SchedulerOpen(tree));
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    const std::vector<StoredEvent> stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].path, Tone());
+    EXPECT_NE(kept.find(stored[0].name), std::string::npos) << kept;
+
+    auto again = Start();
+    tree = Press(again->Pid(), {"ctrl+s"}, SchedulerOpen);
+    EXPECT_EQ(ScheduleLines(tree), std::vector<std::string>{kept});
+    Press(again->Pid(), {"Escape"}, [](const Tree& t) { return !SchedulerOpen(t); });
+    EXPECT_EQ(display_.CloseWindowAndWait(*again, 30s), 0) << again->Output();
+}
+
+} // namespace

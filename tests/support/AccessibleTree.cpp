@@ -1,0 +1,68 @@
+#include "tests/support/AccessibleTree.h"
+
+#include "tests/support/RunProcess.h"
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+std::vector<AccessibleObject> AccessibleTree(pid_t pid)
+{
+    const ProcessResult dump = RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
+        std::to_string(pid)});
+    std::vector<AccessibleObject> objects;
+    std::istringstream lines(dump.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string depth, focusable;
+        AccessibleObject object;
+        if (std::getline(fields, depth, '\t') && std::getline(fields, object.role, '\t') && std::getline(fields, focusable, '\t')) {
+            std::getline(fields, object.name);
+            object.focusable = focusable == "1";
+            objects.push_back(object);
+        }
+    }
+    return objects;
+}
+
+std::vector<AccessibleObject> AccessibleTreeWhen(pid_t pid,
+    const std::function<bool(const std::vector<AccessibleObject>&)>& condition)
+{
+    std::vector<AccessibleObject> tree;
+    for (int i = 0; i < 100; ++i) {
+        tree = AccessibleTree(pid);
+        if (condition(tree))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return tree;
+}
+
+std::string NameOfRole(const std::vector<AccessibleObject>& tree, const std::string& role)
+{
+    for (const AccessibleObject& object : tree) {
+        if (object.role == role)
+            return object.name;
+    }
+    return {};
+}
+
+bool HasObject(const std::vector<AccessibleObject>& tree, const std::string& role, const std::string& name)
+{
+    for (const AccessibleObject& object : tree) {
+        if (object.role == role && object.name == name)
+            return true;
+    }
+    return false;
+}
+
+std::string UnnamedFocusable(const std::vector<AccessibleObject>& tree)
+{
+    std::string unnamed;
+    for (const AccessibleObject& object : tree) {
+        if (object.focusable && object.name.empty())
+            unnamed += object.role + "; ";
+    }
+    return unnamed;
+}

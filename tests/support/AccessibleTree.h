@@ -1,0 +1,26 @@
+#pragma once
+// What a screen reader reads of a process over AT-SPI, as tests/support/accessible_tree.py
+// prints it (Debian's own python3 has pyatspi). The process must be on the test session's bus.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct AccessibleObject {
+    std::string role;
+    bool focusable = false;
+    std::string name;
+};
+
+std::vector<AccessibleObject> AccessibleTree(pid_t pid);
+// Polls the tree until the condition holds, at most 20 seconds; the last tree read.
+std::vector<AccessibleObject> AccessibleTreeWhen(pid_t pid,
+    const std::function<bool(const std::vector<AccessibleObject>&)>& condition);
+
+// The name of the first object of the role, or "".
+std::string NameOfRole(const std::vector<AccessibleObject>& tree, const std::string& role);
+// True when an object of the role has exactly this name.
+bool HasObject(const std::vector<AccessibleObject>& tree, const std::string& role, const std::string& name);
+// The roles of the focusable objects without a name, each followed by "; ".
+std::string UnnamedFocusable(const std::vector<AccessibleObject>& tree);
