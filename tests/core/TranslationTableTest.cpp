@@ -130,7 +130,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 172 }, { "menus and dialogs", 241 }, { "dialog messages", 90 }
+        { "buttons", 13 }, { "messages", 172 }, { "menus and dialogs", 241 }, { "dialog messages", 91 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -141,7 +141,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 516u);
+    EXPECT_EQ(groupOfKey.size(), 517u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
