@@ -80,6 +80,8 @@ constexpr TranslationRow PlaylistAndEffectRows[] = {
     TRANSLATION_ROW("Save Playlist", L"Enregistrer la liste de lecture"),
     TRANSLATION_ROW("Playlist saved", L"Liste de lecture enregistrée"),
     TRANSLATION_ROW("Failed to save playlist.", L"Impossible d'enregistrer la liste de lecture."),
+    TRANSLATION_ROW("Enter the time as mm:ss, hh:mm:ss or seconds.",
+        L"Saisissez la position sous la forme mm:ss, hh:mm:ss ou en secondes."),
     TRANSLATION_ROW("Error", L"Erreur"),
     TRANSLATION_ROW("3D Audio Error", L"Erreur de l'audio 3D"),
     TRANSLATION_ROW("The impulse response is longer than 20 seconds and was not loaded.",

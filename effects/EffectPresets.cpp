@@ -146,6 +146,13 @@ std::wstring CleanPresetName(const std::wstring& name)
     return cut.substr(first, cut.find_last_not_of(L" \t") - first + 1);
 }
 
+std::wstring PresetNameFromPrompt(const std::wstring& typed)
+{
+    std::wstring name = CleanPresetName(typed);
+    std::replace_if(name.begin(), name.end(), [](wchar_t c) { return std::wcschr(L"[]=\r\n", c) != nullptr && c != 0; }, L'_');
+    return name;
+}
+
 const char* PresetNameRefusal(const std::wstring& name)
 {
     const bool unsafe = std::any_of(name.begin(), name.end(),

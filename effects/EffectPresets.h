@@ -18,6 +18,9 @@ bool SamePresetName(const std::wstring& a, const std::wstring& b);
 
 // A name as it is kept: without blanks and tabs at its ends, at most 127 characters.
 std::wstring CleanPresetName(const std::wstring& name);
+// The name typed into the Save Effect Preset prompt as it is offered for saving: cleaned, and
+// each "[", "]", "=", CR and LF replaced by "_".
+std::wstring PresetNameFromPrompt(const std::wstring& typed);
 // The English text (a translation key) of why a cleaned name cannot be kept, null when it can:
 // "[", "]", "=", ";", "/", "\" and control characters would change the settings file's layout.
 const char* PresetNameRefusal(const std::wstring& name);

@@ -21,6 +21,19 @@ void SetNameOf(AtkObject* accessible, const std::string& name)
         atk_object_set_name(accessible, name.c_str());
 }
 
+GtkWidget* FocusableWidget(void* gtkWidget)
+{
+    if (gtkWidget == nullptr || !GTK_IS_WIDGET(gtkWidget))
+        return nullptr;
+    GtkWidget* widget = GTK_WIDGET(gtkWidget);
+    if (GTK_IS_SCROLLED_WINDOW(widget)) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+        if (child != nullptr)
+            return child;
+    }
+    return widget;
+}
+
 void LeaveOutEmptyLabels(GtkWidget* child, gpointer)
 {
     if (!GTK_IS_LABEL(child))
@@ -80,6 +93,21 @@ void SetAccessibleName(void* gtkWidget, const std::string& name)
 {
     if (AtkObject* accessible = AccessibleOf(gtkWidget))
         SetNameOf(accessible, name);
+}
+
+void SetControlAccessibleName(void* gtkWidget, const std::string& name)
+{
+    SetAccessibleName(FocusableWidget(gtkWidget), name);
+}
+
+void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name)
+{
+    GtkWidget* control = FocusableWidget(gtkControl);
+    if (control == nullptr)
+        return;
+    if (gtkLabel != nullptr && GTK_IS_LABEL(gtkLabel))
+        gtk_label_set_mnemonic_widget(GTK_LABEL(gtkLabel), control);
+    SetAccessibleName(control, name);
 }
 
 void SetAccessibleStatusBar(void* gtkWidget, const std::string& text)

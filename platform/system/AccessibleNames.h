@@ -13,6 +13,15 @@ void SetAccessibleName(void* gtkWidget, const std::string& name);
 // and buttons of a composite picker) is named (UTF-8) as the label reads without its "&".
 void TieLabel(void* gtkLabel, void* gtkControl, const std::string& name);
 
+// Names a control (UTF-8). A scrolled window stands for the list or text view inside it, which is
+// what takes the focus.
+void SetControlAccessibleName(void* gtkWidget, const std::string& name);
+
+// Ties a label to the control it labels: the label's mnemonic moves the focus to the control,
+// the screen reader finds the labelled-by relation, and the control is named (UTF-8, without the
+// mnemonic). The control may be a scrolled window, as for SetControlAccessibleName.
+void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name);
+
 // Gives the widget the status-bar role, so "read status bar" finds it, and its fields' text as
 // its name (UTF-8), kept current by calling again with every change.
 void SetAccessibleStatusBar(void* gtkWidget, const std::string& text);

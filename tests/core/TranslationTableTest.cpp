@@ -130,7 +130,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 174 }, { "menus and dialogs", 241 }, { "dialog messages", 91 }
+        { "buttons", 13 }, { "messages", 174 }, { "menus and dialogs", 241 }, { "dialog messages", 92 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {

@@ -1,0 +1,10 @@
+#pragma once
+// The caret line of a multiple-selection list, apart from its selection. The toolkit's list box
+// keeps one (the line the arrow keys move from) but does not expose it; on GTK it is the tree
+// view's cursor. The widget argument is the list's GtkWidget (its scrolled window or its tree
+// view). User-interface thread only.
+
+// The caret's line, or -1 when there is none.
+int ListCaretLine(void* gtkList);
+// Puts the caret on the line without changing which lines are selected.
+void SetListCaretLine(void* gtkList, int line);

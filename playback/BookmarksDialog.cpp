@@ -1,3 +1,0 @@
-#include "playback/BookmarksDialog.h"
-
-void ShowBookmarks(wxWindow*) {}

@@ -1,6 +1,0 @@
-#pragma once
-// The modal bookmarks dialog.
-
-class wxWindow;
-
-void ShowBookmarks(wxWindow* owner);

@@ -1,0 +1,214 @@
+#include "playback/ui/PlaylistManagerDialog.h"
+
+#include "core/AppSettings.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "core/WindowPort.h"
+#include "playback/PlayTrack.h"
+#include "playback/Playlist.h"
+#include "playback/PlaylistFiles.h"
+#include "playback/PlaylistManager.h"
+#include "playback/ui/DialogBuilder.h"
+#include "playback/ui/OpenCommands.h"
+#include "platform/system/ListCaret.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class PlaylistManagerDialog {
+public:
+    explicit PlaylistManagerDialog(wxWindow* owner);
+    ~PlaylistManagerDialog();
+    void Run() { dialog_.ShowModal(); }
+
+private:
+    bool IsLine(int line) const { return line >= 0 && static_cast<size_t>(line) < Playlist.size(); }
+    int Caret() const { return ListCaretLine(list_->GetHandle()); }
+    std::vector<int> Selection() const;
+    void Fill(int current);
+    void MakeCurrent(int line);
+    void OnKey(wxKeyEvent& event);
+    bool OnAltKey(int key);
+    bool PlayCaretLine();
+    void RemoveSelected();
+    void SelectAll();
+    void Move(bool up);
+    void Paste();
+    void Save();
+    void Follow();
+
+    wxDialog dialog_;
+    wxListBox* list_ = nullptr;
+};
+
+PlaylistManagerDialog::PlaylistManagerDialog(wxWindow* owner)
+{
+    CreateDialogFromLayout(dialog_, owner, PlaylistManagerLayout());
+    dialog_.SetMinClientSize(wxSize(350, 200));
+    list_ = FindControl<wxListBox>(dialog_, IDC_PLAYLIST_LIST);
+    list_->Bind(wxEVT_KEY_DOWN, &PlaylistManagerDialog::OnKey, this);
+    list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { PlayCaretLine(); });
+    dialog_.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(); }, IDC_PLAYLIST_SAVE);
+    dialog_.Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        const wxSize client = ClientSizeInDialogUnits(dialog_);
+        if (!dialog_.IsIconized()) {
+            PlaceControl(dialog_, IDC_PLAYLIST_LIST, 7, 7, client.x - 14, client.y - 40);
+            PlaceControl(dialog_, IDC_PLAYLIST_SAVE, 7, client.y - 27, 50, 14);
+        }
+        event.Skip();
+    });
+    // Posted, so the caret moves once the change of item has finished; a call still queued when
+    // the dialog goes is dropped with it.
+    SetPlaylistFollowListener([this] { dialog_.CallAfter([this] { Follow(); }); });
+    Fill(CurrentTrackIndex);
+    list_->SetFocus();
+}
+
+PlaylistManagerDialog::~PlaylistManagerDialog()
+{
+    SetPlaylistFollowListener({});
+}
+
+std::vector<int> PlaylistManagerDialog::Selection() const
+{
+    wxArrayInt lines;
+    list_->GetSelections(lines);
+    std::vector<int> selection(lines.begin(), lines.end());
+    std::sort(selection.begin(), selection.end());
+    return selection;
+}
+
+void PlaylistManagerDialog::Fill(int current)
+{
+    wxArrayString lines;
+    for (size_t i = 0; i < Playlist.size(); ++i)
+        lines.Add(wxString(PlaylistLine(i)));
+    list_->Set(lines);
+    if (IsLine(current))
+        MakeCurrent(current);
+}
+
+void PlaylistManagerDialog::MakeCurrent(int line)
+{
+    list_->DeselectAll();
+    list_->SetSelection(line);
+    SetListCaretLine(list_->GetHandle(), line);
+}
+
+void PlaylistManagerDialog::OnKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool ctrl = event.ControlDown();
+    bool handled = true;
+    if (event.AltDown())
+        handled = OnAltKey(key);
+    else if (key == WXK_ESCAPE)
+        dialog_.EndModal(wxID_CANCEL);
+    else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+        handled = PlayCaretLine();
+    else if ((key == WXK_DELETE || key == WXK_NUMPAD_DELETE) && !Selection().empty())
+        RemoveSelected();
+    else if (ctrl && key == 'A')
+        SelectAll();
+    else if (ctrl && key == 'V')
+        Paste();
+    else
+        handled = false;
+    if (!handled)
+        event.Skip();
+}
+
+void PlaylistManagerDialog::SelectAll()
+{
+    for (unsigned int i = 0; i < list_->GetCount(); ++i)
+        list_->SetSelection(static_cast<int>(i));
+}
+
+bool PlaylistManagerDialog::OnAltKey(int key)
+{
+    const std::vector<int> selection = Selection();
+    if (selection.empty() || (key != WXK_UP && key != WXK_DOWN))
+        return false;
+    const bool up = key == WXK_UP;
+    if (up ? selection.front() == 0 : static_cast<size_t>(selection.back()) + 1 >= Playlist.size())
+        return false;
+    Move(up);
+    return true;
+}
+
+bool PlaylistManagerDialog::PlayCaretLine()
+{
+    const int line = Caret();
+    if (!IsLine(line))
+        return false;
+    PlayTrackAt(line, true);
+    dialog_.EndModal(wxID_OK);
+    return true;
+}
+
+void PlaylistManagerDialog::RemoveSelected()
+{
+    const std::vector<int> selection = Selection();
+    Fill(RemovePlaylistItems(selection));
+    Speak(std::to_string(selection.size()) + " " + TranslateUtf8("removed"), true);
+}
+
+void PlaylistManagerDialog::Move(bool up)
+{
+    const std::vector<int> selection = Selection();
+    const std::vector<int> moved = up ? MovePlaylistItemsUp(selection) : MovePlaylistItemsDown(selection);
+    if (moved.empty())
+        return;
+    Fill(moved.front());
+    for (const int line : moved)
+        list_->SetSelection(line);
+}
+
+void PlaylistManagerDialog::Paste()
+{
+    const std::vector<std::wstring> items = GetClipboardMediaPaths();
+    if (items.empty())
+        return;
+    const int caret = Caret();
+    const int at = InsertPlaylistItems(IsLine(caret) ? caret + 1 : static_cast<int>(Playlist.size()), items);
+    Fill(at);
+    Speak(std::to_string(items.size()) + " " + TranslateUtf8("files pasted"), true);
+}
+
+void PlaylistManagerDialog::Save()
+{
+    if (Playlist.empty()) {
+        ShowWindowMessageBox(Translate("Playlist is empty."), Translate("Save Playlist"), MessageBoxIcon::Information,
+            MessageBoxButtons::Ok);
+        return;
+    }
+    wxFileDialog chooser(&dialog_, Translate("Save Playlist"), wxEmptyString, L"playlist.m3u",
+        L"M3U Playlist (*.m3u)|*.m3u;*.M3U|M3U8 Playlist (*.m3u8)|*.m3u8;*.M3U8|All Files (*.*)|*",
+        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    if (SavePlaylistFile(chooser.GetPath().ToStdWstring()))
+        Speak(TranslateUtf8("Playlist saved"), true);
+    else
+        ShowWindowMessageBox(Translate("Failed to save playlist."), Translate("Error"), MessageBoxIcon::Error,
+            MessageBoxButtons::Ok);
+}
+
+void PlaylistManagerDialog::Follow()
+{
+    if (PlaylistFollow && IsLine(CurrentTrackIndex))
+        SetListCaretLine(list_->GetHandle(), CurrentTrackIndex);
+}
+
+} // namespace
+
+void ShowPlaylistManager(wxWindow* owner)
+{
+    PlaylistManagerDialog(owner).Run();
+}
