@@ -8,7 +8,6 @@
 #include "online/StationLists.h"
 #include "online/ui/StationDialog.h"
 #include "platform/system/AccessibleNames.h"
-#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
 #include "platform/system/TextHelpers.h"
 #include "resources/RadioDialogLayout.h"
