@@ -61,7 +61,8 @@ TEST_F(EffectsChain, TurningAGroupOnWhilePlayingAddsItsMembersOnceAndOffRemovesT
     Play();
     struct Case { int group; std::vector<ChainMember> members; };
     for (const Case& c : { Case{1, {EchoMember}}, Case{2, {EqPreampMember, EqBassMember, EqMidMember, EqTrebleMember}},
-             Case{3, {CompressorMember}}, Case{4, {StereoWidthMember}} }) {
+             Case{3, {CompressorMember}}, Case{4, {StereoWidthMember}}, Case{5, {CenterCancelMember}},
+             Case{6, {ConvolutionMember}}, Case{7, {SpatialAudioMember}} }) {
         SetEffectGroupEnabled(c.group, true);
         std::vector<std::uint32_t> handles;
         for (ChainMember member : c.members) {
@@ -80,13 +81,6 @@ TEST_F(EffectsChain, TurningAGroupOnWhilePlayingAddsItsMembersOnceAndOffRemovesT
                 EXPECT_FALSE(BASS_ChannelRemoveDSP(PlaybackStream, handles[i]));
         }
     }
-    // Centre cancel, convolution and 3D audio keep their switch and add nothing yet.
-    for (int group : {5, 6, 7}) {
-        SetEffectGroupEnabled(group, true);
-        EXPECT_TRUE(IsEffectGroupEnabled(group));
-    }
-    for (ChainMember member : {CenterCancelMember, ConvolutionMember, SpatialAudioMember})
-        EXPECT_EQ(ChannelEffectHandle(member), 0u);
     EXPECT_NE(ChannelEffectHandle(SoftwareVolumeMember), 0u);
 }
 
