@@ -90,6 +90,13 @@ std::wstring StreamLabel(std::size_t number)
     return L"Stream " + std::to_wstring(number);
 }
 
+// A title that reads as nothing (blank, or cut short by a zero byte) gives way to the numbered label.
+std::wstring LabelOf(std::string_view title, std::size_t number)
+{
+    std::wstring label = Utf8ToWide(title);
+    return label.empty() ? StreamLabel(number) : label;
+}
+
 std::vector<StreamCandidate> PlsEntries(std::string_view text, const std::string& lower)
 {
     std::vector<StreamCandidate> entries;
@@ -98,7 +105,7 @@ std::vector<StreamCandidate> PlsEntries(std::string_view text, const std::string
         if (!IsHttpAddress(url))
             continue;
         const std::string_view title = PlsValue(text, lower, "title" + std::to_string(n) + "=");
-        entries.push_back({Utf8ToWide(url), title.empty() ? StreamLabel(n) : Utf8ToWide(title)});
+        entries.push_back({Utf8ToWide(url), LabelOf(title, static_cast<std::size_t>(n))});
     }
     return entries;
 }
@@ -113,8 +120,7 @@ std::vector<StreamCandidate> M3uEntries(std::string_view text)
             if (comma != std::string_view::npos && comma + 1 < line.size())
                 pendingTitle = line.substr(comma + 1);
         } else if (IsStreamLine(line)) {
-            const std::wstring label = pendingTitle.empty() ? StreamLabel(entries.size() + 1) : Utf8ToWide(pendingTitle);
-            entries.push_back({Utf8ToWide(line), label});
+            entries.push_back({Utf8ToWide(line), LabelOf(pendingTitle, entries.size() + 1)});
             pendingTitle = {};
         }
     }

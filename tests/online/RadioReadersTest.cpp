@@ -164,4 +164,8 @@ TEST(RadioReaders, PlaylistEntriesWithTitlesOrNumbers)
     EXPECT_EQ(Entries(ParsePlaylistEntries("#EXTINF:-1,Kept\n#EXTINF:no comma\n#EXTINF:-1,\nhttp://a/1\n")),
         (List{{L"http://a/1", L"Kept"}}));
     EXPECT_EQ(Entries(ParsePlaylistEntries("[playlist]\nFile1=rel.mp3\n#\nhttp://a/m\n")), (List{{L"http://a/m", L"Stream 1"}}));
+    // A title that a zero byte cuts to nothing gets the numbered label, never an empty menu item.
+    using namespace std::string_view_literals;
+    EXPECT_EQ(Entries(ParsePlaylistEntries("[playlist]\nFile1=http://a/1\nTitle1=\0dOne\n"sv)), (List{{L"http://a/1", L"Stream 1"}}));
+    EXPECT_EQ(Entries(ParsePlaylistEntries("#EXTINF:-1,\0x\nhttp://a/1\n"sv)), (List{{L"http://a/1", L"Stream 1"}}));
 }
