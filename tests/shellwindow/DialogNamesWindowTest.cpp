@@ -1,6 +1,5 @@
 // What a screen reader reads of each dialog over AT-SPI, in English and in French: every object
-// that takes the focus has a name, and a field is named by its label. The viewer comes last: a
-// dialog opened by the test the moment the viewer has closed on Escape is closed at once.
+// that takes the focus has a name, and a field is named by its label.
 #include "DialogScript.h"
 #include "WindowTestSupport.h"
 

@@ -111,6 +111,10 @@ DialogScript::DialogScript()
 DialogScript::~DialogScript()
 {
     timer_.Stop();
+    // A typist killed between a key's press and its release would leave the key held down, and
+    // the display's auto-repeat would then press it into the next dialog.
+    for (const auto& typist : typists_)
+        (*typist)->WaitForExit(std::chrono::seconds(10));
     if (!Finished())
         ADD_FAILURE() << "the dialog script ended at step " << next_ << " of " << steps_.size();
 }
@@ -162,6 +166,7 @@ DialogScript::Step DialogScript::Xdotool(std::vector<std::string> arguments)
         if (!*process) {
             arguments.insert(arguments.begin(), "/usr/bin/xdotool");
             *process = std::make_unique<ProgramProcess>(arguments, folder_ / "xdotool.txt", std::vector<std::string>{});
+            typists_.push_back(process);
             keysPending_ = true;
             return false;
         }

@@ -71,6 +71,7 @@ private:
     size_t next_ = 0;
     int ticks_ = 0;
     bool keysPending_ = false;
+    std::vector<std::shared_ptr<std::unique_ptr<ProgramProcess>>> typists_;
     wxDialog* dialog_ = nullptr;
     std::vector<std::string> boxes_;
     std::vector<AccessibleObject> objects_;
