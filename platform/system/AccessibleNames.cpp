@@ -95,8 +95,11 @@ void SetAccessibleName(void* gtkWidget, const std::string& name)
         SetNameOf(accessible, name);
 }
 
+// The scrolled window around a list or text view can take the focus too; it carries the name as
+// well, so the screen reader never meets it unnamed.
 void SetControlAccessibleName(void* gtkWidget, const std::string& name)
 {
+    SetAccessibleName(gtkWidget, name);
     SetAccessibleName(FocusableWidget(gtkWidget), name);
 }
 
@@ -107,7 +110,7 @@ void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name
         return;
     if (gtkLabel != nullptr && GTK_IS_LABEL(gtkLabel))
         gtk_label_set_mnemonic_widget(GTK_LABEL(gtkLabel), control);
-    SetAccessibleName(control, name);
+    SetControlAccessibleName(gtkControl, name);
 }
 
 void SetAccessibleStatusBar(void* gtkWidget, const std::string& text)

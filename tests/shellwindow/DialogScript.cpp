@@ -1,0 +1,240 @@
+#include "DialogScript.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+bool Activated(GtkWindow* window)
+{
+    if (gtk_window_is_active(window))
+        return true;
+    gtk_window_present(window);
+    return false;
+}
+
+namespace {
+
+constexpr int TickMs = 50;
+constexpr int GiveUpTicks = 30000 / TickMs;
+
+wxDialog* ActiveModalDialog(const std::string& caption)
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal() && dialog->IsShownOnScreen() && dialog->GetTitle().utf8_string() == caption &&
+            Activated(GTK_WINDOW(dialog->GetHandle())) && wxWindow::FindFocus() != nullptr)
+            return dialog;
+    }
+    return nullptr;
+}
+
+GtkWidget* ActiveMessageBox()
+{
+    GtkWidget* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        if (GTK_IS_MESSAGE_DIALOG(widget) && gtk_widget_get_visible(widget) && Activated(GTK_WINDOW(widget)))
+            found = widget;
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+std::string MessageBoxText(GtkWidget* box)
+{
+    gchar* text = nullptr;
+    g_object_get(box, "text", &text, nullptr);
+    std::string caption = gtk_window_get_title(GTK_WINDOW(box)) ?: "";
+    caption += "|" + std::string(text != nullptr ? text : "");
+    g_free(text);
+    return caption;
+}
+
+void CloseEverything()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    }
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        if (GTK_IS_DIALOG(node->data) && gtk_widget_get_visible(GTK_WIDGET(node->data)))
+            gtk_dialog_response(GTK_DIALOG(node->data), GTK_RESPONSE_CANCEL);
+    }
+    g_list_free(toplevels);
+}
+
+// The lines of accessible_tree.py below the window with this caption (wx dialogs are frames).
+std::vector<AccessibleObject> DialogPart(const std::string& dump, const std::string& caption)
+{
+    std::vector<AccessibleObject> objects;
+    std::istringstream lines(dump);
+    std::string line;
+    int dialogDepth = -1;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string depth, focusable;
+        AccessibleObject object;
+        if (!std::getline(fields, depth, '\t') || !std::getline(fields, object.role, '\t') ||
+            !std::getline(fields, focusable, '\t'))
+            continue;
+        std::getline(fields, object.name);
+        object.depth = std::stoi(depth);
+        object.focusable = focusable == "1";
+        if (dialogDepth >= 0 && object.depth <= dialogDepth)
+            break;
+        if (dialogDepth >= 0)
+            objects.push_back(object);
+        else if ((object.role == "frame" || object.role == "dialog") && object.name == caption)
+            dialogDepth = object.depth;
+    }
+    return objects;
+}
+
+} // namespace
+
+DialogScript::DialogScript()
+{
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+    timer_.Start(TickMs);
+}
+
+DialogScript::~DialogScript()
+{
+    timer_.Stop();
+    // A typist killed between a key's press and its release would leave the key held down, and
+    // the display's auto-repeat would then press it into the next dialog.
+    for (const auto& typist : typists_)
+        (*typist)->WaitForExit(std::chrono::seconds(10));
+    if (!Finished())
+        ADD_FAILURE() << "the dialog script ended at step " << next_ << " of " << steps_.size();
+}
+
+DialogScript& DialogScript::Add(Step step)
+{
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+void DialogScript::Tick()
+{
+    if (Finished())
+        return;
+    if (++ticks_ > GiveUpTicks) {
+        ADD_FAILURE() << "dialog script stuck at step " << next_;
+        next_ = steps_.size();
+        CloseEverything();
+        return;
+    }
+    if (steps_[next_]())
+        ++next_;
+}
+
+DialogScript& DialogScript::WaitForDialog(const std::string& caption)
+{
+    return Add([this, caption] {
+        dialog_ = ActiveModalDialog(caption);
+        return dialog_ != nullptr;
+    });
+}
+
+DialogScript& DialogScript::AnswerMessageBox(const std::vector<std::string>& keys)
+{
+    Add([this] {
+        GtkWidget* box = ActiveMessageBox();
+        if (box == nullptr)
+            return false;
+        boxes_.push_back(MessageBoxText(box));
+        return true;
+    });
+    return Keys(keys);
+}
+
+DialogScript::Step DialogScript::Xdotool(std::vector<std::string> arguments)
+{
+    auto process = std::make_shared<std::unique_ptr<ProgramProcess>>();
+    return [this, process, arguments]() mutable {
+        if (!*process) {
+            arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+            *process = std::make_unique<ProgramProcess>(arguments, folder_ / "xdotool.txt", std::vector<std::string>{});
+            typists_.push_back(process);
+            keysPending_ = true;
+            return false;
+        }
+        keysPending_ = (*process)->Running();
+        return !keysPending_;
+    };
+}
+
+DialogScript& DialogScript::Keys(const std::vector<std::string>& keys)
+{
+    // One process per key with a pause before it, so the dialog has acted on the last key before
+    // the next arrives, as with a user's keys.
+    for (const std::string& key : keys)
+        Add(Xdotool({"sleep", "0.2", "key", "--clearmodifiers", key}));
+    return *this;
+}
+
+DialogScript& DialogScript::Type(const std::string& text)
+{
+    return Add(Xdotool({"sleep", "0.2", "type", "--delay", "30", text}));
+}
+
+DialogScript& DialogScript::Then(std::function<void()> action)
+{
+    return Add([action] {
+        action();
+        return true;
+    });
+}
+
+DialogScript& DialogScript::WaitUntil(std::function<bool()> condition)
+{
+    return Add(std::move(condition));
+}
+
+DialogScript& DialogScript::ReadAccessibleDialog()
+{
+    auto process = std::make_shared<std::unique_ptr<ProgramProcess>>();
+    return Add([this, process] {
+        const auto output = folder_ / "tree.txt";
+        if (!*process) {
+            *process = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
+                LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid())},
+                output, std::vector<std::string>{});
+            return false;
+        }
+        if ((*process)->Running())
+            return false;
+        objects_ = DialogPart((*process)->Output(), dialog_ != nullptr ? dialog_->GetTitle().utf8_string() : "");
+        return true;
+    });
+}
+
+std::string DialogScript::UnnamedFocusable() const
+{
+    std::string unnamed;
+    for (const AccessibleObject& object : objects_) {
+        if (object.focusable && object.name.empty())
+            unnamed += object.role + "; ";
+    }
+    return unnamed;
+}
+
+bool DialogScript::HasObjectNamed(const std::string& name) const
+{
+    for (const AccessibleObject& object : objects_) {
+        if (object.name == name)
+            return true;
+    }
+    return false;
+}

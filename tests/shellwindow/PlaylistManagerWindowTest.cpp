@@ -1,0 +1,196 @@
+// The Playlist Manager opened with Ctrl+P's command and driven by keys alone: moving, removing,
+// playing, pasting and saving, with the playing item's index kept right and the caret following
+// playback.
+#include "DialogScript.h"
+#include "WindowTestSupport.h"
+
+#include "core/AppSettings.h"
+#include "core/Translation.h"
+#include "playback/PlayTrack.h"
+#include "playback/Playlist.h"
+#include "playback/PlaylistFiles.h"
+#include "platform/system/ListCaret.h"
+#include "platform/system/TextHelpers.h"
+#include "resources/CommandIds.h"
+#include "shell/CommandDispatch.h"
+#include "tests/support/RunProcess.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dialog.h>
+#include <wx/listbox.h>
+
+#include <filesystem>
+
+namespace {
+
+// The focused field of the active file chooser, null while none is active.
+GtkWidget* ActiveChooserField()
+{
+    GtkWidget* field = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_visible(widget) && Activated(GTK_WINDOW(widget)))
+            field = gtk_window_get_focus(GTK_WINDOW(widget));
+    }
+    g_list_free(toplevels);
+    return field;
+}
+
+class PlaylistManagerWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTranslations();
+        SetLanguage("en");
+        PlaylistFollow = true;
+    }
+    void TearDown() override
+    {
+        window_.CloseAndWait();
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+    }
+    std::wstring Tone(const std::string& name)
+    {
+        const std::string path = (folder_ / name).string();
+        RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", path, "synth", "60", "sine", "440"});
+        return Utf8ToWide(path);
+    }
+    void PlayTones(const std::string& letters, int playing)
+    {
+        std::vector<std::wstring> items;
+        for (const char letter : letters)
+            items.push_back(Tone(std::string(1, letter) + ".wav"));
+        ReplacePlaylistAndPlay(items, playing, true);
+    }
+    static std::string Letters()
+    {
+        std::string letters;
+        for (const std::wstring& item : Playlist)
+            letters += WideToUtf8(GetFileNamePart(item)).substr(0, 1);
+        return letters;
+    }
+    static wxListBox* List(DialogScript& script) { return dynamic_cast<wxListBox*>(script.Dialog()->FindWindow(931)); }
+    // The lines as "caret|selected lines|texts".
+    static std::string ListState(DialogScript& script)
+    {
+        wxListBox* list = List(script);
+        std::string state = std::to_string(ListCaretLine(list->GetHandle())) + "|";
+        for (unsigned int i = 0; i < list->GetCount(); ++i)
+            state += list->IsSelected(static_cast<int>(i)) ? std::to_string(i) : "";
+        state += "|";
+        for (unsigned int i = 0; i < list->GetCount(); ++i)
+            state += list->GetString(i).utf8_string() + ";";
+        return state;
+    }
+
+    TempFolder folder_;
+    OpenWindow window_;
+};
+
+TEST_F(PlaylistManagerWindow, MovingRemovingAndPlayingKeepThePlayingItemRight)
+{
+    PlayTones("abcde", 3);
+    ASSERT_EQ(CurrentTrackIndex, 3);
+    std::string opened, moved, removed;
+    int playingAfterMove = -2, playingAfterRemove = -2;
+    DialogScript script;
+    script.WaitForDialog("Playlist Manager")
+        .Then([&] { opened = ListState(script); })
+        .Keys({"Home", "Down", "Down", "shift+Down", "alt+Up"})
+        .Then([&] { moved = ListState(script); playingAfterMove = CurrentTrackIndex; })
+        .Keys({"Delete"})
+        .Then([&] { removed = ListState(script); playingAfterRemove = CurrentTrackIndex; })
+        .Keys({"Return"});
+    ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(opened, "3|3|1. a.wav;2. b.wav;3. c.wav;4. d.wav;5. e.wav;");
+    EXPECT_EQ(moved, "1|12|1. a.wav;2. c.wav;3. d.wav;4. b.wav;5. e.wav;");
+    EXPECT_EQ(playingAfterMove, 2);
+    EXPECT_EQ(removed, "1|1|1. a.wav;2. b.wav;3. e.wav;");
+    EXPECT_EQ(playingAfterRemove, -1);
+    EXPECT_EQ(Letters(), "abe");
+    EXPECT_EQ(CurrentTrackIndex, 1);
+    EXPECT_EQ(GetFileNamePart(Playlist[1]), L"b.wav");
+}
+
+TEST_F(PlaylistManagerWindow, PastingInsertsAfterTheCaretAndSavingWritesTheList)
+{
+    PlayTones("abc", 2);
+    const std::wstring pasted = Tone("x.wav");
+    {
+        wxClipboardLocker locker;
+        wxTheClipboard->SetData(new wxTextDataObject(wxString(pasted)));
+    }
+    const std::string saved = (folder_ / "saved.m3u").string();
+    std::string afterPaste;
+    int playingAfterPaste = -2;
+    DialogScript script;
+    script.WaitForDialog("Playlist Manager")
+        .Keys({"Home", "ctrl+v"})
+        .Then([&] { afterPaste = ListState(script); playingAfterPaste = CurrentTrackIndex; })
+        .Keys({"alt+s"})
+        .WaitUntil([] { return ActiveChooserField() != nullptr; })
+        .Keys({"ctrl+a"}).Type(saved)
+        .WaitUntil([&] {
+            GtkWidget* field = ActiveChooserField();
+            return field != nullptr && GTK_IS_ENTRY(field) && gtk_entry_get_text(GTK_ENTRY(field)) == saved;
+        })
+        .Keys({"Return"})
+        .WaitUntil([&] { return std::filesystem::exists(saved); })
+        .WaitForDialog("Playlist Manager")
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(afterPaste, "1|1|1. a.wav;2. x.wav;3. b.wav;4. c.wav;");
+    EXPECT_EQ(playingAfterPaste, 3);
+    EXPECT_EQ(ReadM3uPlaylist(Utf8ToWide(saved)), Playlist);
+    EXPECT_EQ(Letters(), "axbc");
+}
+
+TEST_F(PlaylistManagerWindow, AnEmptyListSavesNothingAndEnterLeavesItOpen)
+{
+    bool openAfterEnter = false;
+    DialogScript script;
+    script.WaitForDialog("Playlist Manager")
+        .Keys({"Return"})
+        .Then([&] { openAfterEnter = script.Dialog()->IsModal(); })
+        .Keys({"alt+s"})
+        .AnswerMessageBox({"Return"})
+        .WaitForDialog("Playlist Manager")
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(script.MessageBoxes(), (std::vector<std::string>{"Save Playlist|Playlist is empty."}));
+}
+
+TEST_F(PlaylistManagerWindow, TheCaretFollowsPlaybackUnlessFollowingIsOff)
+{
+    PlayTones("abc", 0);
+    int followed = -2, kept = -2;
+    DialogScript script;
+    script.WaitForDialog("Playlist Manager")
+        .Then([] { PlayTrackAt(2, true); })
+        .WaitUntil([&] { return ListCaretLine(List(script)->GetHandle()) == 2; })
+        .Then([&] {
+            followed = ListCaretLine(List(script)->GetHandle());
+            PlaylistFollow = false;
+            PlayTrackAt(1, true);
+        })
+        .Then([] { PumpFor(std::chrono::milliseconds(300)); })
+        .Then([&] { kept = ListCaretLine(List(script)->GetHandle()); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(followed, 2);
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(CurrentTrackIndex, 1);
+}
+
+} // namespace
