@@ -231,18 +231,21 @@ private:
             return true;
         }
         std::uint64_t position = PositionAt(Speed());
-        BeginClickFade(preventClick_);
+        BeginClickFade();
         change();
         if (Unity())
             LeaveProcessing(position);
         return true;
     }
 
-    // SoundTouch's ready output fades out into the kept input replayed from the position it
-    // had reached; what SoundTouch still held goes.
+    // SoundTouch's next output, fed as it needs, fades out into the kept input replayed from
+    // the position it had reached; what SoundTouch still held goes.
     void LeaveProcessing(std::uint64_t position)
     {
-        BeginClickFade(!preventClick_);
+        std::size_t taken = preventClick_ ? fadeFrames_ : 0; // ready output BeginClickFade kept
+        bool ended = false;
+        fadeFrames_ = taken + Stretched(fadeTail_.data() + taken * chans, ClickFadeFrames - taken, ended);
+        fadeDone_ = 0;
         stretch_.clear();
         upReady_.clear();
         upAt_ = 0;
@@ -430,12 +433,12 @@ private:
             static_cast<double>(fed_)));
     }
 
-    // What SoundTouch made under the old settings is kept and crossfaded into the first frames
-    // made under the new ones, so a change does not click (with PREVENT_CLICK, or always where
-    // processing starts or stops).
-    void BeginClickFade(bool wanted)
+    // With PREVENT_CLICK, what SoundTouch made under the old settings is kept and crossfaded
+    // into the first frames made under the new ones, so a change does not click (where
+    // processing starts or stops there is always a crossfade).
+    void BeginClickFade()
     {
-        if (!wanted)
+        if (!preventClick_)
             return;
         fadeFrames_ = TakeOutput(fadeTail_.data(), ClickFadeFrames);
         fadeDone_ = 0;
