@@ -31,6 +31,9 @@ void HideVideoArea()
 {
     if (!MainWindowHandle || !VideoWindowHandle || !VideoWindowHandle->IsShown())
         return;
+    // Without its video a fullscreen window would be an empty screen without menus.
+    if (FullscreenActive)
+        ToggleFullscreen();
     VideoWindowHandle->Hide();
     MainWindowHandle->SetSize(AudioWidth, AudioHeight);
 }

@@ -7,7 +7,8 @@ extern bool FullscreenActive;
 
 // Shows the area; a main window smaller than 640 by 400 grows to 854 by 530.
 void ShowVideoArea();
-// Hides the area when it is visible and gives the main window its audio size, 500 by 150.
+// Hides the area when it is visible, leaving fullscreen first, and gives the main window its audio
+// size, 500 by 150.
 void HideVideoArea();
 // Enters or leaves fullscreen: the window covers its whole monitor without frame, menu bar and
 // status bar, and gets them back, at its former place and size, when it leaves. Speaks the new

@@ -81,6 +81,15 @@ std::vector<float> DiskOutput::PlayToEnd(std::uint32_t stream, double limitSecon
     return audio_.Samples();
 }
 
+std::vector<float> CapturedLeft(const std::filesystem::path& file)
+{
+    const std::string bytes = std::filesystem::exists(file) ? ReadFileBytes(file) : std::string();
+    std::vector<float> left(bytes.size() / 8);
+    for (size_t i = 0; i < left.size(); ++i)
+        std::memcpy(&left[i], bytes.data() + 8 * i, sizeof(float));
+    return left;
+}
+
 std::vector<float> WithoutGaps(const std::vector<float>& mono)
 {
     const auto longestQuiet = static_cast<std::size_t>(OutputRate / 100);

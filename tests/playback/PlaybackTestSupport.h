@@ -53,6 +53,10 @@ private:
     DiskAudio audio_;
 };
 
+// The left channel of what SDL's disk driver wrote (interleaved stereo floats); empty while the
+// file does not exist.
+std::vector<float> CapturedLeft(const std::filesystem::path& file);
+
 // Samples of one channel at 44100 Hz with every quiet run longer than 10 ms taken out: the gaps
 // between items and the underruns of a busy machine, which are not what the items sound like.
 std::vector<float> WithoutGaps(const std::vector<float>& mono);

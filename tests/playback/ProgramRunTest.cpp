@@ -36,15 +36,7 @@ struct Tone {
     double seconds;
 };
 
-// The left channel of the captured interleaved stereo floats.
-std::vector<float> CapturedLeft(const fs::path& file)
-{
-    const std::string bytes = fs::exists(file) ? ReadFileBytes(file) : std::string();
-    std::vector<float> left(bytes.size() / 8);
-    for (size_t i = 0; i < left.size(); ++i)
-        std::memcpy(&left[i], bytes.data() + 8 * i, sizeof(float));
-    return left;
-}
+using playbacktest::CapturedLeft;
 
 struct LoudSpan {
     size_t first = 0;

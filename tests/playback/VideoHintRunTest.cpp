@@ -12,22 +12,13 @@
 #include "tests/support/WaitUntil.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<float> CapturedLeft(const fs::path& file)
-{
-    const std::string bytes = fs::exists(file) ? ReadFileBytes(file) : std::string();
-    std::vector<float> left(bytes.size() / 8);
-    for (size_t i = 0; i < left.size(); ++i)
-        std::memcpy(&left[i], bytes.data() + 8 * i, sizeof(float));
-    return left;
-}
+using playbacktest::CapturedLeft;
 
 // The AT-SPI tree of the process as one text, or empty.
 std::string AccessibleText(pid_t pid)
@@ -70,7 +61,7 @@ TEST(VideoWithoutLibmpv, AVideoGetsTheHintAndTheAudioAfterItPlays)
     EXPECT_NE(tree.find("Install the libmpv2 package"), std::string::npos) << tree;
     EXPECT_LT(playbacktest::WithoutGaps(CapturedLeft(capture)).size(), 4410u) << "nothing plays while the box is open";
 
-    ASSERT_EQ(RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/press_button.py",
+    ASSERT_EQ(RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
                              std::to_string(program.Pid()), "OK"})
                   .exitCode,
         0);

@@ -11,6 +11,7 @@
 #include "playback/Playlist.h"
 #include "playback/PlayTrack.h"
 #include "playback/SeekUnits.h"
+#include "playback/Transport.h"
 #include "playback/VideoPlayer.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandDispatch.h"
@@ -164,6 +165,8 @@ protected:
         CurrentTrackIndex = -1;
         RepeatMode = 0;
         Shuffle = false;
+        AllowAmplify = false;
+        PlaybackVolume = 1;
         window_.emplace();
     }
 
@@ -219,6 +222,15 @@ TEST_F(VideoWindow, PlaysInTheHostWindowWithSoundAndFollowsPauseAndSeek)
     const std::vector<float> heard = pulse_.StopRecording();
     EXPECT_GT(ToneLevel(heard, 440), 100 * ToneLevel(heard, 880)) << "the first audio track is heard";
     EXPECT_GT(SoundingSeconds(heard, 0.02f), 1.0);
+
+    // Above libmpv's own limit of 130 per cent the volume still rises.
+    AllowAmplify = true;
+    SetVolume(2);
+    PumpFor(500ms);
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    PumpFor(1500ms);
+    const std::vector<float> louder = pulse_.StopRecording();
+    EXPECT_GT(ToneLevel(louder, 440), 3 * ToneLevel(heard, 440));
 
     Picture picture;
     EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture(picture = Grab(HostWindow())); }));
@@ -325,11 +337,33 @@ TEST_F(VideoWindow, TheNextItemPlaysAtTheEndOfTheVideo)
     RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", tone.string(), "synth", "5", "sine", "440"});
     Play({MakeClip(media_, "short.mkv", 2), tone});
     ASSERT_EQ(MediaKind, MediaKindVideo);
+    ASSERT_TRUE(DispatchCommand(IDM_VIDEO_FULLSCREEN));
     EXPECT_TRUE(PumpUntil([] { return MediaKind == MediaKindAudio; }, 30s));
     EXPECT_EQ(CurrentTrackIndex, 1);
     EXPECT_NE(PlaybackStream, 0u);
     EXPECT_FALSE(VideoShown);
     EXPECT_FALSE(VideoWindowHandle->IsShown());
+    EXPECT_FALSE(FullscreenActive) << "the audio item is not left on an empty screen";
+    EXPECT_TRUE(StatusBarHandle->IsShown());
+    EXPECT_TRUE(PumpUntil([] { return MainWindowHandle->GetSize() == wxSize(500, 150); }));
+}
+
+// A playlist libmpv expands itself plays entry after entry; only the end of its last entry moves
+// the program's own list on.
+TEST_F(VideoWindow, AListTheVideoPlayerExpandsEndsAfterItsLastEntry)
+{
+    const fs::path tone = media_ / "tone.flac";
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", tone.string(), "synth", "5", "sine", "440"});
+    const fs::path first = MakeClip(media_, "first.mkv", 2);
+    const fs::path second = MakeClip(media_, "second.mkv", 2);
+    WriteFileBytes(media_ / "list.m3u", first.string() + "\n" + second.string() + "\n");
+    Playlist = {(media_ / "list.m3u").wstring(), tone.wstring()};
+    CurrentTrackIndex = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(OpenVideoFile(Playlist[0]));
+    ASSERT_TRUE(PumpUntil([] { return MediaKind == MediaKindAudio; }, 60s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3500ms) << "both entries played";
+    EXPECT_EQ(CurrentTrackIndex, 1);
 }
 
 // A file libmpv cannot read is spoken as a failed load, and the player stays usable.

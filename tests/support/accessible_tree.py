@@ -1,5 +1,7 @@
 # Prints the accessibility tree of one process as a screen reader sees it over AT-SPI: one line
 # per object, "depth<TAB>role<TAB>focusable (0/1)<TAB>name" (line breaks in names become spaces).
+# Given a button name as well, presses the first push button of that name instead, as a screen
+# reader user would, and exits 1 when there is none.
 import sys
 
 import pyatspi
@@ -18,15 +20,38 @@ def walk(accessible, depth):
             walk(child, depth + 1)
 
 
+def find_button(accessible, name):
+    try:
+        if accessible.getRoleName() == "push button" and accessible.name == name:
+            return accessible
+        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+    except Exception:
+        return None
+    for child in children:
+        found = find_button(child, name) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
 def main():
     pid = int(sys.argv[1])
+    button_name = sys.argv[2] if len(sys.argv) > 2 else None
     for application in pyatspi.Registry.getDesktop(0):
         try:
             if application is None or application.get_process_id() != pid:
                 continue
         except Exception:
             continue
-        walk(application, 0)
+        if button_name is None:
+            walk(application, 0)
+            continue
+        button = find_button(application, button_name)
+        if button is not None:
+            button.queryAction().doAction(0)
+            sys.exit(0)
+    if button_name is not None:
+        sys.exit(1)
 
 
 main()
