@@ -18,10 +18,10 @@ std::string WithoutMnemonic(const wxString& text)
 
 void TieLabel(wxStaticText* label, wxWindow* control)
 {
-    ::TieLabel(label->GetHandle(), control->GetHandle(), WithoutMnemonic(label->GetLabel()));
+    ::TieLabelToControl(label->GetHandle(), control->GetHandle(), WithoutMnemonic(label->GetLabel()));
 }
 
 void NameControl(wxWindow* control, const wxString& text)
 {
-    ::TieLabel(nullptr, control->GetHandle(), WithoutMnemonic(text));
+    ::TieLabelToControl(nullptr, control->GetHandle(), WithoutMnemonic(text));
 }

@@ -6,6 +6,7 @@
 #include "online/RadioSearch.h"
 #include "online/RadioStreams.h"
 #include "online/StationLists.h"
+#include "online/ui/DialogLabels.h"
 #include "online/ui/StationDialog.h"
 #include "platform/system/AccessibleNames.h"
 #include "playback/Playlist.h"
@@ -28,8 +29,6 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include <gtk/gtk.h>
-
 #include <atomic>
 
 namespace {
@@ -40,31 +39,6 @@ std::vector<RadioSearchResult> RadioResultList; // the last search's results, fo
 class RadioDialog;
 RadioDialog* OpenDialog = nullptr;             // user-interface thread
 std::atomic<bool> DialogOpen{false};           // read by the country thread
-
-// The focusable widget of a list box is the tree view inside its scrolled window.
-void* FocusWidget(wxWindow* control)
-{
-    GtkWidget* widget = control->GetHandle();
-    if (GTK_IS_SCROLLED_WINDOW(widget))
-        return gtk_bin_get_child(GTK_BIN(widget));
-    if (GTK_IS_COMBO_BOX(widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)))
-        return gtk_bin_get_child(GTK_BIN(widget));
-    return widget;
-}
-
-// Names the control's outer widget too (a list's scroll pane, a combo box), which also takes
-// the focus and is what the screen reader meets first.
-void Name(wxWindow* control, const std::string& name)
-{
-    SetAccessibleName(FocusWidget(control), name);
-    SetAccessibleName(control->GetHandle(), name);
-}
-
-void Label(wxStaticText* label, wxWindow* control)
-{
-    TieLabelToControl(label->GetHandle(), FocusWidget(control));
-    SetAccessibleName(control->GetHandle(), WideToUtf8(label->GetLabelText().ToStdWstring()));
-}
 
 void CopyToClipboard(const std::wstring& text)
 {
@@ -124,7 +98,7 @@ private:
         auto* page = new wxPanel(tabs_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         favorites_ = new wxListBox(page, IDC_RADIO_FAVORITES);
-        Name(favorites_, TranslateUtf8(FavoritesTab));
+        NameControl(favorites_, wxString::FromUTF8(TranslateUtf8(FavoritesTab)));
         sizer->Add(favorites_, 1, wxEXPAND | wxALL, 7);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         for (const auto& [id, text] : {std::pair{IDC_RADIO_ADD, AddButton}, std::pair{IDC_RADIO_IMPORT, ImportButton},
@@ -147,7 +121,7 @@ private:
         for (const wchar_t* name : Sources)
             source_->Append(name);
         source_->SetSelection(0);
-        Label(sourceLabel, source_);
+        TieLabel(sourceLabel, source_);
         words_ = new wxTextCtrl(page, IDC_RADIO_SEARCH_WORDS, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         words_->SetMaxLength(255);
         SetAccessibleName(words_->GetHandle(), TranslateUtf8(SearchTab));
@@ -161,13 +135,13 @@ private:
         country_ = new wxComboBox(page, IDC_RADIO_COUNTRY);
         country_->Append(AnyCountry);
         country_->SetSelection(0);
-        Label(countryLabel_, country_);
+        TieLabel(countryLabel_, country_);
         top->Add(countryLabel_, 0, wxALIGN_CENTER_VERTICAL);
         top->Add(country_, 0, wxEXPAND);
         sizer->Add(top, 0, wxEXPAND | wxALL, 7);
         auto* resultsLabel = new wxStaticText(page, IDC_RADIO_RESULTS_LABEL, Translate(ResultsLabel));
         results_ = new wxListBox(page, IDC_RADIO_RESULTS);
-        Label(resultsLabel, results_);
+        TieLabel(resultsLabel, results_);
         sizer->Add(resultsLabel, 0, wxLEFT | wxRIGHT, 7);
         sizer->Add(results_, 1, wxEXPAND | wxALL, 7);
         sizer->Add(new wxButton(page, IDC_RADIO_ADD_FAVORITE, Translate(AddFavoriteButton)), 0, wxALL, 7);

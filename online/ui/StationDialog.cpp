@@ -3,7 +3,7 @@
 #include "core/Database.h"
 #include "core/Translation.h"
 #include "core/WindowPort.h"
-#include "platform/system/AccessibleNames.h"
+#include "online/ui/DialogLabels.h"
 #include "resources/RadioDialogLayout.h"
 
 #include <wx/button.h>
@@ -45,7 +45,7 @@ private:
         auto* text = new wxStaticText(this, wxID_ANY, Translate(label));
         auto* field = new wxTextCtrl(this, id);
         field->SetMaxLength(limit);
-        TieLabelToControl(text->GetHandle(), field->GetHandle());
+        TieLabel(text, field);
         sizer->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 6);
         sizer->Add(field, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
         return field;

@@ -21,19 +21,6 @@ void SetNameOf(AtkObject* accessible, const std::string& name)
         atk_object_set_name(accessible, name.c_str());
 }
 
-GtkWidget* FocusableWidget(void* gtkWidget)
-{
-    if (gtkWidget == nullptr || !GTK_IS_WIDGET(gtkWidget))
-        return nullptr;
-    GtkWidget* widget = GTK_WIDGET(gtkWidget);
-    if (GTK_IS_SCROLLED_WINDOW(widget)) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
-        if (child != nullptr)
-            return child;
-    }
-    return widget;
-}
-
 void LeaveOutEmptyLabels(GtkWidget* child, gpointer)
 {
     if (!GTK_IS_LABEL(child))
@@ -73,7 +60,7 @@ void CollectFocusable(GtkWidget* widget, std::vector<GtkWidget*>& found)
 
 } // namespace
 
-void TieLabel(void* gtkLabel, void* gtkControl, const std::string& name)
+void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name)
 {
     if (gtkControl == nullptr || !GTK_IS_WIDGET(gtkControl))
         return;
@@ -97,20 +84,9 @@ void SetAccessibleName(void* gtkWidget, const std::string& name)
 
 // The scrolled window around a list or text view can take the focus too; it carries the name as
 // well, so the screen reader never meets it unnamed.
-void SetControlAccessibleName(void* gtkWidget, const std::string& name)
+void SetControlAccessibleName(void* gtkControl, const std::string& name)
 {
-    SetAccessibleName(gtkWidget, name);
-    SetAccessibleName(FocusableWidget(gtkWidget), name);
-}
-
-void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name)
-{
-    GtkWidget* control = FocusableWidget(gtkControl);
-    if (control == nullptr)
-        return;
-    if (gtkLabel != nullptr && GTK_IS_LABEL(gtkLabel))
-        gtk_label_set_mnemonic_widget(GTK_LABEL(gtkLabel), control);
-    SetControlAccessibleName(gtkControl, name);
+    TieLabelToControl(nullptr, gtkControl, name);
 }
 
 void SetAccessibleStatusBar(void* gtkWidget, const std::string& text)
@@ -130,14 +106,4 @@ void LeaveOutEmptyMessageLabels()
         return;
     installed = true;
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWidgetMapped, nullptr, nullptr);
-}
-
-void TieLabelToControl(void* gtkLabel, void* gtkControl)
-{
-    if (gtkLabel == nullptr || gtkControl == nullptr || !GTK_IS_LABEL(gtkLabel) || !GTK_IS_WIDGET(gtkControl))
-        return;
-    gtk_label_set_mnemonic_widget(GTK_LABEL(gtkLabel), GTK_WIDGET(gtkControl));
-    const char* text = gtk_label_get_text(GTK_LABEL(gtkLabel)); // without the mnemonic mark
-    if (text != nullptr)
-        SetNameOf(AccessibleOf(gtkControl), text);
 }
