@@ -27,8 +27,6 @@ protected:
     {
         RegisterTranslations();
         SetLanguage("en");
-        for (const Bookmark& bookmark : DbLoadBookmarks())
-            DbDeleteBookmark(bookmark.id);
         for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
             const std::string path = (folder_ / name).string();
             RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", path, "synth", "120", "sine", "440"});
@@ -53,7 +51,12 @@ protected:
     }
 
     TempFolder folder_;
-    OpenWindow window_;
+    // A database of the test's own: tests of this suite run side by side, and "All bookmarks"
+    // would list the others'.
+    OpenWindow window_{[this] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
+    }};
     std::vector<std::wstring> paths_; // a, b, c
 };
 

@@ -74,16 +74,16 @@ void CloseEverything()
 }
 
 // The lines of accessible_tree.py below the window with this caption (wx dialogs are frames).
-std::vector<AccessibleObject> DialogPart(const std::string& dump, const std::string& caption)
+std::vector<DialogObject> DialogPart(const std::string& dump, const std::string& caption)
 {
-    std::vector<AccessibleObject> objects;
+    std::vector<DialogObject> objects;
     std::istringstream lines(dump);
     std::string line;
     int dialogDepth = -1;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string depth, focusable;
-        AccessibleObject object;
+        DialogObject object;
         if (!std::getline(fields, depth, '\t') || !std::getline(fields, object.role, '\t') ||
             !std::getline(fields, focusable, '\t'))
             continue;
@@ -223,7 +223,7 @@ DialogScript& DialogScript::ReadAccessibleDialog()
 std::string DialogScript::UnnamedFocusable() const
 {
     std::string unnamed;
-    for (const AccessibleObject& object : objects_) {
+    for (const DialogObject& object : objects_) {
         if (object.focusable && object.name.empty())
             unnamed += object.role + "; ";
     }
@@ -232,7 +232,7 @@ std::string DialogScript::UnnamedFocusable() const
 
 bool DialogScript::HasObjectNamed(const std::string& name) const
 {
-    for (const AccessibleObject& object : objects_) {
+    for (const DialogObject& object : objects_) {
         if (object.name == name)
             return true;
     }

@@ -20,7 +20,8 @@ typedef struct _GtkWindow GtkWindow;
 // window that is not active is raised, which gives it, as a desktop would. True once it is active.
 bool Activated(GtkWindow* window);
 
-struct AccessibleObject {
+// One object of the dialog as the screen reader reads it, with its depth in the tree.
+struct DialogObject {
     int depth = 0;
     std::string role;
     bool focusable = false;
@@ -52,7 +53,7 @@ public:
     // The active modal dialog of the last WaitForDialog.
     wxDialog* Dialog() const { return dialog_; }
     const std::vector<std::string>& MessageBoxes() const { return boxes_; }
-    const std::vector<AccessibleObject>& DialogObjects() const { return objects_; }
+    const std::vector<DialogObject>& DialogObjects() const { return objects_; }
     // The roles of the focusable objects of the dialog without a name, "" when every one has one.
     std::string UnnamedFocusable() const;
     // Whether an object of the dialog carries this name (a drop-down list's own object does not
@@ -74,5 +75,5 @@ private:
     std::vector<std::shared_ptr<std::unique_ptr<ProgramProcess>>> typists_;
     wxDialog* dialog_ = nullptr;
     std::vector<std::string> boxes_;
-    std::vector<AccessibleObject> objects_;
+    std::vector<DialogObject> objects_;
 };
