@@ -93,7 +93,8 @@ TEST(ProgramStart, YtdlpBesideTheProgramIsFoundLibFirst)
 {
     ProgramCopy copy;
     MakeExecutable(copy.Folder() / "yt-dlp");
-    ASSERT_EQ(copy.Run().exitCode, 0);
+    const ProcessResult result = copy.Run();
+    ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::filesystem::path file = copy.Folder() / "Larkspindle.ini";
     EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "YouTube", "YtdlpPath"),
               (copy.Folder() / "yt-dlp").string());

@@ -14,6 +14,7 @@
 #include "tests/platform/IcyServer.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace audiotest;
 using namespace std::chrono_literals;
@@ -190,7 +191,8 @@ TEST_F(AudioNetStream, ATempoStreamOverAUrlFreedInsideTheUpdatePassLetsAMetaHand
     ASSERT_TRUE(handlerDone);
     BASS_CHANNELINFO info{};
     EXPECT_FALSE(BASS_ChannelGetInfo(tempo, &info));
-    EXPECT_FALSE(BASS_ChannelGetInfo(source, &info));
+    // The source is released once the pass has ended, which may come just after the handler.
+    EXPECT_TRUE(WaitUntil([&] { return !BASS_ChannelGetInfo(source, &info); }, 5s));
 }
 
 TEST_F(AudioNetStream, UnreachableOrRefusingServersFailWithTheirCodes)
