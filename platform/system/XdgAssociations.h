@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-// One argument of a desktop entry's Exec key, quoted whole and escaped as the Desktop Entry
-// specification asks ('"', '`', '$' and '\' inside the quotes, '%' doubled), and escaped once
-// more as a string value, so any path survives both readings.
+// One argument of a desktop entry's Exec key, quoted whole and escaped as desktop launchers read
+// it ('"', '`', '$' and '\' inside the quotes, '%' doubled), and escaped once more as a string
+// value, so any path survives both readings.
 std::string QuoteExecArgument(const std::string& argument);
 
 bool InstallDesktopEntry(const std::string& desktopId, const std::string& text);
