@@ -27,6 +27,7 @@ pkg_check_modules(MPV REQUIRED mpv)
 add_library(MpvHeader INTERFACE)
 target_include_directories(MpvHeader INTERFACE ${MPV_INCLUDE_DIRS})
 find_package(nlohmann_json 3 REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
 
 find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)
 find_path(SONIC_INCLUDE_DIR sonic.h REQUIRED)

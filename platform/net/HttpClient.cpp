@@ -1,10 +1,9 @@
 #include "platform/net/HttpClient.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlShared.h"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
+#include <cstdlib>
 
 namespace {
 
@@ -15,12 +14,6 @@ struct Transfer {
     bool tooLarge = false;
     const std::atomic<bool>* abort = nullptr;
 };
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
 {
@@ -40,41 +33,18 @@ int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer->abort != nullptr && transfer->abort->load() ? 1 : 0;
 }
 
-struct SlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct EasyFree {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-
-std::unique_ptr<curl_slist, SlistFree> HeaderList(const HttpRequest& request)
-{
-    // Every answer is fetched fresh, never from a cache between us and the server.
-    curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    list = curl_slist_append(list, "Pragma: no-cache");
-    for (const std::string& line : request.headers)
-        list = curl_slist_append(list, line.c_str());
-    return std::unique_ptr<curl_slist, SlistFree>(list);
-}
-
 void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl_slist* headers)
 {
     const HttpLimits& limits = request.limits;
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.maxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, limits.totalSeconds);
+    CurlTransportOptions transport;
+    transport.protocols = request.httpsOnly ? "https" : "http,https";
+    transport.maxRedirects = limits.maxRedirects;
+    transport.connectSeconds = limits.connectSeconds;
+    transport.lowSpeedSeconds = limits.lowSpeedSeconds;
+    transport.lowSpeedBytesPerSecond = limits.lowSpeedBytesPerSecond;
+    transport.totalSeconds = limits.totalSeconds;
+    SetCurlTransport(easy, request.url, transport, headers);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(HttpUserAgent).c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckAbort);
@@ -132,13 +102,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 HttpResponse HttpPerform(const HttpRequest& request)
 {
     HttpResponse response;
-    if (!IsHttpUrl(request.url)) {
+    if (!IsHttpUrl(request.url) || (request.httpsOnly && !IsHttpsUrl(request.url))) {
         response.error = HttpError::BadUrl;
-        response.errorText = "Only http and https addresses can be fetched (" + MaskUrlCredentials(request.url) + ")";
+        response.errorText = std::string(request.httpsOnly ? "Only https addresses" : "Only http and https addresses")
+            + " can be fetched (" + MaskUrlCredentials(request.url) + ")";
         return response;
     }
-    InitCurlOnce();
-    std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
+    const CurlEasy easy = NewCurlEasy();
     if (!easy) {
         response.error = HttpError::Transfer;
         response.errorText = "Cannot start a network request";
@@ -147,7 +117,7 @@ HttpResponse HttpPerform(const HttpRequest& request)
     Transfer transfer;
     transfer.maxBody = request.limits.maxBodyBytes;
     transfer.abort = request.abort;
-    const auto headers = HeaderList(request);
+    const CurlHeaders headers = CurlHeaderList(request.headers);
     SetOptions(easy.get(), request, transfer, headers.get());
     const CURLcode code = curl_easy_perform(easy.get());
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
@@ -166,6 +136,29 @@ HttpResponse HttpGet(const std::string& url, std::vector<std::string> headers, c
     request.headers = std::move(headers);
     request.limits = limits;
     return HttpPerform(request);
+}
+
+HttpResponse HttpsGet(const std::string& url, std::vector<std::string> headers, const HttpLimits& limits,
+                      const std::atomic<bool>* abort)
+{
+    HttpRequest request;
+    request.url = url;
+    request.headers = std::move(headers);
+    request.limits = limits;
+    request.abort = abort;
+    request.httpsOnly = true;
+    return HttpPerform(request);
+}
+
+std::string HttpCaFile()
+{
+    const char* value = std::getenv(HttpCaFileVariable);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+bool IsHttpsUrl(std::string_view url)
+{
+    return StartsWithNoCase(url, "https://");
 }
 
 bool IsHttpUrl(std::string_view url)

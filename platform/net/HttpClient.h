@@ -27,6 +27,9 @@ struct HttpRequest {
     HttpLimits limits;
     // Set by another thread to end the request early; it then fails with HttpError::Aborted.
     const std::atomic<bool>* abort = nullptr;
+    // Refuse plain http on the first request and on every redirect (answers that vouch for
+    // downloaded code, such as release records and digest lists).
+    bool httpsOnly = false;
 };
 
 enum class HttpError { None, BadUrl, Connect, Timeout, TooLarge, Aborted, Tls, Transfer };
@@ -46,9 +49,21 @@ inline constexpr std::string_view HttpUserAgent = "Larkspindle/1.0";
 // has HttpError::None whatever its status.
 HttpResponse HttpPerform(const HttpRequest& request);
 HttpResponse HttpGet(const std::string& url, std::vector<std::string> headers = {}, const HttpLimits& limits = {});
+// HttpGet over https alone, on every hop.
+HttpResponse HttpsGet(const std::string& url, std::vector<std::string> headers = {}, const HttpLimits& limits = {},
+                      const std::atomic<bool>* abort = nullptr);
+
+// The environment variable that names a PEM file of the certificate authorities TLS peers are
+// checked against in place of the system's; verification itself is never switched off. Tests
+// point it at the certificate of their own local HTTPS server.
+inline constexpr const char* HttpCaFileVariable = "LARKSPINDLE_CA_FILE";
+// Its value, or empty when unset (the system's authorities).
+std::string HttpCaFile();
 
 // True for "http://" and "https://" addresses (scheme letters in any case).
 bool IsHttpUrl(std::string_view url);
+// True for "https://" addresses alone.
+bool IsHttpsUrl(std::string_view url);
 
 // The URL with the user name and password of its authority replaced by "***", for messages.
 std::string MaskUrlCredentials(std::string_view url);

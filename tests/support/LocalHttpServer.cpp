@@ -103,7 +103,8 @@ void LocalHttpServer::Serve(int connection)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
         std::string start = "HTTP/1.0 " + std::to_string(reply.status) + " Answer\r\n" + reply.headers;
-        if (!reply.endless)
+        // A handler's own Content-Length (a body cut short) stands in for the body's size.
+        if (!reply.endless && reply.headers.find("Content-Length:") == std::string::npos)
             start += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
         start += "\r\n";
         bool sending = Send(connection, start) && Send(connection, reply.body);

@@ -11,7 +11,7 @@
 
 struct HttpServerReply {
     int status = 200;
-    std::string headers; // extra header lines, each ended by "\r\n"
+    std::string headers; // extra header lines, each ended by "\r\n"; a Content-Length here replaces the body's
     std::string body;
     bool silent = false;  // take the request and never answer
     bool endless = false; // send the headers, then the body over and over until the client leaves

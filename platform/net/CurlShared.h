@@ -1,0 +1,36 @@
+#pragma once
+// What every libcurl transfer of platform/net sets up the same way: the one-time library start,
+// owners for easy handles and header lists, and the options that fix protocols, trust and limits.
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct CurlEasyFree {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct CurlSlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyFree>;
+using CurlHeaders = std::unique_ptr<curl_slist, CurlSlistFree>;
+
+// A fresh easy handle, with the library started first; null when libcurl cannot make one.
+CurlEasy NewCurlEasy();
+
+// The no-cache lines every request sends, then the caller's own lines.
+CurlHeaders CurlHeaderList(const std::vector<std::string>& lines);
+
+struct CurlTransportOptions {
+    const char* protocols = "http,https"; // for the first request and every redirect
+    long maxRedirects = 10;
+    long connectSeconds = 10;
+    long lowSpeedSeconds = 20;
+    long lowSpeedBytesPerSecond = 1;
+    long totalSeconds = 60;
+};
+
+// URL, protocols, redirects, verified TLS (against the CA file of HttpCaFile when one is set),
+// time-outs, agent and headers. Callbacks are the caller's.
+void SetCurlTransport(CURL* easy, const std::string& url, const CurlTransportOptions& options, curl_slist* headers);
