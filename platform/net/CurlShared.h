@@ -31,6 +31,20 @@ struct CurlTransportOptions {
     long totalSeconds = 60;
 };
 
+// The options for limits of either kind the callers take (HttpLimits, DownloadLimits).
+template <typename Limits>
+CurlTransportOptions TransportFor(const Limits& limits, const char* protocols)
+{
+    CurlTransportOptions options;
+    options.protocols = protocols;
+    options.maxRedirects = limits.maxRedirects;
+    options.connectSeconds = limits.connectSeconds;
+    options.lowSpeedSeconds = limits.lowSpeedSeconds;
+    options.lowSpeedBytesPerSecond = limits.lowSpeedBytesPerSecond;
+    options.totalSeconds = limits.totalSeconds;
+    return options;
+}
+
 // URL, protocols, redirects, verified TLS (against the CA file of HttpCaFile when one is set),
 // time-outs, agent and headers. Callbacks are the caller's.
 void SetCurlTransport(CURL* easy, const std::string& url, const CurlTransportOptions& options, curl_slist* headers);

@@ -36,14 +36,7 @@ int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl_slist* headers)
 {
     const HttpLimits& limits = request.limits;
-    CurlTransportOptions transport;
-    transport.protocols = request.httpsOnly ? "https" : "http,https";
-    transport.maxRedirects = limits.maxRedirects;
-    transport.connectSeconds = limits.connectSeconds;
-    transport.lowSpeedSeconds = limits.lowSpeedSeconds;
-    transport.lowSpeedBytesPerSecond = limits.lowSpeedBytesPerSecond;
-    transport.totalSeconds = limits.totalSeconds;
-    SetCurlTransport(easy, request.url, transport, headers);
+    SetCurlTransport(easy, request.url, TransportFor(limits, request.httpsOnly ? "https" : "http,https"), headers);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);

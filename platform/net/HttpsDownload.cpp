@@ -94,14 +94,7 @@ int ReportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 void SetOptions(CURL* easy, const DownloadRequest& request, Transfer& transfer, curl_slist* headers)
 {
     const DownloadLimits& limits = request.limits;
-    CurlTransportOptions transport;
-    transport.protocols = "https";
-    transport.maxRedirects = limits.maxRedirects;
-    transport.connectSeconds = limits.connectSeconds;
-    transport.lowSpeedSeconds = limits.lowSpeedSeconds;
-    transport.lowSpeedBytesPerSecond = limits.lowSpeedBytesPerSecond;
-    transport.totalSeconds = limits.totalSeconds;
-    SetCurlTransport(easy, request.url, transport, headers);
+    SetCurlTransport(easy, request.url, TransportFor(limits, "https"), headers);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);

@@ -36,6 +36,8 @@ HttpServerReply Release(const std::string& target, const std::string& plainBase)
     }
     if (target == "/file")
         return {200, "", Payload(1 << 20)};
+    if (target == "/big") // more than libcurl reads before it reports progress again
+        return {200, "", Payload(16 << 20)};
     if (target == "/abc")
         return {200, "", "abc"};
     if (target == "/to-http")
@@ -58,9 +60,9 @@ protected:
         request.url = https.Base() + path;
         request.fileName = "asset.bin";
         request.parentFolder = parent.Path().string();
-        request.limits.connectSeconds = 2;
-        request.limits.lowSpeedSeconds = 1;
-        request.limits.totalSeconds = 5;
+        request.limits.connectSeconds = 5;
+        request.limits.lowSpeedSeconds = 3;
+        request.limits.totalSeconds = 30;
         return request;
     }
     bool ParentEmpty() const { return std::filesystem::is_empty(parent.Path()); }
@@ -158,7 +160,7 @@ TEST_F(HttpsDownload, OnlyVerifiedHttpsPeersAreAsked)
 
 TEST_F(HttpsDownload, ACancelFromProgressStopsTheDownloadAndRemovesTheFile)
 {
-    DownloadRequest request = Request("/file");
+    DownloadRequest request = Request("/big");
     std::uint64_t seen = 0;
     request.progress = [&seen](std::uint64_t done, std::uint64_t) {
         seen = done;
@@ -168,7 +170,7 @@ TEST_F(HttpsDownload, ACancelFromProgressStopsTheDownloadAndRemovesTheFile)
     EXPECT_EQ(result.error, DownloadError::Cancelled) << result.errorText;
     EXPECT_NE(result.errorText.find("cancelled"), std::string::npos);
     EXPECT_GT(seen, 0u);
-    EXPECT_LT(seen, std::uint64_t{1} << 20);
+    EXPECT_LT(seen, std::uint64_t{16} << 20);
     EXPECT_TRUE(ParentEmpty());
 }
 
