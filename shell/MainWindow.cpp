@@ -80,6 +80,7 @@ struct ShutdownStep {
 // library goes after the video player that may still be drawing.
 constexpr ShutdownStep ShutdownSteps[] = {
     {"CancelUrlOpen", [](MainWindow&) { CancelUrlOpen(); }},
+    {"StopYtdlpUpdate", [](MainWindow&) { StopYtdlpUpdate(); }},
     {"StopTimers", [](MainWindow& window) { window.StopTimers(); }},
     {"RemoveTrayIcon", [](MainWindow&) { RemoveTrayIcon(); }},
     {"UnregisterGlobalHotkeys", [](MainWindow&) { UnregisterGlobalHotkeys(); }},

@@ -1,6 +1,8 @@
 // The suite's main: one wx application for every test, on an X display of this process's own.
 // Keys are synthesized through the X test extension and go to whichever window has the focus, so
 // each test process gets a private Xvfb, and tests run in parallel cannot press each other's keys.
+#include "online/YtdlpUpdater.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -56,6 +58,10 @@ int main(int argc, char** argv)
         return 1;
     }
     setenv("GDK_BACKEND", "x11", 1);
+    // Every window the tests open starts the yt-dlp updater: it must never reach the internet.
+    YtdlpUpdateServices nowhere;
+    nowhere.releasesApiHost = nowhere.releasesWebHost = "https://127.0.0.1:1";
+    SetYtdlpUpdateServices(nowhere);
     wxApp::SetInstance(new wxApp);
     int result = 1;
     if (wxEntryStart(argc, argv)) {

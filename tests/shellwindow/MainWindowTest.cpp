@@ -208,7 +208,7 @@ TEST(CommandDispatch, ShuffleTogglesTheCheckAndWritesTheSettings)
 }
 
 const std::vector<std::string> ExpectedShutdown = {
-    "CancelUrlOpen", "StopTimers", "RemoveTrayIcon", "UnregisterGlobalHotkeys", "StopRecording", "SaveResumePosition",
+    "CancelUrlOpen", "StopYtdlpUpdate", "StopTimers", "RemoveTrayIcon", "UnregisterGlobalHotkeys", "StopRecording", "SaveResumePosition",
     "SavePlaylistState", "SaveSettings", "ClearVideoSearch", "DbClose", "VideoPlayer::Shutdown",
     "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
 };
