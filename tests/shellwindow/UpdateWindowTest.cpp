@@ -1,10 +1,13 @@
 // The update check as the user meets it, against a release server over verified HTTPS: the Help
 // menu's check answers for newer, same and older releases; the silent check at start speaks up
-// only for a release that differs.
+// only for a release that differs; an accepted update shows its progress until it is cancelled.
 #include "WindowTestSupport.h"
+
+#include "DialogScript.h"
 
 #include "core/AppSettings.h"
 #include "online/ReleaseCheck.h"
+#include "playback/ui/DialogBuilder.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandDispatch.h"
 #include "tests/support/LocalHttpsServer.h"
@@ -14,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
+
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -30,12 +38,14 @@ std::string ReleasesNaming(const std::string& version)
     return nlohmann::json::array({release}).dump();
 }
 
+// Answers the releases list as told and serves one file at /files/update.
 class ReleaseServer {
 public:
     ReleaseServer()
     {
         UpdateServices services;
         services.releasesApi = server_.Base();
+        services.downloadFolder = downloads_.Path().string();
         SetUpdateServices(services);
     }
     ~ReleaseServer() { SetUpdateServices({}); }
@@ -44,15 +54,40 @@ public:
         std::lock_guard lock(lock_);
         reply_ = HttpServerReply{status, "", std::move(body)};
     }
+    void ServeFile(HttpServerReply file)
+    {
+        std::lock_guard lock(lock_);
+        file_ = std::move(file);
+    }
+    std::string FileUrl() const { return server_.Base() + "/files/update"; }
+    const TempFolder& Downloads() const { return downloads_; }
 
 private:
     std::mutex lock_;
     HttpServerReply reply_; // guarded by lock_
-    LocalHttpsServer server_{[this](const std::string&, const std::string&) {
+    HttpServerReply file_;  // guarded by lock_
+    TempFolder downloads_;
+    LocalHttpsServer server_{[this](const std::string& target, const std::string&) {
         std::lock_guard lock(lock_);
-        return reply_;
+        return target == "/files/update" ? file_ : reply_;
     }};
 };
+
+wxDialog* ProgressDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && !dialog->IsBeingDeleted() && dialog->GetTitle() == "Downloading Update")
+            return dialog;
+    }
+    return nullptr;
+}
+
+std::string ProgressStatus(wxDialog* dialog)
+{
+    auto* status = FindControl<wxStaticText>(*dialog, IDC_UPDATE_STATUS);
+    return status == nullptr ? std::string() : status->GetLabel().ToStdString();
+}
 
 const std::string UpToDate = "No updates available. You are running the latest version.";
 
@@ -123,4 +158,42 @@ TEST(UpdateWindow, SilentCheckAtStartAsksOnlyWhenTheReleaseDiffers)
         PumpUntil([&] { return !boxes.Texts().empty(); }, 8s);
         EXPECT_EQ(boxes.Texts(), differs ? std::vector<std::string>{Question("9.0")} : std::vector<std::string>{});
     }
+}
+
+TEST(UpdateWindow, AnAcceptedUpdateShowsItsProgressAndCancelClosesItQuietly)
+{
+    ReleaseServer releases;
+    const std::string archive = "larkspindle-9.0-linux-" + CurrentBuild().machine + ".tar.gz";
+    const nlohmann::json release = {{"tag_name", "v9.0"}, {"body", ""},
+        {"assets", {{{"name", archive}, {"browser_download_url", releases.FileUrl()}, {"digest", "sha256:" + std::string(64, 'a')}}}}};
+    releases.Answer(200, nlohmann::json::array({release}).dump());
+    HttpServerReply endless;
+    endless.headers = "Content-Length: 1000000000\r\n";
+    endless.body = std::string(65536, 'x');
+    endless.endless = true;
+    releases.ServeFile(endless);
+    CheckForUpdates = false;
+    OpenWindow open;
+
+    DialogScript script;
+    script.AnswerMessageBox({"Return"});
+    ASSERT_TRUE(DispatchCommand(IDM_CHECK_UPDATES));
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished(); }, 30s));
+    wxDialog* progress = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        progress = ProgressDialog();
+        // The length is known once the answer's head is in.
+        return progress != nullptr && ProgressStatus(progress).find(" MB / 953.7 MB (0%)") != std::string::npos;
+    }, 30s)) << (progress == nullptr ? "no progress dialog" : ProgressStatus(progress));
+    EXPECT_EQ(ProgressStatus(progress).rfind("Downloading: ", 0), 0u) << ProgressStatus(progress);
+    EXPECT_EQ(FindControl<wxGauge>(*progress, IDC_UPDATE_PROGRESS)->GetValue(), 0);
+
+    ModalDismisser boxes;
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    progress->GetEventHandler()->ProcessEvent(cancel);
+    ASSERT_TRUE(PumpUntil([] { return ProgressDialog() == nullptr; }, 30s));
+    PumpFor(500ms);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_empty(releases.Downloads().Path()));
+    CheckForUpdates = true;
 }
