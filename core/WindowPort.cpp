@@ -6,6 +6,7 @@ namespace {
 
 std::mutex portLock;
 WindowPort installed; // guarded by portLock
+std::uint64_t serial = 0; // guarded by portLock
 
 // A copy of one member, so the call runs without the lock held (a box runs a nested loop).
 template <typename Member>
@@ -21,12 +22,14 @@ void InstallWindowPort(WindowPort port)
 {
     std::lock_guard lock(portLock);
     installed = std::move(port);
+    ++serial;
 }
 
 void RemoveWindowPort()
 {
     std::lock_guard lock(portLock);
     installed = WindowPort{};
+    ++serial;
 }
 
 MessageBoxAnswer ShowWindowMessageBox(const std::wstring& text, const std::wstring& caption, MessageBoxIcon icon,
@@ -44,6 +47,24 @@ void ShowProgramMessageBox(const std::wstring& text, MessageBoxIcon icon)
 void QueueWindowMessage(WindowMessage message, int value, long param)
 {
     if (const auto queue = Installed(&WindowPort::queueMessage))
+        queue(message, value, param);
+}
+
+std::uint64_t WindowPortSerial()
+{
+    std::lock_guard lock(portLock);
+    return serial;
+}
+
+void QueueWindowMessageTo(std::uint64_t windowSerial, WindowMessage message, int value, long param)
+{
+    std::function<void(WindowMessage, int, long)> queue;
+    {
+        std::lock_guard lock(portLock);
+        if (windowSerial == serial)
+            queue = installed.queueMessage;
+    }
+    if (queue)
         queue(message, value, param);
 }
 

@@ -19,6 +19,11 @@ enum class WindowMessage {
     SpatialAudioFault, // the 3D audio callback met a failure of the 3D library
     UrlOpened,   // value: the serial of a URL open whose connection ended; the window calls FinishUrlOpen
     VideoFailed, // the video player could not play the item it was given
+    UpdateChecked, // value: the serial of an update check's result; the window calls TakeCheckedRelease
+    UpdateProgress, // the update download has new progress values in its record
+    UpdateDownloadEnded, // value: 1 when the update download succeeded; its progress display closes
+    UpdateDownloaded, // the accepted update is downloaded and verified: install it now
+    UpdateDownloadFailed, // the update download failed (not cancelled); the window shows why
 };
 
 // A member left empty acts as if there were no window.
@@ -44,6 +49,12 @@ MessageBoxAnswer ShowWindowMessageBox(const std::wstring& text, const std::wstri
 void ShowProgramMessageBox(const std::wstring& text, MessageBoxIcon icon);
 
 void QueueWindowMessage(WindowMessage message, int value = 0, long param = 0);
+
+// Names the window whose port is installed now; it changes whenever a window installs its port
+// or removes it. Work that outlives its window (a check started by one window must not report to
+// the next) keeps the serial it started under and queues with it: nothing once that window went.
+std::uint64_t WindowPortSerial();
+void QueueWindowMessageTo(std::uint64_t serial, WindowMessage message, int value = 0, long param = 0);
 
 void RefreshStatusBar();
 void RefreshWindowTitle();

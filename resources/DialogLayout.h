@@ -13,6 +13,7 @@ enum class ControlKind {
     Choice,       // drop-down list
     Button,
     DefaultButton,
+    Progress,     // progress bar, 0 to 100
 };
 
 struct ControlLayout {
@@ -46,6 +47,8 @@ enum DialogControlId : int {
     IDC_PLAYLIST_SAVE = 932,
     IDC_BOOKMARK_LIST = 811,
     IDC_BOOKMARK_FILTER = 812,
+    IDC_UPDATE_PROGRESS = 996,
+    IDC_UPDATE_STATUS = 997,
 };
 
 const DialogLayout& JumpToTimeLayout();
@@ -55,3 +58,4 @@ const DialogLayout& SongHistoryLayout();
 const DialogLayout& TextViewerLayout();
 const DialogLayout& PlaylistManagerLayout();
 const DialogLayout& BookmarksLayout();
+const DialogLayout& UpdateProgressLayout();

@@ -53,6 +53,12 @@ constexpr ControlLayout BookmarksControls[] = {
     {IDC_CANCEL, DefaultButton, 293, 230, 50, 14, "Close", nullptr},
 };
 
+constexpr ControlLayout UpdateProgressControls[] = {
+    {IDC_UPDATE_PROGRESS, Progress, 14, 20, 222, 14, nullptr, nullptr},
+    {IDC_UPDATE_STATUS, Hint, 14, 40, 222, 10, "Preparing download...", nullptr},
+    {IDC_CANCEL, Button, 100, 52, 50, 14, "Cancel", nullptr},
+};
+
 constexpr DialogLayout JumpToTime{660, "Jump to Time", 200, 70, false, JumpToTimeControls};
 constexpr DialogLayout OpenUrl{650, "Open URL", 300, 70, false, OpenUrlControls};
 constexpr DialogLayout PresetName{915, "Save Effect Preset", 220, 70, false, PresetNameControls};
@@ -60,6 +66,7 @@ constexpr DialogLayout SongHistory{991, "Song History", 400, 260, true, SongHist
 constexpr DialogLayout TextViewer{910, "Tag", 300, 50, false, TextViewerControls};
 constexpr DialogLayout PlaylistManager{930, "Playlist Manager", 350, 250, true, PlaylistManagerControls};
 constexpr DialogLayout Bookmarks{810, "Bookmarks", 350, 250, true, BookmarksControls};
+constexpr DialogLayout UpdateProgressDialog{995, "Downloading Update", 250, 70, false, UpdateProgressControls};
 
 } // namespace
 
@@ -70,3 +77,4 @@ const DialogLayout& SongHistoryLayout() { return SongHistory; }
 const DialogLayout& TextViewerLayout() { return TextViewer; }
 const DialogLayout& PlaylistManagerLayout() { return PlaylistManager; }
 const DialogLayout& BookmarksLayout() { return Bookmarks; }
+const DialogLayout& UpdateProgressLayout() { return UpdateProgressDialog; }

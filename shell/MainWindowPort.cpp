@@ -6,10 +6,14 @@
 #include "shell/MainWindowMessages.h"
 #include "shell/MessageBox.h"
 #include "shell/StatusBar.h"
+#include "shell/UpdateCheck.h"
+#include "shell/UpdateInstall.h"
 #include "shell/VideoArea.h"
 
 #include <wx/app.h>
 #include <wx/defs.h>
+
+#include <functional>
 
 namespace {
 
@@ -50,7 +54,7 @@ MessageBoxAnswer ShowBox(const std::wstring& text, const std::wstring& caption, 
     return AnswerOf(ShowMessageBox(GetOwnerWindow(), text, caption, ButtonStyle(buttons) | IconStyle(icon)));
 }
 
-void PostToUserInterface(void (*work)())
+void PostToUserInterface(std::function<void()> work)
 {
     if (wxAppConsole* app = wxAppConsole::GetInstance())
         app->CallAfter([work] { work(); });
@@ -64,6 +68,11 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::SpatialAudioFault: PostToUserInterface(ReportSpatialAudioFault); return;
     case WindowMessage::UrlOpened: PostUrlOpened(value); return;
     case WindowMessage::VideoFailed: PostVideoFailed(); return;
+    case WindowMessage::UpdateChecked: PostCheckedRelease(value); return;
+    case WindowMessage::UpdateProgress: PostToUserInterface(ShowUpdateProgress); return;
+    case WindowMessage::UpdateDownloadEnded: PostToUserInterface(EndUpdateProgress); return;
+    case WindowMessage::UpdateDownloaded: PostUpdateDownloaded(); return;
+    case WindowMessage::UpdateDownloadFailed: PostToUserInterface(ReportUpdateDownloadFailure); return;
     }
 }
 

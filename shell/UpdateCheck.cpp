@@ -1,5 +1,21 @@
 #include "shell/UpdateCheck.h"
 
-void ScheduleStartupUpdateCheck() {}
+#include "core/AppSettings.h"
+#include "shell/MainWindowMessages.h"
 
-void StartUpdateCheck(wxWindow*, bool) {}
+void ScheduleStartupUpdateCheck()
+{
+    if (CheckForUpdates)
+        StartDelayedUpdateCheck();
+}
+
+void StartUpdateCheck(wxWindow*, bool silent)
+{
+    StartUpdateCheckThread(silent);
+}
+
+void PostCheckedRelease(int serial)
+{
+    if (auto checked = TakeCheckedRelease(serial))
+        PostUpdateChecked(std::make_shared<UpdateCheckResult>(UpdateCheckResult{std::move(*checked)}));
+}

@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -45,6 +46,7 @@ wxWindow* CreateControl(wxDialog& dialog, const ControlLayout& control)
     case ControlKind::Choice: return new wxChoice(&dialog, id, at, wxSize(size.x, -1));
     case ControlKind::Button:
     case ControlKind::DefaultButton: return new wxButton(&dialog, id, TextOf(control), at, size);
+    case ControlKind::Progress: return new wxGauge(&dialog, id, 100, at, size);
     }
     return nullptr;
 }

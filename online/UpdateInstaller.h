@@ -1,0 +1,19 @@
+#pragma once
+// Putting a downloaded and verified update in place. Either way the program is to close once the
+// update has been handed on: a package goes to the desktop's package installer, which asks the
+// user (nothing is installed silently); an archive goes to a fixed script that waits for the
+// program to end, unpacks the archive over the program folder and starts the program again.
+#include <sys/types.h>
+
+#include <string>
+
+enum class UpdateLaunch { Started, FileMissing, LaunchFailed };
+
+// Opens the .deb with xdg-open.
+UpdateLaunch LaunchPackageInstaller(const std::string& package);
+
+// Writes the update script beside the archive (in the download's private folder) and starts it,
+// detached, with the process to wait for, the archive, the program folder and the executable's
+// file name as its arguments: no path is ever part of the script's text.
+UpdateLaunch LaunchArchiveUpdate(const std::string& archive, const std::string& programFolder,
+    const std::string& executableName, pid_t program);
