@@ -49,8 +49,10 @@ FeedParts FindFeedParts(const pugi::xml_document& document)
 // length returned; 0 (and nothing appended) when there is none or it names no character.
 std::size_t NumericReference(std::string_view text, std::string& out)
 {
-    const std::size_t end = text.find(';');
-    if (!text.starts_with("&#") || end == std::string_view::npos || end < 3 || end > 10)
+    if (!text.starts_with("&#"))
+        return 0;
+    const std::size_t end = text.substr(0, 11).find(';');
+    if (end == std::string_view::npos || end < 3)
         return 0;
     const bool hex = text[2] == 'x' || text[2] == 'X';
     const std::string_view digits = text.substr(hex ? 3 : 2, end - (hex ? 3 : 2));
