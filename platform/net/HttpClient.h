@@ -30,6 +30,10 @@ struct HttpRequest {
     // Refuse plain http on the first request and on every redirect (answers that vouch for
     // downloaded code, such as release records and digest lists).
     bool httpsOnly = false;
+    // When either is non-empty they are sent only in answer to the server's challenge (the method
+    // negotiated), and never to another host after a redirect.
+    std::string userName;
+    std::string password;
 };
 
 enum class HttpError { None, BadUrl, Connect, Timeout, TooLarge, Aborted, Tls, Transfer };
@@ -39,6 +43,7 @@ struct HttpResponse {
     std::string body;          // empty unless the transfer completed
     HttpError error = HttpError::None;
     std::string errorText;     // English, with credentials in URLs masked
+    int transportCode = 0;     // the transport library's code of a failed transfer; 0 when none failed
     bool Ok() const { return error == HttpError::None && status >= 200 && status < 300; }
 };
 
@@ -59,6 +64,9 @@ HttpResponse HttpsGet(const std::string& url, std::vector<std::string> headers =
 inline constexpr const char* HttpCaFileVariable = "LARKSPINDLE_CA_FILE";
 // Its value, or empty when unset (the system's authorities).
 std::string HttpCaFile();
+
+// The transport library's English message for a transportCode.
+std::string HttpTransportMessage(int code);
 
 // True for "http://" and "https://" addresses (scheme letters in any case).
 bool IsHttpUrl(std::string_view url);
