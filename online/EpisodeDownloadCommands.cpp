@@ -59,12 +59,6 @@ std::wstring CutToNameLength(const std::wstring& text)
     return text;
 }
 
-bool ExistsOnDisk(const std::wstring& path)
-{
-    struct stat info {};
-    return ::lstat(WideToUtf8(path).c_str(), &info) == 0;
-}
-
 bool IsAsciiAlphanumeric(wchar_t c)
 {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
@@ -82,7 +76,7 @@ void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, std::set
         base = L"episode";
     const std::wstring extension = GuessFileExtension(episode.audioUrl);
     std::wstring name = base + extension;
-    if (ExistsOnDisk(folder + name)) {
+    if (EpisodeFileExists(folder + name)) {
         ++plan.skipped;
         return;
     }

@@ -15,13 +15,6 @@ namespace {
 
 constexpr auto WorkerGraceAtShutdown = std::chrono::milliseconds(3000);
 
-// Anything at path (a dangling link included) counts as already downloaded.
-bool SomethingExistsAt(const std::wstring& path)
-{
-    struct stat info {};
-    return ::lstat(WideToUtf8(path).c_str(), &info) == 0;
-}
-
 bool SameTarget(const DownloadJob& job, const std::wstring& url, const std::wstring& path)
 {
     return job.url == url || job.path == path;
@@ -51,6 +44,12 @@ void EndWorker(std::thread& thread, DownloadShared& shared)
 
 } // namespace
 
+bool EpisodeFileExists(const std::wstring& path)
+{
+    struct stat info {};
+    return ::lstat(WideToUtf8(path).c_str(), &info) == 0;
+}
+
 EpisodeDownloadManager& EpisodeDownloadManager::Instance()
 {
     static EpisodeDownloadManager manager;
@@ -67,7 +66,7 @@ bool EpisodeDownloadManager::Refused(const std::wstring& url, const std::wstring
     for (const auto& [id, job] : active_)
         if (SameTarget(job, url, path))
             return true;
-    return SomethingExistsAt(path);
+    return EpisodeFileExists(path);
 }
 
 void EpisodeDownloadManager::AppendJob(const std::wstring& url, const std::wstring& path)

@@ -73,3 +73,6 @@ private:
 };
 
 inline constexpr int MaxRunningDownloads = 3;
+
+// True when anything, a dangling link included, is at path: the episode counts as downloaded.
+bool EpisodeFileExists(const std::wstring& path);
