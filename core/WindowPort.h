@@ -24,6 +24,7 @@ enum class WindowMessage {
     UpdateDownloadEnded, // value: 1 when the update download succeeded; its progress display closes
     UpdateDownloaded, // the accepted update is downloaded and verified: install it now
     UpdateDownloadFailed, // the update download failed (not cancelled); the window shows why
+    EpisodeDownloaded, // value: a download job's id, param: 1 when it succeeded; the window calls OnJobFinished
 };
 
 // A member left empty acts as if there were no window.

@@ -73,6 +73,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::UpdateDownloadEnded: PostToUserInterface(EndUpdateProgress); return;
     case WindowMessage::UpdateDownloaded: PostUpdateDownloaded(); return;
     case WindowMessage::UpdateDownloadFailed: PostToUserInterface(ReportUpdateDownloadFailure); return;
+    case WindowMessage::EpisodeDownloaded: PostEpisodeDownloaded(value, param != 0); return;
     }
 }
 

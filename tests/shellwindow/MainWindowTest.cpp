@@ -208,7 +208,8 @@ TEST(CommandDispatch, ShuffleTogglesTheCheckAndWritesTheSettings)
 }
 
 const std::vector<std::string> ExpectedShutdown = {
-    "CancelUrlOpen", "StopYtdlpUpdate", "StopTimers", "RemoveTrayIcon", "UnregisterGlobalHotkeys", "StopRecording", "SaveResumePosition",
+    "CancelUrlOpen", "StopYtdlpUpdate", "EpisodeDownloadManager::Shutdown", "StopTimers", "RemoveTrayIcon",
+    "UnregisterGlobalHotkeys", "StopRecording", "SaveResumePosition",
     "SavePlaylistState", "SaveSettings", "ClearVideoSearch", "DbClose", "VideoPlayer::Shutdown",
     "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
 };
