@@ -46,6 +46,9 @@ enum DialogControlId : int {
     IDC_PLAYLIST_SAVE = 932,
     IDC_BOOKMARK_LIST = 811,
     IDC_BOOKMARK_FILTER = 812,
+    IDC_VIDEO_QUERY = 751,
+    IDC_VIDEO_RESULTS = 752,
+    IDC_VIDEO_LOAD_MORE = 753,
 };
 
 const DialogLayout& JumpToTimeLayout();
@@ -55,3 +58,4 @@ const DialogLayout& SongHistoryLayout();
 const DialogLayout& TextViewerLayout();
 const DialogLayout& PlaylistManagerLayout();
 const DialogLayout& BookmarksLayout();
+const DialogLayout& VideoSearchLayout();

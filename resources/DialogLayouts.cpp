@@ -53,6 +53,15 @@ constexpr ControlLayout BookmarksControls[] = {
     {IDC_CANCEL, DefaultButton, 293, 230, 50, 14, "Close", nullptr},
 };
 
+constexpr ControlLayout VideoSearchControls[] = {
+    {-1, Label, 7, 10, 100, 10, "&Search or paste URL:", nullptr},
+    {IDC_VIDEO_QUERY, Edit, 7, 22, 336, 14, nullptr, nullptr},
+    {-1, Label, 7, 42, 50, 10, "&Results:", nullptr},
+    {IDC_VIDEO_RESULTS, List, 7, 54, 336, 200, nullptr, nullptr},
+    {IDC_VIDEO_LOAD_MORE, Button, 7, 260, 60, 14, "&Load More", nullptr},
+    {IDC_CANCEL, Button, 293, 260, 50, 14, "Close", nullptr},
+};
+
 constexpr DialogLayout JumpToTime{660, "Jump to Time", 200, 70, false, JumpToTimeControls};
 constexpr DialogLayout OpenUrl{650, "Open URL", 300, 70, false, OpenUrlControls};
 constexpr DialogLayout PresetName{915, "Save Effect Preset", 220, 70, false, PresetNameControls};
@@ -60,6 +69,7 @@ constexpr DialogLayout SongHistory{991, "Song History", 400, 260, true, SongHist
 constexpr DialogLayout TextViewer{910, "Tag", 300, 50, false, TextViewerControls};
 constexpr DialogLayout PlaylistManager{930, "Playlist Manager", 350, 250, true, PlaylistManagerControls};
 constexpr DialogLayout Bookmarks{810, "Bookmarks", 350, 250, true, BookmarksControls};
+constexpr DialogLayout VideoSearch{750, "YouTube", 350, 280, true, VideoSearchControls};
 
 } // namespace
 
@@ -70,3 +80,4 @@ const DialogLayout& SongHistoryLayout() { return SongHistory; }
 const DialogLayout& TextViewerLayout() { return TextViewer; }
 const DialogLayout& PlaylistManagerLayout() { return PlaylistManager; }
 const DialogLayout& BookmarksLayout() { return Bookmarks; }
+const DialogLayout& VideoSearchLayout() { return VideoSearch; }
