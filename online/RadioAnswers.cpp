@@ -2,6 +2,7 @@
 // fallbacks and in which order, follows what each directory sends.
 #include "online/RadioAnswers.h"
 
+#include "online/JsonDepth.h"
 #include "online/RadioPlaylists.h"
 #include "platform/system/NumberText.h"
 #include "platform/system/TextHelpers.h"
@@ -19,32 +20,9 @@ using Json = nlohmann::ordered_json; // keeps members in the answer's order
 // and walking a hostile depth would only cost stack.
 constexpr int MaxDepth = 64;
 
-bool DepthWithin(std::string_view text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit)
-                return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 Json Parse(std::string_view answer)
 {
-    if (!DepthWithin(answer, MaxDepth))
+    if (!JsonDepthWithin(answer, MaxDepth))
         return Json();
     return Json::parse(answer.begin(), answer.end(), nullptr, false);
 }

@@ -49,6 +49,9 @@ enum DialogControlId : int {
     IDC_BOOKMARK_FILTER = 812,
     IDC_UPDATE_PROGRESS = 996,
     IDC_UPDATE_STATUS = 997,
+    IDC_VIDEO_QUERY = 751,
+    IDC_VIDEO_RESULTS = 752,
+    IDC_VIDEO_LOAD_MORE = 753,
 };
 
 const DialogLayout& JumpToTimeLayout();
@@ -59,3 +62,4 @@ const DialogLayout& TextViewerLayout();
 const DialogLayout& PlaylistManagerLayout();
 const DialogLayout& BookmarksLayout();
 const DialogLayout& UpdateProgressLayout();
+const DialogLayout& VideoSearchLayout();

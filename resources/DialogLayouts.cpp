@@ -57,6 +57,13 @@ constexpr ControlLayout UpdateProgressControls[] = {
     {IDC_UPDATE_PROGRESS, Progress, 14, 20, 222, 14, nullptr, nullptr},
     {IDC_UPDATE_STATUS, Hint, 14, 40, 222, 10, "Preparing download...", nullptr},
     {IDC_CANCEL, Button, 100, 52, 50, 14, "Cancel", nullptr},
+constexpr ControlLayout VideoSearchControls[] = {
+    {-1, Label, 7, 10, 100, 10, "&Search or paste URL:", nullptr},
+    {IDC_VIDEO_QUERY, Edit, 7, 22, 336, 14, nullptr, nullptr},
+    {-1, Label, 7, 42, 50, 10, "&Results:", nullptr},
+    {IDC_VIDEO_RESULTS, List, 7, 54, 336, 200, nullptr, nullptr},
+    {IDC_VIDEO_LOAD_MORE, Button, 7, 260, 60, 14, "&Load More", nullptr},
+    {IDC_CANCEL, Button, 293, 260, 50, 14, "Close", nullptr},
 };
 
 constexpr DialogLayout JumpToTime{660, "Jump to Time", 200, 70, false, JumpToTimeControls};
@@ -67,6 +74,7 @@ constexpr DialogLayout TextViewer{910, "Tag", 300, 50, false, TextViewerControls
 constexpr DialogLayout PlaylistManager{930, "Playlist Manager", 350, 250, true, PlaylistManagerControls};
 constexpr DialogLayout Bookmarks{810, "Bookmarks", 350, 250, true, BookmarksControls};
 constexpr DialogLayout UpdateProgressDialog{995, "Downloading Update", 250, 70, false, UpdateProgressControls};
+constexpr DialogLayout VideoSearch{750, "YouTube", 350, 280, true, VideoSearchControls};
 
 } // namespace
 
@@ -78,3 +86,4 @@ const DialogLayout& TextViewerLayout() { return TextViewer; }
 const DialogLayout& PlaylistManagerLayout() { return PlaylistManager; }
 const DialogLayout& BookmarksLayout() { return Bookmarks; }
 const DialogLayout& UpdateProgressLayout() { return UpdateProgressDialog; }
+const DialogLayout& VideoSearchLayout() { return VideoSearch; }

@@ -4,7 +4,7 @@
 #include "online/PodcastsDialog.h"
 #include "online/ui/RadioDialog.h"
 #include "online/ui/SchedulerDialog.h"
-#include "online/VideoSearch.h"
+#include "online/ui/VideoSearchDialog.h"
 #include "resources/CommandIds.h"
 #include "shell/MainWindow.h"
 

@@ -24,11 +24,11 @@ namespace {
 constexpr int TickMs = 50;
 constexpr int GiveUpTicks = 30000 / TickMs;
 
-wxDialog* ActiveModalDialog(const std::string& caption)
+wxDialog* ActiveDialog(const std::string& caption, bool modal)
 {
     for (wxWindow* window : wxTopLevelWindows) {
         auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog != nullptr && dialog->IsModal() && dialog->IsShownOnScreen() && dialog->GetTitle().utf8_string() == caption &&
+        if (dialog != nullptr && dialog->IsModal() == modal && dialog->IsShownOnScreen() && dialog->GetTitle().utf8_string() == caption &&
             Activated(GTK_WINDOW(dialog->GetHandle())) && wxWindow::FindFocus() != nullptr)
             return dialog;
     }
@@ -142,7 +142,15 @@ void DialogScript::Tick()
 DialogScript& DialogScript::WaitForDialog(const std::string& caption)
 {
     return Add([this, caption] {
-        dialog_ = ActiveModalDialog(caption);
+        dialog_ = ActiveDialog(caption, true);
+        return dialog_ != nullptr;
+    });
+}
+
+DialogScript& DialogScript::WaitForModelessDialog(const std::string& caption)
+{
+    return Add([this, caption] {
+        dialog_ = ActiveDialog(caption, false);
         return dialog_ != nullptr;
     });
 }

@@ -35,6 +35,8 @@ public:
 
     // Waits until a modal dialog with this caption is shown and has the focus.
     DialogScript& WaitForDialog(const std::string& caption);
+    // The same for a modeless dialog, which the test's own event loop drives (PumpUntil).
+    DialogScript& WaitForModelessDialog(const std::string& caption);
     // Waits until a message box is shown, keeps "caption|text", then presses the keys.
     DialogScript& AnswerMessageBox(const std::vector<std::string>& keys);
     // xdotool key names ("Return", "ctrl+a", "alt+Up"), pressed in order.

@@ -1,0 +1,147 @@
+#include "online/YtdlpOutput.h"
+
+#include "online/JsonDepth.h"
+#include "online/RadioPlaylists.h"
+#include "platform/system/TextHelpers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A line break inside a title would break the list's one line per result.
+std::wstring OneLine(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c == L'\n' || c == L'\r')
+            c = L' ';
+    return text;
+}
+
+std::wstring NumberText(const Json& value)
+{
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+            return std::to_wstring(static_cast<long long>(number));
+    }
+    return Utf8ToWide(value.dump());
+}
+
+std::wstring FieldText(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return {};
+    if (found->is_string())
+        return OneLine(Utf8ToWide(found->get_ref<const std::string&>()));
+    if (found->is_number())
+        return NumberText(*found);
+    return {};
+}
+
+std::wstring FirstField(const Json& object, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+        if (std::wstring text = FieldText(object, key); !text.empty())
+            return text;
+    return {};
+}
+
+// No answer of the site nests deeper than a few levels.
+constexpr int MaxDepth = 64;
+
+Json ParseObject(std::string_view text)
+{
+    if (!JsonDepthWithin(text, MaxDepth))
+        return Json();
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    return parsed.is_object() ? parsed : Json();
+}
+
+VideoSearchResult ReadEntry(const Json& entry)
+{
+    return {FirstField(entry, {"id", "video_id", "display_id"}), FirstField(entry, {"title", "fulltitle"}),
+        FirstField(entry, {"channel", "uploader", "uploader_id", "channel_id"}),
+        FirstField(entry, {"duration_string", "duration"})};
+}
+
+std::string_view Trimmed(std::string_view line)
+{
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+template <typename Visit>
+void ForEachLine(std::string_view output, Visit visit)
+{
+    while (!output.empty()) {
+        const auto end = output.find('\n');
+        std::string_view line = output.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (visit(line))
+            return;
+        output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+    }
+}
+
+} // namespace
+
+void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& results)
+{
+    ForEachLine(output, [&](std::string_view line) {
+        if (line.empty() || line.front() != '{')
+            return false;
+        const Json entry = ParseObject(line);
+        if (!entry.is_object())
+            return false;
+        VideoSearchResult result = ReadEntry(entry);
+        if (!result.id.empty() && !result.title.empty())
+            results.push_back(std::move(result));
+        return false;
+    });
+}
+
+std::wstring FirstStreamAddress(std::string_view output)
+{
+    std::wstring address;
+    ForEachLine(output, [&](std::string_view line) {
+        line = Trimmed(line);
+        if (IsHttpAddress(line) && line.find_first_of(" \t") == std::string_view::npos)
+            address = Utf8ToWide(line);
+        return !address.empty();
+    });
+    return address;
+}
+
+VideoApiPage ReadVideoApiPage(std::string_view answer)
+{
+    VideoApiPage page;
+    const Json body = ParseObject(answer);
+    if (!body.is_object())
+        return page;
+    page.nextPageToken = FieldText(body, "nextPageToken");
+    const auto items = body.find("items");
+    if (items == body.end() || !items->is_array())
+        return page;
+    for (const Json& item : *items) {
+        if (!item.is_object())
+            continue;
+        const auto id = item.find("id");
+        const auto snippet = item.find("snippet");
+        if (id == item.end() || !id->is_object() || snippet == item.end() || !snippet->is_object())
+            continue;
+        VideoSearchResult result{FieldText(*id, "videoId"), FieldText(*snippet, "title"),
+            FieldText(*snippet, "channelTitle"), {}};
+        if (!result.id.empty() && !result.title.empty())
+            page.results.push_back(std::move(result));
+    }
+    return page;
+}

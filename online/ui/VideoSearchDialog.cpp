@@ -1,0 +1,190 @@
+#include "online/ui/VideoSearchDialog.h"
+
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "core/VideoMode.h"
+#include "core/WindowPort.h"
+#include "online/VideoSearch.h"
+#include "online/YtdlpRunner.h"
+#include "playback/MediaOpen.h"
+#include "playback/ui/DialogBuilder.h"
+
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+// The query field reads at most this many characters.
+constexpr unsigned long MaxQueryLength = 511;
+
+void Say(const char* english)
+{
+    Speak(TranslateUtf8(english), true);
+}
+
+void SayCount(const char* english, int count)
+{
+    std::string text = TranslateUtf8(english);
+    if (const std::size_t at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(count));
+    Speak(text, true);
+}
+
+// A video plays as video through its watch page in video mode, else as its audio stream.
+void PlayVideo(const std::wstring& videoId)
+{
+    if (GetVideoMode()) {
+        OpenMediaUrl(MakeWatchUrl(videoId));
+        Say("Playing video");
+        return;
+    }
+    std::wstring url;
+    if (!ResolveAudioStreamUrl(videoId, url)) {
+        Say("Failed to get stream URL");
+        return;
+    }
+    OpenMediaUrl(url);
+    Say("Playing");
+}
+
+class VideoSearchDialog : public wxDialog {
+public:
+    explicit VideoSearchDialog(wxWindow* owner);
+    ~VideoSearchDialog() override;
+
+private:
+    void OnKey(wxKeyEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void Enter();
+    void LoadMore();
+    void PlaySelected();
+    void Fill();
+
+    wxTextCtrl* query_ = nullptr;
+    wxListBox* list_ = nullptr;
+    wxButton* loadMore_ = nullptr;
+};
+
+VideoSearchDialog* OpenDialog = nullptr;
+
+VideoSearchDialog::VideoSearchDialog(wxWindow* owner)
+{
+    CreateDialogFromLayout(*this, owner, VideoSearchLayout());
+    SetMinSize(wxSize(400, 300));
+    query_ = FindControl<wxTextCtrl>(*this, IDC_VIDEO_QUERY);
+    list_ = FindControl<wxListBox>(*this, IDC_VIDEO_RESULTS);
+    loadMore_ = FindControl<wxButton>(*this, IDC_VIDEO_LOAD_MORE);
+    query_->SetMaxLength(MaxQueryLength);
+    Bind(wxEVT_CHAR_HOOK, &VideoSearchDialog::OnKey, this);
+    Bind(wxEVT_SIZE, &VideoSearchDialog::OnSize, this);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { LoadMore(); }, WindowIdOf(IDC_VIDEO_LOAD_MORE));
+    list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { PlaySelected(); });
+    OpenDialog = this;
+    ResetVideoResults();
+    Fill();
+    query_->SetFocus();
+}
+
+VideoSearchDialog::~VideoSearchDialog()
+{
+    OpenDialog = nullptr;
+}
+
+// Enter acts on the control that has the focus; the dialog has no default button.
+void VideoSearchDialog::OnKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    wxWindow* focus = FindFocus();
+    if (key == WXK_ESCAPE)
+        Close();
+    else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && focus == query_)
+        Enter();
+    else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && focus == list_)
+        PlaySelected();
+    else
+        event.Skip();
+}
+
+void VideoSearchDialog::OnSize(wxSizeEvent& event)
+{
+    const wxSize client = ClientSizeInDialogUnits(*this);
+    if (!IsIconized()) {
+        PlaceControl(*this, IDC_VIDEO_QUERY, 7, 22, client.x - 14, 14);
+        PlaceControl(*this, IDC_VIDEO_RESULTS, 7, 54, client.x - 14, client.y - 80);
+        PlaceControl(*this, IDC_VIDEO_LOAD_MORE, 7, client.y - 20, 60, 14);
+        PlaceControl(*this, IDC_CANCEL, client.x - 57, client.y - 20, 50, 14);
+    }
+    event.Skip();
+}
+
+void VideoSearchDialog::Enter()
+{
+    const std::wstring text = query_->GetValue().ToStdWstring().substr(0, MaxQueryLength);
+    if (text.empty())
+        return;
+    BeginVideoQuery(text);
+    const VideoRequest request = ReadVideoRequest(text);
+    if (request.kind == VideoRequestKind::Playlist) {
+        ListVideoPlaylist(request.id);
+        Fill();
+        Say("Playlist loaded");
+    } else if (request.kind == VideoRequestKind::Video) {
+        Say("Loading video");
+        PlayVideo(request.id);
+    } else {
+        Say("Searching");
+        if (SearchVideoQuery()) {
+            Fill();
+            SayCount("%d results", static_cast<int>(VideoResults().size()));
+        } else {
+            Say("No results or search failed");
+        }
+    }
+}
+
+void VideoSearchDialog::LoadMore()
+{
+    if (!HasMoreVideoResults())
+        return;
+    Say("Loading more");
+    const int added = LoadMoreVideoResults();
+    Fill();
+    SayCount("%d more loaded", added);
+}
+
+void VideoSearchDialog::PlaySelected()
+{
+    const int line = list_->GetSelection();
+    if (line == wxNOT_FOUND || static_cast<std::size_t>(line) >= VideoResults().size())
+        return;
+    Say("Loading");
+    PlayVideo(VideoResults()[static_cast<std::size_t>(line)].id);
+}
+
+void VideoSearchDialog::Fill()
+{
+    wxArrayString lines;
+    for (const std::wstring& line : VideoResultLines())
+        lines.Add(wxString(line));
+    list_->Set(lines);
+    loadMore_->Enable(HasMoreVideoResults());
+}
+
+} // namespace
+
+void ShowVideoSearch(wxWindow* owner)
+{
+    if (OpenDialog != nullptr) {
+        OpenDialog->Raise();
+        return;
+    }
+    if (!IsYtdlpAvailable()) {
+        ShowWindowMessageBox(Translate("yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab."),
+            Translate("YouTube"), MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+        return;
+    }
+    (new VideoSearchDialog(owner))->Show();
+}

@@ -1,0 +1,143 @@
+#include "platform/system/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Time a child has between SIGTERM and SIGKILL.
+constexpr std::chrono::milliseconds TermGrace{2000};
+
+// The child's descriptors: the pipe's write end as 1 and 2, /dev/null as 0, nothing else.
+bool PrepareActions(posix_spawn_file_actions_t& actions, int writeEnd, const std::string& folder)
+{
+    return posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, writeEnd, 1) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, writeEnd, 2) == 0 &&
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+        (folder.empty() || posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) == 0);
+}
+
+// Its own process group, so the deadline's signals reach whatever it started too; no signal
+// blocked or ignored that this process blocks or ignores.
+void PrepareAttributes(posix_spawnattr_t& attributes)
+{
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int signal : {SIGTERM, SIGINT, SIGPIPE, SIGHUP})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments, int writeEnd, const std::string& folder)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    PrepareAttributes(attributes);
+    pid_t pid = -1;
+    if (!PrepareActions(actions, writeEnd, folder) ||
+        posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Reads until every writer has closed the pipe or the time is up; false when the time ran out.
+bool ReadUntil(int readEnd, Clock::time_point until, std::string& output)
+{
+    char piece[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd watched{readEnd, POLLIN, 0};
+        const int ready = poll(&watched, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return false;
+        if (ready < 0)
+            return true;
+        const ssize_t got = read(readEnd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return true;
+        output.append(piece, static_cast<size_t>(got));
+    }
+}
+
+// Waits for the child until the time is up; true once it was reaped.
+bool ReapUntil(pid_t pid, Clock::time_point until, int& status)
+{
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return true;
+        if (Clock::now() >= until)
+            return false;
+        usleep(10000);
+    }
+}
+
+// SIGTERM to the group, SIGKILL after the grace, then the blocking wait.
+void EndChild(pid_t pid, int readEnd, std::string& output, int& status)
+{
+    kill(-pid, SIGTERM);
+    if (!ReapUntil(pid, Clock::now() + TermGrace, status)) {
+        kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    kill(-pid, SIGKILL); // what it started and left behind
+    ReadUntil(readEnd, Clock::now() + std::chrono::milliseconds(100), output);
+}
+
+} // namespace
+
+ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::string& workingFolder,
+    std::chrono::milliseconds deadline)
+{
+    ChildRun run;
+    int pipeEnds[2];
+    if (arguments.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return run;
+    const auto until = Clock::now() + deadline;
+    const pid_t pid = Spawn(arguments, pipeEnds[1], workingFolder);
+    close(pipeEnds[1]);
+    if (pid < 0) {
+        close(pipeEnds[0]);
+        return run;
+    }
+    run.started = true;
+    int status = 0;
+    if (!ReadUntil(pipeEnds[0], until, run.output) || !ReapUntil(pid, until, status)) {
+        run.timedOut = true;
+        EndChild(pid, pipeEnds[0], run.output, status);
+    }
+    close(pipeEnds[0]);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Runs an outside program as a hidden child: from an argument vector (never through a shell),
+// with no standard input, every descriptor above 2 closed, in a working folder the caller names,
+// standard output and standard error captured together. A child still running at the deadline
+// gets SIGTERM, then SIGKILL after a short grace, and is always reaped. Blocks the calling
+// thread until the child has ended; safe on any thread.
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct ChildRun {
+    bool started = false;
+    bool timedOut = false; // the deadline ended it
+    int exitCode = -1;     // its exit status; -1 when it was killed by a signal or not started
+    std::string output;    // standard output and standard error in the order they were written
+};
+
+// arguments[0] is the program's path; the program inherits this process's environment.
+ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::string& workingFolder,
+    std::chrono::milliseconds deadline);

@@ -1,0 +1,104 @@
+// The "YouTube" dialog driven by the keyboard alone: a search through a stand-in yt-dlp, every
+// focusable object named over AT-SPI, a chosen result played from the local stream the stand-in
+// names (heard at the output), closed with Escape; and the refusal while yt-dlp is missing.
+#include "DialogScript.h"
+#include "WindowTestSupport.h"
+
+#include "core/AppSettings.h"
+#include "platform/system/TextHelpers.h"
+#include "resources/CommandIds.h"
+#include "resources/DialogLayout.h"
+#include "shell/CommandDispatch.h"
+#include "tests/support/DiskAudio.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+wxListBox* Results()
+{
+    return dynamic_cast<wxListBox*>(wxWindow::FindWindowById(IDC_VIDEO_RESULTS));
+}
+
+// Texts queued together reach the speech service as one line.
+bool Spoke(const SpeechCapture& speech, const std::string& text)
+{
+    const std::vector<std::string> lines = speech.Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind("say ", 0) == 0 && line.find(text) != std::string::npos;
+    });
+}
+
+} // namespace
+
+TEST(VideoSearchWindow, SearchAndPlayAResultFromTheKeyboard)
+{
+    TempFolder folder;
+    const auto mp3 = folder / "tone.mp3";
+    RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-c:a",
+        "libmp3lame", "-b:a", "64k", mp3.string()});
+    const std::string tone = ReadFileBytes(mp3);
+    LocalHttpServer server([&](const std::string& target, const std::string&) -> HttpServerReply {
+        return target == "/tone.mp3" ? HttpServerReply{200, "Content-Type: audio/mpeg\r\n", tone} : HttpServerReply{404, "", ""};
+    });
+    const auto standIn = folder / "yt-dlp";
+    WriteFileBytes(standIn, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder / "args.txt").string() + "'\n"
+        "if [ \"$1\" = -f ]; then echo 'WARNING: slow'; echo '" + server.Base() + "/tone.mp3'; exit 0; fi\n"
+        "echo '{\"id\":\"v1\",\"title\":\"First tone\",\"channel\":\"Tones\",\"duration_string\":\"0:30\"}'\n"
+        "echo '{\"id\":\"v2\",\"title\":\"Second tone\"}'\n");
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    DiskAudio audio(folder);
+    OpenWindow window([&] { ReplaceYtdlpPath(Utf8ToWide(standIn.string())); });
+
+    DialogScript script;
+    script.WaitForModelessDialog("YouTube")
+        .ReadAccessibleDialog()
+        .Type("cats & \"dogs\"")
+        .Keys({"Return"})
+        .WaitUntil([] { return Results() != nullptr && Results()->GetCount() == 2; })
+        .Keys({"Tab"})
+        .WaitUntil([] { return wxWindow::FindFocus() == Results(); })
+        .Keys({"Home", "Return"})
+        .WaitUntil([&] { return Spoke(speech, "Playing"); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished() && Results() == nullptr; }, std::chrono::seconds(60)));
+
+    EXPECT_EQ(script.UnnamedFocusable(), "");
+    EXPECT_TRUE(script.HasObjectNamed("Search or paste URL:"));
+    EXPECT_TRUE(script.HasObjectNamed("Results:"));
+    EXPECT_TRUE(Spoke(speech, "2 results"));
+    EXPECT_EQ(ReadFileBytes(folder / "args.txt"), "-f\nbestaudio\n--get-url\nhttps://www.youtube.com/watch?v=v1\n");
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<float> samples = audio.Samples();
+        return std::any_of(samples.begin(), samples.end(), [](float sample) { return std::fabs(sample) > 0.1f; });
+    }, std::chrono::seconds(30))) << "the chosen result's stream is heard";
+    window.CloseAndWait();
+    ReplaceYtdlpPath(L"");
+}
+
+TEST(VideoSearchWindow, RefusesToOpenWithoutYtdlp)
+{
+    OpenWindow window([] { ReplaceYtdlpPath(L""); });
+    ModalDismisser dismisser;
+    ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
+    EXPECT_EQ(dismisser.Texts(), (std::vector<std::string>{
+                                     "YouTube|yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab."}));
+    EXPECT_EQ(Results(), nullptr);
+    window.CloseAndWait();
+}
