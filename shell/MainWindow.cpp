@@ -178,6 +178,7 @@ MainWindow::MainWindow()
     Bind(wxEVT_MENU, &MainWindow::OnMenu, this);
     Bind(wxEVT_MENU_OPEN, &MainWindow::OnMenuOpen, this);
     Bind(wxEVT_TIMER, &MainWindow::OnTimer, this);
+    Bind(wxEVT_IDLE, &MainWindow::OnIdle, this);
     Bind(wxEVT_SIZE, &MainWindow::OnSize, this);
     Bind(wxEVT_ICONIZE, &MainWindow::OnIconize, this);
     Bind(wxEVT_CHAR_HOOK, &MainWindow::OnCharHook, this);
@@ -341,7 +342,7 @@ void MainWindow::OnMenuOpen(wxMenuEvent& event)
 void MainWindow::OnTimer(wxTimerEvent& event)
 {
     switch (event.GetId()) {
-    case TIMER_STATUS: UpdateStatusBar(); break;
+    case TIMER_STATUS: OnStatusTimer(); break;
     case TIMER_HANDOVER: OnHandOverTimer(); break;
     case TIMER_SCHEDULER:
         FireDueScheduledEvents(std::time(nullptr));
@@ -355,6 +356,25 @@ void MainWindow::OnTimer(wxTimerEvent& event)
     case TIMER_HIDE_CURSOR: OnHideCursorTimer(); break;
     default: break;
     }
+}
+
+// With nothing that moves on its own the timer stops, so an idle window does not wake four times a
+// second; whatever else changes the bar is something the window handled, after which it idles.
+void MainWindow::OnStatusTimer()
+{
+    UpdateStatusBar();
+    if (!StatusBarChangesByItself())
+        statusTimer_.Stop();
+}
+
+void MainWindow::OnIdle(wxIdleEvent& event)
+{
+    if (!statusTimer_.IsRunning() && !shutDown_) {
+        UpdateStatusBar();
+        if (StatusBarChangesByItself())
+            statusTimer_.Start(StatusPeriodMs);
+    }
+    event.Skip();
 }
 
 // The frame's client area leaves out the status bar while it is shown, so in fullscreen the video

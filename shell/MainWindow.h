@@ -43,6 +43,9 @@ public:
     // The caption also names the window's focus holder, which the screen reader meets first.
     void SetTitle(const wxString& title) override;
 
+    // Whether the status bar's timer runs: only while the bar changes by itself.
+    bool StatusTimerRunning() const { return statusTimer_.IsRunning(); }
+
 private:
     void RunShutdown();
 
@@ -50,6 +53,8 @@ private:
     void OnMenu(wxCommandEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnStatusTimer();
     void OnSize(wxSizeEvent& event);
     void OnIconize(wxIconizeEvent& event);
     void OnCharHook(wxKeyEvent& event);

@@ -164,6 +164,16 @@ void UpdateStatusBar()
     ExposeStatusText({times, volume, state});
 }
 
+bool StatusBarChangesByItself()
+{
+    if (IsOpening || IsChangingTrack || MediaKind == MediaKindVideo)
+        return true;
+    if (PlaybackStream == 0)
+        return false;
+    const std::uint32_t active = BASS_ChannelIsActive(PlaybackStream);
+    return active == BASS_ACTIVE_PLAYING || active == BASS_ACTIVE_STALLED;
+}
+
 void UpdateWindowTitle()
 {
     if (MainWindowHandle == nullptr)

@@ -40,8 +40,14 @@ const char* InternName(const std::string& name)
     return deviceNames.emplace_back(name).c_str();
 }
 
+// SDL asks for this many frames per callback. The sound server's buffer is as long: long enough
+// that it wakes the output thread rarely (a shorter buffer cost most of the program's CPU while
+// playing), short enough that pausing is heard promptly.
+constexpr Uint16 OutputBlockFrames = 4096;
+
 void SdlCallback(void* user, Uint8* stream, int bytes)
 {
+    AwaitFirstSound(*static_cast<Device*>(user));
     Mix(*static_cast<Device*>(user), reinterpret_cast<float*>(stream),
         static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
 }
@@ -90,7 +96,7 @@ bool OpenSdlDevice(Device& device)
     want.freq = static_cast<int>(device.rate);
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = 1024;
+    want.samples = OutputBlockFrames;
     want.callback = SdlCallback;
     want.userdata = &device;
     SDL_AudioSpec have{};
@@ -128,6 +134,7 @@ bool StartOutput(Device& device)
     if (device.number != 0) {
         if (!OpenSdlDevice(device))
             return false;
+        device.awaitingSound = true;
         SDL_PauseAudioDevice(device.sdl, 0);
     }
     device.outputRunning = true;
@@ -137,6 +144,8 @@ bool StartOutput(Device& device)
 
 void StopOutputLocked(Device& device)
 {
+    // SDL closes the device with the callback's lock held, so a waiting callback goes on first.
+    ReleaseFirstSound(device);
     if (device.sdl)
         SDL_CloseAudioDevice(device.sdl);
     device.sdl = 0;

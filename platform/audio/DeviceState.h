@@ -28,7 +28,12 @@ struct Device {
     std::condition_variable outputChanged;
     std::atomic<bool> outputRunning{false};
 
+    // Set when the SDL output starts: its first callback waits until something has sound to mix,
+    // so that the sound server's buffer does not fill with silence ahead of the first sound.
+    // Cleared by the update thread once there is sound, or when the output stops.
+    std::atomic<bool> awaitingSound{false};
     std::mutex wakeLock;
+    std::condition_variable soundReady; // with wakeLock: awaitingSound was cleared
     std::condition_variable wake;
     bool wakeRequested = false; // guarded by wakeLock
 
@@ -59,6 +64,10 @@ void RunUpdateThread(Device& device);
 // The frames a device's tail can hold: a whole END lead with room to spare.
 std::size_t TailCapacity(std::uint32_t rate);
 void WakeUpdateThread(Device& device);
+// The SDL callback, before it mixes: waits while the output awaits its first sound.
+void AwaitFirstSound(Device& device);
+// Lets a callback waiting in AwaitFirstSound go on.
+void ReleaseFirstSound(Device& device);
 // The device, for the channel code; null when none is initialised.
 std::shared_ptr<Device> CurrentDevice();
 // Starts the output when it rests: false when the SDL device cannot be opened.

@@ -217,7 +217,50 @@ std::optional<std::chrono::steady_clock::duration> NextSleep(Device& device,
     return RestWhenSilent(device) ? std::nullopt : std::optional(period);
 }
 
+// Whether the mixer would hear anything now.
+bool HasSoundToMix(Device& device)
+{
+    std::lock_guard guard(device.mixLock);
+    return device.tailEnd > 0 || std::any_of(device.mixList.begin(), device.mixList.end(), [](const ChannelPtr& c) {
+        PlayState state = c->state;
+        bool mixed = c->tailPlaying ? state != PlayState::Paused : state == PlayState::Playing;
+        return mixed && c->playback && c->playback->Audible();
+    });
+}
+
+void ReleaseFirstSoundWhenHeard(Device& device)
+{
+    if (device.awaitingSound && HasSoundToMix(device))
+        ReleaseFirstSound(device);
+}
+
 } // namespace
+
+void AwaitFirstSound(Device& device)
+{
+    if (!device.awaitingSound)
+        return;
+    // Also looks for itself now and then, in case sound came without an update pass.
+    std::unique_lock lock(device.wakeLock);
+    while (device.awaitingSound && !device.quit) {
+        lock.unlock();
+        bool ready = HasSoundToMix(device);
+        lock.lock();
+        if (ready)
+            break;
+        device.soundReady.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    device.awaitingSound = false;
+}
+
+void ReleaseFirstSound(Device& device)
+{
+    {
+        std::lock_guard guard(device.wakeLock);
+        device.awaitingSound = false;
+    }
+    device.soundReady.notify_all();
+}
 
 void Mix(Device& device, float* out, std::size_t frames)
 {
@@ -273,6 +316,7 @@ void RunUpdateThread(Device& device)
     auto lastSound = std::chrono::steady_clock::now();
     while (!device.quit) {
         RunPass(device);
+        ReleaseFirstSoundWhenHeard(device);
         device.snapshot.clear();
         for (const ChannelPtr& channel : device.released)
             channel->Released();

@@ -67,6 +67,12 @@ std::uint32_t PlaybackBuffer::Filled()
     return static_cast<std::uint32_t>(written_ - read_);
 }
 
+bool PlaybackBuffer::Audible()
+{
+    std::lock_guard guard(lock_);
+    return !holding_ && written_ > read_;
+}
+
 std::size_t PlaybackBuffer::SourceFramesFor(std::size_t outFrames, double sourceRate) const
 {
     double ratio = deviceRate_ / sourceRate;

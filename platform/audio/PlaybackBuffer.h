@@ -23,6 +23,8 @@ public:
     std::uint32_t Capacity() const { return capacity_; }
     // What is buffered for the writer to count on; 0 while a replacement is pending.
     std::uint32_t Filled();
+    // Whether the mixer would hear anything from it now (committed and not used up).
+    bool Audible();
 
     // Update thread: resamples frames of interleaved source floats by sourceRate/deviceRate, maps
     // them to stereo and appends them; position is the source position after them. The caller

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/audio/AudioLibrary.h"
 #include "tests/platform/AudioTestSupport.h"
@@ -177,6 +178,31 @@ TEST(AudioPlayback, AtNormalSpeedTheDiskOutputIsTheDecodedFileBitForBit)
     ASSERT_NE(expected, decoded.end());
     ASSERT_GE(samples.end() - heard, decoded.end() - expected);
     EXPECT_TRUE(std::equal(expected, decoded.end(), heard));
+}
+
+// The output starts at set-up, yet the sound server is given nothing before there is something to
+// hear, so the first sound is not queued behind the silence of the wait (at most the one block
+// SDL may write before the output is unpaused).
+TEST(AudioPlayback, TheFirstSoundAfterSetUpIsNotQueuedBehindSilence)
+{
+    TempFolder folder;
+    const DiskAudio output(folder);
+    MakeSweep(folder / "sweep.flac", 1.0);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    const std::vector<float> decoded = DecodeAll(OpenFile(folder / "sweep.flac"));
+    std::this_thread::sleep_for(600ms);
+    std::uint32_t stream = OpenFile(folder / "sweep.flac", PlayFlags);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false)) << BASS_ErrorGetCode();
+    ASSERT_TRUE(WaitUntilStopped(stream));
+    ASSERT_TRUE(output.WaitForTail());
+    BASS_Free();
+
+    const std::vector<float> samples = output.Samples();
+    auto firstSound = [](const std::vector<float>& v) {
+        return std::find_if(v.begin(), v.end(), [](float s) { return s != 0.0f; }) - v.begin();
+    };
+    ASSERT_LT(firstSound(decoded), static_cast<std::ptrdiff_t>(decoded.size()));
+    EXPECT_LE(firstSound(samples) - firstSound(decoded), 4096 * 2) << "silent frames ahead: " << firstSound(samples) / 2;
 }
 
 // Whatever the caller left open, the process ends cleanly: the layer frees what is left at exit,

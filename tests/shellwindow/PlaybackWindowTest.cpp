@@ -126,6 +126,30 @@ TEST_F(PlayingWindow, TheStatusBarAndCaptionFollowPlayPauseAndStop)
     EXPECT_EQ(window_.Window()->GetTitle(), "Larkspindle - tone.wav");
 }
 
+// The bar's timer runs only while the bar changes by itself; what the user does still shows at
+// once, and playing starts the timer again.
+TEST_F(PlayingWindow, TheStatusTimerRestsWhileNothingMovesAndFollowsPlayback)
+{
+    ASSERT_TRUE(PumpUntil([&] { return !window_.Window()->StatusTimerRunning(); }));
+    DispatchCommand(IDM_VOLUME_DOWN);
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(Field(1), "Vol: 98%");
+    EXPECT_FALSE(window_.Window()->StatusTimerRunning());
+
+    RecentFileList = {MakeTone(media_, "tone.flac", 8)};
+    DispatchCommand(IDM_RECENT_FIRST);
+    ASSERT_TRUE(PumpUntil([] { return Field(0).StartsWith("0:01 / "); })) << Field(0);
+    EXPECT_TRUE(window_.Window()->StatusTimerRunning());
+    ASSERT_TRUE(PumpUntil([] { return Field(0).StartsWith("0:02 / "); })) << Field(0);
+
+    DispatchCommand(IDM_PAUSE);
+    EXPECT_TRUE(PumpUntil([&] { return !window_.Window()->StatusTimerRunning(); }));
+    EXPECT_TRUE(FieldStartsWith(2, "Paused")) << Field(2);
+    DispatchCommand(IDM_PLAY);
+    EXPECT_TRUE(PumpUntil([] { return Field(0).StartsWith("0:03 / "); })) << Field(0);
+    EXPECT_TRUE(window_.Window()->StatusTimerRunning());
+}
+
 // The end of each item arrives from the audio library's thread as a posted command.
 TEST_F(PlayingWindow, ItemsAdvanceAtTheirEndAndTheLastOneStops)
 {
