@@ -57,6 +57,8 @@ constexpr ControlLayout UpdateProgressControls[] = {
     {IDC_UPDATE_PROGRESS, Progress, 14, 20, 222, 14, nullptr, nullptr},
     {IDC_UPDATE_STATUS, Hint, 14, 40, 222, 10, "Preparing download...", nullptr},
     {IDC_CANCEL, Button, 100, 52, 50, 14, "Cancel", nullptr},
+};
+
 constexpr ControlLayout VideoSearchControls[] = {
     {-1, Label, 7, 10, 100, 10, "&Search or paste URL:", nullptr},
     {IDC_VIDEO_QUERY, Edit, 7, 22, 336, 14, nullptr, nullptr},
