@@ -19,6 +19,7 @@ enum class WindowMessage {
     SpatialAudioFault, // the 3D audio callback met a failure of the 3D library
     UrlOpened,   // value: the serial of a URL open whose connection ended; the window calls FinishUrlOpen
     VideoFailed, // the video player could not play the item it was given
+    EpisodeDownloaded, // value: a download job's id, param: 1 when it succeeded; the window calls OnJobFinished
 };
 
 // A member left empty acts as if there were no window.

@@ -1,10 +1,76 @@
 #pragma once
-// The manager of episode downloads; its workers report the end of a job to the user-interface
-// thread, which hands it here.
+// The manager of episode downloads: a queue of waiting jobs and at most three running ones, each
+// on a worker thread of its own that streams the episode into a temporary file beside the target
+// and renames it when the whole answer (a 2xx one) has arrived. A worker reports the end of its
+// job with WindowMessage::EpisodeDownloaded; the window hands it to OnJobFinished, which starts
+// the next waiting job and, when nothing is left, says how the batch went.
+//
+// Every member function belongs to the user-interface thread.
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// One entry of a batch: the full path of the target file and the address of the episode.
+struct EpisodeDownload {
+    std::wstring path;
+    std::wstring url;
+};
+
+// What a job and its worker share; it lives as long as either.
+struct DownloadShared {
+    std::atomic<bool> cancel{false};
+    std::mutex lock;
+    std::condition_variable ended; // notified when the worker has finished
+    bool finished = false;         // guarded by lock
+};
+
+struct DownloadJob {
+    int id = 0;
+    std::wstring url;
+    std::wstring path;
+    std::thread thread; // not joinable while the job waits, or when the thread could not be made
+    std::shared_ptr<DownloadShared> shared = std::make_shared<DownloadShared>();
+};
 
 class EpisodeDownloadManager {
 public:
+    // Made on first use; Shutdown is then also registered to run at process exit.
     static EpisodeDownloadManager& Instance();
-    // User-interface thread.
+
+    // Queues one download as a batch of one. Refused (false, counters untouched) when a waiting
+    // or running job has the same url or path, or something exists at path.
+    bool Enqueue(const std::wstring& url, const std::wstring& path);
+    // Queues a batch, skipping entries refused as above (also repeats within the list); returns
+    // how many were queued. Starts a new batch whatever it queued.
+    int EnqueueBatch(const std::vector<EpisodeDownload>& downloads);
+    // Starts waiting jobs, in order, while fewer than three run.
+    void StartPendingJobs();
+    // A worker's report: removes the job, counts it and starts the next one.
     void OnJobFinished(int jobId, bool success);
+    // Cancels the running jobs, drops the waiting ones and gives each worker up to 3000 ms to
+    // end (a cancelled worker removes its partial file). The manager can be used again after.
+    void Shutdown();
+
+private:
+    EpisodeDownloadManager() = default;
+    bool Refused(const std::wstring& url, const std::wstring& path) const; // lock held
+    void AppendJob(const std::wstring& url, const std::wstring& path);      // lock held
+    void StartJobThread(DownloadJob& job);                                  // lock held
+    void Announce(int total, int completed, int failed, bool success);
+
+    mutable std::mutex lock_;
+    std::list<DownloadJob> pending_;    // guarded by lock_, first in first out
+    std::map<int, DownloadJob> active_; // guarded by lock_
+    int nextJobId_ = 1;                 // guarded by lock_
+    int batchTotal_ = 0;                // guarded by lock_
+    int batchCompleted_ = 0;            // guarded by lock_
+    int batchFailed_ = 0;               // guarded by lock_
 };
+
+inline constexpr int MaxRunningDownloads = 3;

@@ -64,6 +64,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::SpatialAudioFault: PostToUserInterface(ReportSpatialAudioFault); return;
     case WindowMessage::UrlOpened: PostUrlOpened(value); return;
     case WindowMessage::VideoFailed: PostVideoFailed(); return;
+    case WindowMessage::EpisodeDownloaded: PostEpisodeDownloaded(value, param != 0); return;
     }
 }
 
