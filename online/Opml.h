@@ -9,6 +9,7 @@
 struct OpmlFeedEntry {
     std::wstring name;    // may be empty
     std::wstring feedUrl; // never empty; an http or https address
+    bool operator==(const OpmlFeedEntry&) const = default;
 };
 
 // The feeds of an OPML file (1 byte to 10 MiB) in file order: every outline with an xmlUrl (or

@@ -80,6 +80,12 @@ void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckAbort);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (!request.userName.empty() || !request.password.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, request.userName.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
+        // More than one method allowed makes libcurl ask first and answer the challenge.
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    }
     if (request.method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
@@ -152,6 +158,7 @@ HttpResponse HttpPerform(const HttpRequest& request)
     const CURLcode code = curl_easy_perform(easy.get());
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
     response.error = ErrorKind(code, transfer);
+    response.transportCode = static_cast<int>(code);
     if (response.error == HttpError::None)
         response.body = std::move(transfer.body);
     else
@@ -166,6 +173,11 @@ HttpResponse HttpGet(const std::string& url, std::vector<std::string> headers, c
     request.headers = std::move(headers);
     request.limits = limits;
     return HttpPerform(request);
+}
+
+std::string HttpTransportMessage(int code)
+{
+    return curl_easy_strerror(static_cast<CURLcode>(code));
 }
 
 bool IsHttpUrl(std::string_view url)

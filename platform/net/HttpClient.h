@@ -27,6 +27,10 @@ struct HttpRequest {
     HttpLimits limits;
     // Set by another thread to end the request early; it then fails with HttpError::Aborted.
     const std::atomic<bool>* abort = nullptr;
+    // When either is non-empty they are sent only in answer to the server's challenge (the method
+    // negotiated), and never to another host after a redirect.
+    std::string userName;
+    std::string password;
 };
 
 enum class HttpError { None, BadUrl, Connect, Timeout, TooLarge, Aborted, Tls, Transfer };
@@ -36,6 +40,7 @@ struct HttpResponse {
     std::string body;          // empty unless the transfer completed
     HttpError error = HttpError::None;
     std::string errorText;     // English, with credentials in URLs masked
+    int transportCode = 0;     // the transport library's code of a failed transfer; 0 when none failed
     bool Ok() const { return error == HttpError::None && status >= 200 && status < 300; }
 };
 
@@ -46,6 +51,9 @@ inline constexpr std::string_view HttpUserAgent = "Larkspindle/1.0";
 // has HttpError::None whatever its status.
 HttpResponse HttpPerform(const HttpRequest& request);
 HttpResponse HttpGet(const std::string& url, std::vector<std::string> headers = {}, const HttpLimits& limits = {});
+
+// The transport library's English message for a transportCode.
+std::string HttpTransportMessage(int code);
 
 // True for "http://" and "https://" addresses (scheme letters in any case).
 bool IsHttpUrl(std::string_view url);

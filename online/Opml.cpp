@@ -1,0 +1,122 @@
+#include "online/Opml.h"
+
+#include "platform/net/HttpClient.h"
+#include "platform/system/AtomicFileWrite.h"
+#include "platform/system/TextHelpers.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr std::streamoff MaxOpmlBytes = 10 << 20;
+
+// Collects the feed outlines in document order, at any depth (folders hold feeds); pugixml's
+// walker is iterative.
+class OutlineWalker : public pugi::xml_tree_walker {
+public:
+    std::vector<OpmlFeedEntry> feeds;
+    pugi::xml_node lastFeed; // the outline of feeds.back()
+
+    bool for_each(pugi::xml_node& node) override
+    {
+        if (node.type() != pugi::node_element || std::string_view(node.name()) != "outline")
+            return true;
+        const std::string url = FirstValue(node, "xmlUrl", "xmlurl");
+        // Only what can be fetched becomes a subscription.
+        if (IsHttpUrl(url)) {
+            feeds.push_back({Utf8ToWide(FirstValue(node, "text", "title")), Utf8ToWide(url)});
+            lastFeed = node;
+        }
+        return true;
+    }
+
+private:
+    static std::string FirstValue(const pugi::xml_node& node, const char* name, const char* fallback)
+    {
+        const char* value = node.attribute(name).value();
+        return *value != '\0' ? value : node.attribute(fallback).value();
+    }
+};
+
+pugi::xml_node LastNode(const pugi::xml_document& document)
+{
+    pugi::xml_node node = document;
+    while (node.last_child())
+        node = node.last_child();
+    return node;
+}
+
+// Control characters cannot stand in an XML 1.0 attribute, not even as references.
+std::string WithoutControls(const std::wstring& text)
+{
+    std::wstring kept;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
+        [](wchar_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); });
+    return WideToUtf8(kept);
+}
+
+std::string Escaped(const std::string& text, bool apostrophe)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += apostrophe ? "&apos;" : "'"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<OpmlFeedEntry> ReadOpmlText(std::string_view bytes)
+{
+    pugi::xml_document document;
+    // A file with a fault keeps the outlines read before it.
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    OutlineWalker walker;
+    document.traverse(walker);
+    // A file cut off inside an outline's tag leaves that outline's address unfinished.
+    if (!parsed && walker.lastFeed && walker.lastFeed == LastNode(document))
+        walker.feeds.pop_back();
+    return std::move(walker.feeds);
+}
+
+std::vector<OpmlFeedEntry> ReadOpmlFeeds(const std::wstring& path)
+{
+    std::ifstream file(WideToUtf8(path), std::ios::binary | std::ios::ate);
+    if (!file)
+        return {};
+    const std::streamoff size = file.tellg();
+    if (size < 1 || size > MaxOpmlBytes)
+        return {};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    file.seekg(0);
+    if (!file.read(bytes.data(), size))
+        return {};
+    return ReadOpmlText(bytes);
+}
+
+std::string FormatOpmlFile(const std::vector<PodcastSubscription>& subscriptions)
+{
+    std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n  <head>\n"
+                       "    <title>Larkspindle Podcast Subscriptions</title>\n  </head>\n  <body>\n";
+    for (const PodcastSubscription& subscription : subscriptions)
+        text += "    <outline type=\"rss\" text=\"" + Escaped(WithoutControls(subscription.name), true) + "\" xmlUrl=\""
+            + Escaped(WithoutControls(subscription.feedUrl), false) + "\"/>\n";
+    return text + "  </body>\n</opml>\n";
+}
+
+bool WriteOpmlFile(const std::wstring& path, const std::vector<PodcastSubscription>& subscriptions)
+{
+    return WriteFileAtomically(WideToUtf8(path), FormatOpmlFile(subscriptions));
+}

@@ -1,0 +1,85 @@
+// OPML files: the outlines read from files other programs wrote, the file written from the
+// subscriptions, and a round trip through a real file.
+#include "online/Opml.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PodcastSubscription Subscription(std::wstring name, std::wstring url)
+{
+    PodcastSubscription subscription;
+    subscription.name = std::move(name);
+    subscription.feedUrl = std::move(url);
+    return subscription;
+}
+
+} // namespace
+
+TEST(Opml, ReadsFeedOutlinesAtAnyDepthInFileOrder)
+{
+    const std::vector<OpmlFeedEntry> feeds = ReadOpmlText(R"(<?xml version="1.0"?>
+<opml version="1.0"><head><title>Mine</title></head><body>
+  <outline text="News" title="ignored" xmlUrl="http://h/news.xml" type="rss"/>
+  <outline text="Folder">
+    <outline xmlurl="https://h/a.xml" title="Only a title"/>
+    <outline text='Quoted &amp; &#233;' xmlUrl='http://h/q?a=1&amp;b=2'/>
+    <outline text="No address"/>
+  </outline>
+  <outline text="Local" xmlUrl="file:///etc/passwd"/>
+  <outline xmlUrl="http://h/unnamed.xml"/>
+</body></opml>)");
+    const std::vector<OpmlFeedEntry> expected = {{L"News", L"http://h/news.xml"}, {L"Only a title", L"https://h/a.xml"},
+        {L"Quoted & \u00e9", L"http://h/q?a=1&b=2"}, {L"", L"http://h/unnamed.xml"}};
+    EXPECT_EQ(feeds, expected);
+}
+
+TEST(Opml, FilesOutsideTheSizeLimitsOrUnreadableGiveNothing)
+{
+    TempFolder folder;
+    const std::string outline = "<opml><body><outline text=\"A\" xmlUrl=\"http://h/a\"/></body></opml>";
+    WriteFileBytes(folder / "ok.opml", outline);
+    WriteFileBytes(folder / "empty.opml", "");
+    WriteFileBytes(folder / "huge.opml", outline + std::string((10 << 20) + 1 - outline.size(), ' '));
+    WriteFileBytes(folder / "broken.opml", "<opml><body><outline text=\"A\" xmlUrl=\"http://h/a\"/><outline text=\"B\" xmlUrl=\"http://h/b");
+    EXPECT_EQ(ReadOpmlFeeds((folder / "ok.opml").wstring()).size(), 1u);
+    EXPECT_EQ(ReadOpmlFeeds((folder / "broken.opml").wstring()).size(), 1u) << "what came before the fault is kept";
+    for (const char* name : {"empty.opml", "huge.opml", "missing.opml"})
+        EXPECT_TRUE(ReadOpmlFeeds((folder / name).wstring()).empty()) << name;
+    EXPECT_TRUE(ReadOpmlFeeds(folder.Path().wstring()).empty()) << "a folder";
+}
+
+TEST(Opml, WritesEscapedOutlinesInListOrder)
+{
+    const std::string text = FormatOpmlFile({Subscription(L"A & <B> 'c' \"d\"", L"http://h/it's?a=1&b=<2>"),
+        Subscription(L"Caf\u00e9", L"https://h/c")});
+    EXPECT_EQ(text,
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<opml version=\"2.0\">\n"
+        "  <head>\n"
+        "    <title>Larkspindle Podcast Subscriptions</title>\n"
+        "  </head>\n"
+        "  <body>\n"
+        "    <outline type=\"rss\" text=\"A &amp; &lt;B&gt; &apos;c&apos; &quot;d&quot;\" xmlUrl=\"http://h/it's?a=1&amp;b=&lt;2&gt;\"/>\n"
+        "    <outline type=\"rss\" text=\"Caf\xC3\xA9\" xmlUrl=\"https://h/c\"/>\n"
+        "  </body>\n"
+        "</opml>\n");
+}
+
+TEST(Opml, ExportedSubscriptionsComeBackOnImport)
+{
+    TempFolder folder;
+    const std::wstring path = (folder / "podcasts.opml").wstring();
+    const std::vector<PodcastSubscription> subscriptions = {
+        Subscription(L"Tab\there\nand line\x01\x1F\x7F\u0085 end", L"http://h/1?x=1&y='2'"),
+        Subscription(L"\u65e5\u672c\u8a9e \U0001F3A7 & \u00e9t\u00e9 <\"'>", L"https://h/\u00e9"),
+        Subscription(L"", L"http://h/empty-name"),
+    };
+    ASSERT_TRUE(WriteOpmlFile(path, subscriptions));
+    const std::vector<OpmlFeedEntry> expected = {{L"Tabhereand line end", L"http://h/1?x=1&y='2'"},
+        {L"\u65e5\u672c\u8a9e \U0001F3A7 & \u00e9t\u00e9 <\"'>", L"https://h/\u00e9"}, {L"", L"http://h/empty-name"}};
+    EXPECT_EQ(ReadOpmlFeeds(path), expected);
+
+    EXPECT_FALSE(WriteOpmlFile((folder / "no-such-folder" / "p.opml").wstring(), subscriptions));
+}

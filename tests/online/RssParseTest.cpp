@@ -1,0 +1,179 @@
+// The feed reader over RSS 2.0 with iTunes and Atom elements, Atom and malformed feeds, a large
+// feed fetched from 127.0.0.1, and the plain text of HTML descriptions.
+#include "online/RssParse.h"
+#include "tests/support/LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three items, of which only the first has both a title and a usable enclosure; the iTunes and
+// Atom elements must neither stand in for the plain ones nor disturb them.
+const std::string Rss2Feed = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0" xmlns:itunes="http://www.itunes.com/dtds/podcast-1.0.dtd" xmlns:atom="http://www.w3.org/2005/Atom">
+<channel>
+  <atom:link href="http://127.0.0.1/feed" rel="self" type="application/rss+xml"/>
+  <image><title>Cover art</title><url>http://127.0.0.1/c.jpg</url></image>
+  <title>Caf&#233; &amp; Co &#x1F3B5;</title>
+  <itunes:title>Not this</itunes:title>
+  <item>
+    <itunes:title>iTunes title</itunes:title>
+    <title><![CDATA[Tom &amp; Jerry]]></title>
+    <description><![CDATA[<p>One &amp; <b>two</b></p>]]></description>
+    <itunes:summary>Summary</itunes:summary>
+    <pubDate>Wed, 16 Dec 2026 04:00:00 GMT</pubDate>
+    <enclosure length="1" type="audio/mpeg" url='http://127.0.0.1/a.mp3?x=1&amp;y=2'/>
+  </item>
+  <item><title>No audio</title><link>http://127.0.0.1/page</link></item>
+  <item><title></title><enclosure url="http://127.0.0.1/b.mp3"/></item>
+</channel>
+</rss>)";
+
+struct Parsed {
+    bool ok = false;
+    std::wstring title = L"(as passed)";
+    std::vector<PodcastEpisode> episodes;
+    FeedFetchReport report;
+};
+
+Parsed Parse(const std::string& body)
+{
+    Parsed parsed;
+    parsed.episodes.resize(2); // the reader clears what the caller had
+    parsed.ok = ParseFeed(body, parsed.title, parsed.episodes, &parsed.report);
+    return parsed;
+}
+
+std::vector<std::wstring> Titles(const std::vector<PodcastEpisode>& episodes)
+{
+    std::vector<std::wstring> titles;
+    for (const PodcastEpisode& episode : episodes)
+        titles.push_back(episode.title);
+    return titles;
+}
+
+std::string Item(const std::string& title, const std::string& url)
+{
+    return "<item><title>" + title + "</title><enclosure url=\"" + url + "\"/></item>";
+}
+
+} // namespace
+
+TEST(RssParse, Rss2FeedKeepsItemsWithTitleAndAudio)
+{
+    const Parsed parsed = Parse(Rss2Feed);
+    ASSERT_TRUE(parsed.ok);
+    EXPECT_EQ(parsed.title, L"Caf\u00e9 & Co \U0001F3B5") << "the channel's own title, not the image's or an item's";
+    ASSERT_EQ(parsed.episodes.size(), 1u);
+    const PodcastEpisode& episode = parsed.episodes[0];
+    EXPECT_EQ(episode.title, L"Tom & Jerry");
+    EXPECT_EQ(episode.description, L"<p>One & <b>two</b></p>");
+    EXPECT_EQ(episode.audioUrl, L"http://127.0.0.1/a.mp3?x=1&y=2");
+    EXPECT_EQ(episode.pubDate, L"Wed, 16 Dec 2026 04:00:00 GMT");
+    EXPECT_EQ(parsed.report.itemTags, 3);
+    EXPECT_EQ(parsed.report.episodesExtracted, 1);
+    EXPECT_TRUE(parsed.report.errorText.empty());
+}
+
+TEST(RssParse, TextAndMarkupOfAnElementStayTogether)
+{
+    const Parsed parsed = Parse("<rss><channel><item><title>Intro <![CDATA[Part 1]]></title>"
+                                "<description>Hello <p>world &lt;3</p></description>"
+                                "<enclosure url=\"https://h/e.ogg\"/></item></channel></rss>");
+    ASSERT_EQ(parsed.episodes.size(), 1u);
+    EXPECT_EQ(parsed.episodes[0].title, L"Intro Part 1");
+    EXPECT_EQ(parsed.episodes[0].description, L"Hello <p>world &lt;3</p>") << "markup written back escaped";
+    EXPECT_EQ(HtmlToPlainText(parsed.episodes[0].description), L"Hello world <3\r\n\r\n");
+    EXPECT_EQ(parsed.title, L"(as passed)") << "a channel without a title keeps the caller's";
+}
+
+TEST(RssParse, EnclosuresThatAreNotHttpAreDropped)
+{
+    const Parsed parsed = Parse("<rss><channel>" + Item("local", "file:///etc/passwd") + Item("script", "javascript:alert(1)")
+        + Item("relative", "/a.mp3") + Item("kept", "HTTPS://h/a.mp3") + "</channel></rss>");
+    EXPECT_EQ(Titles(parsed.episodes), std::vector<std::wstring>{L"kept"});
+    EXPECT_EQ(parsed.report.itemTags, 4);
+}
+
+TEST(RssParse, AtomAndNonFeedBodiesYieldNothing)
+{
+    const std::string atom = R"(<?xml version="1.0"?><feed xmlns="http://www.w3.org/2005/Atom"><title>Atom</title>)"
+                             R"(<entry><title>E</title><link rel="enclosure" href="http://h/e.mp3"/></entry></feed>)";
+    for (const std::string& body : {atom, std::string("<html><body>Not found</body></html>"), std::string()}) {
+        const Parsed parsed = Parse(body);
+        EXPECT_FALSE(parsed.ok) << body;
+        EXPECT_TRUE(parsed.episodes.empty());
+        EXPECT_EQ(parsed.report.itemTags, 0);
+    }
+}
+
+TEST(RssParse, MalformedFeedKeepsWhatCameBeforeTheFault)
+{
+    // An HTML tag left open inside a description, then a feed cut off inside an attribute.
+    const std::string head = "<rss><channel><title>T</title>" + Item("one", "http://h/1.mp3");
+    const Parsed open = Parse(head + "<item><title>two</title><description><br></description>"
+                                     "<enclosure url=\"http://h/2.mp3\"/></item>" + Item("three", "http://h/3.mp3") + "</channel></rss>");
+    EXPECT_EQ(Titles(open.episodes), std::vector<std::wstring>{L"one"});
+    EXPECT_EQ(open.title, L"T");
+    EXPECT_NE(open.report.errorText.find(L"not well-formed"), std::wstring::npos) << open.report.errorText;
+
+    const Parsed cut = Parse(head + "<item><title>two</title><enclosure url=\"http://h/2.mp3\"/><guid>x</guid></item><item><title>t</title><enclosure url=\"http://h/3");
+    EXPECT_EQ(Titles(cut.episodes), (std::vector<std::wstring>{L"one", L"two"}));
+    EXPECT_EQ(cut.report.itemTags, 3);
+    EXPECT_EQ(cut.report.episodesExtracted, 2);
+}
+
+TEST(RssParse, DeclaredLatin1FeedIsDecoded)
+{
+    const Parsed parsed = Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><title>Caf\xE9</title>"
+        + Item("na\xEFve", "http://h/1.mp3") + "</channel></rss>");
+    EXPECT_EQ(parsed.title, L"Caf\u00e9");
+    EXPECT_EQ(Titles(parsed.episodes), std::vector<std::wstring>{L"na\u00efve"});
+}
+
+TEST(RssParse, FetchesAndReadsAFeedOfFiveThousandItemsInOrder)
+{
+    std::string feed = "<rss><channel><title>Big</title>";
+    for (int i = 0; i < 5000; ++i)
+        feed += Item("Episode " + std::to_string(i), "http://127.0.0.1/e" + std::to_string(i) + ".mp3");
+    feed += "</channel></rss>";
+    LocalHttpServer server([&](const std::string& target, const std::string&) {
+        return target == "/big.xml" ? HttpServerReply{200, "", feed} : HttpServerReply{404, "", "missing"};
+    });
+    const std::string address = server.Base();
+    const std::wstring base(address.begin(), address.end());
+    std::wstring title;
+    std::vector<PodcastEpisode> episodes;
+    FeedFetchReport report;
+    ASSERT_TRUE(FetchAndParseFeed(base + L"/big.xml", L"", L"", title, episodes, &report));
+    EXPECT_EQ(title, L"Big");
+    ASSERT_EQ(episodes.size(), 5000u);
+    EXPECT_EQ(episodes.front().title, L"Episode 0");
+    EXPECT_EQ(episodes.back().audioUrl, L"http://127.0.0.1/e4999.mp3");
+    EXPECT_EQ(report.itemTags, 5000);
+    EXPECT_EQ(report.bytesReceived, feed.size());
+
+    FeedFetchReport missing;
+    EXPECT_FALSE(FetchAndParseFeed(base + L"/gone.xml", L"", L"", title, episodes, &missing));
+    EXPECT_TRUE(episodes.empty());
+    EXPECT_EQ(title, L"Big");
+    EXPECT_EQ(missing.httpStatus, 404u);
+    EXPECT_EQ(missing.itemTags, 0);
+    EXPECT_EQ(missing.responsePreview, L"missing");
+}
+
+TEST(RssParse, HtmlDescriptionsBecomePlainTextWithCrLfLines)
+{
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"<p>One</p><p>Two</p>", L"One\r\n\r\nTwo\r\n\r\n"},
+        {L"a<br/>b<BR>c<br class=\"x\">d", L"a\r\nbc\r\nd"},
+        {L"<div>a</div><div>b</div>", L"a\r\nb\r\n"},
+        {L"x &lt; y &amp;amp; z&nbsp;&#39;q&#39; &quot;r&quot;", L"x < y & z 'q' \"r\""},
+        {L"&lt;b&gt;kept&lt;/b&gt;", L"<b>kept</b>"},
+        {L"a</p></p></p>b\n\n\n\nc", L"a\r\n\r\nb\r\n\r\nc"},
+        {L"  lead <a href=\"x\">link</a> and < open", L"  lead link and < open"},
+        {L"line\r\nkept\n", L"line\r\nkept\r\n"},
+    };
+    for (const auto& [html, plain] : cases)
+        EXPECT_EQ(HtmlToPlainText(html), plain) << std::string(html.begin(), html.end());
+}
