@@ -1,9 +1,183 @@
 #include "online/EpisodeDownloads.h"
 
+#include "core/SpeechQueue.h"
+#include "core/WindowPort.h"
+#include "online/DownloadWorker.h"
+#include "platform/system/TextHelpers.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+constexpr auto WorkerGraceAtShutdown = std::chrono::milliseconds(3000);
+
+// Anything at path (a dangling link included) counts as already downloaded.
+bool SomethingExistsAt(const std::wstring& path)
+{
+    struct stat info {};
+    return ::lstat(WideToUtf8(path).c_str(), &info) == 0;
+}
+
+bool SameTarget(const DownloadJob& job, const std::wstring& url, const std::wstring& path)
+{
+    return job.url == url || job.path == path;
+}
+
+// The texts are the program's own and not translated.
+std::string BatchOutcome(int total, int completed, int failed, bool lastSucceeded)
+{
+    if (total == 1)
+        return lastSucceeded ? "Download complete" : "Download failed";
+    if (failed > 0)
+        return std::to_string(completed) + " complete, " + std::to_string(failed) + " failed";
+    return std::to_string(completed) + " downloads complete";
+}
+
+// Waits for a cancelled worker for a while; one that does not end in time is left to itself.
+void EndWorker(std::thread& thread, DownloadShared& shared)
+{
+    std::unique_lock<std::mutex> guard(shared.lock);
+    const bool ended = shared.ended.wait_for(guard, WorkerGraceAtShutdown, [&] { return shared.finished; });
+    guard.unlock();
+    if (ended)
+        thread.join();
+    else
+        thread.detach();
+}
+
+} // namespace
+
 EpisodeDownloadManager& EpisodeDownloadManager::Instance()
 {
     static EpisodeDownloadManager manager;
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit([] { Instance().Shutdown(); }); });
     return manager;
 }
 
-void EpisodeDownloadManager::OnJobFinished(int, bool) {}
+bool EpisodeDownloadManager::Refused(const std::wstring& url, const std::wstring& path) const
+{
+    for (const DownloadJob& job : pending_)
+        if (SameTarget(job, url, path))
+            return true;
+    for (const auto& [id, job] : active_)
+        if (SameTarget(job, url, path))
+            return true;
+    return SomethingExistsAt(path);
+}
+
+void EpisodeDownloadManager::AppendJob(const std::wstring& url, const std::wstring& path)
+{
+    DownloadJob job;
+    job.id = nextJobId_++;
+    job.url = url;
+    job.path = path;
+    pending_.push_back(std::move(job));
+}
+
+bool EpisodeDownloadManager::Enqueue(const std::wstring& url, const std::wstring& path)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (Refused(url, path))
+            return false;
+        AppendJob(url, path);
+        batchTotal_ = 1;
+        batchCompleted_ = 0;
+        batchFailed_ = 0;
+    }
+    StartPendingJobs();
+    return true;
+}
+
+int EpisodeDownloadManager::EnqueueBatch(const std::vector<EpisodeDownload>& downloads)
+{
+    int queued = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const EpisodeDownload& download : downloads) {
+            if (Refused(download.url, download.path))
+                continue;
+            AppendJob(download.url, download.path);
+            ++queued;
+        }
+        batchTotal_ = queued;
+        batchCompleted_ = 0;
+        batchFailed_ = 0;
+    }
+    if (queued > 0)
+        StartPendingJobs();
+    return queued;
+}
+
+void EpisodeDownloadManager::StartPendingJobs()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    while (active_.size() < static_cast<std::size_t>(MaxRunningDownloads) && !pending_.empty()) {
+        DownloadJob job = std::move(pending_.front());
+        pending_.pop_front();
+        StartJobThread(job);
+        const int id = job.id;
+        active_.emplace(id, std::move(job));
+    }
+}
+
+// A job whose thread cannot be made is reported failed like any other, so the queue goes on.
+void EpisodeDownloadManager::StartJobThread(DownloadJob& job)
+{
+    try {
+        job.thread = std::thread(DownloadWorker, DownloadWorkerArgs{job.id, job.url, job.path, job.shared});
+    } catch (const std::system_error&) {
+        QueueWindowMessage(WindowMessage::EpisodeDownloaded, job.id, 0);
+    }
+}
+
+void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
+{
+    std::thread worker;
+    bool nothingLeft = false;
+    int total = 0, completed = 0, failed = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (const auto it = active_.find(jobId); it != active_.end()) {
+            worker = std::move(it->second.thread);
+            active_.erase(it);
+        }
+        ++(success ? batchCompleted_ : batchFailed_);
+        nothingLeft = active_.empty() && pending_.empty();
+        total = batchTotal_;
+        completed = batchCompleted_;
+        failed = batchFailed_;
+    }
+    // The report is the worker's last act, so this returns at once.
+    if (worker.joinable())
+        worker.join();
+    if (nothingLeft && total > 0)
+        SpeakUtf8(BatchOutcome(total, completed, failed, success).c_str(), true);
+    StartPendingJobs();
+}
+
+void EpisodeDownloadManager::Shutdown()
+{
+    std::vector<std::pair<std::thread, std::shared_ptr<DownloadShared>>> running;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto& [id, job] : active_) {
+            job.shared->cancel.exchange(true);
+            if (job.thread.joinable())
+                running.emplace_back(std::move(job.thread), job.shared);
+        }
+        pending_.clear();
+    }
+    for (auto& [thread, shared] : running)
+        EndWorker(thread, *shared);
+    std::lock_guard<std::mutex> guard(lock_);
+    active_.clear();
+    batchTotal_ = 0;
+    batchCompleted_ = 0;
+    batchFailed_ = 0;
+}

@@ -62,7 +62,6 @@ private:
     bool Refused(const std::wstring& url, const std::wstring& path) const; // lock held
     void AppendJob(const std::wstring& url, const std::wstring& path);      // lock held
     void StartJobThread(DownloadJob& job);                                  // lock held
-    void Announce(int total, int completed, int failed, bool success);
 
     mutable std::mutex lock_;
     std::list<DownloadJob> pending_;    // guarded by lock_, first in first out

@@ -11,25 +11,39 @@
 
 namespace {
 
-// The channel and the items in document order; pugixml's walker is iterative, so deep nesting
-// in a hostile feed cannot exhaust the stack.
-class FeedWalker : public pugi::xml_tree_walker {
-public:
+struct FeedParts {
     pugi::xml_node channel;
     std::vector<pugi::xml_node> items;
-
-    bool for_each(pugi::xml_node& node) override
-    {
-        if (node.type() != pugi::node_element)
-            return true;
-        const std::string_view name = node.name();
-        if (name == "item")
-            items.push_back(node);
-        else if (name == "channel" && !channel)
-            channel = node;
-        return true;
-    }
 };
+
+bool IsElement(const pugi::xml_node& node, std::string_view name)
+{
+    return node.type() == pugi::node_element && name == node.name();
+}
+
+// The first channel and the items in document order. Items do not nest, so an item's inside is
+// not searched: a hostile feed of items within items is read in time linear in its size. The
+// walk is a loop, so deep nesting cannot exhaust the stack.
+FeedParts FindFeedParts(const pugi::xml_document& document)
+{
+    FeedParts parts;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        const bool item = IsElement(node, "item");
+        if (item)
+            parts.items.push_back(node);
+        else if (!parts.channel && IsElement(node, "channel"))
+            parts.channel = node;
+        if (!item && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        node = node.next_sibling();
+    }
+    return parts;
+}
 
 // A reference "&#233;" or "&#xE9;" at the start of text: its character appended to out and its
 // length returned; 0 (and nothing appended) when there is none or it names no character.
@@ -188,19 +202,20 @@ bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<Po
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_auto);
-    FeedWalker walker;
-    document.traverse(walker);
-    // A feed with a fault keeps the items read before it, but not the one the fault cut short.
-    const pugi::xml_node unfinished = parsed ? pugi::xml_node() : LastNode(document);
-    if (const pugi::xml_node title = walker.channel.child("title"))
+    const FeedParts parts = FindFeedParts(document);
+    // A feed with a fault keeps the items read before it, but not the last one when the fault
+    // cut it short.
+    const bool lastUnfinished = !parsed && !parts.items.empty() && Encloses(parts.items.back(), LastNode(document));
+    if (const pugi::xml_node title = parts.channel.child("title"))
         channelTitle = ContentOf(title);
-    for (const pugi::xml_node& item : walker.items) {
+    const std::size_t finished = parts.items.size() - (lastUnfinished ? 1 : 0);
+    for (std::size_t i = 0; i < finished; ++i) {
         PodcastEpisode episode;
-        if ((!unfinished || !Encloses(item, unfinished)) && ReadEpisode(item, episode))
+        if (ReadEpisode(parts.items[i], episode))
             episodes.push_back(std::move(episode));
     }
     if (report != nullptr) {
-        report->itemTags = static_cast<std::int32_t>(walker.items.size());
+        report->itemTags = static_cast<std::int32_t>(parts.items.size());
         report->episodesExtracted = static_cast<std::int32_t>(episodes.size());
         if (!parsed && report->errorText.empty())
             report->errorText = ParseFault(parsed);

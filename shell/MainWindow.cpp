@@ -76,10 +76,12 @@ struct ShutdownStep {
 };
 
 // In this order: a stream still connecting stops waiting for its server first, so nothing
-// after waits for it; nothing may save the settings before recording has stopped, and the audio
-// library goes after the video player that may still be drawing.
+// after waits for it, and episode downloads stop with it, their partial files removed; nothing
+// may save the settings before recording has stopped, and the audio library goes after the
+// video player that may still be drawing.
 constexpr ShutdownStep ShutdownSteps[] = {
     {"CancelUrlOpen", [](MainWindow&) { CancelUrlOpen(); }},
+    {"EpisodeDownloadManager::Shutdown", [](MainWindow&) { EpisodeDownloadManager::Instance().Shutdown(); }},
     {"StopTimers", [](MainWindow& window) { window.StopTimers(); }},
     {"RemoveTrayIcon", [](MainWindow&) { RemoveTrayIcon(); }},
     {"UnregisterGlobalHotkeys", [](MainWindow&) { UnregisterGlobalHotkeys(); }},

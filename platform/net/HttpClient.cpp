@@ -10,10 +10,14 @@ namespace {
 
 // What the callbacks of one transfer share; owned by HttpPerform's frame.
 struct Transfer {
+    CURL* easy = nullptr;
     std::string body;
+    std::size_t received = 0;
     std::size_t maxBody = 0;
     bool tooLarge = false;
+    bool sinkRefused = false;
     const std::atomic<bool>* abort = nullptr;
+    const std::function<bool(long, std::string_view)>* sink = nullptr;
 };
 
 void InitCurlOnce()
@@ -26,11 +30,21 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
 {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
-    if (transfer->body.size() + bytes > transfer->maxBody) {
+    if (bytes > transfer->maxBody - transfer->received) {
         transfer->tooLarge = true;
         return 0; // ends the transfer with a write error
     }
-    transfer->body.append(data, bytes);
+    transfer->received += bytes;
+    if (transfer->sink == nullptr) {
+        transfer->body.append(data, bytes);
+        return bytes;
+    }
+    long status = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (!(*transfer->sink)(status, std::string_view(data, bytes))) {
+        transfer->sinkRefused = true;
+        return 0;
+    }
     return bytes;
 }
 
@@ -97,6 +111,8 @@ HttpError ErrorKind(CURLcode code, const Transfer& transfer)
 {
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return HttpError::TooLarge;
+    if (transfer.sinkRefused)
+        return HttpError::Aborted;
     switch (code) {
     case CURLE_OK: return HttpError::None;
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -151,6 +167,8 @@ HttpResponse HttpPerform(const HttpRequest& request)
         return response;
     }
     Transfer transfer;
+    transfer.easy = easy.get();
+    transfer.sink = request.bodySink ? &request.bodySink : nullptr;
     transfer.maxBody = request.limits.maxBodyBytes;
     transfer.abort = request.abort;
     const auto headers = HeaderList(request);

@@ -6,6 +6,7 @@
 // connection and shares nothing with other calls.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ struct HttpRequest {
     HttpLimits limits;
     // Set by another thread to end the request early; it then fails with HttpError::Aborted.
     const std::atomic<bool>* abort = nullptr;
+    // When set, the body is handed to it piece by piece as it arrives, with the status of the
+    // answer it belongs to, and not kept in the response; the cap on the body still applies.
+    // Returning false ends the transfer with HttpError::Aborted. Runs on the caller's thread.
+    std::function<bool(long status, std::string_view bytes)> bodySink;
     // When either is non-empty they are sent only in answer to the server's challenge (the method
     // negotiated), and never to another host after a redirect.
     std::string userName;

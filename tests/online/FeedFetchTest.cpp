@@ -69,6 +69,20 @@ TEST(FeedFetch, CredentialsGoOnlyInAnswerToTheChallenge)
     EXPECT_TRUE(HttpGetFeed(url).empty()) << "no credentials, no feed";
 }
 
+TEST(FeedFetch, CredentialsDoNotFollowARedirectToAnotherServer)
+{
+    LocalHttpServer other([](const std::string&, const std::string& head) { return Guarded(head); });
+    const std::string elsewhere = other.Base() + "/taken.xml";
+    LocalHttpServer server([&](const std::string&, const std::string&) {
+        return HttpServerReply{302, "Location: " + elsewhere + "\r\n", ""};
+    });
+    FeedFetchReport report;
+    EXPECT_TRUE(HttpGetFeedWithCredentials(Url(server.Base(), L"/feed"), L"ann", L"s3cret", &report).empty());
+    EXPECT_EQ(report.httpStatus, 401u);
+    for (const std::string& head : other.Requests())
+        EXPECT_FALSE(Has(head, "Authorization:")) << head;
+}
+
 TEST(FeedFetch, AnEmptyUserNameStillSendsThePassword)
 {
     LocalHttpServer server([](const std::string&, const std::string& head) { return Guarded(head, "Basic OnMzY3JldA=="); });

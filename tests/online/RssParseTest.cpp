@@ -123,6 +123,14 @@ TEST(RssParse, MalformedFeedKeepsWhatCameBeforeTheFault)
     EXPECT_EQ(cut.report.episodesExtracted, 2);
 }
 
+TEST(RssParse, ItemsInsideItemsAreNotReadAgain)
+{
+    const Parsed parsed = Parse("<rss><channel><item><title>outer</title><description>" + Item("inner", "http://h/i.mp3")
+        + "</description><enclosure url=\"http://h/o.mp3\"/></item></channel></rss>");
+    EXPECT_EQ(Titles(parsed.episodes), std::vector<std::wstring>{L"outer"});
+    EXPECT_EQ(parsed.report.itemTags, 1);
+}
+
 TEST(RssParse, DeclaredLatin1FeedIsDecoded)
 {
     const Parsed parsed = Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><title>Caf\xE9</title>"

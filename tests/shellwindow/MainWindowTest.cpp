@@ -208,7 +208,8 @@ TEST(CommandDispatch, ShuffleTogglesTheCheckAndWritesTheSettings)
 }
 
 const std::vector<std::string> ExpectedShutdown = {
-    "CancelUrlOpen", "StopTimers", "RemoveTrayIcon", "UnregisterGlobalHotkeys", "StopRecording", "SaveResumePosition",
+    "CancelUrlOpen", "EpisodeDownloadManager::Shutdown", "StopTimers", "RemoveTrayIcon", "UnregisterGlobalHotkeys",
+    "StopRecording", "SaveResumePosition",
     "SavePlaylistState", "SaveSettings", "ClearVideoSearch", "DbClose", "VideoPlayer::Shutdown",
     "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
 };
