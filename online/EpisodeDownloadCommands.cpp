@@ -1,0 +1,207 @@
+#include "online/EpisodeDownloadCommands.h"
+
+#include "core/AppSettings.h"
+#include "core/Database.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "online/RssParse.h"
+#include "platform/system/TextHelpers.h"
+
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::size_t MaxNameBytes = 200;
+constexpr std::wstring_view ForbiddenInNames = L"/\\:*?\"<>|";
+
+void Say(const char* text)
+{
+    Speak(TranslateUtf8(text), true);
+}
+
+// The translated format with each %d replaced by the next number.
+void SayCounts(const char* format, std::initializer_list<int> counts)
+{
+    std::string text = TranslateUtf8(format);
+    std::size_t from = 0;
+    for (const int count : counts) {
+        const std::size_t at = text.find("%d", from);
+        if (at == std::string::npos)
+            break;
+        const std::string number = std::to_string(count);
+        text.replace(at, 2, number);
+        from = at + number.size();
+    }
+    Speak(text, true);
+}
+
+bool IsControl(wchar_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}
+
+std::size_t Utf8Length(wchar_t c)
+{
+    const auto code = static_cast<std::uint32_t>(c);
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+// The longest start of text whose UTF-8 form fits in MaxNameBytes.
+std::wstring CutToNameLength(const std::wstring& text)
+{
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes += Utf8Length(text[i]);
+        if (bytes > MaxNameBytes)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+bool ExistsOnDisk(const std::wstring& path)
+{
+    struct stat info {};
+    return ::lstat(WideToUtf8(path).c_str(), &info) == 0;
+}
+
+bool IsAsciiAlphanumeric(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+// Rows without an address are left out; a name on disk skips the episode; a name repeated
+// within one command gets a number, which is not tested against the disk.
+void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, std::set<std::wstring>& usedNames,
+    EpisodeDownloadPlan& plan)
+{
+    if (episode.audioUrl.empty())
+        return;
+    std::wstring base = SanitizeFileName(episode.title);
+    if (base.empty())
+        base = L"episode";
+    const std::wstring extension = GuessFileExtension(episode.audioUrl);
+    std::wstring name = base + extension;
+    if (ExistsOnDisk(folder + name)) {
+        ++plan.skipped;
+        return;
+    }
+    for (int number = 2; usedNames.count(name) != 0; ++number)
+        name = base + L" (" + std::to_wstring(number) + L")" + extension;
+    usedNames.insert(name);
+    plan.downloads.push_back({folder + name, episode.audioUrl});
+}
+
+void SayQueued(const EpisodeDownloadPlan& plan)
+{
+    const int entries = static_cast<int>(plan.downloads.size());
+    if (plan.skipped > 0)
+        SayCounts("Downloading %d episodes, %d skipped", {entries, plan.skipped});
+    else
+        SayCounts("Downloading %d episodes", {entries});
+}
+
+} // namespace
+
+std::wstring SanitizeFileName(const std::wstring& text)
+{
+    std::wstring name;
+    for (const wchar_t c : text) {
+        if (ForbiddenInNames.find(c) != std::wstring_view::npos)
+            name += L'_';
+        else if (!IsControl(c))
+            name += c;
+    }
+    name = CutToNameLength(name);
+    const std::size_t keep = name.find_last_not_of(L". ");
+    name.erase(keep == std::wstring::npos ? 0 : keep + 1);
+    return name;
+}
+
+std::wstring GuessFileExtension(const std::wstring& url)
+{
+    const std::wstring path = url.substr(0, url.find(L'?'));
+    const std::size_t dot = path.rfind(L'.');
+    const std::size_t slash = path.rfind(L'/');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return L".mp3";
+    const std::wstring extension = path.substr(dot);
+    const std::size_t letters = extension.size() - 1;
+    if (letters < 1 || letters > 5)
+        return L".mp3";
+    for (std::size_t i = 1; i < extension.size(); ++i)
+        if (!IsAsciiAlphanumeric(extension[i]))
+            return L".mp3";
+    return extension;
+}
+
+std::wstring EpisodeDownloadFolder(const std::vector<PodcastSubscription>& subscriptions, int currentSubscriptionId)
+{
+    if (DownloadsPath.empty())
+        return {};
+    std::wstring folder = DownloadsPath;
+    if (folder.back() != L'/')
+        folder += L'/';
+    if (!OrganizeByFeed || currentSubscriptionId < 0)
+        return folder;
+    for (const PodcastSubscription& subscription : subscriptions) {
+        if (subscription.id != currentSubscriptionId)
+            continue;
+        const std::wstring feedFolder = SanitizeFileName(subscription.name);
+        if (feedFolder.empty())
+            return folder;
+        folder += feedFolder + L'/';
+        // A folder that cannot be made shows later, as failed downloads.
+        ::mkdir(WideToUtf8(folder).c_str(), 0777);
+        return folder;
+    }
+    return folder;
+}
+
+EpisodeDownloadPlan PlanEpisodeDownloads(const std::vector<PodcastEpisode>& episodes, const std::vector<int>& rows,
+    const std::wstring& folder)
+{
+    EpisodeDownloadPlan plan;
+    std::set<std::wstring> usedNames;
+    for (const int row : rows)
+        if (row >= 0 && static_cast<std::size_t>(row) < episodes.size())
+            PlanOne(episodes[static_cast<std::size_t>(row)], folder, usedNames, plan);
+    return plan;
+}
+
+void DownloadSelectedEpisodesCommand(const std::vector<PodcastEpisode>& episodes, const std::vector<int>& selectedRows,
+    const std::vector<PodcastSubscription>& subscriptions, int currentSubscriptionId)
+{
+    if (selectedRows.empty())
+        return Say("No episode selected");
+    if (DownloadsPath.empty())
+        return Say("Please set a downloads folder in Options");
+    const EpisodeDownloadPlan plan =
+        PlanEpisodeDownloads(episodes, selectedRows, EpisodeDownloadFolder(subscriptions, currentSubscriptionId));
+    if (plan.downloads.empty())
+        return Say(plan.skipped > 0 ? "All selected episodes already downloaded" : "No episodes to download");
+    if (plan.downloads.size() == 1) {
+        EpisodeDownloadManager::Instance().Enqueue(plan.downloads[0].url, plan.downloads[0].path);
+        return Say("Downloading");
+    }
+    EpisodeDownloadManager::Instance().EnqueueBatch(plan.downloads);
+    SayQueued(plan);
+}
+
+void DownloadAllEpisodesCommand(const std::vector<PodcastEpisode>& episodes,
+    const std::vector<PodcastSubscription>& subscriptions, int currentSubscriptionId)
+{
+    if (episodes.empty())
+        return Say("No episodes loaded");
+    if (DownloadsPath.empty())
+        return Say("Please set a downloads folder in Options");
+    std::vector<int> rows(episodes.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<int>(i);
+    const EpisodeDownloadPlan plan =
+        PlanEpisodeDownloads(episodes, rows, EpisodeDownloadFolder(subscriptions, currentSubscriptionId));
+    if (plan.downloads.empty())
+        return Say("No episodes to download");
+    EpisodeDownloadManager::Instance().EnqueueBatch(plan.downloads);
+    SayQueued(plan);
+}
