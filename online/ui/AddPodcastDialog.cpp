@@ -50,12 +50,8 @@ public:
 private:
     wxTextCtrl* AddField(wxSizer* sizer, const char* label, int id, unsigned long limit, long style, const std::wstring& text)
     {
-        auto* caption = new wxStaticText(this, wxID_ANY, Translate(label));
-        auto* field = new wxTextCtrl(this, id, text, wxDefaultPosition, wxDefaultSize, style);
-        field->SetMaxLength(limit);
-        TieLabel(caption, field);
-        sizer->Add(caption, 0, wxLEFT | wxRIGHT | wxTOP, 6);
-        sizer->Add(field, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+        wxTextCtrl* field = AddLabelledField(this, sizer, Translate(label), id, limit, style);
+        field->ChangeValue(text);
         return field;
     }
 

@@ -56,20 +56,6 @@ std::string Item(const std::string& title, const std::string& url, const std::st
         "15:04:05 GMT</pubDate><enclosure url=\"" + url + "\" type=\"audio/mpeg\"/></item>";
 }
 
-// The focused field of the active file chooser, null while none is active.
-GtkWidget* ActiveChooserField()
-{
-    GtkWidget* field = nullptr;
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* node = toplevels; node != nullptr; node = node->next) {
-        GtkWidget* widget = GTK_WIDGET(node->data);
-        if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_visible(widget) && Activated(GTK_WINDOW(widget)))
-            field = gtk_window_get_focus(GTK_WINDOW(widget));
-    }
-    g_list_free(toplevels);
-    return field;
-}
-
 bool ChooserFieldHolds(const std::string& text)
 {
     GtkWidget* field = ActiveChooserField();
