@@ -2,7 +2,9 @@
 
 #include "platform/system/AccessibleNames.h"
 
+#include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <string>
@@ -24,4 +26,15 @@ void TieLabel(wxStaticText* label, wxWindow* control)
 void NameControl(wxWindow* control, const wxString& text)
 {
     ::TieLabelToControl(nullptr, control->GetHandle(), WithoutMnemonic(text));
+}
+
+wxTextCtrl* AddLabelledField(wxWindow* parent, wxSizer* sizer, const wxString& label, int id, unsigned long limit, long style)
+{
+    auto* text = new wxStaticText(parent, wxID_ANY, label);
+    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
+    field->SetMaxLength(limit);
+    TieLabel(text, field);
+    sizer->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 6);
+    sizer->Add(field, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    return field;
 }

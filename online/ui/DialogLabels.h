@@ -2,7 +2,9 @@
 // Labels tied to their controls for the screen reader (platform/system/AccessibleNames.h).
 #include <wx/string.h>
 
+class wxSizer;
 class wxStaticText;
+class wxTextCtrl;
 class wxWindow;
 
 // The label's text without its "&" names every focusable part of the control, and the label's
@@ -10,3 +12,6 @@ class wxWindow;
 void TieLabel(wxStaticText* label, wxWindow* control);
 // Names a control that has no label of its own.
 void NameControl(wxWindow* control, const wxString& text);
+// A label over a text field of at most limit characters, tied to it, both added to the sizer.
+wxTextCtrl* AddLabelledField(wxWindow* parent, wxSizer* sizer, const wxString& label, int id, unsigned long limit,
+    long style = 0);

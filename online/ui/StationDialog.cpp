@@ -21,8 +21,8 @@ public:
     StationDialog(wxWindow* owner, const wxString& title, bool adding) : wxDialog(owner, wxID_ANY, title), adding_(adding)
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        name_ = AddField(sizer, StationNameLabel, IDC_STATION_NAME, adding ? 255 : 511);
-        url_ = AddField(sizer, StationUrlLabel, IDC_STATION_URL, adding ? 511 : 4095);
+        name_ = AddLabelledField(this, sizer, Translate(StationNameLabel), IDC_STATION_NAME, adding ? 255 : 511);
+        url_ = AddLabelledField(this, sizer, Translate(StationUrlLabel), IDC_STATION_URL, adding ? 511 : 4095);
         sizer->Add(new wxStaticText(this, wxID_ANY, Translate(StationHint)), 0, wxALL, 6);
         auto* buttons = new wxStdDialogButtonSizer;
         auto* ok = new wxButton(this, wxID_OK, Translate("OK"));
@@ -40,17 +40,6 @@ public:
     wxTextCtrl* Url() const { return url_; }
 
 private:
-    wxTextCtrl* AddField(wxSizer* sizer, const char* label, int id, unsigned long limit)
-    {
-        auto* text = new wxStaticText(this, wxID_ANY, Translate(label));
-        auto* field = new wxTextCtrl(this, id);
-        field->SetMaxLength(limit);
-        TieLabel(text, field);
-        sizer->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 6);
-        sizer->Add(field, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
-        return field;
-    }
-
     void Warn(const char* text, wxTextCtrl* focus)
     {
         ShowWindowMessageBox(Translate(text), Translate("Add Station"), MessageBoxIcon::Warning, MessageBoxButtons::Ok);

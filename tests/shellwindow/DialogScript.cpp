@@ -19,6 +19,19 @@ bool Activated(GtkWindow* window)
     return false;
 }
 
+GtkWidget* ActiveChooserField()
+{
+    GtkWidget* field = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_visible(widget) && Activated(GTK_WINDOW(widget)))
+            field = gtk_window_get_focus(GTK_WINDOW(widget));
+    }
+    g_list_free(toplevels);
+    return field;
+}
+
 namespace {
 
 constexpr int TickMs = 50;

@@ -15,10 +15,14 @@
 
 class wxDialog;
 typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkWidget GtkWidget;
 
 // Without a window manager on the test display nothing gives a new window the focus: a shown
 // window that is not active is raised, which gives it, as a desktop would. True once it is active.
 bool Activated(GtkWindow* window);
+
+// The focused field of the active file chooser, null while none is active.
+GtkWidget* ActiveChooserField();
 
 // One object of the dialog as the screen reader reads it, with its depth in the tree.
 struct DialogObject {

@@ -1,0 +1,239 @@
+#include "online/PodcastLibrary.h"
+
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "online/PodcastSearch.h"
+#include "playback/PlayTrack.h"
+
+#include <algorithm>
+
+namespace {
+
+PodcastState State;
+
+bool ValidRow(int row, std::size_t size)
+{
+    return row >= 0 && static_cast<std::size_t>(row) < size;
+}
+
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
+{
+    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from))
+        text.replace(at, from.size(), to);
+}
+
+std::wstring WithoutTags(const std::wstring& text)
+{
+    std::wstring kept;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t open = text.find(L'<', at);
+        kept.append(text, at, open == std::wstring::npos ? std::wstring::npos : open - at);
+        if (open == std::wstring::npos)
+            break;
+        const std::size_t close = text.find(L'>', open);
+        if (close == std::wstring::npos) {
+            kept.append(text, open);
+            break;
+        }
+        at = close + 1;
+    }
+    return kept;
+}
+
+std::wstring ShortDescription(const std::wstring& description)
+{
+    std::wstring text = WithoutTags(description);
+    for (const auto& [from, to] : {std::pair{L"&nbsp;", L" "}, {L"&amp;", L"&"}, {L"&quot;", L"\""}, {L"&apos;", L"'"},
+             {L"&lt;", L"<"}, {L"&gt;", L">"}})
+        ReplaceAll(text, from, to);
+    text.erase(0, std::min(text.find_first_not_of(L" \n\r\t"), text.size()));
+    if (text.size() > 150)
+        text = text.substr(0, 147) + L"...";
+    return text;
+}
+
+void Play(std::vector<std::wstring> addresses)
+{
+    const std::size_t count = addresses.size();
+    ReplacePlaylistAndPlay(std::move(addresses), 0, true);
+    if (count == 1)
+        SayText("Playing");
+    else
+        SpeakWide(WithCounts("Playing %d episodes", {static_cast<int>(count)}), true);
+}
+
+bool Subscribe(const std::wstring& name, const std::wstring& feedUrl)
+{
+    if (DbAddPodcastSubscription(name, feedUrl, L"") < 1) {
+        SayText("Already subscribed or failed");
+        return false;
+    }
+    ReloadSubscriptionList();
+    return true;
+}
+
+} // namespace
+
+PodcastState& Podcasts()
+{
+    return State;
+}
+
+void StartPodcastSession()
+{
+    State = {};
+    ReloadSubscriptionList();
+}
+
+void ReloadSubscriptionList()
+{
+    State.subscriptions = DbLoadPodcastSubscriptions();
+}
+
+std::wstring WithCounts(const char* key, std::initializer_list<int> counts)
+{
+    std::wstring text = Translate(key);
+    std::size_t at = 0;
+    for (const int count : counts) {
+        at = text.find(L"%d", at);
+        if (at == std::wstring::npos)
+            break;
+        const std::wstring number = std::to_wstring(count);
+        text.replace(at, 2, number);
+        at += number.size();
+    }
+    return text;
+}
+
+void SayText(const char* key)
+{
+    Speak(TranslateUtf8(key), true);
+}
+
+std::wstring EpisodeListText(const PodcastEpisode& episode)
+{
+    std::wstring text = episode.title;
+    const std::size_t comma = episode.pubDate.find(L',');
+    if (comma != std::wstring::npos && comma + 12 < episode.pubDate.size())
+        text += L" (" + episode.pubDate.substr(comma + 2, 11) + L")";
+    if (const std::wstring summary = ShortDescription(episode.description); !summary.empty())
+        text += L" - " + summary;
+    return text;
+}
+
+bool OpenSubscription(int row, FeedFetchReport& report, bool touch)
+{
+    if (!ValidRow(row, State.subscriptions.size()))
+        return false;
+    const PodcastSubscription subscription = State.subscriptions[static_cast<std::size_t>(row)];
+    State.currentSubscriptionId = subscription.id;
+    State.episodes.clear();
+    SayText("Loading episodes");
+    std::wstring title;
+    const bool loaded = FetchAndParseFeed(subscription.feedUrl, L"", L"", title, State.episodes, &report);
+    if (touch)
+        DbTouchPodcastSubscription(subscription.id);
+    if (!loaded) {
+        State.episodes.clear();
+        SayText("Failed to load episodes");
+        return false;
+    }
+    SpeakWide(WithCounts("%d episodes", {static_cast<int>(State.episodes.size())}), true);
+    return true;
+}
+
+bool Unsubscribe(int row)
+{
+    if (!ValidRow(row, State.subscriptions.size())
+        || !DbDeletePodcastSubscription(State.subscriptions[static_cast<std::size_t>(row)].id))
+        return false;
+    ReloadSubscriptionList();
+    SayText("Unsubscribed");
+    return true;
+}
+
+int MoveSubscription(int row, int delta)
+{
+    const int target = row + delta;
+    if (!ValidRow(row, State.subscriptions.size()) || !ValidRow(target, State.subscriptions.size()))
+        return -1;
+    std::vector<PodcastSubscription> reordered = State.subscriptions;
+    std::swap(reordered[static_cast<std::size_t>(row)], reordered[static_cast<std::size_t>(target)]);
+    if (!DbSavePodcastOrder(reordered))
+        return -1;
+    ReloadSubscriptionList();
+    const std::wstring& name = reordered[static_cast<std::size_t>(target)].name;
+    if (target == 0)
+        SpeakWide(name + Translate(" moved to top"), true);
+    else
+        SpeakWide(name + Translate(" moved below ") + reordered[static_cast<std::size_t>(target - 1)].name, true);
+    return target;
+}
+
+void PlayEpisodes(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::wstring> addresses;
+    for (const int row : rows)
+        if (ValidRow(row, State.episodes.size()))
+            addresses.push_back(State.episodes[static_cast<std::size_t>(row)].audioUrl);
+    if (!addresses.empty())
+        Play(std::move(addresses));
+}
+
+FeedAddition AddFeed(const std::wstring& feedUrl, const std::wstring& userName, const std::wstring& password,
+    FeedFetchReport& report)
+{
+    SayText("Fetching feed");
+    std::wstring title;
+    std::vector<PodcastEpisode> episodes;
+    if (!FetchAndParseFeed(feedUrl, userName, password, title, episodes, &report)) {
+        SayText("Failed to fetch feed");
+        return FeedAddition::FetchFailed;
+    }
+    if (title.empty())
+        title = Translate("Unknown Podcast");
+    if (!Subscribe(title, feedUrl))
+        return FeedAddition::Refused;
+    SayText("Podcast added");
+    return FeedAddition::Added;
+}
+
+bool SearchPodcasts(const std::wstring& text)
+{
+    if (text.empty())
+        return false;
+    SayText("Searching");
+    if (!SearchITunesPodcasts(text, State.searchResults)) {
+        SayText("No results");
+        return false;
+    }
+    SpeakWide(WithCounts("%d results", {static_cast<int>(State.searchResults.size())}), true);
+    return true;
+}
+
+void PreviewSearchResult(int row)
+{
+    if (!ValidRow(row, State.searchResults.size()))
+        return;
+    SayText("Loading preview");
+    std::wstring title;
+    std::vector<PodcastEpisode> episodes;
+    if (!FetchAndParseFeed(State.searchResults[static_cast<std::size_t>(row)].feedUrl, L"", L"", title, episodes))
+        SayText("No episodes found");
+    else
+        Play({episodes.front().audioUrl});
+}
+
+bool SubscribeSearchResult(int row)
+{
+    if (!ValidRow(row, State.searchResults.size())) {
+        SayText("Select a podcast first");
+        return false;
+    }
+    const PodcastSearchResult& result = State.searchResults[static_cast<std::size_t>(row)];
+    if (!Subscribe(result.collectionName, result.feedUrl))
+        return false;
+    SayText("Subscribed");
+    return true;
+}

@@ -1,0 +1,39 @@
+// Each value is read from its own result object, so a result without a feed address never takes
+// its neighbour's, and escaped characters in names are decoded.
+#include "online/PodcastSearchAnswer.h"
+
+#include "platform/system/TextHelpers.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::wstring StringField(const nlohmann::json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return {};
+    return Utf8ToWide(found->get_ref<const std::string&>());
+}
+
+} // namespace
+
+std::vector<PodcastSearchResult> ReadPodcastSearchAnswer(std::string_view json)
+{
+    std::vector<PodcastSearchResult> results;
+    const nlohmann::json answer = nlohmann::json::parse(json, nullptr, false);
+    if (!answer.is_object())
+        return results;
+    const auto list = answer.find("results");
+    if (list == answer.end() || !list->is_array())
+        return results;
+    for (const nlohmann::json& item : *list) {
+        if (!item.is_object())
+            continue;
+        PodcastSearchResult result{StringField(item, "collectionName"), StringField(item, "feedUrl"),
+            StringField(item, "artistName")};
+        if (!result.collectionName.empty() && !result.feedUrl.empty())
+            results.push_back(std::move(result));
+    }
+    return results;
+}

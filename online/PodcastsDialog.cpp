@@ -1,3 +1,0 @@
-#include "online/PodcastsDialog.h"
-
-void ShowPodcastsDialog(wxWindow*) {}

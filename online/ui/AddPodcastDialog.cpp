@@ -1,0 +1,83 @@
+#include "online/ui/AddPodcastDialog.h"
+
+#include "core/Translation.h"
+#include "core/WindowPort.h"
+#include "online/ui/DialogLabels.h"
+#include "resources/PodcastsDialogLayout.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using namespace podcastlayout;
+
+std::wstring TrimSpacesAndTabs(const std::wstring& text)
+{
+    const std::size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
+class AddPodcastDialog : public wxDialog {
+public:
+    AddPodcastDialog(wxWindow* owner, AddPodcastRequest& request)
+        : wxDialog(owner, wxID_ANY, Translate(AddTitle)), request_(request)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        url_ = AddField(sizer, AddUrlLabel, IDC_ADD_PODCAST_URL, 511, 0, request.feedUrl);
+        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(AddUrlHint)), 0, wxLEFT | wxRIGHT, 6);
+        user_ = AddField(sizer, AddUserLabel, IDC_ADD_PODCAST_USER, 127, 0, request.userName);
+        password_ = AddField(sizer, AddPasswordLabel, IDC_ADD_PODCAST_PASSWORD, 127, wxTE_PASSWORD, request.password);
+        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(AddCredentialsHint)), 0, wxALL, 6);
+        auto* buttons = new wxStdDialogButtonSizer;
+        auto* ok = new wxButton(this, wxID_OK, Translate("OK"));
+        ok->SetDefault();
+        buttons->AddButton(ok);
+        buttons->AddButton(new wxButton(this, wxID_CANCEL, Translate("Cancel")));
+        buttons->Realize();
+        sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
+        SetSizerAndFit(sizer);
+        SetSize(wxSize(std::max(GetSize().x, 480), GetSize().y));
+        Bind(wxEVT_BUTTON, &AddPodcastDialog::OnOk, this, wxID_OK);
+        url_->SetFocus();
+    }
+
+private:
+    wxTextCtrl* AddField(wxSizer* sizer, const char* label, int id, unsigned long limit, long style, const std::wstring& text)
+    {
+        wxTextCtrl* field = AddLabelledField(this, sizer, Translate(label), id, limit, style);
+        field->ChangeValue(text);
+        return field;
+    }
+
+    void OnOk(wxCommandEvent&)
+    {
+        const std::wstring url = TrimSpacesAndTabs(url_->GetValue().ToStdWstring());
+        if (url.empty()) {
+            ShowWindowMessageBox(Translate("Please enter a feed URL."), Translate(AddTitle), MessageBoxIcon::Warning,
+                MessageBoxButtons::Ok);
+            url_->SetFocus();
+            return;
+        }
+        request_ = {url, user_->GetValue().ToStdWstring(), password_->GetValue().ToStdWstring()};
+        EndModal(wxID_OK);
+    }
+
+    AddPodcastRequest& request_;
+    wxTextCtrl* url_ = nullptr;
+    wxTextCtrl* user_ = nullptr;
+    wxTextCtrl* password_ = nullptr;
+};
+
+} // namespace
+
+bool ShowAddPodcastDialog(wxWindow* owner, AddPodcastRequest& request)
+{
+    AddPodcastDialog dialog(owner, request);
+    return dialog.ShowModal() == wxID_OK;
+}

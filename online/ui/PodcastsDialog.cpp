@@ -1,0 +1,434 @@
+#include "online/ui/PodcastsDialog.h"
+
+#include "core/Translation.h"
+#include "core/WindowPort.h"
+#include "online/EpisodeDownloadCommands.h"
+#include "online/PodcastLibrary.h"
+#include "online/PodcastOpmlCommands.h"
+#include "online/ui/AddPodcastDialog.h"
+#include "online/ui/DialogLabels.h"
+#include "platform/system/AccessibleNames.h"
+#include "platform/system/ListCaret.h"
+#include "resources/PodcastsDialogLayout.h"
+
+#include <gtk/gtk.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace podcastlayout;
+
+// The toolkit reports Enter in a list as a double click; the event being handled tells them apart.
+bool PressedEnter()
+{
+    GdkEvent* event = gtk_get_current_event();
+    const bool key = event != nullptr && event->type == GDK_KEY_PRESS;
+    if (event != nullptr)
+        gdk_event_free(event);
+    return key;
+}
+
+std::vector<int> SelectedRows(const wxListBox* list)
+{
+    wxArrayInt selections;
+    list->GetSelections(selections);
+    return {selections.begin(), selections.end()};
+}
+
+class PodcastsDialog : public wxDialog {
+public:
+    PodcastsDialog(wxWindow* owner, const ShowTextFunction& showText)
+        : wxDialog(owner, wxID_ANY, Translate(DialogTitle), wxDefaultPosition, wxSize(760, 560),
+              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+          showText_(showText)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        tabs_ = new wxNotebook(this, IDC_PODCAST_TABS);
+        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(DialogTitle));
+        tabs_->AddPage(MakeSubscriptionsPage(), Translate(SubscriptionsTab));
+        tabs_->AddPage(MakeSearchPage(), Translate(SearchTab));
+        sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
+        sizer->Add(new wxButton(this, wxID_CANCEL, Translate(CloseButton)), 0, wxALIGN_RIGHT | wxALL, 7);
+        SetSizer(sizer);
+        SetMinSize(wxSize(400, 250));
+        SetEscapeId(wxID_CANCEL);
+        BindEvents();
+        StartPodcastSession();
+        FillSubscriptions();
+        subscriptions_->SetFocus();
+    }
+
+    ~PodcastsDialog() override
+    {
+        g_signal_handlers_disconnect_by_data(episodes_->m_treeview, this);
+    }
+
+private:
+    wxPanel* MakeSubscriptionsPage()
+    {
+        auto* page = new wxPanel(tabs_);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        auto* lists = new wxBoxSizer(wxHORIZONTAL);
+        auto* left = new wxBoxSizer(wxVERTICAL);
+        auto* right = new wxBoxSizer(wxVERTICAL);
+        subscriptions_ = AddLabelledList(page, left, SubscriptionsLabel, IDC_PODCAST_SUBSCRIPTIONS, wxLB_SINGLE);
+        episodes_ = AddLabelledList(page, right, EpisodesLabel, IDC_PODCAST_EPISODES, wxLB_EXTENDED);
+        description_ = new wxTextCtrl(page, IDC_PODCAST_DESCRIPTION, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+            wxTE_MULTILINE | wxTE_READONLY);
+        NameControl(description_, Translate(EpisodesLabel));
+        right->Add(description_, 1, wxEXPAND | wxTOP, 4);
+        lists->Add(left, 1, wxEXPAND | wxRIGHT, 8);
+        lists->Add(right, 2, wxEXPAND);
+        sizer->Add(lists, 1, wxEXPAND | wxALL, 7);
+        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(SubscriptionsHint)), 0, wxLEFT | wxRIGHT, 7);
+        AddButtonRow(page, sizer,
+            {{IDC_PODCAST_DOWNLOAD, DownloadButton}, {IDC_PODCAST_DOWNLOAD_ALL, DownloadAllButton},
+                {IDC_PODCAST_EXPORT, ExportButton}, {IDC_PODCAST_REFRESH, RefreshButton}});
+        page->SetSizer(sizer);
+        return page;
+    }
+
+    wxPanel* MakeSearchPage()
+    {
+        auto* page = new wxPanel(tabs_);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        auto* top = new wxBoxSizer(wxHORIZONTAL);
+        auto* label = new wxStaticText(page, wxID_ANY, Translate(SearchLabel));
+        searchText_ = new wxTextCtrl(page, IDC_PODCAST_SEARCH_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+            wxTE_PROCESS_ENTER);
+        searchText_->SetMaxLength(255);
+        TieLabel(label, searchText_);
+        top->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+        top->Add(searchText_, 1, wxEXPAND | wxRIGHT, 6);
+        top->Add(new wxButton(page, IDC_PODCAST_SEARCH, Translate(SearchButton)));
+        sizer->Add(top, 0, wxEXPAND | wxALL, 7);
+        results_ = new wxListBox(page, IDC_PODCAST_RESULTS);
+        NameControl(results_, Translate(SearchTab));
+        sizer->Add(results_, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
+        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(SearchHint)), 0, wxALL, 7);
+        AddButtonRow(page, sizer,
+            {{IDC_PODCAST_SUBSCRIBE, SubscribeButton}, {IDC_PODCAST_IMPORT, ImportButton}, {IDC_PODCAST_ADD_URL, AddUrlButton}});
+        page->SetSizer(sizer);
+        return page;
+    }
+
+    static wxListBox* AddLabelledList(wxWindow* page, wxSizer* sizer, const char* text, int id, long style)
+    {
+        auto* label = new wxStaticText(page, wxID_ANY, Translate(text));
+        auto* list = new wxListBox(page, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, style);
+        TieLabel(label, list);
+        sizer->Add(label, 0, wxBOTTOM, 4);
+        sizer->Add(list, 1, wxEXPAND);
+        return list;
+    }
+
+    static void AddButtonRow(wxWindow* page, wxSizer* sizer, std::initializer_list<std::pair<int, const char*>> buttons)
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        for (const auto& [id, text] : buttons)
+            row->Add(new wxButton(page, id, Translate(text)), 0, wxRIGHT, 6);
+        sizer->Add(row, 0, wxALL, 7);
+    }
+
+    void BindEvents()
+    {
+        Bind(wxEVT_CHAR_HOOK, &PodcastsDialog::OnCharHook, this);
+        subscriptions_->Bind(wxEVT_KEY_DOWN, &PodcastsDialog::OnSubscriptionsKey, this);
+        subscriptions_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { OpenSelected(); });
+        episodes_->Bind(wxEVT_KEY_DOWN, &PodcastsDialog::OnEpisodesKey, this);
+        episodes_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) {
+            PlayEpisodes(PressedEnter() ? SelectedRows(episodes_) : std::vector<int>{ListCaretLine(episodes_->GetHandle())});
+        });
+        g_signal_connect(episodes_->m_treeview, "cursor-changed", G_CALLBACK(OnEpisodeCaret), this);
+        description_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+            event.Skip();
+            CallAfter([this] { description_->SetSelection(0, 0); });
+        });
+        searchText_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
+        results_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) {
+            if (PressedEnter())
+                PreviewSearchResult(results_->GetSelection());
+            else
+                Subscribe();
+        });
+        BindButton(IDC_PODCAST_REFRESH, [this] { Refresh(); });
+        BindButton(IDC_PODCAST_DOWNLOAD, [this] {
+            const PodcastState& state = Podcasts();
+            DownloadSelectedEpisodesCommand(state.episodes, SelectedRows(episodes_), state.subscriptions,
+                state.currentSubscriptionId);
+        });
+        BindButton(IDC_PODCAST_DOWNLOAD_ALL, [] {
+            const PodcastState& state = Podcasts();
+            DownloadAllEpisodesCommand(state.episodes, state.subscriptions, state.currentSubscriptionId);
+        });
+        BindButton(IDC_PODCAST_EXPORT, [this] { ExportOpml(); });
+        BindButton(IDC_PODCAST_SEARCH, [this] { Search(); });
+        BindButton(IDC_PODCAST_SUBSCRIBE, [this] { Subscribe(); });
+        BindButton(IDC_PODCAST_IMPORT, [this] { ImportOpml(); });
+        BindButton(IDC_PODCAST_ADD_URL, [this] { AddUrl(); });
+    }
+
+    void BindButton(int id, std::function<void()> action)
+    {
+        Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); }, id);
+    }
+
+    // Escape closes from every control (lists keep it otherwise); F5 refreshes, as the hint says.
+    void OnCharHook(wxKeyEvent& event)
+    {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            EndModal(wxID_CANCEL);
+        else if (event.GetKeyCode() == WXK_F5 && event.GetModifiers() == wxMOD_NONE && tabs_->GetSelection() == 0)
+            Refresh();
+        else
+            event.Skip();
+    }
+
+    void OnSubscriptionsKey(wxKeyEvent& event)
+    {
+        const int key = event.GetKeyCode();
+        const bool ctrl = event.GetModifiers() == wxMOD_CONTROL;
+        if (key == WXK_DELETE)
+            ConfirmUnsubscribe();
+        else if (ctrl && (key == WXK_UP || key == WXK_DOWN))
+            MoveSelected(key == WXK_UP ? -1 : 1);
+        else
+            event.Skip();
+    }
+
+    // Ctrl+Up and Ctrl+Down move the caret alone, Ctrl+Space adds its row to the selection or
+    // takes it out, so that rows apart can be picked from the keyboard.
+    void OnEpisodesKey(wxKeyEvent& event)
+    {
+        const int key = event.GetKeyCode();
+        const bool ctrl = event.GetModifiers() == wxMOD_CONTROL;
+        if (ctrl && (key == WXK_UP || key == WXK_DOWN))
+            MoveEpisodeCaret(key == WXK_UP ? -1 : 1);
+        else if (ctrl && key == WXK_SPACE)
+            ToggleCaretEpisode();
+        else
+            event.Skip();
+    }
+
+    void MoveEpisodeCaret(int delta)
+    {
+        const int rows = static_cast<int>(episodes_->GetCount());
+        if (rows == 0)
+            return;
+        const int caret = std::clamp(ListCaretLine(episodes_->GetHandle()) + delta, 0, rows - 1);
+        SetListCaretLine(episodes_->GetHandle(), caret);
+    }
+
+    void ToggleCaretEpisode()
+    {
+        const int caret = ListCaretLine(episodes_->GetHandle());
+        if (caret < 0 || caret >= static_cast<int>(episodes_->GetCount()))
+            return;
+        // Through the tree view itself, which leaves the caret where it is.
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(episodes_->m_treeview);
+        GtkTreePath* path = gtk_tree_path_new_from_indices(caret, -1);
+        if (gtk_tree_selection_path_is_selected(selection, path))
+            gtk_tree_selection_unselect_path(selection, path);
+        else
+            gtk_tree_selection_select_path(selection, path);
+        gtk_tree_path_free(path);
+    }
+
+    static void OnEpisodeCaret(GtkTreeView*, gpointer dialog)
+    {
+        static_cast<PodcastsDialog*>(dialog)->ShowCaretDescription();
+    }
+
+    void ShowCaretDescription()
+    {
+        const int row = ListCaretLine(episodes_->GetHandle());
+        const std::vector<PodcastEpisode>& episodes = Podcasts().episodes;
+        if (row == shownRow_)
+            return;
+        shownRow_ = row;
+        if (row < 0 || static_cast<std::size_t>(row) >= episodes.size()) {
+            description_->ChangeValue(wxEmptyString);
+            return;
+        }
+        const PodcastEpisode& episode = episodes[static_cast<std::size_t>(row)];
+        description_->ChangeValue(HtmlToPlainText(episode.description));
+        description_->ShowPosition(0);
+        NameControl(description_, episode.title);
+    }
+
+    void FillSubscriptions()
+    {
+        subscriptions_->Clear();
+        for (const PodcastSubscription& subscription : Podcasts().subscriptions)
+            subscriptions_->Append(subscription.name);
+    }
+
+    void FillEpisodes()
+    {
+        episodes_->Clear();
+        shownRow_ = -2;
+        description_->ChangeValue(wxEmptyString);
+        for (const PodcastEpisode& episode : Podcasts().episodes)
+            episodes_->Append(EpisodeListText(episode));
+        if (episodes_->GetCount() > 0) {
+            episodes_->SetSelection(0);
+            SetListCaretLine(episodes_->GetHandle(), 0);
+        }
+        ShowCaretDescription();
+    }
+
+    // Loads the selected subscription's episodes; a failed load shows what the server did.
+    bool LoadSelected(bool touch)
+    {
+        const int row = subscriptions_->GetSelection();
+        if (row == wxNOT_FOUND || static_cast<std::size_t>(row) >= Podcasts().subscriptions.size())
+            return false;
+        const std::wstring url = Podcasts().subscriptions[static_cast<std::size_t>(row)].feedUrl;
+        FeedFetchReport report;
+        bool loaded = false;
+        {
+            wxBusyCursor wait;
+            loaded = OpenSubscription(row, report, touch);
+        }
+        FillEpisodes();
+        if (!loaded)
+            showText_(this, Translate("Podcast Load Failed"), FormatFeedFetchReport(url, report));
+        return true;
+    }
+
+    void OpenSelected()
+    {
+        if (LoadSelected(false))
+            episodes_->SetFocus();
+    }
+
+    void Refresh()
+    {
+        LoadSelected(true);
+    }
+
+    void ConfirmUnsubscribe()
+    {
+        const int row = subscriptions_->GetSelection();
+        if (row == wxNOT_FOUND || static_cast<std::size_t>(row) >= Podcasts().subscriptions.size())
+            return;
+        const std::wstring question = Translate("Unsubscribe from \"")
+            + Podcasts().subscriptions[static_cast<std::size_t>(row)].name + L"\"?";
+        if (ShowWindowMessageBox(question, Translate("Unsubscribe"), MessageBoxIcon::Warning, MessageBoxButtons::YesNo)
+                == MessageBoxAnswer::Yes
+            && Unsubscribe(row))
+            FillSubscriptions();
+        subscriptions_->SetFocus();
+    }
+
+    void MoveSelected(int delta)
+    {
+        const int row = subscriptions_->GetSelection();
+        if (row == wxNOT_FOUND)
+            return;
+        const int target = MoveSubscription(row, delta);
+        if (target < 0)
+            return;
+        FillSubscriptions();
+        subscriptions_->SetSelection(target);
+    }
+
+    void Search()
+    {
+        const std::wstring text = searchText_->GetValue().ToStdWstring();
+        if (text.empty())
+            return;
+        results_->Clear();
+        bool found = false;
+        {
+            wxBusyCursor wait;
+            found = SearchPodcasts(text);
+        }
+        if (!found)
+            return;
+        for (const PodcastSearchResult& result : Podcasts().searchResults)
+            results_->Append(result.artistName.empty() ? result.collectionName
+                                                       : result.collectionName + L" - " + result.artistName);
+        results_->SetSelection(0);
+        results_->SetFocus();
+    }
+
+    void Subscribe()
+    {
+        if (SubscribeSearchResult(results_->GetSelection()))
+            FillSubscriptions();
+    }
+
+    void AddUrl()
+    {
+        AddPodcastRequest request;
+        if (!ShowAddPodcastDialog(this, request) || request.feedUrl.empty())
+            return;
+        FeedFetchReport report;
+        FeedAddition outcome = FeedAddition::Refused;
+        {
+            wxBusyCursor wait;
+            outcome = AddFeed(request.feedUrl, request.userName, request.password, report);
+        }
+        if (outcome == FeedAddition::Added)
+            FillSubscriptions();
+        else if (outcome == FeedAddition::FetchFailed)
+            showText_(this, Translate("Podcast Fetch Failed"), FormatFeedFetchReport(request.feedUrl, report));
+    }
+
+    void ImportOpml()
+    {
+        wxFileDialog dialog(this, Translate("Import OPML"), wxEmptyString, wxEmptyString,
+            wxString(L"OPML Files (*.opml;*.xml)") + L"|*.opml;*.xml;*.OPML;*.XML|" + wxString(L"All Files (*.*)") + L"|*",
+            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        {
+            wxBusyCursor wait;
+            ImportOpmlFeeds(dialog.GetPath().ToStdWstring());
+        }
+        FillSubscriptions();
+    }
+
+    void ExportOpml()
+    {
+        if (!HaveSubscriptionsToExport())
+            return;
+        wxFileDialog dialog(this, Translate("Export OPML"), wxEmptyString, L"podcasts.opml",
+            wxString(L"OPML Files (*.opml)") + L"|*.opml;*.OPML|" + wxString(L"All Files (*.*)") + L"|*",
+            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        wxString path = dialog.GetPath();
+        if (path.AfterLast('/').Find('.') == wxNOT_FOUND)
+            path += L".opml";
+        ExportOpmlFeeds(path.ToStdWstring());
+    }
+
+    const ShowTextFunction& showText_;
+    wxNotebook* tabs_ = nullptr;
+    wxListBox* subscriptions_ = nullptr;
+    wxListBox* episodes_ = nullptr;
+    wxTextCtrl* description_ = nullptr;
+    wxTextCtrl* searchText_ = nullptr;
+    wxListBox* results_ = nullptr;
+    int shownRow_ = -2; // the episode whose description is shown; -2 forces the next showing
+};
+
+} // namespace
+
+void ShowPodcastsDialog(wxWindow* owner, const ShowTextFunction& showText)
+{
+    PodcastsDialog dialog(owner, showText);
+    dialog.ShowModal();
+}

@@ -1,0 +1,65 @@
+// The podcast directory search against a fake directory on 127.0.0.1: the request sent, the
+// results read from its answer, and what failing answers give.
+#include "online/PodcastSearch.h"
+#include "tests/online/OnlineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using onlinetest::FakeDirectories;
+using onlinetest::Ok;
+
+namespace {
+
+// The directory points at the fake while it lives.
+class FakeDirectory {
+public:
+    explicit FakeDirectory(std::map<std::string, HttpServerReply> replies) : fake_(std::move(replies))
+    {
+        PodcastServices services;
+        services.directory = fake_.Base();
+        services.limits.totalSeconds = 5;
+        SetPodcastServices(services);
+    }
+    ~FakeDirectory() { SetPodcastServices(PodcastServices()); }
+    LocalHttpServer& Server() { return fake_.Server(); }
+
+private:
+    FakeDirectories fake_;
+};
+
+} // namespace
+
+TEST(PodcastSearch, SendsTheEncodedTermAndReadsEachResultFromItsOwnObject)
+{
+    FakeDirectory fake({{"/search?term=caf%C3%A9+au+lait%26more&media=podcast&limit=25",
+        Ok(R"({"resultCount":4,"results":[)"
+           R"({"collectionName":"Caf\u00e9 \"Talk\"","feedUrl":"http://f/cafe","artistName":"Ann"},)"
+           R"({"collectionName":"No Feed","artistName":"Bob"},)"
+           R"({"collectionName":"","feedUrl":"http://f/unnamed"},)"
+           R"({"collectionName":"Solo","feedUrl":"http://f/solo","artistName":7}]})")}});
+    std::vector<PodcastSearchResult> results(2);
+    ASSERT_TRUE(SearchITunesPodcasts(L"caf\u00e9 au lait&more", results));
+    ASSERT_EQ(results.size(), 2u) << "a result without a name or a feed of its own is left out";
+    EXPECT_EQ(results[0].collectionName, L"Caf\u00e9 \"Talk\"");
+    EXPECT_EQ(results[0].feedUrl, L"http://f/cafe");
+    EXPECT_EQ(results[0].artistName, L"Ann");
+    EXPECT_EQ(results[1].collectionName, L"Solo");
+    EXPECT_EQ(results[1].artistName, L"") << "a value that is not a string is no author";
+    EXPECT_EQ(fake.Server().Requests().at(0).find("Authorization"), std::string::npos);
+}
+
+TEST(PodcastSearch, FailedOrUselessAnswersFindNothing)
+{
+    const std::string one = R"({"results":[{"collectionName":"A","feedUrl":"http://f/a"}]})";
+    FakeDirectory fake({
+        {"/search?term=missing&media=podcast&limit=25", {404, "", one}},
+        {"/search?term=garbage&media=podcast&limit=25", Ok(one.substr(0, one.size() - 3))},
+        {"/search?term=empty&media=podcast&limit=25", Ok(R"({"resultCount":0,"results":[]})")},
+        {"/search?term=odd&media=podcast&limit=25", Ok(R"({"results":{"collectionName":"A","feedUrl":"http://f/a"}})")},
+    });
+    for (const wchar_t* term : {L"missing", L"garbage", L"empty", L"odd"}) {
+        std::vector<PodcastSearchResult> results(1);
+        EXPECT_FALSE(SearchITunesPodcasts(term, results)) << term;
+        EXPECT_TRUE(results.empty()) << term;
+    }
+}

@@ -1,0 +1,285 @@
+// The Podcasts dialog driven by the keyboard alone, against a feed server and a podcast directory
+// of the test's own on 127.0.0.1: a feed added by its address and one found in the directory,
+// every focusable object named over AT-SPI, a subscription moved, a feed's episodes loaded, two
+// of them picked and played (heard), one downloaded and played from disk, the subscriptions
+// exported and a list imported through GTK's file choosers, and all of it kept after a restart.
+#include "DialogScript.h"
+#include "WindowTestSupport.h"
+
+#include "core/AppSettings.h"
+#include "core/Database.h"
+#include "core/Translation.h"
+#include "online/PodcastSearch.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/PlayTrack.h"
+#include "playback/Playlist.h"
+#include "playback/Transport.h"
+#include "resources/CommandIds.h"
+#include "resources/PodcastsDialogLayout.h"
+#include "shell/CommandDispatch.h"
+#include "tests/support/DiskAudio.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/dialog.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Tone(const TempFolder& folder, const std::string& name, int frequency)
+{
+    const fs::path file = folder / name;
+    RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        "sine=frequency=" + std::to_string(frequency) + ":duration=20", "-c:a", "libmp3lame", "-b:a", "64k", file.string()});
+    return ReadFileBytes(file);
+}
+
+std::string Feed(const std::string& title, const std::string& items)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?><rss version="2.0"><channel><title>)" + title + "</title>" + items
+        + "</channel></rss>";
+}
+
+std::string Item(const std::string& title, const std::string& url, const std::string& description)
+{
+    return "<item><title>" + title + "</title><description>" + description + "</description><pubDate>Mon, 02 Jan 2006 "
+        "15:04:05 GMT</pubDate><enclosure url=\"" + url + "\" type=\"audio/mpeg\"/></item>";
+}
+
+bool ChooserFieldHolds(const std::string& text)
+{
+    GtkWidget* field = ActiveChooserField();
+    return field != nullptr && GTK_IS_ENTRY(field) && gtk_entry_get_text(GTK_ENTRY(field)) == text;
+}
+
+std::vector<std::wstring> StoredNames()
+{
+    std::vector<std::wstring> names;
+    for (const PodcastSubscription& subscription : DbLoadPodcastSubscriptions())
+        names.push_back(subscription.name);
+    return names;
+}
+
+float Peak(const std::vector<float>& samples, std::size_t from)
+{
+    float peak = 0;
+    for (std::size_t i = from; i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+class PodcastsDialogWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTranslations();
+        SetLanguage("en");
+        ASSERT_EQ(speech_.StartError(), "");
+        speech_.Release();
+        PodcastServices services;
+        services.directory = server_.Base();
+        SetPodcastServices(services);
+    }
+
+    void TearDown() override
+    {
+        SetPodcastServices(PodcastServices());
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+    }
+
+    HttpServerReply Answer(const std::string& target)
+    {
+        const std::string base = server_.Base();
+        if (target == "/alpha.xml")
+            return {200, "Content-Type: application/rss+xml\r\n",
+                Feed("Alpha Cast", Item("Episode One", base + "/one.mp3", "&lt;p&gt;First &amp;amp; best&lt;/p&gt;")
+                        + Item("Episode Two", base + "/two.mp3", "Second of two"))};
+        if (target == "/zulu.xml")
+            return {200, "", Feed("Zulu Cast", Item("Z1", base + "/one.mp3", ""))};
+        if (target == "/search?term=news&media=podcast&limit=25")
+            return {200, "Content-Type: application/json\r\n",
+                R"({"resultCount":1,"results":[{"collectionName":"Zulu Cast","artistName":"Zed","feedUrl":")" + base
+                    + R"(/zulu.xml"}]})"};
+        if (target == "/one.mp3")
+            return {200, "Content-Type: audio/mpeg\r\n", one_};
+        if (target == "/two.mp3")
+            return {200, "Content-Type: audio/mpeg\r\n", two_};
+        return {404, "", "missing"};
+    }
+
+    template <typename Kind>
+    static Kind* ControlOf(DialogScript& script, int id)
+    {
+        return script.Dialog() == nullptr ? nullptr : dynamic_cast<Kind*>(script.Dialog()->FindWindow(id));
+    }
+
+    static unsigned Rows(DialogScript& script, int id)
+    {
+        const auto* list = ControlOf<wxListBox>(script, id);
+        return list == nullptr ? 0 : list->GetCount();
+    }
+
+    static bool Focused(DialogScript& script, int id)
+    {
+        wxWindow* focus = wxWindow::FindFocus();
+        wxWindow* control = script.Dialog() == nullptr ? nullptr : script.Dialog()->FindWindow(id);
+        return focus != nullptr && control != nullptr && (focus == control || focus->GetParent() == control);
+    }
+
+    static std::wstring Description(DialogScript& script)
+    {
+        const auto* box = ControlOf<wxTextCtrl>(script, IDC_PODCAST_DESCRIPTION);
+        return box == nullptr ? L"" : box->GetValue().ToStdWstring();
+    }
+
+    // Texts queued together reach the speech service as one, joined by ", ".
+    bool Spoken(const std::string& text) const
+    {
+        const std::vector<std::string> lines = speech_.Lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind("say ", 0) == 0 && line.find(text) != std::string::npos;
+        });
+    }
+
+    TempFolder folder_;
+    std::string one_ = Tone(folder_, "one.mp3", 440);
+    std::string two_ = Tone(folder_, "two.mp3", 660);
+    LocalHttpServer server_{[this](const std::string& target, const std::string&) { return Answer(target); }};
+    SpeechCapture speech_;
+};
+
+TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKeyboard)
+{
+    DiskAudio audio(folder_);
+    const std::wstring database = (folder_ / "library.db").wstring();
+    const fs::path downloads = folder_ / "downloads";
+    fs::create_directories(downloads);
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen(database));
+        DownloadsPath = downloads.wstring();
+        OrganizeByFeed = false;
+    });
+    const std::string feedUrl = server_.Base() + "/alpha.xml";
+
+    // A feed added by its address, then one found in the directory.
+    DialogScript adding;
+    adding.WaitForDialog("Podcasts")
+        .Keys({"ctrl+Page_Down", "alt+a"})
+        .WaitForDialog("Add Podcast")
+        .Type(feedUrl)
+        .Keys({"Return"})
+        .WaitForDialog("Podcasts")
+        .WaitUntil([] { return StoredNames() == std::vector<std::wstring>{L"Alpha Cast"}; })
+        .Keys({"alt+s"})
+        .WaitUntil([&] { return Focused(adding, IDC_PODCAST_SEARCH_TEXT); })
+        .Type("news")
+        .Keys({"Return"})
+        .WaitUntil([&] { return Rows(adding, IDC_PODCAST_RESULTS) == 1 && Focused(adding, IDC_PODCAST_RESULTS); })
+        .Keys({"alt+u"})
+        .WaitUntil([] { return StoredNames().size() == 2; })
+        .ReadAccessibleDialog()
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(adding.Finished());
+    EXPECT_EQ(adding.UnnamedFocusable(), "");
+    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Alpha Cast", L"Zulu Cast"}));
+
+    // Alpha moved below Zulu and opened; the caret moved to the second episode, which is added to
+    // the selection; both played; then the second alone downloaded.
+    std::wstring firstDescription, secondDescription;
+    unsigned episodesAtOpening = 99;
+    const fs::path downloaded = downloads / "Episode Two.mp3";
+    DialogScript playing;
+    playing.WaitForDialog("Podcasts")
+        .Then([&] { episodesAtOpening = Rows(playing, IDC_PODCAST_EPISODES); })
+        .Keys({"Home", "ctrl+Down"})
+        .WaitUntil([] { return StoredNames() == std::vector<std::wstring>{L"Zulu Cast", L"Alpha Cast"}; })
+        .Keys({"Return"})
+        .WaitUntil([&] { return Rows(playing, IDC_PODCAST_EPISODES) == 2 && Focused(playing, IDC_PODCAST_EPISODES); })
+        .Then([&] { firstDescription = Description(playing); })
+        .Keys({"ctrl+Down"})
+        .WaitUntil([&] { return Description(playing) != firstDescription; })
+        .Then([&] { secondDescription = Description(playing); })
+        .Keys({"ctrl+space", "Return"})
+        .WaitUntil([] { return Playlist.size() == 2; })
+        .Keys({"Home", "Down", "alt+d"})
+        .WaitUntil([&] { return fs::exists(downloaded); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(playing.Finished());
+    EXPECT_EQ(episodesAtOpening, 0u) << "a new opening shows no episodes of the last";
+    EXPECT_NE(firstDescription.find(L"First & best"), std::wstring::npos) << WideToUtf8(firstDescription);
+    EXPECT_EQ(secondDescription, L"Second of two");
+    const std::string base = server_.Base();
+    EXPECT_EQ(Playlist, (std::vector<std::wstring>{Utf8ToWide(base + "/one.mp3"), Utf8ToWide(base + "/two.mp3")}));
+    EXPECT_TRUE(PumpUntil([&] { return Spoken("Playing 2 episodes"); }));
+    EXPECT_TRUE(Spoken("Alpha Cast moved below Zulu Cast"));
+    EXPECT_TRUE(PumpUntil([&] { return Peak(audio.Samples(), 0) > 0.1f; }, std::chrono::seconds(20)))
+        << "the streamed episode is heard";
+    EXPECT_TRUE(ReadFileBytes(downloaded) == two_) << "the whole episode is saved";
+
+    // The downloaded episode plays from disk once the stream has stopped.
+    StopPlayback();
+    ASSERT_TRUE(audio.WaitForTail());
+    const std::size_t before = audio.Samples().size();
+    ReplacePlaylistAndPlay({downloaded.wstring()}, 0, true);
+    EXPECT_TRUE(PumpUntil([&] { return Peak(audio.Samples(), before) > 0.1f; }, std::chrono::seconds(20)));
+    StopPlayback();
+
+    // Export through the save chooser, then import a list that repeats one feed.
+    const std::string exported = (folder_ / "mine.opml").string();
+    const std::string theirs = (folder_ / "theirs.opml").string();
+    WriteFileBytes(theirs, "<opml><body><outline text=\"Folder\"><outline text=\"Imported\" xmlUrl=\"http://127.0.0.1:1/i.xml\"/>"
+        "<outline text=\"Again\" xmlUrl=\"" + feedUrl + "\"/></outline></body></opml>");
+    DialogScript exchanging;
+    int ticks = 0;
+    exchanging.WaitForDialog("Podcasts")
+        // "&Episodes:" shares the mnemonic: Alt+E moves between the two, Enter then presses.
+        .WaitUntil([&] {
+            if (Focused(exchanging, IDC_PODCAST_EXPORT))
+                return true;
+            if (ticks++ % 10 == 0)
+                RunProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", "alt+e"});
+            return false;
+        })
+        .Keys({"Return"})
+        .WaitUntil([] { return ActiveChooserField() != nullptr; })
+        .Keys({"ctrl+a"}).Type(exported)
+        .WaitUntil([&] { return ChooserFieldHolds(exported); })
+        .Keys({"Return"})
+        .WaitUntil([&] { return fs::exists(exported); })
+        .WaitForDialog("Podcasts")
+        .Keys({"ctrl+Page_Down", "alt+i"})
+        .WaitUntil([] { return ActiveChooserField() != nullptr; })
+        .Type(theirs)
+        .WaitUntil([&] { return ChooserFieldHolds(theirs); })
+        .Keys({"Return"})
+        .WaitUntil([] { return StoredNames().size() == 3; })
+        .WaitForDialog("Podcasts")
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(exchanging.Finished());
+    EXPECT_TRUE(PumpUntil([&] { return Spoken("Imported 1 feeds, 1 skipped"); }));
+    const std::string file = ReadFileBytes(exported);
+    EXPECT_EQ(file.rfind("\xEF\xBB\xBF<?xml", 0), 0u) << file;
+    EXPECT_LT(file.find("text=\"Zulu Cast\""), file.find("text=\"Alpha Cast\" xmlUrl=\"" + feedUrl + "\"")) << file;
+
+    window.CloseAndWait();
+    ASSERT_TRUE(DbOpen(database));
+    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Zulu Cast", L"Alpha Cast", L"Imported"}));
+    DbClose();
+}
+
+} // namespace
