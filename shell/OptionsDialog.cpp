@@ -8,6 +8,7 @@
 #include "core/Translation.h"
 #include "effects/ConvolutionReverb.h"
 #include "platform/audio/AudioLibrary.h"
+#include "platform/system/AccessibleNames.h"
 #include "platform/system/TextHelpers.h"
 #include "resources/OptionsDialogLayout.h"
 #include "shell/GlobalHotkeys.h"
@@ -46,6 +47,8 @@ public:
     {
         auto* notebook = new wxNotebook(this, wxID_ANY);
         BuildOptionsPages(*notebook);
+        // The tab list is what the screen reader meets first; it reads the dialog's caption.
+        SetControlAccessibleName(notebook->GetHandle(), TranslateUtf8("Options"));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(notebook, 1, wxEXPAND | wxALL, 6);
         sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);

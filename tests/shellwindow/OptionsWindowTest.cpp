@@ -1,4 +1,5 @@
-// The Options dialog opened by its command and driven from the keyboard: OK applies and saves
+// The Options dialog opened by its command and driven from the keyboard: every page reached and
+// walked by keys, its controls named for the screen reader in both languages; OK applies and saves
 // what a page changed, typed numbers outside their ranges are refused, Cancel changes nothing.
 #include "DialogScript.h"
 #include "WindowTestSupport.h"
@@ -19,6 +20,7 @@
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <wx/choice.h>
 #include <wx/button.h>
@@ -77,6 +79,29 @@ wxNotebook& Pages(DialogScript& script)
     return *dynamic_cast<wxNotebook*>(Options(script).GetChildren().front());
 }
 
+// The control holding the keyboard focus; a drop-down list's focus lies on a button inside it.
+int FocusedId(wxDialog& dialog)
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle()));
+    for (wxWindow* page : dialog.GetChildren().front()->GetChildren()) {
+        for (wxWindow* control : page->GetChildren()) {
+            if (focus != nullptr && (focus == control->GetHandle() || gtk_widget_is_ancestor(focus, control->GetHandle())))
+                return control->GetId();
+        }
+    }
+    return 0;
+}
+
+std::vector<int> FocusableIds(const OptionPage& page)
+{
+    std::vector<int> ids;
+    for (const OptionControl& control : page.controls) {
+        if (control.kind != OptionKind::Label && control.kind != OptionKind::Hint)
+            ids.push_back(control.id);
+    }
+    return ids;
+}
+
 // Moves the focus to OK and presses it, as Tab would reach it.
 DialogScript& PressOk(DialogScript& script)
 {
@@ -128,6 +153,44 @@ protected:
     TempFolder folder_;
     OpenWindow window_;
 };
+
+class OptionsPagesByKeyboard : public OptionsWindow, public testing::WithParamInterface<const char*> {};
+
+// Each page is reached with Ctrl+Page Down from the tabs; Tab then visits its controls in their
+// order, and the screen reader finds a name on every focusable object.
+TEST_P(OptionsPagesByKeyboard, EveryPageIsReachedWalkedAndNamed)
+{
+    SetLanguage(GetParam());
+    LanguageSetting = GetParam();
+    RecordingFormat = 1; // the bitrate list takes the focus only for compressed formats
+    const auto pages = OptionsPages();
+    for (size_t index = 0; index < pages.size(); ++index) {
+        const std::string tab = TranslateUtf8(pages[index].tab);
+        int shownPage = -1;
+        std::string pageLabel;
+        std::vector<int> visited;
+        DialogScript script;
+        script.WaitForDialog(TranslateUtf8("Options"));
+        for (size_t step = 0; step < index; ++step)
+            script.Keys({"ctrl+Next"});
+        script.Then([&] {
+            shownPage = Pages(script).GetSelection();
+            pageLabel = Pages(script).GetPageText(Pages(script).GetSelection()).utf8_string();
+        });
+        script.ReadAccessibleDialog();
+        for (size_t control = 0; control < FocusableIds(pages[index]).size(); ++control)
+            script.Keys({"Tab"}).Then([&] { visited.push_back(FocusedId(Options(script))); });
+        script.Keys({"Escape"});
+        Run(script);
+        EXPECT_EQ(shownPage, static_cast<int>(index)) << tab;
+        EXPECT_EQ(pageLabel, tab);
+        EXPECT_EQ(visited, FocusableIds(pages[index])) << tab;
+        EXPECT_EQ(script.UnnamedFocusable(), "") << tab;
+        EXPECT_TRUE(script.HasObjectNamed(tab)) << tab;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OptionsPagesByKeyboard, testing::Values("en", "fr"));
 
 // One control changed on a page, then OK: the setting is saved and what it governs changes.
 struct OkCase {
