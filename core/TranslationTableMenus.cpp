@@ -147,7 +147,7 @@ constexpr TranslationRow OptionsEffectsRows[] = {
         L"Effets du flux ([ ] pour parcourir, Haut/Bas pour régler) :"),
     TRANSLATION_ROW("&Volume (0-400%)", L"&Volume (0-400 %)"),
     TRANSLATION_ROW("&Pitch (-12 to +12 semitones)", L"&Hauteur (-12 à +12 demi-tons)"),
-    TRANSLATION_ROW("&Tempo (-50% to +100%)", L"&Tempo (-50 % à +100 %)"),
+    TRANSLATION_ROW("&Tempo (-75% to +200%)", L"&Tempo (-75 % à +200 %)"),
     TRANSLATION_ROW("Playback &Rate (0.5x - 2x)", L"Vitesse de &lecture (0,5x - 2x)"),
     TRANSLATION_ROW("Step:", L"Pas :"),
     TRANSLATION_ROW("DSP effects (enable to add their parameters to cycle list):",
@@ -230,6 +230,8 @@ constexpr TranslationRow OptionsEngineRows[] = {
         L"Une limite de tonalité plus haute préserve davantage d'harmoniques lors d'un changement de hauteur."),
     TRANSLATION_ROW("Use 0 for automatic, or 4000-8000 for speech, 8000-16000 for music.",
         L"Utilisez 0 pour automatique, ou 4000-8000 pour la parole, 8000-16000 pour la musique."),
+    TRANSLATION_ROW("(Rubber Band keeps this value but does not use it.)",
+        L"(Rubber Band garde cette valeur mais ne l'utilise pas.)"),
     TRANSLATION_ROW("MIDI playback settings (FluidSynth):", L"Réglages de lecture MIDI (FluidSynth) :"),
     TRANSLATION_ROW("&SoundFont (.sf2/.sf3):", L"&SoundFont (.sf2/.sf3) :"),
     TRANSLATION_ROW("Ma&x voices (polyphony):", L"&Nombre maximal de voix (polyphonie) :"),
@@ -342,8 +344,8 @@ constexpr TranslationRow OptionsTabRows[] = {
     TRANSLATION_ROW("Effects", L"Effets"),
     TRANSLATION_ROW("Advanced", L"Avancé"),
     TRANSLATION_ROW("SoundTouch", L"SoundTouch"),
-    TRANSLATION_ROW("Speedy", L"Speedy"),
-    TRANSLATION_ROW("Signalsmith", L"Signalsmith"),
+    TRANSLATION_ROW("Sonic", L"Sonic"),
+    TRANSLATION_ROW("Rubber Band", L"Rubber Band"),
     TRANSLATION_ROW("MIDI", L"MIDI"),
 };
 

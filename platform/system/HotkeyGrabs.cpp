@@ -165,6 +165,19 @@ unsigned long KeysymOfVirtualKey(unsigned virtualKey)
     return NoSymbol;
 }
 
+unsigned VirtualKeyOfKeycode(unsigned keycode)
+{
+    Display* display = XDisplayOrNull();
+    if (display == nullptr || keycode == 0)
+        return 0;
+    for (unsigned key = 1; key < 0xFF; ++key) {
+        const KeySym sym = KeysymOfVirtualKey(key);
+        if (sym != NoSymbol && XKeysymToKeycode(display, sym) == keycode)
+            return key;
+    }
+    return 0;
+}
+
 std::wstring VirtualKeyName(unsigned virtualKey)
 {
     if ((virtualKey >= 0x30 && virtualKey <= 0x39) || (virtualKey >= 0x41 && virtualKey <= 0x5A))

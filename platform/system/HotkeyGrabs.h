@@ -15,6 +15,10 @@ inline constexpr unsigned MOD_WIN = 8;
 // navigation keys, US-layout punctuation 0xBA to 0xDE, the four media keys); 0 when there is none.
 unsigned long KeysymOfVirtualKey(unsigned virtualKey);
 
+// The virtual key of a key pressed on this keyboard (its hardware key code, as key events carry
+// it), whatever modifiers or layout level it was typed with; 0 for a key without one.
+unsigned VirtualKeyOfKeycode(unsigned keycode);
+
 // The key's name as shown to the user ("P", "F5", "Home", "comma"); empty when it has none.
 std::wstring VirtualKeyName(unsigned virtualKey);
 

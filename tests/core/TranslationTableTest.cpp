@@ -130,7 +130,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 174 }, { "menus and dialogs", 241 }, { "dialog messages", 92 }
+        { "buttons", 13 }, { "messages", 174 }, { "menus and dialogs", 242 }, { "dialog messages", 92 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -141,7 +141,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 520u);
+    EXPECT_EQ(groupOfKey.size(), 521u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
@@ -237,7 +237,7 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
                 "3&0 minutes", "1 &hour", "1 &track", "5 t&racks", "10 trac&ks", "1 c&hapter (if available)" } },
         { "Options, Global Hotkeys", { "&Enable global hotkeys", "&Add...", "&Edit...", "&Remove" } },
         { "Options, Effects",
-            { "&Volume (0-400%)", "&Pitch (-12 to +12 semitones)", "&Tempo (-50% to +100%)",
+            { "&Volume (0-400%)", "&Pitch (-12 to +12 semitones)", "&Tempo (-75% to +200%)",
                 "Playback &Rate (0.5x - 2x)", "Re&verb:", "&Echo", "E&Q (Bass/Mid/Treble)", "&Compressor",
                 "&Stereo Width (0-200%)", "Ce&nter Cancel (-100 to +100%)", "&3D Audio (HRTF/Binaural)",
                 "Co&nvolution Reverb" } },
@@ -358,8 +358,8 @@ TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
         EXPECT_EQ(French(c.key), c.french) << c.key;
 
     const char* sameInBoth[] = { "OK", "YouTube", "&YouTube...\tCtrl+Y", "&Radio...\tCtrl+R",
-        "&Podcasts...\tCtrl+Shift+P", "Pa&use\tC", "Options", "Podcasts", "Radio", "SoundTouch", "Speedy",
-        "Signalsmith", "MIDI", "mono", "Mono", "code ", "...", "%d kbps, %d Hz, %s", "%d-bit, %d Hz, %s",
+        "&Podcasts...\tCtrl+Shift+P", "Pa&use\tC", "Options", "Podcasts", "Radio", "SoundTouch", "Sonic",
+        "Rubber Band", "MIDI", "mono", "Mono", "code ", "...", "%d kbps, %d Hz, %s", "%d-bit, %d Hz, %s",
         "%.0f kbps, %d Hz, %s", "1 minute", "5 minutes", "10 minutes", "20 minutes", "30 minutes", "45 minutes",
         "60 minutes" };
     for (const char* key : sameInBoth)

@@ -1,0 +1,117 @@
+#include "shell/HotkeyDialog.h"
+
+#include "core/HotkeySettings.h"
+#include "playback/ui/DialogBuilder.h"
+#include "resources/OptionsDialogLayout.h"
+#include "shell/MessageBox.h"
+
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+
+#include <optional>
+
+namespace {
+
+// The combination field: a key pressed in it, with its modifiers, becomes the combination.
+// Tab and Shift+Tab still move on, Enter and Escape still reach the dialog's buttons, and
+// Backspace or Delete alone clear the field.
+class HotkeyField {
+public:
+    HotkeyField(wxTextCtrl* field, unsigned modifiers, unsigned virtualKey)
+        : field_(field), modifiers_(modifiers & (MOD_CONTROL | MOD_ALT | MOD_SHIFT)), key_(virtualKey)
+    {
+        if (key_ == 0)
+            modifiers_ = 0;
+        field_->Bind(wxEVT_KEY_DOWN, &HotkeyField::OnKeyDown, this);
+        field_->Bind(wxEVT_CHAR, [](wxKeyEvent&) {});
+        Show();
+    }
+    unsigned Modifiers() const { return modifiers_; }
+    unsigned Key() const { return key_; }
+
+private:
+    static unsigned ModifiersOf(const wxKeyEvent& event)
+    {
+        return (event.ControlDown() ? MOD_CONTROL : 0u) | (event.AltDown() ? MOD_ALT : 0u) | (event.ShiftDown() ? MOD_SHIFT : 0u);
+    }
+    static bool IsModifierKey(int code)
+    {
+        return code == WXK_CONTROL || code == WXK_ALT || code == WXK_SHIFT || code == WXK_WINDOWS_LEFT ||
+            code == WXK_WINDOWS_RIGHT || code == WXK_RAW_CONTROL;
+    }
+
+    void OnKeyDown(wxKeyEvent& event)
+    {
+        const int code = event.GetKeyCode();
+        const unsigned modifiers = ModifiersOf(event);
+        const bool plain = (modifiers & ~MOD_SHIFT) == 0;
+        if ((code == WXK_TAB && plain) || ((code == WXK_RETURN || code == WXK_ESCAPE) && modifiers == 0)) {
+            event.Skip();
+            return;
+        }
+        if ((code == WXK_BACK || code == WXK_DELETE) && modifiers == 0) {
+            modifiers_ = key_ = 0;
+        } else if (!IsModifierKey(code)) {
+            const unsigned key = VirtualKeyOfKeycode(event.GetRawKeyFlags());
+            if (key != 0) {
+                key_ = key;
+                modifiers_ = modifiers;
+            }
+        }
+        Show();
+    }
+
+    void Show() { field_->ChangeValue(key_ == 0 ? wxString() : wxString(HotkeyText(modifiers_, key_))); }
+
+    wxTextCtrl* field_;
+    unsigned modifiers_;
+    unsigned key_;
+};
+
+class HotkeyDialog : public wxDialog {
+public:
+    HotkeyDialog(wxWindow* owner, const HotkeyDialogParams& params)
+    {
+        CreateDialogFromLayout(*this, owner, HotkeyLayout());
+        SetTitle(params.editing ? "Edit Global Hotkey" : "Add Global Hotkey");
+        action_ = FindControl<wxChoice>(*this, IDC_HOTKEY_ACTION);
+        for (const HotkeyAction& action : HotkeyActions)
+            action_->Append(action.name);
+        action_->SetSelection(params.actionRow >= 0 && params.actionRow < static_cast<int>(HotkeyActions.size()) ? params.actionRow : 0);
+        field_.emplace(FindControl<wxTextCtrl>(*this, IDC_HOTKEY_ENTRY), params.modifiers, params.virtualKey);
+        Bind(wxEVT_BUTTON, &HotkeyDialog::OnOk, this, wxID_OK);
+    }
+    void TakeInto(HotkeyDialogParams& params) const
+    {
+        params.actionRow = action_->GetSelection();
+        params.virtualKey = field_->Key();
+        params.modifiers = field_->Modifiers();
+    }
+
+private:
+    void OnOk(wxCommandEvent&)
+    {
+        if (field_->Key() == 0)
+            ShowMessageBox(this, L"Please enter a hotkey.", L"Error", wxOK | wxICON_WARNING);
+        else if (field_->Modifiers() == 0)
+            ShowMessageBox(this, L"Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift).", L"Error",
+                wxOK | wxICON_WARNING);
+        else
+            EndModal(wxID_OK);
+    }
+
+    wxChoice* action_ = nullptr;
+    std::optional<HotkeyField> field_;
+};
+
+} // namespace
+
+bool ShowHotkeyDialog(wxWindow* owner, HotkeyDialogParams& params)
+{
+    HotkeyDialog dialog(owner, params);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    dialog.TakeInto(params);
+    return true;
+}

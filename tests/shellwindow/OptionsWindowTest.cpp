@@ -1,0 +1,316 @@
+// The Options dialog opened by its command and driven from the keyboard: every page reached and
+// walked by keys, its controls named for the screen reader in both languages; OK applies and saves
+// what a page changed, typed numbers outside their ranges are refused, Cancel changes nothing.
+#include "DialogScript.h"
+#include "WindowTestSupport.h"
+
+#include "core/AppSettings.h"
+#include "core/HotkeySettings.h"
+#include "core/Translation.h"
+#include "platform/audio/AudioConfig.h"
+#include "platform/system/TextHelpers.h"
+#include "playback/PlayTrack.h"
+#include "playback/Playlist.h"
+#include "playback/TempoProcessor.h"
+#include "playback/Transport.h"
+#include "resources/CommandIds.h"
+#include "resources/OptionsDialogLayout.h"
+#include "shell/CommandDispatch.h"
+#include "shell/MainWindow.h"
+#include "tests/support/RunProcess.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <wx/choice.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+constexpr unsigned VK_F9 = 0x78;
+constexpr int SpeakElapsedRow = 13;
+
+// The settings a test changes, put back afterwards, since every test shares the process.
+struct SettingsSnapshot {
+    float volumeStep = VolumeStep, volume = PlaybackVolume, bass = EQBassFreq, treble = EQTrebleFreq;
+    bool amplify = AllowAmplify;
+    int buffer = BufferSize, tempoKind = TempoAlgorithm, voices = MaxVoices, tonality = TonalityLimit;
+    int format = RecordingFormat;
+    std::wstring recordingPath = RecordingPath;
+    std::string language = LanguageSetting;
+
+    void Restore() const
+    {
+        VolumeStep = volumeStep;
+        AllowAmplify = amplify;
+        PlaybackVolume = volume;
+        EQBassFreq = bass;
+        EQTrebleFreq = treble;
+        BufferSize = buffer;
+        audio::Config().bufferMs = static_cast<std::uint32_t>(buffer);
+        TempoAlgorithm = tempoKind;
+        SetTempoProcessorKind(tempoKind);
+        MaxVoices = voices;
+        TonalityLimit = tonality;
+        RecordingFormat = format;
+        RecordingPath = recordingPath;
+        LanguageSetting = language;
+        HotkeyBindings.clear();
+        HotkeysEnabled = true;
+    }
+};
+
+wxDialog& Options(DialogScript& script) { return *script.Dialog(); }
+
+template <typename Control>
+Control& In(DialogScript& script, int id)
+{
+    return *dynamic_cast<Control*>(Options(script).FindWindow(id));
+}
+
+wxNotebook& Pages(DialogScript& script)
+{
+    return *dynamic_cast<wxNotebook*>(Options(script).GetChildren().front());
+}
+
+// The control holding the keyboard focus; a drop-down list's focus lies on a button inside it.
+int FocusedId(wxDialog& dialog)
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle()));
+    for (wxWindow* page : dialog.GetChildren().front()->GetChildren()) {
+        for (wxWindow* control : page->GetChildren()) {
+            if (focus != nullptr && (focus == control->GetHandle() || gtk_widget_is_ancestor(focus, control->GetHandle())))
+                return control->GetId();
+        }
+    }
+    return 0;
+}
+
+std::vector<int> FocusableIds(const OptionPage& page)
+{
+    std::vector<int> ids;
+    for (const OptionControl& control : page.controls) {
+        if (control.kind != OptionKind::Label && control.kind != OptionKind::Hint)
+            ids.push_back(control.id);
+    }
+    return ids;
+}
+
+// Moves the focus to OK and presses it, as Tab would reach it.
+DialogScript& PressOk(DialogScript& script)
+{
+    return script.Then([&script] { Options(script).FindWindow(wxID_OK)->SetFocus(); }).Keys({"Return"});
+}
+
+// Shows the field's page and types into the field, replacing what it showed.
+DialogScript& TypeInto(DialogScript& script, int id, const std::string& text)
+{
+    return script
+        .Then([&script, id] {
+            wxWindow* field = Options(script).FindWindow(id);
+            Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(field->GetParent())));
+            field->SetFocus();
+        })
+        .Keys({"ctrl+a", "BackSpace"})
+        .Type(text);
+}
+
+bool SavedHas(const OpenWindow& window, const std::string& line)
+{
+    return ReadFileBytes(window.SettingsFile()).find("\n" + line + "\n") != std::string::npos;
+}
+
+class OptionsWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTranslations();
+        SetLanguage("en");
+        LanguageSetting = "en";
+    }
+    void TearDown() override
+    {
+        window_.CloseAndWait();
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+        snapshot_.Restore();
+        SetLanguage("en");
+    }
+    // Opens the dialog with its command and runs the script in it.
+    void Run(DialogScript& script)
+    {
+        ASSERT_TRUE(DispatchCommand(IDM_OPTIONS));
+        ASSERT_TRUE(script.Finished());
+    }
+
+    SettingsSnapshot snapshot_;
+    TempFolder folder_;
+    OpenWindow window_;
+};
+
+class OptionsPagesByKeyboard : public OptionsWindow, public testing::WithParamInterface<const char*> {};
+
+// Each page is reached with Ctrl+Page Down from the tabs; Tab then visits its controls in their
+// order, and the screen reader finds a name on every focusable object.
+TEST_P(OptionsPagesByKeyboard, EveryPageIsReachedWalkedAndNamed)
+{
+    SetLanguage(GetParam());
+    LanguageSetting = GetParam();
+    RecordingFormat = 1; // the bitrate list takes the focus only for compressed formats
+    const auto pages = OptionsPages();
+    for (size_t index = 0; index < pages.size(); ++index) {
+        const std::string tab = TranslateUtf8(pages[index].tab);
+        int shownPage = -1;
+        std::string pageLabel;
+        std::vector<int> visited;
+        DialogScript script;
+        script.WaitForDialog(TranslateUtf8("Options"));
+        for (size_t step = 0; step < index; ++step)
+            script.Keys({"ctrl+Next"});
+        script.Then([&] {
+            shownPage = Pages(script).GetSelection();
+            pageLabel = Pages(script).GetPageText(Pages(script).GetSelection()).utf8_string();
+        });
+        script.ReadAccessibleDialog();
+        for (size_t control = 0; control < FocusableIds(pages[index]).size(); ++control)
+            script.Keys({"Tab"}).Then([&] { visited.push_back(FocusedId(Options(script))); });
+        script.Keys({"Escape"});
+        Run(script);
+        EXPECT_EQ(shownPage, static_cast<int>(index)) << tab;
+        EXPECT_EQ(pageLabel, tab);
+        EXPECT_EQ(visited, FocusableIds(pages[index])) << tab;
+        EXPECT_EQ(script.UnnamedFocusable(), "") << tab;
+        EXPECT_TRUE(script.HasObjectNamed(tab)) << tab;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OptionsPagesByKeyboard, testing::Values("en", "fr"));
+
+// One control changed on a page, then OK: the setting is saved and what it governs changes.
+struct OkCase {
+    const char* name;
+    std::function<void()> before;
+    std::function<void(DialogScript&)> change;
+    const char* savedLine;
+    std::function<void()> expectLive;
+};
+
+TEST_F(OptionsWindow, OkSavesAndAppliesWhatEachPageChanged)
+{
+    const std::string tone = (folder_ / "tone.wav").string();
+    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "30", "sine", "440"});
+    const OkCase cases[] = {
+        {"volume step", [] { PlaybackVolume = 0.5f; },
+            [](DialogScript& s) { s.Then([&s] { In<wxChoice>(s, IDC_OPT_VOLUME_STEP).SetSelection(3); }); },
+            "VolumeStep=10",
+            [] {
+                DispatchCommand(IDM_VOLUME_UP);
+                EXPECT_NEAR(PlaybackVolume, 0.6f, 0.001f);
+            }},
+        {"volume above 100% refused", [] { AllowAmplify = true; SetVolume(1.5f); },
+            [](DialogScript& s) { s.Then([&s] { In<wxCheckBox>(s, IDC_OPT_AMPLIFY).SetValue(false); }); },
+            "AllowAmplify=0", [] { EXPECT_FLOAT_EQ(PlaybackVolume, 1.0f); }},
+        {"buffer size", [] {},
+            [](DialogScript& s) { s.Then([&s] { In<wxChoice>(s, IDC_OPT_BUFFER).SetSelection(1); }); },
+            "BufferSize=200", [] { EXPECT_EQ(audio::Config().bufferMs, 200u); }},
+        {"tempo kind", [] {},
+            [](DialogScript& s) { s.Then([&s] { In<wxChoice>(s, IDC_OPT_TEMPO_KIND).SetSelection(TempoKindSpeedy); }); },
+            "TempoAlgorithm=1",
+            [&] {
+                ReplacePlaylistAndPlay({Utf8ToWide(tone)}, 0, true);
+                ASSERT_NE(CurrentTempoProcessor(), nullptr);
+                EXPECT_EQ(CurrentTempoProcessor()->GetKind(), TempoKindSpeedy);
+            }},
+    };
+    for (const OkCase& c : cases) {
+        c.before();
+        DialogScript script;
+        script.WaitForDialog("Options");
+        c.change(script);
+        PressOk(script);
+        Run(script);
+        EXPECT_TRUE(SavedHas(window_, c.savedLine)) << c.name;
+        c.expectLive();
+    }
+}
+
+// French takes the menu bar at once and the restart notice is already French.
+TEST_F(OptionsWindow, ChoosingFrenchTranslatesTheMenuBarAndSaysARestartCompletesIt)
+{
+    DialogScript script;
+    script.WaitForDialog("Options").Then([&] { In<wxChoice>(script, IDC_OPT_LANGUAGE).SetSelection(1); });
+    PressOk(script).AnswerMessageBox({"Return"});
+    Run(script);
+    SetLanguage("fr");
+    EXPECT_EQ(script.MessageBoxes(), std::vector<std::string>{"Larkspindle|" + TranslateUtf8("Language change will fully apply after restart.")});
+    EXPECT_EQ(window_.Window()->GetMenuBar()->GetMenuLabel(0).utf8_string(), TranslateUtf8("&File"));
+    EXPECT_NE(TranslateUtf8("&File"), "&File");
+    EXPECT_TRUE(SavedHas(window_, "Language=fr"));
+}
+
+// Typed numbers: digits only, and a value outside its range leaves the setting as it was.
+TEST_F(OptionsWindow, TypedNumbersOutsideTheirRangesAreRefused)
+{
+    struct Typed {
+        int id;
+        const char* text;
+        std::function<double()> setting;
+        double expected;
+    };
+    const Typed cases[] = {
+        {IDC_OPT_EQ_TREBLE, "25000", [] { return EQTrebleFreq; }, 12000},
+        {IDC_OPT_EQ_TREBLE, "20000", [] { return EQTrebleFreq; }, 20000},
+        {IDC_OPT_EQ_BASS, "20", [] { return EQBassFreq; }, 20},
+        {IDC_OPT_VOICES, "0", [] { return MaxVoices; }, 128},
+        {IDC_OPT_VOICES, "1001", [] { return MaxVoices; }, 128},
+        {IDC_OPT_VOICES, "1000", [] { return MaxVoices; }, 1000},
+        {IDC_OPT_VOICES, "1", [] { return MaxVoices; }, 1},
+        {IDC_OPT_TONALITY, "8a0x00", [] { return TonalityLimit; }, 8000},
+    };
+    EQTrebleFreq = 12000;
+    MaxVoices = 128;
+    for (const Typed& c : cases) {
+        if (c.expected == 128)
+            MaxVoices = 128;
+        DialogScript script;
+        script.WaitForDialog("Options");
+        TypeInto(script, c.id, c.text);
+        PressOk(script);
+        Run(script);
+        EXPECT_EQ(c.setting(), c.expected) << c.id << " " << c.text;
+    }
+}
+
+// Cancel applies nothing and writes nothing; only the music-folder default of an empty recording
+// folder stays.
+TEST_F(OptionsWindow, CancelChangesNothing)
+{
+    RecordingPath.clear();
+    SaveSettings();
+    const std::string saved = ReadFileBytes(window_.SettingsFile());
+    DialogScript script;
+    script.WaitForDialog("Options").Then([&] {
+        In<wxChoice>(script, IDC_OPT_VOLUME_STEP).SetSelection(6);
+        In<wxChoice>(script, IDC_OPT_BUFFER).SetSelection(0);
+        In<wxChoice>(script, IDC_OPT_LANGUAGE).SetSelection(1);
+        In<wxCheckBox>(script, IDC_OPT_AMPLIFY).SetValue(!AllowAmplify);
+    });
+    TypeInto(script, IDC_OPT_VOICES, "64").Keys({"Escape"});
+    Run(script);
+    EXPECT_EQ(ReadFileBytes(window_.SettingsFile()), saved);
+    EXPECT_FLOAT_EQ(VolumeStep, snapshot_.volumeStep);
+    EXPECT_EQ(BufferSize, snapshot_.buffer);
+    EXPECT_EQ(MaxVoices, snapshot_.voices);
+    EXPECT_EQ(AllowAmplify, snapshot_.amplify);
+    EXPECT_EQ(LanguageSetting, "en");
+    EXPECT_EQ(CurrentLanguage(), "en");
+    EXPECT_FALSE(RecordingPath.empty());
+}
+
+} // namespace
