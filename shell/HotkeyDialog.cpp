@@ -81,6 +81,8 @@ public:
         action_->SetSelection(params.actionRow >= 0 && params.actionRow < static_cast<int>(HotkeyActions.size()) ? params.actionRow : 0);
         field_.emplace(FindControl<wxTextCtrl>(*this, IDC_HOTKEY_ENTRY), params.modifiers, params.virtualKey);
         Bind(wxEVT_BUTTON, &HotkeyDialog::OnOk, this, wxID_OK);
+        // GTK gives a dialog's controls no focus of their own: the first one takes it.
+        action_->SetFocus();
     }
     void TakeInto(HotkeyDialogParams& params) const
     {

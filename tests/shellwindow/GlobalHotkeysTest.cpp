@@ -19,6 +19,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "OtherClient.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -32,43 +34,6 @@ void Press(const std::string& keys)
 {
     RunOrFail({"xdotool", "key", keys});
 }
-
-// Another program's own connection to the display.
-class OtherClient {
-public:
-    OtherClient() : display_(XOpenDisplay(nullptr)) {}
-    ~OtherClient() { XCloseDisplay(display_); }
-
-    // True when the server granted the grab; false when some client holds the combination.
-    bool Grab(KeySym sym, unsigned mask)
-    {
-        refused_ = false;
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
-            refused_ = refused_ || error->error_code == BadAccess;
-            return 0;
-        });
-        XGrabKey(display_, XKeysymToKeycode(display_, sym), mask, DefaultRootWindow(display_), False,
-            GrabModeAsync, GrabModeAsync);
-        XSync(display_, False);
-        XSetErrorHandler(previous);
-        if (refused_)
-            return false;
-        XUngrabKey(display_, XKeysymToKeycode(display_, sym), mask, DefaultRootWindow(display_));
-        XSync(display_, False);
-        return true;
-    }
-
-    void Hold(KeySym sym, unsigned mask)
-    {
-        XGrabKey(display_, XKeysymToKeycode(display_, sym), mask, DefaultRootWindow(display_), False,
-            GrabModeAsync, GrabModeAsync);
-        XSync(display_, False);
-    }
-
-private:
-    Display* display_;
-    static inline bool refused_ = false;
-};
 
 // A window of another program, which holds the keyboard focus.
 class FocusedOtherWindow {

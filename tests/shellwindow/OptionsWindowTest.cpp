@@ -30,10 +30,13 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+// After gtest: Xlib's macros (None, Bool) would rename gtest's own names.
+#include <X11/keysym.h>
+
+#include "OtherClient.h"
 
 namespace {
 
-constexpr unsigned VK_F9 = 0x78;
 constexpr int SpeakElapsedRow = 13;
 
 // The settings a test changes, put back afterwards, since every test shares the process.
@@ -311,6 +314,61 @@ TEST_F(OptionsWindow, CancelChangesNothing)
     EXPECT_EQ(LanguageSetting, "en");
     EXPECT_EQ(CurrentLanguage(), "en");
     EXPECT_FALSE(RecordingPath.empty());
+}
+
+// Add on the Global Hotkeys page opens the hotkey dialog: OK without a key, then with a key but no
+// modifier, is refused with the dialog's warnings; a combination typed into the field becomes a
+// binding at once, listed, saved and held at the display, whatever the Options dialog then does.
+// (Ctrl+Alt with a function key would switch the display's virtual terminal instead.)
+TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombination)
+{
+    std::string fieldText;
+    std::string row;
+    DialogScript script;
+    const auto pressOk = [&script] { script.Dialog()->FindWindow(wxID_OK)->SetFocus(); };
+    script.WaitForDialog("Options")
+        .Then([&] {
+            wxWindow* add = Options(script).FindWindow(IDC_OPT_HOTKEY_ADD);
+            Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(add->GetParent())));
+            add->SetFocus();
+        })
+        .Keys({"Return"})
+        .WaitForDialog("Add Global Hotkey")
+        .Then(pressOk)
+        .Keys({"Return"})
+        .AnswerMessageBox({"Return"})
+        .WaitForDialog("Add Global Hotkey")
+        .Then([&] {
+            script.Dialog()->FindWindow(IDC_HOTKEY_ACTION)->SetFocus();
+            dynamic_cast<wxChoice*>(script.Dialog()->FindWindow(IDC_HOTKEY_ACTION))->SetSelection(SpeakElapsedRow);
+            script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus();
+        })
+        .Keys({"p"})
+        .Then(pressOk)
+        .Keys({"Return"})
+        .AnswerMessageBox({"Return"})
+        .WaitForDialog("Add Global Hotkey")
+        .Then([&] { script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus(); })
+        .Keys({"ctrl+alt+p"})
+        .Then([&] {
+            fieldText = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY))->GetValue().utf8_string();
+            pressOk();
+        })
+        .Keys({"Return"})
+        .WaitForDialog("Options")
+        .Then([&] { row = In<wxListBox>(script, IDC_OPT_HOTKEY_LIST).GetString(0).utf8_string(); })
+        .Keys({"Escape"});
+    Run(script);
+    const std::string noModifier = "Error|Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift).";
+    EXPECT_EQ(script.MessageBoxes(), (std::vector<std::string>{"Error|Please enter a hotkey.", noModifier}));
+    EXPECT_EQ(fieldText, "Ctrl+Alt+P");
+    EXPECT_EQ(row, "Ctrl+Alt+P - " + WideToUtf8(HotkeyActions[SpeakElapsedRow].name));
+    ASSERT_EQ(HotkeyBindings.size(), 1u);
+    EXPECT_EQ(HotkeyBindings[0].modifiers, static_cast<unsigned>(MOD_CONTROL | MOD_ALT));
+    EXPECT_EQ(HotkeyBindings[0].virtualKey, static_cast<unsigned>('P'));
+    EXPECT_EQ(HotkeyBindings[0].actionRow, SpeakElapsedRow);
+    EXPECT_TRUE(SavedHas(window_, "Hotkey0=3,80," + std::to_string(SpeakElapsedRow)));
+    EXPECT_FALSE(OtherClient().Grab(XK_p, ControlMask | Mod1Mask));
 }
 
 } // namespace
