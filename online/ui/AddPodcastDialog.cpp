@@ -5,7 +5,6 @@
 #include "online/ui/DialogLabels.h"
 #include "resources/PodcastsDialogLayout.h"
 
-#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -34,15 +33,7 @@ public:
         user_ = AddField(sizer, AddUserLabel, IDC_ADD_PODCAST_USER, 127, 0, request.userName);
         password_ = AddField(sizer, AddPasswordLabel, IDC_ADD_PODCAST_PASSWORD, 127, wxTE_PASSWORD, request.password);
         sizer->Add(new wxStaticText(this, wxID_ANY, Translate(AddCredentialsHint)), 0, wxALL, 6);
-        auto* buttons = new wxStdDialogButtonSizer;
-        auto* ok = new wxButton(this, wxID_OK, Translate("OK"));
-        ok->SetDefault();
-        buttons->AddButton(ok);
-        buttons->AddButton(new wxButton(this, wxID_CANCEL, Translate("Cancel")));
-        buttons->Realize();
-        sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
-        SetSizerAndFit(sizer);
-        SetSize(wxSize(std::max(GetSize().x, 480), GetSize().y));
+        AddOkCancelAndFit(this, sizer);
         Bind(wxEVT_BUTTON, &AddPodcastDialog::OnOk, this, wxID_OK);
         url_->SetFocus();
     }

@@ -1,12 +1,16 @@
 #include "online/ui/DialogLabels.h"
 
+#include "core/Translation.h"
 #include "platform/system/AccessibleNames.h"
 
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -37,4 +41,17 @@ wxTextCtrl* AddLabelledField(wxWindow* parent, wxSizer* sizer, const wxString& l
     sizer->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 6);
     sizer->Add(field, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
     return field;
+}
+
+void AddOkCancelAndFit(wxDialog* dialog, wxSizer* sizer)
+{
+    auto* buttons = new wxStdDialogButtonSizer;
+    auto* ok = new wxButton(dialog, wxID_OK, Translate("OK"));
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(dialog, wxID_CANCEL, Translate("Cancel")));
+    buttons->Realize();
+    sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
+    dialog->SetSizerAndFit(sizer);
+    dialog->SetSize(wxSize(std::max(dialog->GetSize().x, 480), dialog->GetSize().y));
 }

@@ -2,6 +2,7 @@
 // Labels tied to their controls for the screen reader (platform/system/AccessibleNames.h).
 #include <wx/string.h>
 
+class wxDialog;
 class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
@@ -15,3 +16,6 @@ void NameControl(wxWindow* control, const wxString& text);
 // A label over a text field of at most limit characters, tied to it, both added to the sizer.
 wxTextCtrl* AddLabelledField(wxWindow* parent, wxSizer* sizer, const wxString& label, int id, unsigned long limit,
     long style = 0);
+// Ends a small form: OK (the default button) and Cancel at the bottom right, the dialog fitted
+// to the sizer and at least 480 pixels wide, so long addresses stay readable.
+void AddOkCancelAndFit(wxDialog* dialog, wxSizer* sizer);

@@ -6,7 +6,6 @@
 #include "online/ui/DialogLabels.h"
 #include "resources/RadioDialogLayout.h"
 
-#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -24,15 +23,7 @@ public:
         name_ = AddLabelledField(this, sizer, Translate(StationNameLabel), IDC_STATION_NAME, adding ? 255 : 511);
         url_ = AddLabelledField(this, sizer, Translate(StationUrlLabel), IDC_STATION_URL, adding ? 511 : 4095);
         sizer->Add(new wxStaticText(this, wxID_ANY, Translate(StationHint)), 0, wxALL, 6);
-        auto* buttons = new wxStdDialogButtonSizer;
-        auto* ok = new wxButton(this, wxID_OK, Translate("OK"));
-        ok->SetDefault();
-        buttons->AddButton(ok);
-        buttons->AddButton(new wxButton(this, wxID_CANCEL, Translate("Cancel")));
-        buttons->Realize();
-        sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
-        SetSizerAndFit(sizer);
-        SetSize(wxSize(std::max(GetSize().x, 480), GetSize().y));
+        AddOkCancelAndFit(this, sizer);
         Bind(wxEVT_BUTTON, &StationDialog::OnOk, this, wxID_OK);
     }
 
