@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -56,10 +58,26 @@ std::string Item(const std::string& title, const std::string& url, const std::st
         "15:04:05 GMT</pubDate><enclosure url=\"" + url + "\" type=\"audio/mpeg\"/></item>";
 }
 
-bool ChooserFieldHolds(const std::string& text)
+// Typing waits for the field to hold the text: under load xdotool's typing can lose the Shift of a
+// character (":" comes out as ";"), so what the field holds is typed again until it matches.
+std::function<bool()> HoldsOrRetype(std::function<std::string()> field, const std::string& text)
+{
+    auto ticks = std::make_shared<int>(0);
+    return [field, text, ticks] {
+        if (field() == text)
+            return true;
+        if (++*ticks % 40 == 0) {
+            RunProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"});
+            RunProcess({"/usr/bin/xdotool", "type", "--clearmodifiers", text});
+        }
+        return false;
+    };
+}
+
+std::string ChooserFieldText()
 {
     GtkWidget* field = ActiveChooserField();
-    return field != nullptr && GTK_IS_ENTRY(field) && gtk_entry_get_text(GTK_ENTRY(field)) == text;
+    return field != nullptr && GTK_IS_ENTRY(field) ? gtk_entry_get_text(GTK_ENTRY(field)) : "";
 }
 
 std::vector<std::wstring> StoredNames()
@@ -179,6 +197,9 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
         .Keys({"ctrl+Page_Down", "alt+a"})
         .WaitForDialog("Add Podcast")
         .Type(feedUrl)
+        .WaitUntil(HoldsOrRetype(
+            [&] { return dynamic_cast<wxTextCtrl*>(adding.Dialog()->FindWindow(IDC_ADD_PODCAST_URL))->GetValue().utf8_string(); },
+            feedUrl))
         .Keys({"Return"})
         .WaitForDialog("Podcasts")
         .WaitUntil([] { return StoredNames() == std::vector<std::wstring>{L"Alpha Cast"}; })
@@ -257,14 +278,14 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
         .Keys({"Return"})
         .WaitUntil([] { return ActiveChooserField() != nullptr; })
         .Keys({"ctrl+a"}).Type(exported)
-        .WaitUntil([&] { return ChooserFieldHolds(exported); })
+        .WaitUntil(HoldsOrRetype(ChooserFieldText, exported))
         .Keys({"Return"})
         .WaitUntil([&] { return fs::exists(exported); })
         .WaitForDialog("Podcasts")
         .Keys({"ctrl+Page_Down", "alt+i"})
         .WaitUntil([] { return ActiveChooserField() != nullptr; })
         .Type(theirs)
-        .WaitUntil([&] { return ChooserFieldHolds(theirs); })
+        .WaitUntil(HoldsOrRetype(ChooserFieldText, theirs))
         .Keys({"Return"})
         .WaitUntil([] { return StoredNames().size() == 3; })
         .WaitForDialog("Podcasts")
