@@ -4,6 +4,7 @@
 #include "online/RadioAnswers.h"
 #include "online/RadioPlaylists.h"
 #include "online/StationListReaders.h"
+#include "platform/net/HttpClient.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case 3: {
         const std::string first = ExtractFirstStreamUrl(text);
-        Check(first.empty() || IsHttpAddress(first));
+        Check(first.empty() || IsHttpUrl(first));
         for (const StreamCandidate& candidate : ParsePlaylistEntries(text))
             Check(IsHttpAddress(candidate.url) && !candidate.label.empty());
         break;

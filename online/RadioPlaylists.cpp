@@ -1,5 +1,6 @@
 #include "online/RadioPlaylists.h"
 
+#include "platform/net/HttpClient.h"
 #include "platform/system/TextHelpers.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ bool StartsWithNoCase(std::basic_string_view<Char> text, std::string_view prefix
 // An entry line names a stream: it starts with "http" as written, then a full http(s) scheme.
 bool IsStreamLine(std::string_view line)
 {
-    return line.size() >= 4 && line.substr(0, 4) == "http" && IsHttpAddress(line);
+    return line.size() >= 4 && line.substr(0, 4) == "http" && IsHttpUrl(line);
 }
 
 std::string Lower(std::string_view text)
@@ -102,7 +103,7 @@ std::vector<StreamCandidate> PlsEntries(std::string_view text, const std::string
     std::vector<StreamCandidate> entries;
     for (int n = 1; n <= 20; ++n) {
         const std::string_view url = PlsValue(text, lower, "file" + std::to_string(n) + "=");
-        if (!IsHttpAddress(url))
+        if (!IsHttpUrl(url))
             continue;
         const std::string_view title = PlsValue(text, lower, "title" + std::to_string(n) + "=");
         entries.push_back({Utf8ToWide(url), LabelOf(title, static_cast<std::size_t>(n))});
@@ -134,11 +135,6 @@ bool IsHttpAddress(std::wstring_view url)
     return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
-bool IsHttpAddress(std::string_view url)
-{
-    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
-}
-
 bool IsPlaylistUrl(std::wstring_view url)
 {
     std::wstring lower(url.substr(0, std::min(url.find(L'?'), url.size())));
@@ -153,7 +149,7 @@ std::string ExtractFirstStreamUrl(std::string_view playlist)
     const std::string lower = Lower(playlist);
     if (IsPls(playlist, lower) && lower.find("file1=") != std::string::npos) {
         const std::string_view first = PlsValue(playlist, lower, "file1=");
-        if (IsHttpAddress(first))
+        if (IsHttpUrl(first))
             return std::string(first);
     }
     for (const std::string_view line : Lines(playlist))

@@ -10,7 +10,6 @@
 // "http://" or "https://" at the start, scheme letters in any case: the only addresses taken
 // from answers and playlists.
 bool IsHttpAddress(std::wstring_view url);
-bool IsHttpAddress(std::string_view url);
 
 // True when the address, lower-cased and cut before its query, ends in ".m3u", ".m3u8" or ".pls".
 bool IsPlaylistUrl(std::wstring_view url);

@@ -2,6 +2,7 @@
 
 #include "online/JsonDepth.h"
 #include "online/RadioPlaylists.h"
+#include "platform/net/HttpClient.h"
 #include "platform/system/TextHelpers.h"
 
 #include <nlohmann/json.hpp>
@@ -114,7 +115,7 @@ std::wstring FirstStreamAddress(std::string_view output)
     std::wstring address;
     ForEachLine(output, [&](std::string_view line) {
         line = Trimmed(line);
-        if (IsHttpAddress(line) && line.find_first_of(" \t") == std::string_view::npos)
+        if (IsHttpUrl(line) && line.find_first_of(" \t") == std::string_view::npos)
             address = Utf8ToWide(line);
         return !address.empty();
     });
