@@ -12,9 +12,6 @@
 
 #include <utility>
 
-const std::string_view BuildVersion = LARKSPINDLE_BUILD_VERSION;
-const std::string_view BuildCommit = LARKSPINDLE_BUILD_COMMIT;
-
 namespace {
 
 using Json = nlohmann::json;
@@ -115,9 +112,12 @@ void ChooseReleaseAssets(const Json& release, const RunningBuild& build, Release
     }
 }
 
+// A build that does not know its commit (one from a tree without its history) would differ from
+// every release that names one, so it goes by the version alone.
 bool DiffersFromBuild(const ReleaseInfo& info, const RunningBuild& build)
 {
-    if (!info.commit.empty())
+    const bool commitKnown = !build.commit.empty() && build.commit != UnknownBuildCommit;
+    if (!info.commit.empty() && commitKnown)
         return info.commit.substr(0, 7) != build.commit;
     return info.version != build.version;
 }

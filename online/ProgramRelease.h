@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
-// The version text and the first seven hexadecimal digits of the commit this program was built
-// from ("unknown" when it was built outside a checkout).
+// The version of the project's latest release tag and the first seven hexadecimal digits of the
+// commit this program was built from, both taken when it was built (cmake/BuildIdentity.cmake);
+// the commit is UnknownBuildCommit when the tree had neither its history nor an archive's record.
 extern const std::string_view BuildVersion;
 extern const std::string_view BuildCommit;
+inline constexpr std::string_view UnknownBuildCommit = "unknown";
 
 // What a release is compared with and what it must offer.
 struct RunningBuild {

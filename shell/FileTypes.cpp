@@ -126,6 +126,8 @@ void RegisterAllFileTypes()
 
 // Our entries go from every type of the table, also where another program took the default
 // over: left behind, they would make the program the default again once that program goes.
+// The desktop entry's own list of types goes too, since it alone names the program as a handler
+// wherever no default is set.
 void UnregisterAllFileTypes()
 {
     std::vector<std::string> types;
@@ -134,5 +136,6 @@ void UnregisterAllFileTypes()
             types.push_back(std::move(type));
     }
     RemoveHandler(DesktopEntryId, types);
+    WithdrawDesktopEntryTypes(DesktopEntryId, types);
     RefreshAssociationDatabases();
 }

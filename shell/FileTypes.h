@@ -21,5 +21,6 @@ void RegisterFileType(std::string_view extension);
 // databases once.
 void RegisterAllFileTypes();
 // Takes the program out of the handlers of every type of the table, leaving each type's other
-// handlers as they were (the earlier default is the default again); the desktop entry stays.
+// handlers as they were (the earlier default is the default again), and the types out of the
+// desktop entry, which goes when it lists none.
 void UnregisterAllFileTypes();

@@ -241,7 +241,6 @@ bool MainWindow::Start()
     FinishApiKeyLookup();
     UpdateStatusBar();
     ScheduleStartupUpdateCheck();
-    StartYtdlpUpdate();
     return true;
 }
 

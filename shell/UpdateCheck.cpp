@@ -1,12 +1,17 @@
 #include "shell/UpdateCheck.h"
 
 #include "core/AppSettings.h"
+#include "online/YtdlpUpdater.h"
 #include "shell/MainWindowMessages.h"
 
 void ScheduleStartupUpdateCheck()
 {
-    if (CheckForUpdates)
-        StartDelayedUpdateCheck();
+    // A user who turned update checks off expects the program to stay quiet on the network, so
+    // the yt-dlp updater waits for the same setting.
+    if (!CheckForUpdates)
+        return;
+    StartDelayedUpdateCheck();
+    StartYtdlpUpdate();
 }
 
 void StartUpdateCheck(wxWindow*, bool silent)

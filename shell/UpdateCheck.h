@@ -9,7 +9,7 @@ class wxWindow;
 // then on.
 struct UpdateCheckResult : CheckedRelease {};
 
-// A delayed check at start, when CheckForUpdates is on.
+// The delayed check at start and the yt-dlp updater, both only when CheckForUpdates is on.
 void ScheduleStartupUpdateCheck();
 // The answer goes to the main window, whatever the owner.
 void StartUpdateCheck(wxWindow* owner, bool silent);

@@ -24,6 +24,7 @@ namespace {
 constexpr const char* DefaultGroup = "Default Applications";
 constexpr const char* AddedGroup = "Added Associations";
 constexpr const char* RemovedGroup = "Removed Associations";
+constexpr const char* EntryGroup = "Desktop Entry";
 constexpr auto ToolDeadline = std::chrono::seconds(20);
 
 using Lines = std::vector<std::string>;
@@ -152,6 +153,26 @@ void WriteList(Lines& lines, const std::string& group, const std::string& mimeTy
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(keyLine), line);
 }
 
+// A group left with nothing but blank lines goes, with the blank lines that set it apart from
+// the group before (or, first in the file, from the group after); one holding a comment stays.
+void RemoveGroupWhenEmpty(Lines& lines, const std::string& group)
+{
+    const size_t header = FindGroup(lines, group);
+    if (header == lines.size())
+        return;
+    size_t end = header + 1;
+    for (; end < lines.size() && !IsGroupHeader(lines[end]); ++end) {
+        if (!lines[end].empty())
+            return;
+    }
+    size_t start = header;
+    while (start > 0 && lines[start - 1].empty())
+        --start;
+    const bool alone = start == 0 || end == lines.size();
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(start),
+        lines.begin() + static_cast<std::ptrdiff_t>(alone ? end : header + 1));
+}
+
 std::vector<std::string> Without(std::vector<std::string> items, const std::string& desktopId)
 {
     items.erase(std::remove(items.begin(), items.end(), desktopId), items.end());
@@ -273,7 +294,34 @@ bool RemoveHandler(const std::string& desktopId, const std::vector<std::string>&
             WriteList(lines, DefaultGroup, type, Without(ReadList(lines, DefaultGroup, type), desktopId));
             WriteList(lines, AddedGroup, type, Without(ReadList(lines, AddedGroup, type), desktopId));
         }
+        RemoveGroupWhenEmpty(lines, DefaultGroup);
+        RemoveGroupWhenEmpty(lines, AddedGroup);
     });
+}
+
+bool WithdrawDesktopEntryTypes(const std::string& desktopId, const std::vector<std::string>& mimeTypes)
+{
+    const std::string data = DataHome();
+    if (data.empty() || desktopId.empty() || desktopId.find('/') != std::string::npos)
+        return false;
+    const std::string path = data + "/applications/" + desktopId;
+    std::error_code failed;
+    if (!std::filesystem::exists(path, failed))
+        return !failed;
+    Lines lines = ReadLines(path);
+    const size_t group = FindGroup(lines, EntryGroup);
+    bool found = false;
+    const size_t keyLine = group < lines.size() ? FindKey(lines, group, "MimeType", found) : 0;
+    std::vector<std::string> left;
+    if (found) {
+        left = SplitList(lines[keyLine].substr(lines[keyLine].find('=') + 1));
+        for (const std::string& type : mimeTypes)
+            left = Without(left, type);
+    }
+    if (left.empty())
+        return std::filesystem::remove(path, failed) || !failed;
+    WriteList(lines, EntryGroup, "MimeType", left);
+    return WriteLines(path, lines);
 }
 
 void RefreshAssociationDatabases()

@@ -26,8 +26,15 @@ bool IsDefaultHandler(const std::string& desktopId, const std::string& mimeType)
 bool MakeDefaultHandler(const std::string& desktopId, const std::vector<std::string>& mimeTypes);
 
 // For each type: desktopId out of [Default Applications] and [Added Associations]; a list that
-// is left empty goes with its key. False when the file could not be written.
+// is left empty goes with its key, and a group left empty with its header. False when the file
+// could not be written.
 bool RemoveHandler(const std::string& desktopId, const std::vector<std::string>& mimeTypes);
+
+// Takes the types out of the MimeType key of the user's installed desktop entry, which otherwise
+// keeps naming the program as a handler (the user's folder outranks the system's); an entry
+// left listing none is removed. True when there is no such entry; false when it could not be
+// changed.
+bool WithdrawDesktopEntryTypes(const std::string& desktopId, const std::vector<std::string>& mimeTypes);
 
 // Runs update-desktop-database and update-mime-database on the user's folders, each when
 // installed, so that desktops and file managers see the change.

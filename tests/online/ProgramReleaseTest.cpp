@@ -67,6 +67,26 @@ TEST(ProgramRelease, ComparesTheNotesCommitElseTheVersionWithTheBuild)
     }
 }
 
+// A build from a tree without its history cannot tell commits apart: were every release naming
+// a commit new to it, the check at start would ask at every start.
+TEST(ProgramRelease, ABuildWithoutItsCommitComparesTheVersionAlone)
+{
+    RunningBuild build = Build();
+    build.commit = UnknownBuildCommit;
+    const CompareCase cases[] = {
+        {"same version, a commit named", "**Version:** 1.0.4\ncommit 22bc7d9", "v1.0.4", false, "1.0.4", "22bc7d9"},
+        {"newer version, a commit named", "**Version:** 1.0.5\ncommit 22bc7d9", "v1.0.5", true, "1.0.5", "22bc7d9"},
+        {"same tag, no commit", "", "v1.0.4", false, "1.0.4", ""},
+    };
+    for (const CompareCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReleaseInfo info = ReadLatestRelease(Releases(c.notes, c.tag, LinuxAssets), build);
+        EXPECT_EQ(info.error, "");
+        EXPECT_EQ(info.available, c.available);
+        EXPECT_EQ(info.commit, c.commit);
+    }
+}
+
 TEST(ProgramRelease, TakesThisMachinesPackageAndArchiveOnly)
 {
     const std::vector<std::string> assets = {"Larkspindle-Setup-1.1.exe", "app-win64.zip", "app-macos.zip",
@@ -117,5 +137,5 @@ TEST(ProgramRelease, BuildIdentityComesFromTheBuild)
 {
     EXPECT_FALSE(BuildVersion.empty());
     const bool shortCommit = BuildCommit.size() == 7 && BuildCommit.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-    EXPECT_TRUE(BuildCommit == "unknown" || shortCommit) << BuildCommit;
+    EXPECT_TRUE(BuildCommit == UnknownBuildCommit || shortCommit) << BuildCommit;
 }

@@ -72,8 +72,8 @@ TEST_F(PrivateDesktop, RegisteringMakesTheProgramTheDefaultAndRemovingRestoresTh
     UnregisterAllFileTypes();
     EXPECT_EQ(DefaultFor("audio/flac"), OtherPlayer);
     EXPECT_EQ(DefaultFor("audio/mpeg"), OtherPlayer);
-    // Everything else stays where it was; only the emptied group's header is left.
-    EXPECT_EQ(ReadFileBytes(MimeApps()), UsersOwnList + "\n[Added Associations]\n");
+    // Everything else stays where it was, and the group the program added goes again.
+    EXPECT_EQ(ReadFileBytes(MimeApps()), UsersOwnList);
 }
 
 TEST_F(PrivateDesktop, AStartTakesBackTakenTypesAndRemovingLeavesThemWithTheirNewOwner)
@@ -101,4 +101,53 @@ TEST_F(PrivateDesktop, ExtensionsWithoutAStandardTypeAreTypedByThePackage)
     const std::string type = RunProcess({"gio", "info", "-a", "standard::content-type", file.string()}).output;
     EXPECT_NE(type.find("audio/x-umx"), std::string::npos) << type;
     EXPECT_EQ(DefaultFor("audio/x-umx"), "larkspindle.desktop");
+}
+
+namespace {
+
+// The handler gio names for the type (its first line, in any language), or empty for none.
+std::string GioDefault(const std::string& mimeType)
+{
+    const std::string answer = RunProcess({"gio", "mime", mimeType}).output;
+    const std::string first = answer.substr(0, answer.find('\n'));
+    if (first.find(".desktop") == std::string::npos)
+        return "";
+    std::string id = first.substr(first.rfind(':') + 1);
+    id.erase(0, id.find_first_not_of(' '));
+    return id;
+}
+
+} // namespace
+
+// Another player installed for everyone handles two of the types with no default set anywhere:
+// the desktop picks it by its entry alone, so the program's own entry, in the user's folder that
+// outranks the system's, must stop listing the types once they are given back.
+TEST(FileTypesBesideASystemPlayer, RemovingGivesEveryTypeBackToWhoeverHadIt)
+{
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+    ScopedEnvironment data("XDG_DATA_HOME", (folder / "data").c_str());
+    ScopedEnvironment system("XDG_DATA_DIRS", (folder / "system").c_str());
+    fs::create_directories(folder / "system/applications");
+    WriteFileBytes(folder / "system/applications" / OtherPlayer,
+        "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %F\nMimeType=audio/mpeg;video/x-matroska;\n");
+    RunOrFail({"update-desktop-database", (folder / "system/applications").string()});
+    ASSERT_EQ(GioDefault("video/x-matroska"), OtherPlayer);
+
+    RegisterAllFileTypes();
+    for (const char* type : {"audio/mpeg", "video/x-matroska", "audio/x-dsf"})
+        EXPECT_EQ(GioDefault(type), "larkspindle.desktop") << type;
+
+    UnregisterAllFileTypes();
+    EXPECT_EQ(GioDefault("audio/mpeg"), OtherPlayer);
+    EXPECT_EQ(GioDefault("video/x-matroska"), OtherPlayer);
+    // A type nobody else handles has no handler at all again.
+    const std::string unhandled = RunProcess({"gio", "mime", "audio/x-dsf"}).output;
+    EXPECT_EQ(unhandled.find("larkspindle"), std::string::npos) << unhandled;
+    EXPECT_FALSE(fs::exists(folder / "data/applications/larkspindle.desktop"));
+    EXPECT_EQ(ReadFileBytes(folder / "config/mimeapps.list"), "");
+
+    // Registering again brings the entry back whole.
+    RegisterAllFileTypes();
+    EXPECT_EQ(GioDefault("audio/mpeg"), "larkspindle.desktop");
 }
