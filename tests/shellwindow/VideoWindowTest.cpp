@@ -217,8 +217,11 @@ TEST_F(VideoWindow, PlaysInTheHostWindowWithSoundAndFollowsPauseAndSeek)
     EXPECT_EQ(MediaKind, MediaKindVideo);
     EXPECT_TRUE(VideoShown);
     EXPECT_TRUE(VideoWindowHandle->IsShown());
-    EXPECT_GE(MainWindowHandle->GetSize().GetWidth(), 854);
     ASSERT_TRUE(PlaysPast(2)) << "position " << VideoPlayer::GetPosition();
+    // The area takes the picture's height; the window keeps its audio width for the bars.
+    EXPECT_TRUE(PumpUntil([] { return VideoWindowHandle->GetSize() == wxSize(MainWindowHandle->GetClientSize().x, 240); }))
+        << VideoWindowHandle->GetSize().x << "x" << VideoWindowHandle->GetSize().y;
+    EXPECT_GE(VideoWindowHandle->GetSize().x, 320);
     const std::vector<float> heard = pulse_.StopRecording();
     EXPECT_GT(ToneLevel(heard, 440), 100 * ToneLevel(heard, 880)) << "the first audio track is heard";
     EXPECT_GT(SoundingSeconds(heard, 0.02f), 1.0);
