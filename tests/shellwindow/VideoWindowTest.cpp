@@ -63,6 +63,17 @@ fs::path MakeClip(const TempFolder& folder, const std::string& name, int seconds
     return clip;
 }
 
+// A clip with the test picture and one audio track, a tone at 440 Hz.
+fs::path MakeOneTrackClip(const TempFolder& folder, const std::string& name, int seconds)
+{
+    const std::string length = std::to_string(seconds);
+    const fs::path clip = folder / name;
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=" + length,
+        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + length, "-c:v", "mpeg4", "-q:v", "5",
+        "-c:a", "aac", clip.string()});
+    return clip;
+}
+
 // What the X server shows of a window, with its children, as 0xRRGGBB pixels.
 struct Picture {
     int width = 0;
@@ -306,6 +317,34 @@ TEST_F(VideoWindow, TheVideoCommandsSwitchTracksAspectAndTakeAScreenshot)
             shots.push_back(entry.path());
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_GT(fs::file_size(shots.front()), 1000u);
+}
+
+// The next video plays, heard and seen, whatever the one before was left in: its audio turned off,
+// or paused (a scheduled Play opens the item as the player's own playlist does).
+TEST_F(VideoWindow, EachVideoStartsPlayingWithItsOwnTracks)
+{
+    Play({MakeOneTrackClip(media_, "first.mkv", 30), MakeOneTrackClip(media_, "second.mkv", 30)});
+    ASSERT_TRUE(PlaysPast(0.5));
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_AUDIO), "Audio off");
+    ASSERT_TRUE(DispatchCommand(IDM_NEXT_TRACK));
+    ASSERT_TRUE(PumpUntil([] { return CurrentTrackIndex == 1; }));
+    const auto playsWithSoundAndPicture = [&](const std::string& item) {
+        EXPECT_TRUE(PlaysPast(1)) << item << " at " << VideoPlayer::GetPosition() << (VideoPlayer::IsPaused() ? ", paused" : "");
+        ASSERT_EQ(pulse_.StartRecording(), "");
+        PumpFor(1500ms);
+        const std::vector<float> heard = pulse_.StopRecording();
+        EXPECT_GT(SoundingSeconds(heard, 0.02f), 1.0) << item;
+        EXPECT_GT(ToneLevel(heard, 440), 1e-4) << item;
+        EXPECT_TRUE(PumpUntil([] { return ShowsAPicture(Grab(HostWindow())); })) << item;
+        UpdateStatusBar();
+        EXPECT_EQ(StatusField(2), "Playing | Video") << item;
+    };
+    playsWithSoundAndPicture("after audio off");
+
+    ASSERT_TRUE(DispatchCommand(IDM_PAUSE));
+    ASSERT_TRUE(PumpUntil([] { return VideoPlayer::IsPaused(); }));
+    Play({MakeOneTrackClip(media_, "third.mkv", 30)});
+    playsWithSoundAndPicture("after a pause");
 }
 
 TEST_F(VideoWindow, FullscreenCoversTheMonitorAndComesBack)
