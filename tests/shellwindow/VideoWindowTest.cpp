@@ -330,8 +330,9 @@ TEST_F(VideoWindow, EachVideoStartsPlayingWithItsOwnTracks)
     ASSERT_TRUE(PumpUntil([] { return CurrentTrackIndex == 1; }));
     const auto playsWithSoundAndPicture = [&](const std::string& item) {
         EXPECT_TRUE(PlaysPast(1)) << item << " at " << VideoPlayer::GetPosition() << (VideoPlayer::IsPaused() ? ", paused" : "");
+        // Sound, not its continuity: a loaded machine may drop some of it.
         ASSERT_EQ(pulse_.StartRecording(), "");
-        PumpFor(1500ms);
+        PumpFor(2500ms);
         const std::vector<float> heard = pulse_.StopRecording();
         EXPECT_GT(SoundingSeconds(heard, 0.02f), 1.0) << item;
         EXPECT_GT(ToneLevel(heard, 440), 1e-4) << item;
@@ -345,6 +346,24 @@ TEST_F(VideoWindow, EachVideoStartsPlayingWithItsOwnTracks)
     ASSERT_TRUE(PumpUntil([] { return VideoPlayer::IsPaused(); }));
     Play({MakeOneTrackClip(media_, "third.mkv", 30)});
     playsWithSoundAndPicture("after a pause");
+}
+
+// A picture larger than the screen gets a window on the screen, and an area of the picture's shape.
+TEST_F(VideoWindow, APictureLargerThanTheScreenIsFittedToIt)
+{
+    const fs::path clip = media_ / "wide.mkv";
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=5:duration=10",
+        "-c:v", "mpeg4", "-q:v", "10", clip.string()});
+    Play({clip});
+    ASSERT_TRUE(PlaysPast(0.2));
+    const wxRect screen = wxDisplay(MainWindowHandle).GetClientArea();
+    const auto fitted = [&] {
+        const wxSize area = VideoWindowHandle->GetSize();
+        return screen.Contains(MainWindowHandle->GetRect()) && area.x > 1000 &&
+            std::fabs(double(area.x) / area.y - 16.0 / 9) < 0.02;
+    };
+    EXPECT_TRUE(PumpUntil(fitted)) << VideoWindowHandle->GetSize().x << "x" << VideoWindowHandle->GetSize().y << " in "
+                                   << MainWindowHandle->GetRect().width << "x" << MainWindowHandle->GetRect().height;
 }
 
 TEST_F(VideoWindow, FullscreenCoversTheMonitorAndComesBack)
