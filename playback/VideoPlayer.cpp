@@ -80,6 +80,9 @@ struct PlayerState {
     std::atomic<std::int64_t> playlistCount{0};
     int aspectIndex = 0;
     bool sizeTaken = true; // the window took the size of the file loaded last
+    // libmpv set up the picture of the file it started last; cleared by a load and by the start of
+    // a file, so a notice left over from the file before gives the window no size.
+    std::atomic<bool> pictureReady{false};
 
     // The program shuts the player down before it ends; should it end without, the thread is
     // still stopped rather than left running into the process's end.
@@ -271,7 +274,11 @@ void EventThread()
         case MPV_EVENT_SHUTDOWN: State.running = false; break;
         case MPV_EVENT_END_FILE: OnEndFile(static_cast<const mpv_event_end_file*>(event->data)); break;
         case MPV_EVENT_PROPERTY_CHANGE: OnPropertyChange(static_cast<const mpv_event_property*>(event->data)); break;
-        case MPV_EVENT_VIDEO_RECONFIG: QueueWindowMessage(WindowMessage::VideoResized); break;
+        case MPV_EVENT_START_FILE: State.pictureReady = false; break;
+        case MPV_EVENT_VIDEO_RECONFIG:
+            State.pictureReady = true;
+            QueueWindowMessage(WindowMessage::VideoResized);
+            break;
         default: break;
         }
     }
@@ -312,6 +319,8 @@ void ResetMirror()
     State.endOfFile = false;
     State.playlistPosition = -1;
     State.playlistCount = 0;
+    State.pictureReady = false;
+    State.sizeTaken = true;
 }
 
 } // namespace
@@ -381,6 +390,7 @@ bool LoadFile(const std::wstring& path)
     State.endOfFile = false;
     State.idle = false;
     State.sizeTaken = false;
+    State.pictureReady = false;
     StartFresh();
     const std::string target = WideToUtf8(path);
     return Command({"loadfile", target.c_str()}) == 0;
@@ -470,7 +480,7 @@ bool IsPlaying()
 
 std::optional<VideoSize> TakeNewVideoSize()
 {
-    if (State.player == nullptr || State.sizeTaken)
+    if (State.player == nullptr || State.sizeTaken || !State.pictureReady)
         return std::nullopt;
     const auto width = GetInt("dwidth");
     const auto height = GetInt("dheight");

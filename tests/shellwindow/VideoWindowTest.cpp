@@ -348,8 +348,9 @@ TEST_F(VideoWindow, EachVideoStartsPlayingWithItsOwnTracks)
     playsWithSoundAndPicture("after a pause");
 }
 
-// A picture larger than the screen gets a window on the screen, and an area of the picture's shape.
-TEST_F(VideoWindow, APictureLargerThanTheScreenIsFittedToIt)
+// A picture larger than the screen gets a window on the screen, and an area of the picture's shape;
+// the next video's area takes its own size.
+TEST_F(VideoWindow, EachPictureIsFittedToTheScreen)
 {
     const fs::path clip = media_ / "wide.mkv";
     RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=5:duration=10",
@@ -364,6 +365,10 @@ TEST_F(VideoWindow, APictureLargerThanTheScreenIsFittedToIt)
     };
     EXPECT_TRUE(PumpUntil(fitted)) << VideoWindowHandle->GetSize().x << "x" << VideoWindowHandle->GetSize().y << " in "
                                    << MainWindowHandle->GetRect().width << "x" << MainWindowHandle->GetRect().height;
+
+    Play({MakeOneTrackClip(media_, "small.mkv", 10)});
+    ASSERT_TRUE(PlaysPast(0.2));
+    EXPECT_TRUE(PumpUntil([] { return VideoWindowHandle->GetSize().y == 240; })) << VideoWindowHandle->GetSize().y;
 }
 
 TEST_F(VideoWindow, FullscreenCoversTheMonitorAndComesBack)
