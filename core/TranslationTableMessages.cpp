@@ -118,6 +118,7 @@ constexpr TranslationRow VideoRows[] = {
     TRANSLATION_ROW("Subtitle loaded", L"Sous-titre chargé"),
     TRANSLATION_ROW("Failed to load subtitle", L"Impossible de charger le sous-titre"),
     TRANSLATION_ROW("Audio: ", L"Audio : "),
+    TRANSLATION_ROW("Audio off", L"Audio désactivé"),
     TRANSLATION_ROW("Aspect: ", L"Format d'image : "),
     TRANSLATION_ROW("Screenshot saved", L"Capture d'écran enregistrée"),
     TRANSLATION_ROW("Screenshot failed", L"La capture d'écran a échoué"),

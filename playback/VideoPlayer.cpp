@@ -79,6 +79,10 @@ struct PlayerState {
     std::atomic<std::int64_t> playlistPosition{-1};
     std::atomic<std::int64_t> playlistCount{0};
     int aspectIndex = 0;
+    bool sizeTaken = true; // the window took the size of the file loaded last
+    // libmpv set up the picture of the file it started last; cleared by a load and by the start of
+    // a file, so a notice left over from the file before gives the window no size.
+    std::atomic<bool> pictureReady{false};
 
     // The program shuts the player down before it ends; should it end without, the thread is
     // still stopped rather than left running into the process's end.
@@ -179,12 +183,24 @@ void SpeakWith(const char* key, const std::string& text)
     SpeakWide(Translate(key) + Utf8ToWide(text), true);
 }
 
-// The title of the current track of the kind, else its language.
+// The title of the current track of the kind, else its language, else its number; nothing when
+// no track of the kind is on.
 std::optional<std::string> CurrentTrackName(const std::string& kind)
 {
-    if (auto title = GetString("current-tracks/" + kind + "/title"))
-        return title;
-    return GetString("current-tracks/" + kind + "/lang");
+    for (const char* field : {"/title", "/lang", "/id"}) {
+        if (auto name = GetString("current-tracks/" + kind + field))
+            return name;
+    }
+    return std::nullopt;
+}
+
+// Track choices and pause are options libmpv keeps from one file to the next; every file starts
+// playing with its own default tracks.
+void StartFresh()
+{
+    SetFlag("pause", false);
+    State.api.setPropertyString(State.player, "aid", "auto");
+    State.api.setPropertyString(State.player, "sid", "auto");
 }
 
 void PostNextTrack()
@@ -258,6 +274,11 @@ void EventThread()
         case MPV_EVENT_SHUTDOWN: State.running = false; break;
         case MPV_EVENT_END_FILE: OnEndFile(static_cast<const mpv_event_end_file*>(event->data)); break;
         case MPV_EVENT_PROPERTY_CHANGE: OnPropertyChange(static_cast<const mpv_event_property*>(event->data)); break;
+        case MPV_EVENT_START_FILE: State.pictureReady = false; break;
+        case MPV_EVENT_VIDEO_RECONFIG:
+            State.pictureReady = true;
+            QueueWindowMessage(WindowMessage::VideoResized);
+            break;
         default: break;
         }
     }
@@ -267,7 +288,9 @@ bool SetOptions(std::int64_t window)
 {
     if (State.api.setOption(State.player, "wid", MPV_FORMAT_INT64, &window) < 0)
         return false;
-    static constexpr std::array<std::array<const char*, 2>, 8> Options = {{{"vo", "gpu"}, {"hwdec", "auto"},
+    // The outputs in turn: where OpenGL cannot start (no GPU and no software renderer) the
+    // picture still shows through Xv or plain X11 instead of being dropped while the sound plays.
+    static constexpr std::array<std::array<const char*, 2>, 8> Options = {{{"vo", "gpu,xv,x11"}, {"hwdec", "auto"},
         {"keep-open", "yes"}, {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"osd-level", "1"},
         {"ytdl", "yes"}, {"sub-auto", "fuzzy"}}};
     for (const auto& [name, value] : Options)
@@ -296,6 +319,8 @@ void ResetMirror()
     State.endOfFile = false;
     State.playlistPosition = -1;
     State.playlistCount = 0;
+    State.pictureReady = false;
+    State.sizeTaken = true;
 }
 
 } // namespace
@@ -364,6 +389,9 @@ bool LoadFile(const std::wstring& path)
         return false;
     State.endOfFile = false;
     State.idle = false;
+    State.sizeTaken = false;
+    State.pictureReady = false;
+    StartFresh();
     const std::string target = WideToUtf8(path);
     return Command({"loadfile", target.c_str()}) == 0;
 }
@@ -450,6 +478,18 @@ bool IsPlaying()
     return State.player != nullptr && !State.paused && !State.idle;
 }
 
+std::optional<VideoSize> TakeNewVideoSize()
+{
+    if (State.player == nullptr || State.sizeTaken || !State.pictureReady)
+        return std::nullopt;
+    const auto width = GetInt("dwidth");
+    const auto height = GetInt("dheight");
+    if (!width || !height || *width <= 0 || *height <= 0)
+        return std::nullopt;
+    State.sizeTaken = true;
+    return VideoSize{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
 std::wstring GetMediaTitle()
 {
     if (State.player == nullptr)
@@ -504,6 +544,8 @@ void CycleAudioTrack()
     Command({"cycle", "audio"});
     if (const auto name = CurrentTrackName("audio"))
         SpeakWith("Audio: ", *name);
+    else
+        SpeakWide(Translate("Audio off"), true);
 }
 
 void CycleAspect()

@@ -4,10 +4,16 @@
 // until Shutdown at exit. Every call belongs to the user-interface thread; the player's own event
 // thread only mirrors its state into atomics and posts to the window.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // User-interface thread: a video is showing in the video host.
 extern bool VideoShown;
+
+struct VideoSize {
+    int width = 0;
+    int height = 0;
+};
 
 namespace VideoPlayer {
 // Loads libmpv (the lib folder beside the program first, then the system's) and resolves its 18
@@ -26,6 +32,7 @@ void Shutdown();
 
 // Each does nothing, or answers false, 0 or empty, without a player.
 // True when libmpv took the item; whether it can be played shows later (VideoFailed message).
+// Each item starts playing, with its own default audio and subtitle tracks.
 bool LoadFile(const std::wstring& path);
 bool LoadUrl(const std::wstring& url);
 void Pause();
@@ -41,6 +48,9 @@ double GetDuration(); // seconds, 0 while unknown
 bool IsPaused();
 bool IsPlaying();
 std::wstring GetMediaTitle();
+// The picture's size as shown (aspect applied), once per loaded item: the first call after
+// libmpv set up the picture (it then queues the VideoResized message) gives it, later ones nothing.
+std::optional<VideoSize> TakeNewVideoSize();
 
 // The video commands; each speaks its answer.
 void CycleSubtitle();

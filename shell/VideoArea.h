@@ -7,6 +7,10 @@ extern bool FullscreenActive;
 
 // Shows the area; a main window smaller than 640 by 400 grows to 854 by 530.
 void ShowVideoArea();
+// Once libmpv knows the size of the picture of the item that opened last: the area takes that size,
+// or less with the same shape where the screen's work area has no room, and the window moves onto
+// the screen as far as needed. Nothing in fullscreen.
+void FitWindowToVideo();
 // Hides the area when it is visible, leaving fullscreen first, and gives the main window its audio
 // size, 500 by 150.
 void HideVideoArea();

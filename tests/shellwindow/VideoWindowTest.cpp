@@ -63,6 +63,17 @@ fs::path MakeClip(const TempFolder& folder, const std::string& name, int seconds
     return clip;
 }
 
+// A clip with the test picture and one audio track, a tone at 440 Hz.
+fs::path MakeOneTrackClip(const TempFolder& folder, const std::string& name, int seconds)
+{
+    const std::string length = std::to_string(seconds);
+    const fs::path clip = folder / name;
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=" + length,
+        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + length, "-c:v", "mpeg4", "-q:v", "5",
+        "-c:a", "aac", clip.string()});
+    return clip;
+}
+
 // What the X server shows of a window, with its children, as 0xRRGGBB pixels.
 struct Picture {
     int width = 0;
@@ -217,8 +228,11 @@ TEST_F(VideoWindow, PlaysInTheHostWindowWithSoundAndFollowsPauseAndSeek)
     EXPECT_EQ(MediaKind, MediaKindVideo);
     EXPECT_TRUE(VideoShown);
     EXPECT_TRUE(VideoWindowHandle->IsShown());
-    EXPECT_GE(MainWindowHandle->GetSize().GetWidth(), 854);
     ASSERT_TRUE(PlaysPast(2)) << "position " << VideoPlayer::GetPosition();
+    // The area takes the picture's height; the window keeps its audio width for the bars.
+    EXPECT_TRUE(PumpUntil([] { return VideoWindowHandle->GetSize() == wxSize(MainWindowHandle->GetClientSize().x, 240); }))
+        << VideoWindowHandle->GetSize().x << "x" << VideoWindowHandle->GetSize().y;
+    EXPECT_GE(VideoWindowHandle->GetSize().x, 320);
     const std::vector<float> heard = pulse_.StopRecording();
     EXPECT_GT(ToneLevel(heard, 440), 100 * ToneLevel(heard, 880)) << "the first audio track is heard";
     EXPECT_GT(SoundingSeconds(heard, 0.02f), 1.0);
@@ -303,6 +317,58 @@ TEST_F(VideoWindow, TheVideoCommandsSwitchTracksAspectAndTakeAScreenshot)
             shots.push_back(entry.path());
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_GT(fs::file_size(shots.front()), 1000u);
+}
+
+// The next video plays, heard and seen, whatever the one before was left in: its audio turned off,
+// or paused (a scheduled Play opens the item as the player's own playlist does).
+TEST_F(VideoWindow, EachVideoStartsPlayingWithItsOwnTracks)
+{
+    Play({MakeOneTrackClip(media_, "first.mkv", 30), MakeOneTrackClip(media_, "second.mkv", 30)});
+    ASSERT_TRUE(PlaysPast(0.5));
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_AUDIO), "Audio off");
+    ASSERT_TRUE(DispatchCommand(IDM_NEXT_TRACK));
+    ASSERT_TRUE(PumpUntil([] { return CurrentTrackIndex == 1; }));
+    const auto playsWithSoundAndPicture = [&](const std::string& item) {
+        EXPECT_TRUE(PlaysPast(1)) << item << " at " << VideoPlayer::GetPosition() << (VideoPlayer::IsPaused() ? ", paused" : "");
+        // Sound, not its continuity: a loaded machine may drop some of it.
+        ASSERT_EQ(pulse_.StartRecording(), "");
+        PumpFor(2500ms);
+        const std::vector<float> heard = pulse_.StopRecording();
+        EXPECT_GT(SoundingSeconds(heard, 0.02f), 1.0) << item;
+        EXPECT_GT(ToneLevel(heard, 440), 1e-4) << item;
+        EXPECT_TRUE(PumpUntil([] { return ShowsAPicture(Grab(HostWindow())); })) << item;
+        UpdateStatusBar();
+        EXPECT_EQ(StatusField(2), "Playing | Video") << item;
+    };
+    playsWithSoundAndPicture("after audio off");
+
+    ASSERT_TRUE(DispatchCommand(IDM_PAUSE));
+    ASSERT_TRUE(PumpUntil([] { return VideoPlayer::IsPaused(); }));
+    Play({MakeOneTrackClip(media_, "third.mkv", 30)});
+    playsWithSoundAndPicture("after a pause");
+}
+
+// A picture larger than the screen gets a window on the screen, and an area of the picture's shape;
+// the next video's area takes its own size.
+TEST_F(VideoWindow, EachPictureIsFittedToTheScreen)
+{
+    const fs::path clip = media_ / "wide.mkv";
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=5:duration=10",
+        "-c:v", "mpeg4", "-q:v", "10", clip.string()});
+    Play({clip});
+    ASSERT_TRUE(PlaysPast(0.2));
+    const wxRect screen = wxDisplay(MainWindowHandle).GetClientArea();
+    const auto fitted = [&] {
+        const wxSize area = VideoWindowHandle->GetSize();
+        return screen.Contains(MainWindowHandle->GetRect()) && area.x > 1000 &&
+            std::fabs(double(area.x) / area.y - 16.0 / 9) < 0.02;
+    };
+    EXPECT_TRUE(PumpUntil(fitted)) << VideoWindowHandle->GetSize().x << "x" << VideoWindowHandle->GetSize().y << " in "
+                                   << MainWindowHandle->GetRect().width << "x" << MainWindowHandle->GetRect().height;
+
+    Play({MakeOneTrackClip(media_, "small.mkv", 10)});
+    ASSERT_TRUE(PlaysPast(0.2));
+    EXPECT_TRUE(PumpUntil([] { return VideoWindowHandle->GetSize().y == 240; })) << VideoWindowHandle->GetSize().y;
 }
 
 TEST_F(VideoWindow, FullscreenCoversTheMonitorAndComesBack)
