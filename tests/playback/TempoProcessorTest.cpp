@@ -18,6 +18,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
 #include "playback/MediaOpen.h"
+#include "playback/NonlinearSpeedup.h"
 #include "playback/Playlist.h"
 #include "playback/TempoProcessor.h"
 #include "tests/playback/PlaybackTestSupport.h"
@@ -354,6 +355,63 @@ TEST_F(TempoKindNonlinear, SteadySoundsAreShortenedMoreThanTransitions)
     EXPECT_LT(steered.steady, 0.5);
     EXPECT_GT(steered.transition, 0.5);
 }
+
+struct SpeedChangeCase {
+    const char* name;
+    float nonlinear;   // strength of the nonlinear speed-up
+    float speedBefore;
+    float speedAfter;
+};
+
+class TempoKindSpeedChange : public ::testing::TestWithParam<SpeedChangeCase> {};
+
+// The sentence said five times, its first three seconds at one speed and the rest at another:
+// the output lasts what the two speeds call for, however long the first one held.
+TEST_P(TempoKindSpeedChange, TheMeanSpeedFollowsAChangeMidFile)
+{
+    const SpeedChangeCase& c = GetParam();
+    TempFolder folder;
+    MakeSpeech(folder / "speech.wav");
+    const std::vector<float> sentence = ReadSamples(folder / "speech.wav");
+    std::vector<float> input;
+    for (int i = 0; i < 5; ++i)
+        input.insert(input.end(), sentence.begin(), sentence.end());
+    constexpr int Rate = 22050;
+    constexpr int Block = 2048;
+    const std::size_t changeAt = 3 * Rate;
+    ASSERT_GT(input.size(), 2 * changeAt);
+
+    const auto speedy = NonlinearSpeedup::Create(Rate, 1);
+    ASSERT_NE(speedy, nullptr);
+    speedy->EnableNonlinearSpeedup(c.nonlinear);
+    speedy->SetSpeed(c.speedBefore);
+    std::vector<float> block(Block);
+    std::size_t produced = 0;
+    auto drain = [&] {
+        for (int got = speedy->ReadFloat(block.data(), Block); got > 0; got = speedy->ReadFloat(block.data(), Block))
+            produced += static_cast<std::size_t>(got);
+    };
+    for (std::size_t at = 0; at < input.size(); at += Block) {
+        if (at == changeAt / Block * Block)
+            speedy->SetSpeed(c.speedAfter);
+        const int frames = static_cast<int>(std::min<std::size_t>(Block, input.size() - at));
+        ASSERT_TRUE(speedy->WriteFloat(input.data() + at, frames));
+        drain();
+    }
+    speedy->Flush();
+    drain();
+    const double before = static_cast<double>(changeAt / Block * Block);
+    const double expected = before / c.speedBefore + (input.size() - before) / c.speedAfter;
+    EXPECT_NEAR(produced / expected, 1.0, 0.01) << produced / double(Rate) << " s, not " << expected / Rate;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TempoKindSpeedChange,
+    ::testing::Values(SpeedChangeCase{"NonlinearRaisedFromUnchanged", 1, 1, 1.5f},
+        SpeedChangeCase{"LinearRaisedFromUnchanged", 0, 1, 1.5f},
+        SpeedChangeCase{"NonlinearRaisedFurther", 1, 1.5f, 3},
+        SpeedChangeCase{"NonlinearLoweredToUnchanged", 1, 2, 1},
+        SpeedChangeCase{"NonlinearSlowedFromFast", 1, 2, 0.7f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class TempoKindSeek : public TempoKind, public ::testing::WithParamInterface<int> {};
 
