@@ -7,6 +7,7 @@
 
 #include "core/Translation.h"
 #include "effects/FftRadix2.h"
+#include "effects/SampleConvert.h"
 #include "platform/audio/AudioLibrary.h"
 
 // The response as decoded at its own rate, and its partition spectra at the rate it was made for.
@@ -212,8 +213,8 @@ void ConvolutionReverb::Process(float* buffer, int frames)
     const float wet = mix_ / 100.0f;
     const float dry = 1.0f - wet;
     for (int i = 0; i < frames; ++i) {
-        const float left = buffer[2 * i];
-        const float right = buffer[2 * i + 1];
+        const float left = Finite(buffer[2 * i]);
+        const float right = Finite(buffer[2 * i + 1]);
         left_.block[inputFill_] = left;
         right_.block[inputFill_] = right;
         buffer[2 * i] = gain * left_.output[inputFill_] * wet + left * dry;

@@ -135,6 +135,21 @@ TEST_F(ConvolutionReverbTest, AResponseOfAnotherRateIsResampledToTheStreams)
     EXPECT_NEAR(static_cast<double>(peak), 100 + Latency + 441, 1.0);
 }
 
+// One NaN in the input is heard as one silent sample, not as silence as long as the response.
+TEST_F(ConvolutionReverbTest, ANanSampleIsTakenAsSilence)
+{
+    ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(30000, 20000, 0.5f, 100, 0.7f)));
+    std::vector<float> zeroed = Noise(Frames);
+    zeroed[2 * 3000] = 0.0f;
+    std::vector<float> poisoned = zeroed;
+    poisoned[2 * 3000] = std::nanf("");
+    const std::vector<float> expected = Run(zeroed, 50, 0);
+    const std::vector<float> out = Run(poisoned, 50, 0);
+    ASSERT_EQ(out.size(), expected.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], expected[i], 1e-6f) << i;
+}
+
 TEST_F(ConvolutionReverbTest, RefusedFilesLeaveThePreviousResponseInUse)
 {
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
