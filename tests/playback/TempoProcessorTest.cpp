@@ -415,13 +415,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, TempoKindSpeedChange,
 
 class TempoKindSeek : public TempoKind, public ::testing::WithParamInterface<int> {};
 
-// A second of 440 Hz, then a second of 880 Hz. Paused in the first, the processor seeks into the
-// second: from the seek on it hands out nothing of the first tone, and the rest of the second
-// tone at the speed.
+// Four seconds of 440 Hz, then a second of 880 Hz. Paused in the first, the processor seeks into
+// the second: from the seek on it hands out nothing of the first tone, and the rest of the second
+// tone at the speed, at once. (The disk output plays in bursts: the first tone is long enough that
+// the pause lands in it.)
 TEST_P(TempoKindSeek, AfterASeekOnlyTheNewPositionIsHeard)
 {
     Start();
-    MakeTone(folder / "low.wav", 440, 1);
+    MakeTone(folder / "low.wav", 440, 4);
     MakeTone(folder / "high.wav", 880, 1);
     RunOrFail({"sox", (folder / "low.wav").string(), (folder / "high.wav").string(), (folder / "both.wav").string()});
     Attach(GetParam(), folder / "both.wav", 100, 0);
@@ -430,10 +431,10 @@ TEST_P(TempoKindSeek, AfterASeekOnlyTheNewPositionIsHeard)
     while (processor->GetPositionSeconds() < 0.3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(BASS_ChannelPause(output));
-    ASSERT_LT(processor->GetPositionSeconds(), 0.9);
-    processor->SeekSeconds(1.5);
+    ASSERT_LT(processor->GetPositionSeconds(), 3.9);
+    processor->SeekSeconds(4.5);
     const std::size_t seekedAt = capture.Size();
-    EXPECT_NEAR(processor->GetPositionSeconds(), 1.5, 0.01);
+    EXPECT_NEAR(processor->GetPositionSeconds(), 4.5, 0.01);
     ASSERT_TRUE(BASS_ChannelPlay(output, false));
     PlayToEnd();
 
@@ -442,6 +443,39 @@ TEST_P(TempoKindSeek, AfterASeekOnlyTheNewPositionIsHeard)
     const Sound heard = MeasureAt(after, capture.channels, capture.rate);
     EXPECT_NEAR(heard.seconds, 0.25, 0.03);
     EXPECT_NEAR(heard.frequency, 880, 880 * 0.02);
+    const auto firstSound = std::find_if(after.begin(), after.end(), [](float s) { return std::fabs(s) > 0.01f; });
+    EXPECT_LT(static_cast<double>(firstSound - after.begin()) / capture.channels / capture.rate, 0.05)
+        << "silence after the seek";
+}
+
+// Two seconds of silence, then a tone. Seeked into the silence, played at 1.5 times and paused in
+// the tone: the position is the source time of the output the device has played, which the
+// tone's start in the output tells.
+TEST_P(TempoKindSeek, ThePositionIsThatOfWhatIsHeard)
+{
+    Start();
+    MakeTone(folder / "tone.wav", 440, 8);
+    RunOrFail({"sox", (folder / "tone.wav").string(), (folder / "late.wav").string(), "pad", "2", "0"});
+    constexpr double Speed = 1.5;
+    Attach(GetParam(), folder / "late.wav", 50, 0);
+    processor->SeekSeconds(1.5);
+    const std::size_t seekedAt = capture.Size();
+    ASSERT_TRUE(BASS_ChannelPlay(output, false));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (processor->GetPositionSeconds() < 2.6 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(BASS_ChannelPause(output));
+    const double position = processor->GetPositionSeconds();
+    const double heardFrames = static_cast<double>(BASS_ChannelGetPosition(output, BASS_POS_BYTE)) / sizeof(float) / capture.channels;
+
+    std::lock_guard guard(capture.lock);
+    const auto start = capture.samples.begin() + static_cast<std::ptrdiff_t>(seekedAt);
+    const auto onset = std::find_if(start, capture.samples.end(), [](float s) { return std::fabs(s) > 0.01f; });
+    ASSERT_NE(onset, capture.samples.end());
+    const double onsetFrames = static_cast<double>(onset - start) / capture.channels;
+    ASSERT_GT(heardFrames, onsetFrames);
+    const double heardSeconds = 2.0 + (heardFrames - onsetFrames) * Speed / capture.rate;
+    EXPECT_NEAR(position, heardSeconds, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TempoKindSeek, ::testing::Values(1, 2),
