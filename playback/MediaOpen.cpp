@@ -334,8 +334,9 @@ void CloseAudioStreams()
     if (PlaybackStream != 0) {
         if (EndSyncHandle != 0)
             BASS_ChannelRemoveSync(PlaybackStream, EndSyncHandle);
-        RemoveChannelEffects();
+        // Stopped first: effects taken off a stream that plays fade out one by one.
         BASS_ChannelStop(PlaybackStream);
+        RemoveChannelEffects();
         BASS_StreamFree(PlaybackStream);
         PlaybackStream = 0;
     }
