@@ -157,11 +157,18 @@ TEST_F(ConvolutionReverbTest, RefusedFilesLeaveThePreviousResponseInUse)
     EXPECT_EQ(reverb->LastLoadError(), L"");
     EXPECT_FALSE(reverb->LoadImpulseResponse(Response(21 * 44100, 5, 1.0f, 5, 1.0f)));
     EXPECT_EQ(reverb->LastLoadError(), L"The impulse response is longer than 20 seconds and was not loaded.");
+    // Ten minutes, far past the bytes the loader would decode: refused for its length all the same.
+    const std::filesystem::path tenMinutes = folder_ / "ten-minutes.wav";
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", "-e", "floating-point", "-b", "32", tenMinutes.string(), "trim",
+        "0", "600"});
+    EXPECT_FALSE(reverb->LoadImpulseResponse(tenMinutes.wstring()));
+    EXPECT_EQ(reverb->LastLoadError(), L"The impulse response is longer than 20 seconds and was not loaded.");
     const std::filesystem::path garbage = folder_ / "garbage.wav";
     WriteFileBytes(garbage, "RIFF this is no audio at all");
-    EXPECT_FALSE(reverb->LoadImpulseResponse(garbage.wstring()));
-    EXPECT_FALSE(reverb->LoadImpulseResponse((folder_ / "missing.wav").wstring()));
-    EXPECT_EQ(reverb->LastLoadError(), L"");
+    for (const std::filesystem::path& unreadable : {garbage, folder_ / "missing.wav"}) {
+        EXPECT_FALSE(reverb->LoadImpulseResponse(unreadable.wstring()));
+        EXPECT_EQ(reverb->LastLoadError(), L"The impulse response file could not be read as audio and was not loaded.");
+    }
     const std::vector<float> in = Noise(4000);
     ExpectMix(in, Run(in, 100, 0), Latency, Latency, 0.0f, 1.0f, 1.0f, 1e-4f);
 }
