@@ -86,6 +86,10 @@ constexpr TranslationRow PlaylistAndEffectRows[] = {
     TRANSLATION_ROW("3D Audio Error", L"Erreur de l'audio 3D"),
     TRANSLATION_ROW("The impulse response is longer than 20 seconds and was not loaded.",
         L"La réponse impulsionnelle dure plus de 20 secondes et n'a pas été chargée."),
+    TRANSLATION_ROW("The impulse response file holds no sound and was not loaded.",
+        L"Le fichier de réponse impulsionnelle ne contient aucun son et n'a pas été chargé."),
+    TRANSLATION_ROW("The impulse response file could not be read as audio and was not loaded.",
+        L"Le fichier de réponse impulsionnelle n'a pas pu être lu comme de l'audio et n'a pas été chargé."),
     TRANSLATION_ROW("No parameters available", L"Aucun paramètre disponible"),
     TRANSLATION_ROW("Not available for live streams", L"Indisponible pour les flux en direct"),
 };

@@ -12,6 +12,8 @@ constexpr TranslationRow AudioRows[] = {
 };
 
 constexpr TranslationRow OpeningRows[] = {
+    TRANSLATION_ROW("No SoundFont found: choose one in Options, on the MIDI page, to hear MIDI files",
+        L"Aucune SoundFont trouvée : choisissez-en une dans les Options, page MIDI, pour entendre les fichiers MIDI"),
     TRANSLATION_ROW("Only http:// and https:// URLs are supported.",
         L"Seules les URL http:// et https:// sont prises en charge."),
     TRANSLATION_ROW("Failed to create tempo processor.", L"Impossible de créer le processeur de tempo."),

@@ -7,6 +7,7 @@
 
 #include "core/EffectParams.h"
 #include "effects/PhononLibrary.h"
+#include "effects/SampleConvert.h"
 #include "platform/system/TextHelpers.h"
 
 namespace {
@@ -275,6 +276,7 @@ void Audio3DEngine::Process(float* buffer, int frames, float blend)
         return;
     progressMark_ = 102;
     if (ready_) {
+        ScrubNonFinite(buffer, static_cast<std::size_t>(frames) * 2);
         progressMark_ = 110;
         int consumed = 0;
         if (frames + pendingCount_ >= BlockFrames)

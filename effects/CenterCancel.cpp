@@ -43,20 +43,35 @@ bool CenterCancelProcessor::Init(int sampleRate, int size)
     sampleRate_ = sampleRate;
     size_ = size;
     hop_ = size / 4;
-    inputL_.assign(size, 0.0f);
-    inputR_.assign(size, 0.0f);
-    ringL_.assign(2 * size, 0.0f);
-    ringR_.assign(2 * size, 0.0f);
     spectrumL_.assign(size, {});
     spectrumR_.assign(size, {});
     window_.resize(size);
     for (int i = 0; i < size; ++i)
         window_[i] = (1.0f - std::cos(2.0f * Pi * i / (size - 1))) * 0.5f;
+    Clear();
+    ready_ = true;
+    return true;
+}
+
+void CenterCancelProcessor::Follow(std::uint32_t dsp)
+{
+    if (dsp == dsp_)
+        return;
+    dsp_ = dsp;
+    Clear();
+}
+
+// Same sizes as before: assign reuses the storage, so this never allocates on the update thread
+// once Init has run.
+void CenterCancelProcessor::Clear()
+{
+    inputL_.assign(size_, 0.0f);
+    inputR_.assign(size_, 0.0f);
+    ringL_.assign(2 * static_cast<std::size_t>(size_), 0.0f);
+    ringR_.assign(2 * static_cast<std::size_t>(size_), 0.0f);
     inputFill_ = 0;
     readPosition_ = 0;
     framesReady_ = 0;
-    ready_ = true;
-    return true;
 }
 
 void CenterCancelProcessor::ProcessFloat(const float* source, int frames, float* destination, int& framesWritten)
@@ -93,8 +108,8 @@ void CenterCancelProcessor::Narrow(const float* source, int frames, float* desti
 {
     const float keep = 1.0f + amount_;
     for (int i = 0; i < frames; ++i) {
-        const float left = source[2 * i];
-        const float right = source[2 * i + 1];
+        const float left = Finite(source[2 * i]);
+        const float right = Finite(source[2 * i + 1]);
         const float mid = (left + right) * 0.5f;
         destination[2 * i] = (left - mid) * keep + mid;
         destination[2 * i + 1] = (right - mid) * keep + mid;
@@ -105,8 +120,8 @@ void CenterCancelProcessor::Remove(const float* source, int frames, float* desti
 {
     const int ringSize = 2 * size_;
     for (int i = 0; i < frames; ++i) {
-        inputL_[inputFill_] = source[2 * i];
-        inputR_[inputFill_] = source[2 * i + 1];
+        inputL_[inputFill_] = Finite(source[2 * i]);
+        inputR_[inputFill_] = Finite(source[2 * i + 1]);
         if (++inputFill_ == size_) {
             ProcessFrame();
             std::copy(inputL_.begin() + hop_, inputL_.end(), inputL_.begin());

@@ -19,6 +19,9 @@ public:
     bool Init(int sampleRate, int size);
     bool IsReady() const { return ready_; }
     void SetAmount(float amount) { amount_ = amount; }
+    // Starts over with silent buffers when dsp is not the callback handle of the last call: a
+    // member switched on again, or put on a new stream, must not replay what it held before.
+    void Follow(std::uint32_t dsp);
 
     // Interleaved stereo from source into destination (separate buffers); frames written is always
     // the frame count. A positive amount delays the sound by size - 1 frames, silent at first.
@@ -31,6 +34,7 @@ private:
     void ProcessFrame();
     void ScaleCentre(int bin);
     void OverlapAdd();
+    void Clear();
 
     bool ready_ = false;
     int sampleRate_ = 44100;
@@ -44,5 +48,6 @@ private:
     int inputFill_ = 0;
     int readPosition_ = 0;
     int framesReady_ = 0;
+    std::uint32_t dsp_ = 0;
     std::vector<float> scratchIn_, scratchOut_; // ProcessInt16's, grown as needed
 };

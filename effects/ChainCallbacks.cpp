@@ -70,7 +70,7 @@ void StereoWidthDsp(std::uint32_t, std::uint32_t channel, void* buffer, std::uin
         WidenInt16(static_cast<std::int16_t*>(buffer), length / 4, width);
 }
 
-void CenterCancelDsp(std::uint32_t, std::uint32_t channel, void* buffer, std::uint32_t length, void*)
+void CenterCancelDsp(std::uint32_t dsp, std::uint32_t channel, void* buffer, std::uint32_t length, void*)
 {
     BASS_CHANNELINFO info{};
     if (!BASS_ChannelGetInfo(channel, &info) || info.chans != 2)
@@ -80,6 +80,7 @@ void CenterCancelDsp(std::uint32_t, std::uint32_t channel, void* buffer, std::ui
     CenterCancelProcessor* processor = CenterCancelProcessor::Instance();
     if (processor == nullptr || !processor->IsReady())
         return;
+    processor->Follow(dsp);
     processor->SetAmount(EffectParamValues[EffectParamId::CenterCancel] / 100.0f);
     // The processor writes into a buffer apart from its input; kept for the next call.
     thread_local std::vector<std::uint8_t> scratch;

@@ -7,6 +7,7 @@
 
 #include "core/Translation.h"
 #include "effects/FftRadix2.h"
+#include "effects/SampleConvert.h"
 #include "platform/audio/AudioLibrary.h"
 
 // The response as decoded at its own rate, and its partition spectra at the rate it was made for.
@@ -80,28 +81,45 @@ struct DecodedFile {
     int channels = 0;
 };
 
-// The whole file as float samples; false when it cannot be opened or read, or has no length.
-bool DecodeWhole(const std::wstring& path, DecodedFile& decoded)
+enum class DecodeResult { Decoded, Unreadable, Silent, TooLong };
+
+// The whole file as float samples. The length is judged before anything is read, so that a long
+// file is refused for its length whatever its size.
+DecodeResult DecodeWhole(const std::wstring& path, DecodedFile& decoded)
 {
     const std::uint32_t stream = BASS_StreamCreateFile(false, path.c_str(), 0, 0,
         BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
     if (stream == 0)
-        return false;
+        return DecodeResult::Unreadable;
     BASS_CHANNELINFO info{};
     const std::uint64_t bytes = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
-    const bool usable = BASS_ChannelGetInfo(stream, &info) && info.chans > 0 && bytes != 0
-        && bytes != static_cast<std::uint64_t>(-1) && bytes <= MaxDecodedBytes;
-    if (usable) {
+    DecodeResult result = DecodeResult::Decoded;
+    if (!BASS_ChannelGetInfo(stream, &info) || info.chans == 0 || bytes == static_cast<std::uint64_t>(-1))
+        result = DecodeResult::Unreadable;
+    else if (bytes == 0)
+        result = DecodeResult::Silent;
+    else if (BASS_ChannelBytes2Seconds(stream, bytes) > MaxResponseSeconds || bytes > MaxDecodedBytes)
+        result = DecodeResult::TooLong;
+    if (result == DecodeResult::Decoded) {
         decoded.rate = static_cast<int>(info.freq);
         decoded.channels = static_cast<int>(info.chans);
         decoded.samples.assign(bytes / (info.chans * 4) * info.chans, 0.0f);
         const std::uint32_t got = BASS_ChannelGetData(stream, decoded.samples.data(),
             static_cast<std::uint32_t>(decoded.samples.size() * 4));
-        if (got == static_cast<std::uint32_t>(-1))
-            decoded.samples.clear();
+        if (got == static_cast<std::uint32_t>(-1) || decoded.samples.empty())
+            result = DecodeResult::Unreadable;
     }
     BASS_StreamFree(stream);
-    return usable && !decoded.samples.empty();
+    return result;
+}
+
+std::wstring RefusalText(DecodeResult result)
+{
+    switch (result) {
+    case DecodeResult::TooLong: return Translate("The impulse response is longer than 20 seconds and was not loaded.");
+    case DecodeResult::Silent: return Translate("The impulse response file holds no sound and was not loaded.");
+    default: return Translate("The impulse response file could not be read as audio and was not loaded.");
+    }
 }
 
 // One channel gives both sides; of more, the first two are used.
@@ -141,10 +159,9 @@ bool ConvolutionReverb::LoadImpulseResponse(const std::wstring& path)
 {
     loadError_.clear();
     DecodedFile decoded;
-    if (!DecodeWhole(path, decoded))
-        return false;
-    if (decoded.samples.size() / decoded.channels > MaxResponseSeconds * decoded.rate) {
-        loadError_ = Translate("The impulse response is longer than 20 seconds and was not loaded.");
+    const DecodeResult result = DecodeWhole(path, decoded);
+    if (result != DecodeResult::Decoded) {
+        loadError_ = RefusalText(result);
         return false;
     }
     int rate = 0;
@@ -212,8 +229,8 @@ void ConvolutionReverb::Process(float* buffer, int frames)
     const float wet = mix_ / 100.0f;
     const float dry = 1.0f - wet;
     for (int i = 0; i < frames; ++i) {
-        const float left = buffer[2 * i];
-        const float right = buffer[2 * i + 1];
+        const float left = Finite(buffer[2 * i]);
+        const float right = Finite(buffer[2 * i + 1]);
         left_.block[inputFill_] = left;
         right_.block[inputFill_] = right;
         buffer[2 * i] = gain * left_.output[inputFill_] * wet + left * dry;

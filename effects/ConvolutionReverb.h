@@ -24,8 +24,8 @@ public:
 
     // Decodes the file with the audio library (any format it plays), resamples it to the rate of
     // the last Prepare and transforms it. False, with everything as it was, when the file cannot be
-    // read, has no length or is longer than 20 s; LastLoadError then tells why (empty when there is
-    // nothing the user can do about it). User-interface thread.
+    // read, has no length or is longer than 20 s; LastLoadError then tells why. User-interface
+    // thread.
     bool LoadImpulseResponse(const std::wstring& path);
     const std::wstring& LastLoadError() const { return loadError_; }
 

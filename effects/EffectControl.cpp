@@ -92,6 +92,6 @@ void LoadSavedImpulseResponse()
     if (ConvolutionIRPath.empty())
         return;
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
-    if (!reverb->LoadImpulseResponse(ConvolutionIRPath) && !reverb->LastLoadError().empty())
+    if (!reverb->LoadImpulseResponse(ConvolutionIRPath))
         ShowProgramMessageBox(reverb->LastLoadError(), MessageBoxIcon::Warning);
 }

@@ -1,9 +1,22 @@
 #pragma once
 // 16-bit samples enter the program's DSP as sample x 2^-15 and leave clamped to -1 .. 1, times
-// 32767, truncated toward zero.
+// 32767, truncated toward zero. Samples that are not finite enter as silence: one NaN in a
+// filter's or a transform's state would silence everything it still touches.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+inline float Finite(float sample)
+{
+    return std::isfinite(sample) ? sample : 0.0f;
+}
+
+inline void ScrubNonFinite(float* samples, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = Finite(samples[i]);
+}
 
 inline float FromInt16(std::int16_t sample)
 {

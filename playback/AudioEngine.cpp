@@ -8,6 +8,7 @@
 #include "core/WindowPort.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/ProgramFolders.h"
+#include "platform/system/SystemSoundFont.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
 #include "playback/TempoProcessor.h"
@@ -62,16 +63,25 @@ bool OpenOutputDevice(int device)
     return true;
 }
 
-void LoadSoundFont()
+// The file of [MIDI] SoundFont, or the system's own when none is chosen.
+std::wstring WantedSoundFont()
+{
+    return SoundFont.empty() ? FindSystemSoundFont() : SoundFont;
+}
+
+// The path SoundFontHandle was asked for, loaded or not. User-interface thread.
+std::wstring LoadedSoundFontPath;
+
+void LoadSoundFont(const std::wstring& path)
 {
     if (SoundFontHandle != 0) {
         BASS_MIDI_FontFree(SoundFontHandle);
         SoundFontHandle = 0;
     }
-    BASS_SetConfig(BASS_CONFIG_MIDI_VOICES, static_cast<std::uint32_t>(MaxVoices));
-    if (SoundFont.empty())
+    LoadedSoundFontPath = path;
+    if (path.empty())
         return;
-    SoundFontHandle = BASS_MIDI_FontInit(SoundFont.c_str(), BASS_UNICODE);
+    SoundFontHandle = BASS_MIDI_FontInit(path.c_str(), BASS_UNICODE);
     if (SoundFontHandle != 0) {
         const BASS_MIDI_FONT font{SoundFontHandle, -1, 0};
         BASS_MIDI_StreamSetFonts(0, &font, 1);
@@ -111,9 +121,18 @@ bool InitAudioEngine()
     // The tempo stream and the effects of the audio library's add-on are part of the layer
     // itself, so nothing more is loaded for them here.
     LoadBassPlugins();
-    LoadSoundFont();
+    BASS_SetConfig(BASS_CONFIG_MIDI_VOICES, static_cast<std::uint32_t>(MaxVoices));
+    LoadSoundFont(WantedSoundFont());
     SetNetworkOptions();
     return true;
+}
+
+bool RefreshSoundFont()
+{
+    const std::wstring wanted = WantedSoundFont();
+    if (wanted != LoadedSoundFontPath)
+        LoadSoundFont(wanted);
+    return SoundFontHandle != 0;
 }
 
 void ShutdownAudioEngine()

@@ -4,13 +4,18 @@
 #include <cstdint>
 #include <string>
 
-// The BASS_MIDI font of [MIDI] SoundFont, 0 when none is loaded.
+// The BASS_MIDI font of [MIDI] SoundFont, or of the system's default SoundFont while that
+// setting is empty; 0 when none is loaded.
 extern std::uint32_t SoundFontHandle;
 
 // Sets up the output device, buffers, plug-ins, the SoundFont and network options. A saved device
 // that no longer exists gives way to the default device and [Playback] DeviceName is emptied.
 // False, after an error box, when no device can be opened: the main window then refuses to open.
 bool InitAudioEngine();
+// Loads the SoundFont again when [MIDI] SoundFont (or the system's default font, while it is
+// empty) is no longer the one loaded, as after a change in Options; no MIDI stream may be open.
+// False when no SoundFont is loaded.
+bool RefreshSoundFont();
 // Closes what is open and frees the audio library.
 void ShutdownAudioEngine();
 

@@ -152,9 +152,20 @@ void ShowVideoHint(const std::wstring& path)
         MessageBoxIcon::Information);
 }
 
+// Without a SoundFont a MIDI file plays in silence: the listener is told why.
+void PrepareMidiFont()
+{
+    if (!RefreshSoundFont())
+        SpeakWide(Translate("No SoundFont found: choose one in Options, on the MIDI page, to hear MIDI files"),
+            false);
+}
+
 std::uint32_t CreateFileStream(const std::wstring& path)
 {
-    if (!(SincInterp && HasExtensionIn(path, MidiExtensions)))
+    const bool midi = HasExtensionIn(path, MidiExtensions);
+    if (midi)
+        PrepareMidiFont();
+    if (!(SincInterp && midi))
         return BASS_StreamCreateFile(false, path.c_str(), 0, 0, FileFlags);
     const std::uint32_t stream = BASS_MIDI_StreamCreateFile(false, path.c_str(), 0, 0, MidiFlags, 0);
     if (stream != 0 && SoundFontHandle != 0) {
@@ -323,8 +334,9 @@ void CloseAudioStreams()
     if (PlaybackStream != 0) {
         if (EndSyncHandle != 0)
             BASS_ChannelRemoveSync(PlaybackStream, EndSyncHandle);
-        RemoveChannelEffects();
+        // Stopped first: effects taken off a stream that plays fade out one by one.
         BASS_ChannelStop(PlaybackStream);
+        RemoveChannelEffects();
         BASS_StreamFree(PlaybackStream);
         PlaybackStream = 0;
     }

@@ -110,7 +110,7 @@ bool NonlinearSpeedup::WriteFloat(const float* samples, int frames)
 {
     if (!Nonlinear()) {
         WriteHeldLinearly();
-        return WriteFrames(samples, frames);
+        return WriteLinearly(samples, frames);
     }
     const std::size_t held = segment_.size() / channels_;
     segment_.insert(segment_.end(), samples, samples + static_cast<std::size_t>(frames) * channels_);
@@ -248,9 +248,16 @@ void NonlinearSpeedup::SteerSonic(float speed)
 // What is held when the speed-up turns linear (or at a flush) plays at the target speed.
 void NonlinearSpeedup::WriteHeldLinearly()
 {
-    sonicSetSpeed(sonic_, speed_ / pitch_);
-    framesOwed_ += static_cast<double>(segment_.size() / channels_) * pitch_ / speed_;
     changes_.clear();
-    WriteFrames(segment_.data(), static_cast<int>(segment_.size() / channels_));
+    WriteLinearly(segment_.data(), static_cast<int>(segment_.size() / channels_));
     segment_.clear();
+}
+
+// Counted as owed like the steered frames: SteerSonic would otherwise take all that played
+// linearly before a speed change as drift, and play too fast for long after it.
+bool NonlinearSpeedup::WriteLinearly(const float* samples, int frames)
+{
+    sonicSetSpeed(sonic_, speed_ / pitch_);
+    framesOwed_ += static_cast<double>(frames) * pitch_ / speed_;
+    return WriteFrames(samples, frames);
 }

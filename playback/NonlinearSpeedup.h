@@ -40,9 +40,11 @@ private:
     void AnalyseFrame(const float* samples);
     void PlayHeldFrames(int frames);
     void WriteHeldLinearly();
+    bool WriteLinearly(const float* samples, int frames);
     void SteerSonic(float speed);
     int ReadResampled(float* samples, int maxFrames);
-    bool Resample(const float* samples, int frames, bool last);    std::vector<float> FrameSpeeds(int frames) const;
+    bool Resample(const float* samples, int frames, bool last);
+    std::vector<float> FrameSpeeds(int frames) const;
 
     sonicStreamStruct* sonic_;
     int channels_;

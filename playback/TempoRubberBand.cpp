@@ -122,6 +122,7 @@ void SignalsmithProcessor::SeekWithLock(double seconds)
     SeekSource(seconds);
     stretcher_.Reset();
     stretcher_.SetTransposeSemitones(pitch_, TonalityLimitRatio());
+    Prime();
 }
 
 void SignalsmithProcessor::ReleaseEngine()

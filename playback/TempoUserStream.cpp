@@ -37,6 +37,7 @@ void UserStreamProcessor::SetTempo(float percent)
 {
     std::lock_guard guard(lock_);
     tempo_ = percent;
+    ChangeSpeed();
     ApplyParams();
 }
 
@@ -51,6 +52,7 @@ void UserStreamProcessor::SetRate(float factor)
 {
     std::lock_guard guard(lock_);
     rate_ = factor;
+    ChangeSpeed();
     ApplyParams();
 }
 
@@ -78,10 +80,53 @@ double UserStreamProcessor::GetLengthSeconds() const
     return source_ == 0 ? 0 : SourceSeconds(source_, BASS_ChannelGetLength(source_, BASS_POS_BYTE));
 }
 
+// The output's position is read without the lock: while the output is not playing, reading it
+// waits for the stream's request, which may be waiting for the lock.
 double UserStreamProcessor::GetPositionSeconds() const
 {
+    std::uint32_t output = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (source_ == 0)
+            return 0;
+        output = output_;
+    }
+    const std::uint64_t heard = output != 0 ? BASS_ChannelGetPosition(output, BASS_POS_BYTE) : UnknownBytes;
     std::lock_guard guard(lock_);
-    return source_ == 0 ? 0 : SourceSeconds(source_, BASS_ChannelGetPosition(source_, BASS_POS_BYTE));
+    if (source_ == 0)
+        return 0;
+    if (heard == UnknownBytes)
+        return SourceSeconds(source_, BASS_ChannelGetPosition(source_, BASS_POS_BYTE));
+    return SecondsAtOutputFrame(heard / (sizeof(float) * static_cast<std::uint64_t>(channels_)));
+}
+
+double UserStreamProcessor::SecondsAtOutputFrame(std::uint64_t frame) const
+{
+    while (timeline_.size() > 1 && timeline_[1].frame <= frame)
+        timeline_.pop_front();
+    const TimePoint& point = timeline_.front();
+    const double since = frame > point.frame ? static_cast<double>(frame - point.frame) : 0.0;
+    return point.seconds + since * point.speed / sampleRate_;
+}
+
+// What the engine makes from now on follows the new speed; what is queued was made at the old one.
+void UserStreamProcessor::ChangeSpeed()
+{
+    const double speed = SpeedFactor();
+    const TimePoint& last = timeline_.back();
+    if (speed == last.speed)
+        return;
+    const auto since = static_cast<double>(produced_ - std::min(produced_, last.frame));
+    const double seconds = last.seconds + since * last.speed / sampleRate_;
+    if (last.frame == produced_)
+        timeline_.pop_back();
+    timeline_.push_back({produced_, seconds, speed});
+}
+
+void UserStreamProcessor::RestartTimeline(double seconds)
+{
+    produced_ = 0;
+    timeline_.assign(1, TimePoint{0, seconds, SpeedFactor()});
 }
 
 // Resetting the user stream drops what the device buffer holds; meanwhile requests are answered
@@ -100,6 +145,7 @@ void UserStreamProcessor::SeekSeconds(double seconds)
         BASS_ChannelSetPosition(output, 0, BASS_POS_BYTE);
     std::lock_guard guard(lock_);
     holding_ = false;
+    RestartTimeline(seconds);
     SeekWithLock(seconds);
     EmptyQueue();
     sourceEnded_ = false;
@@ -122,6 +168,7 @@ bool UserStreamProcessor::AttachSource(std::uint32_t source, float sampleRate)
     sampleRate_ = sampleRate;
     sourceEnded_ = false;
     EmptyQueue();
+    RestartTimeline(SourceSeconds(source, BASS_ChannelGetPosition(source, BASS_POS_BYTE)));
     BASS_CHANNELINFO info{};
     if (!BASS_ChannelGetInfo(source, &info) || info.chans == 0)
         return false;
@@ -144,6 +191,7 @@ void UserStreamProcessor::SeekSource(double seconds)
 void UserStreamProcessor::QueueInterleaved(const float* samples, std::size_t count)
 {
     queue_.insert(queue_.end(), samples, samples + count);
+    produced_ += count / channels_;
 }
 
 void UserStreamProcessor::QueuePlanar(const std::vector<std::vector<float>>& planes, std::size_t frames)
@@ -154,6 +202,7 @@ void UserStreamProcessor::QueuePlanar(const std::vector<std::vector<float>>& pla
         for (int c = 0; c < channels_; ++c)
             queue_[start + frame * channels_ + c] = planes[c][frame];
     }
+    produced_ += frames;
 }
 
 void UserStreamProcessor::EmptyQueue()

@@ -4,6 +4,7 @@
 // stream plays. One mutex guards every field and buffer; the stream procedure holds it for the
 // whole of one request, every operation but GetKind for its whole run.
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     float GetRate() const override;
 
     double GetLengthSeconds() const override;
+    // The source time of what the output stream has made heard, not of what the engine has read
+    // ahead: the engine's latency, the queue and the device buffer are left out.
     double GetPositionSeconds() const override;
     // Stops the device buffer's audio from before the seek being heard, then the kind seeks.
     void SeekSeconds(double seconds) override;
@@ -47,6 +50,8 @@ protected:
     // Appends frames x channels_ samples, given per channel.
     void QueuePlanar(const std::vector<std::vector<float>>& planes, std::size_t frames);
     void EmptyQueue();
+    // With the lock held: the output from now on starts at the source time, at the current speed.
+    void RestartTimeline(double seconds);
 
     // With the lock held. The kind's engine reads one block; false when no source data was used.
     virtual bool ProcessNextBlock() = 0;
@@ -71,6 +76,16 @@ protected:
     std::vector<float> readBuffer_; // one block of the source, interleaved
 
 private:
+    // From this output frame (counted since the last seek) on, output frames stand for source
+    // time at this speed.
+    struct TimePoint {
+        std::uint64_t frame = 0;
+        double seconds = 0;
+        double speed = 1;
+    };
+    void ChangeSpeed();
+    double SecondsAtOutputFrame(std::uint64_t frame) const;
+
     static std::uint32_t StreamProc(std::uint32_t handle, void* buffer, std::uint32_t length, void* user);
     std::uint32_t Serve(float* buffer, std::size_t wanted);
     std::size_t TakeQueued(float* buffer, std::size_t wanted);
@@ -80,4 +95,8 @@ private:
     std::vector<float> queue_;      // interleaved output, oldest first from queueHead_
     std::size_t queueHead_ = 0;
     bool holding_ = false;          // a seek is under way: requests get silence
+    std::uint64_t produced_ = 0;    // output frames queued since the last seek
+    // The first applies up to the second, and so on; the last one is the current speed. Points
+    // that the heard output has passed are merged away when the position is asked.
+    mutable std::deque<TimePoint> timeline_{TimePoint{}};
 };

@@ -169,7 +169,7 @@ private:
         ConvolutionIRPath = chooser.GetPath().ToStdWstring();
         ShowImpulseResponseName(*this);
         ConvolutionReverb* reverb = ConvolutionReverb::Instance();
-        if (!reverb->LoadImpulseResponse(ConvolutionIRPath) && !reverb->LastLoadError().empty())
+        if (!reverb->LoadImpulseResponse(ConvolutionIRPath))
             ShowMessageBox(this, reverb->LastLoadError(), L"Larkspindle", wxOK | wxICON_WARNING);
     }
 

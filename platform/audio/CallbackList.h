@@ -85,8 +85,10 @@ public:
         pending_.clear();
     }
 
-private:
+    // True on the thread that is inside Run (a callback of the list).
     bool InsideRun() const { return runner_.load() == std::this_thread::get_id(); }
+
+private:
 
     void Insert(Entry entry)
     {

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioConfig.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/ChainFade.h"
 #include "platform/audio/EncoderTap.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/PlaybackBuffer.h"
@@ -99,12 +100,8 @@ std::size_t Channel::Produce(void* out, std::size_t frames)
     }
     if (got > 0) {
         std::uint32_t bytes = static_cast<std::uint32_t>(got * BytesPerFrame());
-        chain.Run([&](ChainEntry& entry) {
-            if (entry.proc)
-                entry.proc(entry.handle, handle, out, bytes, entry.user);
-            else
-                entry.effect->Process(out, bytes);
-        });
+        const ChannelFormat format = Format();
+        chain.Run([&](ChainEntry& entry) { RunChainEntry(entry, handle, out, got, format); });
     }
     if (ended && IsDecode() && !endFired) {
         endFired = true;

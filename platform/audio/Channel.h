@@ -30,6 +30,11 @@ struct ChainEntry {
     void* user = nullptr;
     std::unique_ptr<ChannelEffect> effect;  // an effect
     bool removed = false;
+    // A crossfade under way (ChainFade.h), guarded like the entry: fadeDone of fadeFrames run.
+    std::uint32_t fadeFrames = 0;
+    std::uint32_t fadeDone = 0;
+    bool fadingOut = false;
+    std::vector<float> dry; // the sound before the entry, over the fade
 };
 
 struct SyncEntry {

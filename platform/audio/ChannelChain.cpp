@@ -1,5 +1,6 @@
 // Syncs, DSP callbacks and effects on a channel.
 #include "platform/audio/AudioLibrary.h"
+#include "platform/audio/ChainFade.h"
 #include "platform/audio/Channel.h"
 #include "platform/audio/EffectTypes.h"
 #include "platform/audio/LastError.h"
@@ -17,12 +18,14 @@ ChannelPtr ChannelOfEffect(std::uint32_t fx)
     return channel;
 }
 
+// Heard switches fade out first; one made from inside the chain's own run takes effect at once.
 bool RemoveFromChain(std::uint32_t handle, std::uint32_t entry)
 {
     ChannelPtr channel = FindChannel(handle);
     if (!channel)
         return false;
-    if (!channel->chain.Remove(entry))
+    const bool faded = SwitchIsHeard(*channel) && !channel->chain.InsideRun() && FadeOutAndWait(*channel, entry);
+    if (!faded && !channel->chain.Remove(entry))
         return FailFalse(BASS_ERROR_HANDLE);
     ForgetOwner(entry);
     return Succeed();
@@ -35,6 +38,8 @@ std::uint32_t AddToChain(std::uint32_t handle, ChainEntry entry)
         return 0;
     entry.handle = NewHandle();
     std::uint32_t added = entry.handle;
+    if (SwitchIsHeard(*channel))
+        StartChainFade(entry, channel->Format(), false);
     SetOwner(added, handle);
     channel->chain.Add(std::move(entry));
     SetError(BASS_OK);

@@ -1,6 +1,7 @@
 // The volume effect (a plain gain) and the compressor: feed-forward and stereo-linked, a peak
 // level detector, the static curve above the threshold, attack and release smoothing of the gain
-// in dB.
+// in dB. The smoothing alone sets the attack and release times, so that the gain moves 63 % of
+// the way in the set time.
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +47,10 @@ private:
 };
 
 constexpr double SilenceDb = -200.0;
+// The detector holds the peak of the last one to two spans of this length: long enough to span a
+// half wave of 50 Hz, so that a steady tone is measured at its peak rather than at every point
+// of its wave, and short beside any release time.
+constexpr double PeakHoldMilliseconds = 5.0;
 
 class CompressorEffect final : public RecordEffect<BASS_BFX_COMPRESSOR2> {
 public:
@@ -75,6 +80,7 @@ private:
         attack_ = Coefficient(record_.fAttack);
         release_ = Coefficient(record_.fRelease);
         slope_ = 1.0 / record_.fRatio - 1.0;
+        holdFrames_ = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(format_.freq * PeakHoldMilliseconds / 1000.0));
     }
 
     // The gain change in dB that the static curve asks for at this peak level.
@@ -95,14 +101,23 @@ private:
         return peak;
     }
 
+    // The larger of the peaks of the span being filled and the one before it.
+    double HeldPeak(double peak)
+    {
+        spanPeak_ = std::max(spanPeak_, peak);
+        if (++spanFill_ >= holdFrames_) {
+            lastSpanPeak_ = spanPeak_;
+            spanPeak_ = 0.0;
+            spanFill_ = 0;
+        }
+        return std::max(spanPeak_, lastSpanPeak_);
+    }
+
     void Run(float* samples, std::size_t frames) override
     {
         for (std::size_t f = 0; f < frames; ++f) {
             float* frame = samples + f * format_.chans;
-            // The detector holds each peak and lets go at the release rate, so that a steady
-            // tone is measured at its peak level rather than at every point of its wave.
-            peak_ = std::max(FramePeak(frame), peak_ * release_);
-            const double target = TargetDb(peak_);
+            const double target = TargetDb(HeldPeak(FramePeak(frame)));
             const double coefficient = target < reductionDb_ ? attack_ : release_;
             reductionDb_ = target + coefficient * (reductionDb_ - target);
             const float gain = static_cast<float>(DecibelsToGain(reductionDb_ + record_.fGain));
@@ -117,7 +132,10 @@ private:
     double attack_ = 0.0;
     double release_ = 0.0;
     double slope_ = 0.0;
-    double peak_ = 0.0;        // update thread: the detector's level
+    std::uint32_t holdFrames_ = 1;
+    double spanPeak_ = 0.0;     // update thread: the detector's spans
+    double lastSpanPeak_ = 0.0; // update thread
+    std::uint32_t spanFill_ = 0; // update thread
     double reductionDb_ = 0.0; // update thread: the smoothed gain change, 0 or below
 };
 

@@ -166,6 +166,11 @@ int FfmpegDecoder::Prepare()
         length_ = UnknownLength - 1;
     else
         length_ = frames > 0 ? static_cast<std::uint64_t>(frames) : UnknownLength;
+    // Without the end of the file to read (a stream whose server cannot seek), FFmpeg guesses the
+    // length from the nominal bit rate, which a variable rate codec does not keep to: no length
+    // is better than a wrong one.
+    if (format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && IsVariableBitrateCodec(codec_->codec_id))
+        length_ = UnknownLength;
     startPts_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     std::int64_t bitrate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate : format_->bit_rate;
     bitrateKbps_ = bitrate > 0 ? static_cast<float>(bitrate) / 1000.0f : 0.0f;

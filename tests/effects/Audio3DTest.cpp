@@ -161,6 +161,21 @@ TEST_F(Audio3D, AMovingSourceChangesTheOutputWithoutClicks)
     EXPECT_NE(moving, still[0]);
 }
 
+// One NaN in the input is taken as a silent sample: the library's filters never see it.
+TEST_F(Audio3D, ANanSampleIsTakenAsSilence)
+{
+    std::vector<float> zeroed = Noise(8000, 0.8f, 0.5f);
+    zeroed[2 * 3000] = 0.0f;
+    std::vector<float> poisoned = zeroed;
+    poisoned[2 * 3000] = std::nanf("");
+    const std::vector<float> expected = Run(zeroed);
+    Fresh();
+    const std::vector<float> out = Run(poisoned);
+    ASSERT_EQ(out.size(), expected.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], expected[i], 1e-6f) << i;
+}
+
 // The rendered sound lags 128 frames (silence first); blend b mixes b of it with 1 - b of the dry
 // sound undelayed; 16-bit streams give the float result within rounding (the input's, as the
 // filters spread it); blend 0 stays dry.

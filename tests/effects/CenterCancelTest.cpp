@@ -102,6 +102,33 @@ TEST_P(CenterCancel, OneRemovesACentredToneAfterTheStartUpSilence)
             << channel;
 }
 
+// Switched off in the middle of a tone and on again over silence (a callback of its own each
+// time), the engine starts over: nothing of the tone it held comes back.
+TEST_P(CenterCancel, SwitchedOnAgainItReplaysNothingOfBefore)
+{
+    const std::vector<float> tone = dsptest::StereoTone(Frames, 440, 44100, 0.6f, 0.1f);
+    ASSERT_GT(dsptest::LevelDb(Run(tone, 100), 0, Settled, Frames), -20);
+    const std::vector<float> out = Run(std::vector<float>(2 * Frames, 0.0f), 100);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+// One NaN in the input is taken as a silent sample, by the transform and by the narrowing.
+TEST_P(CenterCancel, ANanSampleIsTakenAsSilence)
+{
+    std::vector<float> zeroed = dsptest::StereoTone(Frames, 700, 44100, 0.5f, 0.2f);
+    zeroed[2 * 5000 + 1] = 0.0f;
+    std::vector<float> poisoned = zeroed;
+    poisoned[2 * 5000 + 1] = std::nanf("");
+    for (float percent : {100.0f, -50.0f}) {
+        const std::vector<float> expected = Run(zeroed, percent);
+        const std::vector<float> out = Run(poisoned, percent);
+        ASSERT_EQ(out.size(), expected.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], expected[i], 1e-6f) << percent << " % at " << i;
+    }
+}
+
 // A left-only bin has half its magnitude in the centre (share 0.5), so its gain lies between 0.35
 // and 0.65 with the phase: the left keeps (1 + g)/2 of the level, (1 - g)/2 leaks into the right.
 // A tone in anti-phase has no centre at all (gain 1) and keeps its level exactly.

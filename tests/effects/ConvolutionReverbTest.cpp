@@ -135,6 +135,21 @@ TEST_F(ConvolutionReverbTest, AResponseOfAnotherRateIsResampledToTheStreams)
     EXPECT_NEAR(static_cast<double>(peak), 100 + Latency + 441, 1.0);
 }
 
+// One NaN in the input is heard as one silent sample, not as silence as long as the response.
+TEST_F(ConvolutionReverbTest, ANanSampleIsTakenAsSilence)
+{
+    ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(30000, 20000, 0.5f, 100, 0.7f)));
+    std::vector<float> zeroed = Noise(Frames);
+    zeroed[2 * 3000] = 0.0f;
+    std::vector<float> poisoned = zeroed;
+    poisoned[2 * 3000] = std::nanf("");
+    const std::vector<float> expected = Run(zeroed, 50, 0);
+    const std::vector<float> out = Run(poisoned, 50, 0);
+    ASSERT_EQ(out.size(), expected.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], expected[i], 1e-6f) << i;
+}
+
 TEST_F(ConvolutionReverbTest, RefusedFilesLeaveThePreviousResponseInUse)
 {
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
@@ -142,11 +157,18 @@ TEST_F(ConvolutionReverbTest, RefusedFilesLeaveThePreviousResponseInUse)
     EXPECT_EQ(reverb->LastLoadError(), L"");
     EXPECT_FALSE(reverb->LoadImpulseResponse(Response(21 * 44100, 5, 1.0f, 5, 1.0f)));
     EXPECT_EQ(reverb->LastLoadError(), L"The impulse response is longer than 20 seconds and was not loaded.");
+    // Ten minutes, far past the bytes the loader would decode: refused for its length all the same.
+    const std::filesystem::path tenMinutes = folder_ / "ten-minutes.wav";
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", "-e", "floating-point", "-b", "32", tenMinutes.string(), "trim",
+        "0", "600"});
+    EXPECT_FALSE(reverb->LoadImpulseResponse(tenMinutes.wstring()));
+    EXPECT_EQ(reverb->LastLoadError(), L"The impulse response is longer than 20 seconds and was not loaded.");
     const std::filesystem::path garbage = folder_ / "garbage.wav";
     WriteFileBytes(garbage, "RIFF this is no audio at all");
-    EXPECT_FALSE(reverb->LoadImpulseResponse(garbage.wstring()));
-    EXPECT_FALSE(reverb->LoadImpulseResponse((folder_ / "missing.wav").wstring()));
-    EXPECT_EQ(reverb->LastLoadError(), L"");
+    for (const std::filesystem::path& unreadable : {garbage, folder_ / "missing.wav"}) {
+        EXPECT_FALSE(reverb->LoadImpulseResponse(unreadable.wstring()));
+        EXPECT_EQ(reverb->LastLoadError(), L"The impulse response file could not be read as audio and was not loaded.");
+    }
     const std::vector<float> in = Noise(4000);
     ExpectMix(in, Run(in, 100, 0), Latency, Latency, 0.0f, 1.0f, 1.0f, 1e-4f);
 }

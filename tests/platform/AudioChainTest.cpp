@@ -163,6 +163,99 @@ private:
 
 constexpr std::uint32_t TestGainType = 0x7FFF0001;
 
+// What the chain gives, captured by a DSP that runs last in it.
+struct Captured {
+    std::mutex lock;
+    std::vector<float> samples; // guarded by lock
+
+    std::size_t Frames()
+    {
+        std::lock_guard guard(lock);
+        return samples.size() / 2;
+    }
+};
+
+void CaptureDsp(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length, void* user)
+{
+    auto* captured = static_cast<Captured*>(user);
+    const auto* floats = static_cast<const float*>(buffer);
+    std::lock_guard guard(captured->lock);
+    captured->samples.insert(captured->samples.end(), floats, floats + length / sizeof(float));
+}
+
+void HalvingDsp(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length, void*)
+{
+    auto* floats = static_cast<float*>(buffer);
+    for (std::size_t i = 0; i < length / sizeof(float); ++i)
+        floats[i] *= 0.5f;
+}
+
+// The peak of the signal through a fourth-order Butterworth high-pass: a tone far below the
+// corner hardly passes, a step or a corner in the wave (a click) does.
+double HighPassPeak(const std::vector<float>& mono, double rate, double corner)
+{
+    std::vector<double> x(mono.begin(), mono.end());
+    for (double q : {0.5412, 1.3066}) {
+        const double w = 2 * M_PI * corner / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+        const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0;
+        const double a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = y, v = y;
+        }
+    }
+    double peak = 0;
+    for (std::size_t i = static_cast<std::size_t>(rate / 10); i < x.size(); ++i)
+        peak = std::max(peak, std::fabs(x[i]));
+    return peak;
+}
+
+// A DSP and an effect switched on and off while a tone plays: each switch crossfades, so nothing
+// of it reaches above the tone's own residue through a high-pass, 50 dB below the tone; the
+// switches still take effect (the level halves and comes back).
+TEST_F(AudioChain, SwitchingWhilePlayingDoesNotClick)
+{
+    TempFolder folder;
+    MakeTone(folder / "tone.wav", 440, 4, 44100, 0.5);
+    const std::uint32_t stream = OpenFile(folder / "tone.wav", BASS_UNICODE | BASS_SAMPLE_FLOAT);
+    ASSERT_NE(stream, 0u);
+    Captured captured;
+    ASSERT_NE(BASS_ChannelSetDSP(stream, CaptureDsp, &captured, -1000), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    std::vector<std::size_t> switchedAt;
+    auto after = [&](double seconds) {
+        const std::size_t until = captured.Frames() + static_cast<std::size_t>(seconds * 44100);
+        ASSERT_TRUE(WaitUntil([&] { return captured.Frames() >= until; }));
+        switchedAt.push_back(captured.Frames());
+    };
+    after(0.3);
+    const std::uint32_t dsp = BASS_ChannelSetDSP(stream, HalvingDsp, nullptr, 0);
+    ASSERT_NE(dsp, 0u);
+    after(0.3);
+    ASSERT_TRUE(BASS_ChannelRemoveDSP(stream, dsp));
+    after(0.3);
+    const std::uint32_t fx = BASS_ChannelSetFX(stream, BASS_FX_BFX_VOLUME, 0);
+    const BASS_BFX_VOLUME half{BASS_BFX_CHANALL, 0.5f};
+    ASSERT_TRUE(BASS_FXSetParameters(fx, &half));
+    after(0.3);
+    ASSERT_TRUE(BASS_ChannelRemoveFX(stream, fx));
+    after(0.3);
+    BASS_ChannelStop(stream);
+    BASS_StreamFree(stream);
+
+    std::lock_guard guard(captured.lock);
+    const std::vector<float> left = ChannelOf(captured.samples, 2, 0);
+    EXPECT_LT(20 * std::log10(HighPassPeak(left, 44100, 4000) / 0.5), -50);
+    // Halved while the DSP was on: the quarter second before its removal, against the one after.
+    auto rmsBefore = [&](std::size_t at) {
+        return Rms(std::vector<float>(left.begin() + static_cast<std::ptrdiff_t>(at - 11025),
+            left.begin() + static_cast<std::ptrdiff_t>(at)));
+    };
+    EXPECT_NEAR(rmsBefore(switchedAt[1]) / rmsBefore(switchedAt[2]), 0.5, 0.05);
+    EXPECT_NEAR(rmsBefore(switchedAt[3]) / rmsBefore(switchedAt[4]), 0.5, 0.05);
+}
+
 TEST_F(AudioChain, EffectsTakeTheirPlaceInTheChainOfADecodeChannel)
 {
     TempFolder folder;

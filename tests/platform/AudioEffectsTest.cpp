@@ -120,6 +120,33 @@ TEST_F(AudioEffects, TheCompressorFollowsItsStaticCurveAboveAndBelowTheThreshold
     }
 }
 
+// A second of a loud 1 kHz tone, then a quiet one below the threshold: the gain comes back 63 %
+// of the way from its reduction in the set release time.
+TEST_F(AudioEffects, TheCompressorReleasesInItsSetTime)
+{
+    constexpr double LoudDb = -4, QuietDb = -30;
+    std::vector<float> stereo(static_cast<std::size_t>(4 * Rate) * 2);
+    for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
+        const double level = std::pow(10.0, (f < Rate ? LoudDb : QuietDb) / 20);
+        stereo[2 * f] = stereo[2 * f + 1] = static_cast<float>(level * std::sin(2 * M_PI * 1000.0 * f / Rate));
+    }
+    const std::filesystem::path file = folder / "loud-then-quiet.wav";
+    signals::WriteFloatWav(file, stereo, 2, Rate);
+    constexpr std::size_t Window = Rate / 500; // two periods
+    for (float release : {200.0f, 1000.0f}) {
+        BASS_BFX_COMPRESSOR2 record{0, -20, 4, 5, release, BASS_BFX_CHANALL};
+        const std::vector<float> out = ChannelOf(Through(file, BASS_FX_BFX_COMPRESSOR2, record), 2, 0);
+        const double reducedDb = signals::PeakDb(signals::Slice(out, Rate - 4 * Window, Rate)) - LoudDb;
+        ASSERT_LT(reducedDb, -10) << release;
+        double reached = 0;
+        for (std::size_t at = Rate; at + Window < out.size() && reached == 0; at += Window / 4) {
+            if (signals::PeakDb(signals::Slice(out, at, at + Window)) - QuietDb > reducedDb * std::exp(-1.0))
+                reached = 1000.0 * (at + Window / 2 - Rate) / Rate;
+        }
+        EXPECT_NEAR(reached, release, release * 0.1);
+    }
+}
+
 TEST_F(AudioEffects, AnImpulseThroughTheEchoComesBackAtTheDelayWithTheFeedbacksDecay)
 {
     const std::size_t delay = Rate / 10;

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "tests/platform/AudioTestSupport.h"
 #include "tests/platform/IcyServer.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -193,6 +194,45 @@ TEST_F(AudioNetStream, ATempoStreamOverAUrlFreedInsideTheUpdatePassLetsAMetaHand
     EXPECT_FALSE(BASS_ChannelGetInfo(tempo, &info));
     // The source is released once the pass has ended, which may come just after the handler.
     EXPECT_TRUE(WaitUntil([&] { return !BASS_ChannelGetInfo(source, &info); }, 5s));
+}
+
+// A minute of Ogg Vorbis whose real bit rate is far below the nominal one, as a podcast episode
+// served whole: a server that can seek lets the length come from the last granule position; one
+// that cannot gives no length at all, never the guess from the nominal rate.
+TEST_F(AudioNetStream, AStreamedOggFileHasItsRealLengthOrNone)
+{
+    const auto file = folder / "episode.ogg";
+    RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        "sine=frequency=440:sample_rate=44100:duration=60", "-c:a", "libvorbis", "-q:a", "6", file.string()});
+    const std::string bytes = ReadFileBytes(file);
+    for (bool ranges : {true, false}) {
+        SCOPED_TRACE(ranges ? "with ranges" : "without ranges");
+        LocalHttpServer server([&](const std::string&, const std::string& head) {
+            HttpServerReply reply;
+            reply.headers = "Content-Type: audio/ogg\r\n";
+            const std::size_t range = head.find("Range: bytes=");
+            if (!ranges) {
+                reply.body = bytes;
+                return reply;
+            }
+            reply.headers += "Accept-Ranges: bytes\r\n";
+            const std::size_t from = range == std::string::npos ? 0 : std::stoul(head.substr(range + 13));
+            if (from > 0) {
+                reply.status = 206;
+                reply.headers += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(bytes.size() - 1) +
+                    "/" + std::to_string(bytes.size()) + "\r\n";
+            }
+            reply.body = bytes.substr(std::min(from, bytes.size()));
+            return reply;
+        });
+        const std::uint32_t stream = BASS_StreamCreateURL((server.Base() + "/episode.ogg").c_str(), 0,
+            BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT, nullptr, nullptr);
+        ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+        const std::uint64_t length = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+        if (ranges || length != ~std::uint64_t{0})
+            EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, length), 60, 0.1);
+        BASS_StreamFree(stream);
+    }
 }
 
 TEST_F(AudioNetStream, UnreachableOrRefusingServersFailWithTheirCodes)

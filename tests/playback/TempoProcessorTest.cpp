@@ -18,6 +18,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
 #include "playback/MediaOpen.h"
+#include "playback/NonlinearSpeedup.h"
 #include "playback/Playlist.h"
 #include "playback/TempoProcessor.h"
 #include "tests/playback/PlaybackTestSupport.h"
@@ -355,15 +356,73 @@ TEST_F(TempoKindNonlinear, SteadySoundsAreShortenedMoreThanTransitions)
     EXPECT_GT(steered.transition, 0.5);
 }
 
+struct SpeedChangeCase {
+    const char* name;
+    float nonlinear;   // strength of the nonlinear speed-up
+    float speedBefore;
+    float speedAfter;
+};
+
+class TempoKindSpeedChange : public ::testing::TestWithParam<SpeedChangeCase> {};
+
+// The sentence said five times, its first three seconds at one speed and the rest at another:
+// the output lasts what the two speeds call for, however long the first one held.
+TEST_P(TempoKindSpeedChange, TheMeanSpeedFollowsAChangeMidFile)
+{
+    const SpeedChangeCase& c = GetParam();
+    TempFolder folder;
+    MakeSpeech(folder / "speech.wav");
+    const std::vector<float> sentence = ReadSamples(folder / "speech.wav");
+    std::vector<float> input;
+    for (int i = 0; i < 5; ++i)
+        input.insert(input.end(), sentence.begin(), sentence.end());
+    constexpr int Rate = 22050;
+    constexpr int Block = 2048;
+    const std::size_t changeAt = 3 * Rate;
+    ASSERT_GT(input.size(), 2 * changeAt);
+
+    const auto speedy = NonlinearSpeedup::Create(Rate, 1);
+    ASSERT_NE(speedy, nullptr);
+    speedy->EnableNonlinearSpeedup(c.nonlinear);
+    speedy->SetSpeed(c.speedBefore);
+    std::vector<float> block(Block);
+    std::size_t produced = 0;
+    auto drain = [&] {
+        for (int got = speedy->ReadFloat(block.data(), Block); got > 0; got = speedy->ReadFloat(block.data(), Block))
+            produced += static_cast<std::size_t>(got);
+    };
+    for (std::size_t at = 0; at < input.size(); at += Block) {
+        if (at == changeAt / Block * Block)
+            speedy->SetSpeed(c.speedAfter);
+        const int frames = static_cast<int>(std::min<std::size_t>(Block, input.size() - at));
+        ASSERT_TRUE(speedy->WriteFloat(input.data() + at, frames));
+        drain();
+    }
+    speedy->Flush();
+    drain();
+    const double before = static_cast<double>(changeAt / Block * Block);
+    const double expected = before / c.speedBefore + (input.size() - before) / c.speedAfter;
+    EXPECT_NEAR(produced / expected, 1.0, 0.01) << produced / double(Rate) << " s, not " << expected / Rate;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TempoKindSpeedChange,
+    ::testing::Values(SpeedChangeCase{"NonlinearRaisedFromUnchanged", 1, 1, 1.5f},
+        SpeedChangeCase{"LinearRaisedFromUnchanged", 0, 1, 1.5f},
+        SpeedChangeCase{"NonlinearRaisedFurther", 1, 1.5f, 3},
+        SpeedChangeCase{"NonlinearLoweredToUnchanged", 1, 2, 1},
+        SpeedChangeCase{"NonlinearSlowedFromFast", 1, 2, 0.7f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class TempoKindSeek : public TempoKind, public ::testing::WithParamInterface<int> {};
 
-// A second of 440 Hz, then a second of 880 Hz. Paused in the first, the processor seeks into the
-// second: from the seek on it hands out nothing of the first tone, and the rest of the second
-// tone at the speed.
+// Four seconds of 440 Hz, then a second of 880 Hz. Paused in the first, the processor seeks into
+// the second: from the seek on it hands out nothing of the first tone, and the rest of the second
+// tone at the speed, at once. (The disk output plays in bursts: the first tone is long enough that
+// the pause lands in it.)
 TEST_P(TempoKindSeek, AfterASeekOnlyTheNewPositionIsHeard)
 {
     Start();
-    MakeTone(folder / "low.wav", 440, 1);
+    MakeTone(folder / "low.wav", 440, 4);
     MakeTone(folder / "high.wav", 880, 1);
     RunOrFail({"sox", (folder / "low.wav").string(), (folder / "high.wav").string(), (folder / "both.wav").string()});
     Attach(GetParam(), folder / "both.wav", 100, 0);
@@ -372,10 +431,10 @@ TEST_P(TempoKindSeek, AfterASeekOnlyTheNewPositionIsHeard)
     while (processor->GetPositionSeconds() < 0.3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(BASS_ChannelPause(output));
-    ASSERT_LT(processor->GetPositionSeconds(), 0.9);
-    processor->SeekSeconds(1.5);
+    ASSERT_LT(processor->GetPositionSeconds(), 3.9);
+    processor->SeekSeconds(4.5);
     const std::size_t seekedAt = capture.Size();
-    EXPECT_NEAR(processor->GetPositionSeconds(), 1.5, 0.01);
+    EXPECT_NEAR(processor->GetPositionSeconds(), 4.5, 0.01);
     ASSERT_TRUE(BASS_ChannelPlay(output, false));
     PlayToEnd();
 
@@ -384,6 +443,39 @@ TEST_P(TempoKindSeek, AfterASeekOnlyTheNewPositionIsHeard)
     const Sound heard = MeasureAt(after, capture.channels, capture.rate);
     EXPECT_NEAR(heard.seconds, 0.25, 0.03);
     EXPECT_NEAR(heard.frequency, 880, 880 * 0.02);
+    const auto firstSound = std::find_if(after.begin(), after.end(), [](float s) { return std::fabs(s) > 0.01f; });
+    EXPECT_LT(static_cast<double>(firstSound - after.begin()) / capture.channels / capture.rate, 0.05)
+        << "silence after the seek";
+}
+
+// Two seconds of silence, then a tone. Seeked into the silence, played at 1.5 times and paused in
+// the tone: the position is the source time of the output the device has played, which the
+// tone's start in the output tells.
+TEST_P(TempoKindSeek, ThePositionIsThatOfWhatIsHeard)
+{
+    Start();
+    MakeTone(folder / "tone.wav", 440, 8);
+    RunOrFail({"sox", (folder / "tone.wav").string(), (folder / "late.wav").string(), "pad", "2", "0"});
+    constexpr double Speed = 1.5;
+    Attach(GetParam(), folder / "late.wav", 50, 0);
+    processor->SeekSeconds(1.5);
+    const std::size_t seekedAt = capture.Size();
+    ASSERT_TRUE(BASS_ChannelPlay(output, false));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (processor->GetPositionSeconds() < 2.6 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(BASS_ChannelPause(output));
+    const double position = processor->GetPositionSeconds();
+    const double heardFrames = static_cast<double>(BASS_ChannelGetPosition(output, BASS_POS_BYTE)) / sizeof(float) / capture.channels;
+
+    std::lock_guard guard(capture.lock);
+    const auto start = capture.samples.begin() + static_cast<std::ptrdiff_t>(seekedAt);
+    const auto onset = std::find_if(start, capture.samples.end(), [](float s) { return std::fabs(s) > 0.01f; });
+    ASSERT_NE(onset, capture.samples.end());
+    const double onsetFrames = static_cast<double>(onset - start) / capture.channels;
+    ASSERT_GT(heardFrames, onsetFrames);
+    const double heardSeconds = 2.0 + (heardFrames - onsetFrames) * Speed / capture.rate;
+    EXPECT_NEAR(position, heardSeconds, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TempoKindSeek, ::testing::Values(1, 2),
