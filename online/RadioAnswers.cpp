@@ -20,11 +20,16 @@ using Json = nlohmann::ordered_json; // keeps members in the answer's order
 // and walking a hostile depth would only cost stack.
 constexpr int MaxDepth = 64;
 
+// A cut-off array keeps the elements that arrived whole.
 Json Parse(std::string_view answer)
 {
     if (!JsonDepthWithin(answer, MaxDepth))
         return Json();
-    return Json::parse(answer.begin(), answer.end(), nullptr, false);
+    Json parsed = Json::parse(answer.begin(), answer.end(), nullptr, false);
+    if (!parsed.is_discarded())
+        return parsed;
+    const std::string complete = CompleteArrayElements(answer);
+    return complete.empty() ? Json() : Json::parse(complete, nullptr, false);
 }
 
 // The first member with this key, in the order the answer writes them.

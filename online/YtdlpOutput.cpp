@@ -53,14 +53,9 @@ std::wstring FirstField(const Json& object, std::initializer_list<const char*> k
     return {};
 }
 
-// No answer of the site nests deeper than a few levels.
-constexpr int MaxDepth = 64;
-
 Json ParseObject(std::string_view text)
 {
-    if (!JsonDepthWithin(text, MaxDepth))
-        return Json();
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    Json parsed = ParseAnswerJson(text);
     return parsed.is_object() ? parsed : Json();
 }
 
