@@ -117,20 +117,13 @@ std::vector<const Json*> Objects(const Json& node)
     return objects;
 }
 
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)
-{
-    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from))
-        text.replace(at, from.size(), to);
-}
-
 // Names come escaped once more than XML needs (an ampersand entity inside the attribute); the
 // parser takes one level off, this the other.
 std::wstring DecodeOutlineName(std::wstring name)
 {
-    ReplaceAll(name, L"&amp;", L"&");
-    ReplaceAll(name, L"&apos;", L"'");
-    ReplaceAll(name, L"&quot;", L"\"");
-    return name;
+    name = ReplaceAll(name, L"&amp;", L"&");
+    name = ReplaceAll(name, L"&apos;", L"'");
+    return ReplaceAll(name, L"&quot;", L"\"");
 }
 
 // Collects the audio outlines in document order; pugixml's walker is iterative.

@@ -110,6 +110,16 @@ TEST(RadioReaders, OpmlAudioOutlinesAtAnyDepthWithNamesUnescapedTwice)
     EXPECT_EQ(results[1].bitrate, 0);
 
     EXPECT_TRUE(ReadTuneInStations(R"(<opml><body><outline type="link" text="A" URL="http://x/"/></body></opml>)").empty());
+
+    // A name of a great many references is decoded in one pass (restarting the search after each
+    // would take minutes here).
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += "&amp;amp;";
+    const std::vector<RadioSearchResult> long_ = ReadTuneInStations(
+        R"(<opml><body><outline type="audio" text=")" + many + R"(" URL="http://t/x"/></body></opml>)");
+    ASSERT_EQ(long_.size(), 1u);
+    EXPECT_EQ(long_[0].name, std::wstring(100000, L'&'));
 }
 
 TEST(RadioReaders, CommercialStationsFromHitsOrResultsWithCallLetters)
