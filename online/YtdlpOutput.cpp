@@ -90,9 +90,11 @@ void ForEachLine(std::string_view output, Visit visit)
 
 } // namespace
 
-void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& results)
+void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& results, std::size_t maxEntries)
 {
     ForEachLine(output, [&](std::string_view line) {
+        if (results.size() >= maxEntries)
+            return true;
         if (line.empty() || line.front() != '{')
             return false;
         const Json entry = ParseObject(line);
