@@ -75,6 +75,8 @@ DownloadRequest RequestFor(const DownloadJob& job, const UpdateServices& service
     request.fileName = DownloadFileName(job.isInstaller);
     request.parentFolder = services.downloadFolder;
     request.limits = services.downloadLimits;
+    // Servers that stream the file name no length; the release's SHA-256 vouches for it whole.
+    request.limits.lengthRequired = false;
     request.progress = [progress = job.progress, window = job.window](std::uint64_t done, std::uint64_t total) {
         progress->downloaded = done;
         progress->total = total;
