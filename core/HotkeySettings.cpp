@@ -127,7 +127,7 @@ void LoadHotkeys()
 {
     HotkeysEnabled = ReadSettingInt(Section, L"Enabled", 1) != 0;
     HotkeyBindings.clear();
-    const int count = ReadSettingInt(Section, L"Count", 0);
+    const int count = ReadSettingCount(Section, L"Count", L"Hotkey");
     for (int i = 0; i < count; ++i) {
         const std::wstring entry = ReadSettingText(Section, EntryKey(static_cast<size_t>(i)), L"", EntryMaxLength);
         std::optional<HotkeyBinding> binding = ParseEntry(entry);

@@ -313,6 +313,25 @@ bool Change(Edit edit)
     return Flush(store);
 }
 
+// The N of a key named prefix + N (prefix in any ASCII case, N in decimal without a sign); -1 for
+// other keys and for numbers past what an int holds.
+int NumberedKeyIndex(std::wstring_view key, std::wstring_view prefix)
+{
+    if (key.size() <= prefix.size() || key.size() > prefix.size() + 9)
+        return -1;
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (lower(key[i]) != lower(prefix[i]))
+            return -1;
+    int index = 0;
+    for (const wchar_t c : key.substr(prefix.size())) {
+        if (c < L'0' || c > L'9')
+            return -1;
+        index = index * 10 + (c - L'0');
+    }
+    return index;
+}
+
 } // namespace
 
 std::wstring ReadSettingText(std::wstring_view section, std::wstring_view key,
@@ -333,6 +352,14 @@ int ReadSettingInt(std::wstring_view section, std::wstring_view key, int fallbac
             return fallback;
         return ReadLeadingInt(Utf8ToWide(Unescape(value)));
     });
+}
+
+int ReadSettingCount(std::wstring_view section, std::wstring_view countKey, std::wstring_view entryPrefix)
+{
+    int present = 0;
+    for (const std::wstring& key : ReadSettingKeyNames(section))
+        present = std::max(present, NumberedKeyIndex(key, entryPrefix) + 1);
+    return std::clamp(ReadSettingInt(section, countKey, 0), 0, present);
 }
 
 std::vector<std::wstring> ReadSettingKeyNames(std::wstring_view section)

@@ -36,6 +36,10 @@ std::vector<std::wstring> ReadSettingKeyNames(std::wstring_view section);
 // value is empty, 0 when it holds no digits.
 int ReadSettingInt(std::wstring_view section, std::wstring_view key, int fallback);
 
+// The count key of a numbered list (entries entryPrefix + 0, + 1, ...), never more than one past
+// the highest entry present nor less than 0: a hand-edited Count of 2147483647 costs nothing.
+int ReadSettingCount(std::wstring_view section, std::wstring_view countKey, std::wstring_view entryPrefix);
+
 // False when the file could not be written, or when a name is empty or could not be stored as a
 // name (a section holding ']', a key holding '=', either holding CR or LF or starting with a
 // blank, ';', '#' or '['); nothing changes then.

@@ -111,7 +111,7 @@ std::wstring MakePresetSectionName(const std::wstring& name)
 std::vector<std::wstring> ReadPresetNames()
 {
     std::vector<std::wstring> names;
-    const int count = ReadSettingInt(PresetsSection, L"Count", 0);
+    const int count = ReadSettingCount(PresetsSection, L"Count", L"Name");
     for (int i = 0; i < count; ++i) {
         std::wstring name = ReadSettingText(PresetsSection, Numbered(L"Name", static_cast<std::size_t>(i)), L"", NameMaxLength);
         if (!name.empty())
@@ -123,7 +123,7 @@ std::vector<std::wstring> ReadPresetNames()
 void WritePresetNames(const std::vector<std::wstring>& names)
 {
     SettingsWriteBatch batch;
-    const int oldCount = ReadSettingInt(PresetsSection, L"Count", 0);
+    const int oldCount = ReadSettingCount(PresetsSection, L"Count", L"Name");
     for (int i = 0; i < oldCount; ++i)
         EraseSettingKey(PresetsSection, Numbered(L"Name", static_cast<std::size_t>(i)));
     WriteSettingInt(PresetsSection, L"Count", static_cast<int>(names.size()));

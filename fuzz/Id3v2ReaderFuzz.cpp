@@ -1,18 +1,75 @@
 // libFuzzer target: any bytes as an ID3v2 tag, through the frame lookup the tag texts use and the
-// chapter reader. The sanitizers catch every read past the input.
+// chapter reader; the sanitizers catch every read past the input. Two oracles: no text comes out
+// longer than three bytes per byte in (a Latin-1 byte is two, a zero between values " / "), and
+// the input written as the values of a Latin-1 title frame, in each version's layout, reads back
+// as those values joined by " / ".
 #include "playback/Id3Chapters.h"
 #include "playback/Id3v2Reader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+namespace {
+
+void Check(bool holds)
+{
+    if (!holds)
+        __builtin_trap();
+}
+
+std::string SizeBytes(std::size_t size, int version)
+{
+    std::string bytes;
+    const int count = version == 2 ? 3 : 4;
+    const int bits = version == 4 ? 7 : 8;
+    for (int i = count - 1; i >= 0; --i)
+        bytes += static_cast<char>((size >> (bits * i)) & ((1u << bits) - 1));
+    return bytes;
+}
+
+std::string TitleTag(std::string_view values, int version)
+{
+    const std::string body = '\0' + std::string(values);
+    const std::string frame = (version == 2 ? "TT2" : "TIT2") + SizeBytes(body.size(), version)
+        + (version == 2 ? "" : std::string(2, '\0')) + body;
+    return std::string("ID3") + static_cast<char>(version) + std::string(2, '\0') + SizeBytes(frame.size(), 4) + frame;
+}
+
+std::string JoinedLatin1(std::string_view values)
+{
+    std::string joined;
+    std::string value;
+    const auto flush = [&] {
+        if (!value.empty())
+            joined += (joined.empty() ? "" : " / ") + value;
+        value.clear();
+    };
+    for (const char c : values) {
+        if (c == '\0') {
+            flush();
+            continue;
+        }
+        value += Latin1ToUtf8(std::string_view(&c, 1));
+    }
+    flush();
+    return joined;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view tag(reinterpret_cast<const char*>(data), size);
     for (const char* id : {"TIT2", "TPE1", "COMM", "TRCK"})
-        FindId3v2Frame(tag, id);
+        Check(FindId3v2Frame(tag, id).size() <= 3 * size);
     ParseId3Chapters(tag);
-    DecodeId3Text(tag);
+    Check(DecodeId3Text(tag).size() <= 3 * size);
+    if (size < (1u << 20)) {
+        const std::string expected = JoinedLatin1(tag);
+        for (const int version : {2, 3, 4})
+            Check(FindId3v2Frame(TitleTag(tag, version), "TIT2") == expected);
+    }
     return 0;
 }

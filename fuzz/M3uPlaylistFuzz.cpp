@@ -1,4 +1,4 @@
-// M3U playlists: any file reads without a fault into entries that are web addresses or absolute
+// M3U playlists: any file reads without a fault into entries that are network addresses or absolute
 // paths, and those entries written as M3U read back one for one, local paths exactly (a web
 // address with line breaks or edge blanks comes back in the escaped form it is written in).
 #include "FolderScanStandIn.h"
@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::vector<std::wstring> entries = ReadM3uPlaylist(Utf8ToWide(FuzzFilePath(data, size)));
     for (const std::wstring& entry : entries) {
-        if (!IsNetworkUrl(entry) && (entry.empty() || entry.front() != L'/'))
+        if (!IsNetworkAddressEntry(entry) && (entry.empty() || entry.front() != L'/'))
             __builtin_trap();
     }
     const std::vector<std::wstring> again = WrittenAndReadBack(entries);
     if (again.size() != entries.size())
         __builtin_trap();
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (IsNetworkUrl(entries[i]) ? !IsNetworkUrl(again[i]) : again[i] != entries[i])
+        if (IsNetworkAddressEntry(entries[i]) ? !IsNetworkAddressEntry(again[i]) : again[i] != entries[i])
             __builtin_trap();
     }
     return 0;

@@ -14,10 +14,12 @@ void Check(bool holds)
         __builtin_trap();
 }
 
+// As the writer leaves a value out and the reader trims it.
 std::wstring WithoutControls(std::wstring text)
 {
     std::erase_if(text, [](wchar_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); });
-    return text;
+    const std::size_t first = text.find_first_not_of(L' ');
+    return first == std::wstring::npos ? std::wstring() : text.substr(first, text.find_last_not_of(L' ') - first + 1);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entries.size() > 1000)
         __builtin_trap();
     for (const std::wstring& entry : entries) {
-        if (!IsNetworkUrl(entry) && (entry.empty() || entry.front() != L'/'))
+        if (!IsNetworkAddressEntry(entry) && (entry.empty() || entry.front() != L'/'))
             __builtin_trap();
     }
     return 0;

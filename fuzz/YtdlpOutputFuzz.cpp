@@ -1,8 +1,11 @@
 // The readers of yt-dlp's output and the data API's search answer: any bytes must give only
 // results with an id and a title, on one line each, and a stream address that is http or https
-// without spaces; never a crash. The first byte picks the reader, the rest is the output.
+// without spaces, never more entries than asked for and never more than the output has lines;
+// never a crash. The first byte picks the reader (and the entries asked for), the rest is the output.
 #include "online/RadioPlaylists.h"
 #include "online/YtdlpOutput.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -30,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 3) {
     case 0: {
         std::vector<VideoSearchResult> results;
-        ReadYtdlpEntries(text, results);
+        const std::size_t asked = data[0] / 3;
+        ReadYtdlpEntries(text, results, asked);
         CheckResults(results);
+        Check(results.size() <= asked);
+        Check(results.size() <= static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
         break;
     }
     case 1: {

@@ -55,6 +55,7 @@ std::string HttpGetFeedBytes(const std::wstring& url, const std::wstring& userNa
         return {};
     }
     RecordBody(out, response.body);
+    out.contentType = response.contentType;
     // An error page is no feed: its status and preview explain the failure instead.
     return response.Ok() ? std::move(response.body) : std::string();
 }

@@ -17,6 +17,7 @@ struct FeedFetchReport {
     std::int32_t itemTags = 0;          // set by the parse: items found in the feed
     std::int32_t episodesExtracted = 0; // set by the parse: episodes kept
     std::wstring responsePreview;       // the first 400 bytes of the body decoded from UTF-8
+    std::string contentType;            // of the answer, as the server sent it
 };
 
 // Feeds of thousands of episodes stay well under 20 MiB; more is not a feed.

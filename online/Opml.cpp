@@ -1,5 +1,6 @@
 #include "online/Opml.h"
 
+#include "online/FeedText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/AtomicFileWrite.h"
 #include "platform/system/TextHelpers.h"
@@ -35,10 +36,19 @@ public:
     }
 
 private:
+    // Exporters pad values with blanks and line breaks; a blank value counts as missing.
     static std::string FirstValue(const pugi::xml_node& node, const char* name, const char* fallback)
     {
-        const char* value = node.attribute(name).value();
-        return *value != '\0' ? value : node.attribute(fallback).value();
+        const std::string value = Trimmed(node.attribute(name).value());
+        return !value.empty() ? value : Trimmed(node.attribute(fallback).value());
+    }
+
+    static std::string Trimmed(std::string_view text)
+    {
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos)
+            return {};
+        return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
     }
 };
 
@@ -48,6 +58,18 @@ pugi::xml_node LastNode(const pugi::xml_document& document)
     while (node.last_child())
         node = node.last_child();
     return node;
+}
+
+// True when the outline's start tag was closed before the fault: its attributes are whole, and the
+// fault (a cut, a broken closing tag) came after it.
+bool TagEndsBeforeFault(std::string_view text, const pugi::xml_node& outline, std::ptrdiff_t fault)
+{
+    const std::ptrdiff_t start = outline.offset_debug();
+    if (start < 0 || fault < start || static_cast<std::size_t>(fault) >= text.size())
+        return false;
+    // The parser names the byte where it gave up, which may be the tag's own '>'.
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(fault - start) + 1).find('>')
+        != std::string_view::npos;
 }
 
 // Control characters cannot stand in an XML 1.0 attribute, not even as references.
@@ -79,14 +101,16 @@ std::string Escaped(const std::string& text, bool apostrophe)
 
 std::vector<OpmlFeedEntry> ReadOpmlText(std::string_view bytes)
 {
+    const std::string text = FeedTextAsUtf8(bytes, {});
     pugi::xml_document document;
     // A file with a fault keeps the outlines read before it.
     const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     OutlineWalker walker;
     document.traverse(walker);
     // A file cut off inside an outline's tag leaves that outline's address unfinished.
-    if (!parsed && walker.lastFeed && walker.lastFeed == LastNode(document))
+    if (!parsed && walker.lastFeed && walker.lastFeed == LastNode(document)
+        && !TagEndsBeforeFault(text, walker.lastFeed, parsed.offset))
         walker.feeds.pop_back();
     return std::move(walker.feeds);
 }

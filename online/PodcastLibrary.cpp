@@ -3,6 +3,7 @@
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "online/PodcastSearch.h"
+#include "platform/system/TextHelpers.h"
 #include "playback/PlayTrack.h"
 
 #include <algorithm>
@@ -14,12 +15,6 @@ PodcastState State;
 bool ValidRow(int row, std::size_t size)
 {
     return row >= 0 && static_cast<std::size_t>(row) < size;
-}
-
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
-{
-    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from))
-        text.replace(at, from.size(), to);
 }
 
 std::wstring WithoutTags(const std::wstring& text)
@@ -45,7 +40,7 @@ std::wstring ShortDescription(const std::wstring& description)
     std::wstring text = WithoutTags(description);
     for (const auto& [from, to] : {std::pair{L"&nbsp;", L" "}, {L"&amp;", L"&"}, {L"&quot;", L"\""}, {L"&apos;", L"'"},
              {L"&lt;", L"<"}, {L"&gt;", L">"}})
-        ReplaceAll(text, from, to);
+        text = ReplaceAll(text, from, to);
     text.erase(0, std::min(text.find_first_not_of(L" \n\r\t"), text.size()));
     if (text.size() > 150)
         text = text.substr(0, 147) + L"...";

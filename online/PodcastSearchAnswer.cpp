@@ -2,6 +2,7 @@
 // its neighbour's, and escaped characters in names are decoded.
 #include "online/PodcastSearchAnswer.h"
 
+#include "online/JsonDepth.h"
 #include "platform/system/TextHelpers.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,7 @@ std::wstring StringField(const nlohmann::json& object, const char* key)
 std::vector<PodcastSearchResult> ReadPodcastSearchAnswer(std::string_view json)
 {
     std::vector<PodcastSearchResult> results;
-    const nlohmann::json answer = nlohmann::json::parse(json, nullptr, false);
+    const nlohmann::json answer = ParseAnswerJson(json);
     if (!answer.is_object())
         return results;
     const auto list = answer.find("results");

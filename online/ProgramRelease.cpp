@@ -2,6 +2,7 @@
 // names and addresses), with which fallbacks, follows what the maker's release pages hold.
 #include "online/ProgramRelease.h"
 
+#include "online/JsonDepth.h"
 #include "platform/system/ProgramFolders.h"
 #include "platform/system/TextHelpers.h"
 
@@ -149,7 +150,7 @@ RunningBuild CurrentBuild()
 ReleaseInfo ReadLatestRelease(std::string_view answer, const RunningBuild& build)
 {
     ReleaseInfo info;
-    const Json list = Json::parse(answer.begin(), answer.end(), nullptr, false);
+    const Json list = ParseAnswerJson(answer);
     if (!list.is_array() || list.empty() || !list.front().is_object()) {
         info.error = "No releases found.";
         return info;

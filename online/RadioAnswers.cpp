@@ -20,11 +20,16 @@ using Json = nlohmann::ordered_json; // keeps members in the answer's order
 // and walking a hostile depth would only cost stack.
 constexpr int MaxDepth = 64;
 
+// A cut-off array keeps the elements that arrived whole.
 Json Parse(std::string_view answer)
 {
     if (!JsonDepthWithin(answer, MaxDepth))
         return Json();
-    return Json::parse(answer.begin(), answer.end(), nullptr, false);
+    Json parsed = Json::parse(answer.begin(), answer.end(), nullptr, false);
+    if (!parsed.is_discarded())
+        return parsed;
+    const std::string complete = CompleteArrayElements(answer);
+    return complete.empty() ? Json() : Json::parse(complete, nullptr, false);
 }
 
 // The first member with this key, in the order the answer writes them.
@@ -112,20 +117,13 @@ std::vector<const Json*> Objects(const Json& node)
     return objects;
 }
 
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)
-{
-    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from))
-        text.replace(at, from.size(), to);
-}
-
 // Names come escaped once more than XML needs (an ampersand entity inside the attribute); the
 // parser takes one level off, this the other.
 std::wstring DecodeOutlineName(std::wstring name)
 {
-    ReplaceAll(name, L"&amp;", L"&");
-    ReplaceAll(name, L"&apos;", L"'");
-    ReplaceAll(name, L"&quot;", L"\"");
-    return name;
+    name = ReplaceAll(name, L"&amp;", L"&");
+    name = ReplaceAll(name, L"&apos;", L"'");
+    return ReplaceAll(name, L"&quot;", L"\"");
 }
 
 // Collects the audio outlines in document order; pugixml's walker is iterative.

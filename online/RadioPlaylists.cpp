@@ -4,8 +4,13 @@
 #include "platform/system/TextHelpers.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace {
+
+// More streams than any station offers; a hostile list is not read to its end.
+constexpr std::size_t MaxPlsEntries = 1000;
 
 template <typename Char>
 bool StartsWithNoCase(std::basic_string_view<Char> text, std::string_view prefix)
@@ -74,18 +79,6 @@ bool IsPls(std::string_view text, const std::string& lower)
     return text.size() >= 10 && lower.find("[playlist]") != std::string::npos;
 }
 
-// The trimmed value after the first occurrence of key in the lower-cased copy, read from the
-// original text up to the line's end; empty when the key is absent.
-std::string_view PlsValue(std::string_view text, const std::string& lower, const std::string& key)
-{
-    const std::size_t at = lower.find(key);
-    if (at == std::string::npos)
-        return {};
-    const std::size_t start = at + key.size();
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-    return TrimBlanks(text.substr(start, end - start));
-}
-
 std::wstring StreamLabel(std::size_t number)
 {
     return L"Stream " + std::to_wstring(number);
@@ -98,15 +91,43 @@ std::wstring LabelOf(std::string_view title, std::size_t number)
     return label.empty() ? StreamLabel(number) : label;
 }
 
-std::vector<StreamCandidate> PlsEntries(std::string_view text, const std::string& lower)
+struct PlsEntry {
+    std::string_view url;
+    std::string_view title;
+};
+
+// The number after a "file" or "title" key name (any case) up to its '='; 0 when the line is no
+// such key, and then the rest is left alone.
+int PlsKeyNumber(std::string_view line, std::string_view name, std::string_view& value)
 {
+    if (!StartsWithNoCase(line, name))
+        return 0;
+    const std::size_t equals = line.find('=');
+    const std::string_view digits = TrimBlanks(line.substr(name.size(), equals - std::min(equals, name.size())));
+    if (equals == std::string_view::npos || digits.empty() || digits.size() > 6 || digits[0] == '0'
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    value = TrimBlanks(line.substr(equals + 1));
+    return std::stoi(std::string(digits));
+}
+
+// Every FileN in number order, past gaps in the numbering; the first of a repeated key wins.
+std::vector<StreamCandidate> PlsEntries(std::string_view text)
+{
+    std::map<int, PlsEntry> numbered;
+    for (const std::string_view line : Lines(text)) {
+        std::string_view value;
+        if (const int n = PlsKeyNumber(line, "file", value); n > 0 && numbered[n].url.empty())
+            numbered[n].url = value;
+        else if (const int t = PlsKeyNumber(line, "title", value); t > 0 && numbered[t].title.empty())
+            numbered[t].title = value;
+    }
     std::vector<StreamCandidate> entries;
-    for (int n = 1; n <= 20; ++n) {
-        const std::string_view url = PlsValue(text, lower, "file" + std::to_string(n) + "=");
-        if (!IsHttpUrl(url))
-            continue;
-        const std::string_view title = PlsValue(text, lower, "title" + std::to_string(n) + "=");
-        entries.push_back({Utf8ToWide(url), LabelOf(title, static_cast<std::size_t>(n))});
+    for (const auto& [n, entry] : numbered) {
+        if (entries.size() >= MaxPlsEntries)
+            break;
+        if (IsHttpUrl(entry.url))
+            entries.push_back({Utf8ToWide(entry.url), LabelOf(entry.title, static_cast<std::size_t>(n))});
     }
     return entries;
 }
@@ -147,10 +168,10 @@ bool IsPlaylistUrl(std::wstring_view url)
 std::string ExtractFirstStreamUrl(std::string_view playlist)
 {
     const std::string lower = Lower(playlist);
-    if (IsPls(playlist, lower) && lower.find("file1=") != std::string::npos) {
-        const std::string_view first = PlsValue(playlist, lower, "file1=");
-        if (IsHttpUrl(first))
-            return std::string(first);
+    if (IsPls(playlist, lower)) {
+        const std::vector<StreamCandidate> entries = PlsEntries(playlist);
+        if (!entries.empty())
+            return WideToUtf8(entries.front().url);
     }
     for (const std::string_view line : Lines(playlist))
         if (IsStreamLine(line))
@@ -162,7 +183,7 @@ std::vector<StreamCandidate> ParsePlaylistEntries(std::string_view playlist)
 {
     const std::string lower = Lower(playlist);
     if (IsPls(playlist, lower)) {
-        std::vector<StreamCandidate> entries = PlsEntries(playlist, lower);
+        std::vector<StreamCandidate> entries = PlsEntries(playlist);
         if (!entries.empty())
             return entries;
     }

@@ -14,10 +14,11 @@ bool IsHttpAddress(std::wstring_view url);
 // True when the address, lower-cased and cut before its query, ends in ".m3u", ".m3u8" or ".pls".
 bool IsPlaylistUrl(std::wstring_view url);
 
-// The first http(s) address of the playlist: File1 of a PLS, else the first M3U line
-// that names one. Relative entries are never taken. Empty when there is none.
+// The first http(s) address of the playlist: the first FileN of a PLS that is one, else the first
+// M3U line that names one. Relative entries are never taken. Empty when there is none.
 std::string ExtractFirstStreamUrl(std::string_view playlist);
 
-// Every entry: File1 to File20 of a PLS (gaps allowed), labelled by their titles or "Stream N";
+// Every entry: each FileN of a PLS in number order, past gaps (up to 1000), labelled by their
+// titles or "Stream N";
 // else the M3U lines, labelled by their #EXTINF titles or "Stream N" (N counting entries).
 std::vector<StreamCandidate> ParsePlaylistEntries(std::string_view playlist);

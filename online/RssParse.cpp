@@ -1,12 +1,10 @@
 #include "online/RssParse.h"
 
+#include "online/FeedText.h"
 #include "platform/system/TextHelpers.h"
 
 #include <pugixml.hpp>
 
-#include <algorithm>
-#include <charconv>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -45,59 +43,19 @@ FeedParts FindFeedParts(const pugi::xml_document& document)
     return parts;
 }
 
-// A reference "&#233;" or "&#xE9;" at the start of text: its character appended to out and its
-// length returned; 0 (and nothing appended) when there is none or it names no character.
-std::size_t NumericReference(std::string_view text, std::string& out)
-{
-    if (!text.starts_with("&#"))
-        return 0;
-    const std::size_t end = text.substr(0, 11).find(';');
-    if (end == std::string_view::npos || end < 3)
-        return 0;
-    const bool hex = text[2] == 'x' || text[2] == 'X';
-    const std::string_view digits = text.substr(hex ? 3 : 2, end - (hex ? 3 : 2));
-    unsigned long value = 0;
-    const auto [stop, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-    if (fault != std::errc() || stop != digits.data() + digits.size() || value == 0 || value > 0x10FFFF
-        || (value >= 0xD800 && value < 0xE000))
-        return 0;
-    out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(value)));
-    return end + 1;
-}
-
-// Feeds escape text inside CDATA sections too ("Tom &amp; Jerry"), so their references are
-// decoded like those outside.
-std::string DecodedCdata(std::string_view text)
-{
-    static constexpr std::string_view named[][2] = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-        {"&apos;", "'"}, {"&nbsp;", " "}};
-    std::string out;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const std::string_view rest = text.substr(at);
-        const auto known = std::find_if(std::begin(named), std::end(named),
-            [&](const auto& reference) { return rest.starts_with(reference[0]); });
-        if (known != std::end(named)) {
-            out += (*known)[1];
-            at += (*known)[0].size() - 1;
-        } else if (const std::size_t length = NumericReference(rest, out)) {
-            at += length - 1;
-        } else {
-            out += text[at];
-        }
-    }
-    return out;
-}
-
 // The element's content: its text and CDATA sections joined, and any markup inside written back
-// out, since descriptions carry HTML that is turned into plain text later.
-std::wstring ContentOf(const pugi::xml_node& element)
+// out, since descriptions carry HTML that is turned into plain text later. Feeds escape text
+// inside CDATA sections too ("Tom &amp; Jerry"), so their references are decoded like those
+// outside; titles are HTML text as well ("Caf&eacute;", "&amp;nbsp;"), so theirs are decoded
+// once more.
+std::wstring ContentOf(const pugi::xml_node& element, bool htmlText = false)
 {
     std::string content;
     for (const pugi::xml_node& child : element.children()) {
         if (child.type() == pugi::node_pcdata) {
-            content += child.value();
+            content += htmlText ? DecodeHtmlReferences(child.value()) : child.value();
         } else if (child.type() == pugi::node_cdata) {
-            content += DecodedCdata(child.value());
+            content += DecodeHtmlReferences(child.value());
         } else if (child.type() == pugi::node_element) {
             std::ostringstream markup;
             child.print(markup, "", pugi::format_raw);
@@ -125,12 +83,24 @@ bool Encloses(const pugi::xml_node& element, pugi::xml_node node)
     return false;
 }
 
+// True when the item's end tag lies before the fault: the parser never closed the item, but the
+// feed did, so the fault (a broken closing tag, a cut) came after it.
+bool ClosedBeforeFault(std::string_view text, const pugi::xml_node& item, std::ptrdiff_t fault)
+{
+    const std::ptrdiff_t start = item.offset_debug();
+    if (start < 0 || fault < start || static_cast<std::size_t>(fault) >= text.size())
+        return false;
+    // The parser names the byte where it gave up, which may be the end tag's own '>'.
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(fault - start) + 1).find("</item>")
+        != std::string_view::npos;
+}
+
 bool ReadEpisode(const pugi::xml_node& item, PodcastEpisode& episode)
 {
     const char* url = item.child("enclosure").attribute("url").value();
     if (!IsHttpUrl(url))
         return false;
-    episode.title = ContentOf(item.child("title"));
+    episode.title = ContentOf(item.child("title"), true);
     episode.description = ContentOf(item.child("description"));
     episode.audioUrl = Utf8ToWide(url);
     episode.pubDate = ContentOf(item.child("pubDate"));
@@ -141,22 +111,6 @@ std::wstring ParseFault(const pugi::xml_parse_result& result)
 {
     return L"The feed is not well-formed XML (" + Utf8ToWide(result.description()) + L" at byte "
         + std::to_wstring(result.offset) + L")";
-}
-
-// Every occurrence replaced, also one that a replacement completes ("&amp;amp;" ends as "&").
-// Built in one pass, since a hostile description may hold a great many of them.
-std::wstring ReplaceAll(const std::wstring& text, std::wstring_view from, std::wstring_view to)
-{
-    std::wstring out;
-    out.reserve(text.size());
-    for (const wchar_t c : text) {
-        out += c;
-        if (out.size() >= from.size() && std::wstring_view(out).substr(out.size() - from.size()) == from) {
-            out.resize(out.size() - from.size());
-            out += to;
-        }
-    }
-    return out;
 }
 
 // Every run from opener to the next '>' becomes the replacement; an opener with no '>' after it
@@ -201,15 +155,17 @@ bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<Po
     FeedFetchReport* report)
 {
     episodes.clear();
+    const std::string text = FeedTextAsUtf8(body, report != nullptr ? report->contentType : std::string());
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_auto);
+        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     const FeedParts parts = FindFeedParts(document);
     // A feed with a fault keeps the items read before it, but not the last one when the fault
     // cut it short.
-    const bool lastUnfinished = !parsed && !parts.items.empty() && Encloses(parts.items.back(), LastNode(document));
+    const bool lastUnfinished = !parsed && !parts.items.empty() && Encloses(parts.items.back(), LastNode(document))
+        && !ClosedBeforeFault(text, parts.items.back(), parsed.offset);
     if (const pugi::xml_node title = parts.channel.child("title"))
-        channelTitle = ContentOf(title);
+        channelTitle = ContentOf(title, true);
     const std::size_t finished = parts.items.size() - (lastUnfinished ? 1 : 0);
     for (std::size_t i = 0; i < finished; ++i) {
         PodcastEpisode episode;
@@ -229,8 +185,10 @@ bool FetchAndParseFeed(const std::wstring& feedUrl, const std::wstring& userName
     std::wstring& channelTitle, std::vector<PodcastEpisode>& episodes, FeedFetchReport* report)
 {
     episodes.clear();
-    const std::string body = HttpGetFeedBytes(feedUrl, userName, password, report);
-    return !body.empty() && ParseFeed(body, channelTitle, episodes, report);
+    FeedFetchReport scratch; // carries the answer's charset to the parse
+    FeedFetchReport& out = report != nullptr ? *report : scratch;
+    const std::string body = HttpGetFeedBytes(feedUrl, userName, password, &out);
+    return !body.empty() && ParseFeed(body, channelTitle, episodes, &out);
 }
 
 std::wstring HtmlToPlainText(const std::wstring& html)

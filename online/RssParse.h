@@ -21,9 +21,10 @@ struct PodcastEpisode {
 bool FetchAndParseFeed(const std::wstring& feedUrl, const std::wstring& userName, const std::wstring& password,
     std::wstring& channelTitle, std::vector<PodcastEpisode>& episodes, FeedFetchReport* report = nullptr);
 
-// The reading step of FetchAndParseFeed over a body already fetched (any bytes). A body that is
-// not well-formed keeps what was read before the fault and names the fault in the report's
-// errorText.
+// The reading step of FetchAndParseFeed over a body already fetched (any bytes, in the encoding
+// its byte-order mark, the report's contentType charset or its XML declaration names). A body that
+// is not well-formed keeps every item closed before the fault and names the fault in the report's
+// errorText. Titles have their HTML references decoded.
 bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<PodcastEpisode>& episodes,
     FeedFetchReport* report = nullptr);
 

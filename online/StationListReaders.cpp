@@ -5,6 +5,7 @@
 #include "platform/system/TextHelpers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 constexpr std::size_t MaxLineBytes = 4095;
 constexpr std::size_t MaxUrlChars = 4095;
 constexpr std::size_t MaxTitleChars = 511;
-constexpr int MaxPlsEntries = 1000;
+constexpr std::size_t MaxPlsEntries = 1000;
 
 wchar_t LowerAscii(wchar_t c)
 {
@@ -128,6 +129,56 @@ std::wstring Value(const std::vector<std::pair<std::wstring, std::wstring>>& val
     return {};
 }
 
+// The number of a "fileN" key (already lower-cased, N without leading zeros), 0 for other keys.
+int FileNumber(std::wstring_view key)
+{
+    if (key.size() < 5 || key.size() > 13 || key.substr(0, 4) != L"file" || key[4] == L'0')
+        return 0;
+    int number = 0;
+    for (const wchar_t c : key.substr(4)) {
+        if (c < L'0' || c > L'9')
+            return 0;
+        number = number * 10 + (c - L'0');
+    }
+    return number;
+}
+
+// The numbers of the fileN keys present, in order and once each: a list with gaps in its
+// numbering is read past them.
+std::vector<int> FileNumbers(const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    std::vector<int> numbers;
+    for (const auto& [name, value] : values)
+        if (const int number = FileNumber(name); number > 0 && !value.empty())
+            numbers.push_back(number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (numbers.size() > MaxPlsEntries)
+        numbers.resize(MaxPlsEntries);
+    return numbers;
+}
+
+bool HasControlCharacter(std::wstring_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+// Names come from any bytes (a NUL decoded from the single-byte fallback among them); control
+// characters would end or break the name wherever it is shown or stored.
+std::wstring WithoutControlCharacters(std::wstring_view text)
+{
+    std::wstring kept;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), [](wchar_t c) { return c >= 0x20 && c != 0x7F; });
+    return kept;
+}
+
+// An address that a station can be reached at: http or https, within the length limit, and
+// without control characters (a CR inside it would split a request line).
+bool IsStationAddress(std::wstring_view url)
+{
+    return IsHttpAddress(url) && url.size() <= MaxUrlChars && !HasControlCharacter(url);
+}
+
 // What an M3U reader keeps between lines.
 struct M3uState {
     StationListContents contents;
@@ -142,9 +193,10 @@ void ReadM3uLine(std::wstring_view line, M3uState& state)
             state.pendingTitle = Trim(line.substr(comma + 1), L" \t", L"");
     } else if (!line.empty() && line.front() == L'#') {
         return;
-    } else if (IsHttpAddress(line) && line.size() <= MaxUrlChars) {
+    } else if (IsStationAddress(line)) {
         const std::wstring url(line);
-        state.contents.stations.push_back({state.pendingTitle.empty() ? url : state.pendingTitle.substr(0, MaxTitleChars), url});
+        const std::wstring title = WithoutControlCharacters(state.pendingTitle).substr(0, MaxTitleChars);
+        state.contents.stations.push_back({title.empty() ? url : title, url});
         state.pendingTitle.clear();
     } else {
         ++state.contents.skipped;
@@ -158,15 +210,14 @@ StationListContents ReadPlsStationList(std::string_view bytes)
 {
     StationListContents contents;
     const auto values = PlaylistSection(WithoutByteOrderMark(bytes), contents.skipped);
-    for (int n = 1; n <= MaxPlsEntries; ++n) {
+    for (const int n : FileNumbers(values)) {
         const std::wstring url = Value(values, L"file" + std::to_wstring(n));
-        if (url.empty())
-            break;
-        if (!IsHttpAddress(url) || url.size() > MaxUrlChars) {
+        if (!IsStationAddress(url)) {
             ++contents.skipped;
             continue;
         }
-        const std::wstring title = Value(values, L"title" + std::to_wstring(n)).substr(0, MaxTitleChars);
+        const std::wstring title =
+            WithoutControlCharacters(Value(values, L"title" + std::to_wstring(n))).substr(0, MaxTitleChars);
         contents.stations.push_back({title.empty() ? url : title, url});
     }
     return contents;

@@ -1,6 +1,7 @@
 #include "online/UpdateDownload.h"
 
 #include "core/WindowPort.h"
+#include "online/JsonDepth.h"
 #include "online/ReleaseCheck.h"
 #include "platform/net/HttpsDownload.h"
 #include "platform/net/ReleaseDigests.h"
@@ -74,6 +75,8 @@ DownloadRequest RequestFor(const DownloadJob& job, const UpdateServices& service
     request.fileName = DownloadFileName(job.isInstaller);
     request.parentFolder = services.downloadFolder;
     request.limits = services.downloadLimits;
+    // Servers that stream the file name no length; the release's SHA-256 vouches for it whole.
+    request.limits.lengthRequired = false;
     request.progress = [progress = job.progress, window = job.window](std::uint64_t done, std::uint64_t total) {
         progress->downloaded = done;
         progress->total = total;
@@ -86,7 +89,7 @@ DownloadRequest RequestFor(const DownloadJob& job, const UpdateServices& service
 DownloadResult Fetch(const DownloadJob& job)
 {
     const UpdateServices services = CurrentUpdateServices();
-    const nlohmann::json release = nlohmann::json::parse(job.release, nullptr, false);
+    const nlohmann::json release = ParseAnswerJson(job.release);
     const DigestLookup digest = FindAssetSha256(ReleaseAssets(release), job.assetName, &job.progress->cancelled);
     if (!digest.Ok()) {
         DownloadResult refused;
@@ -145,7 +148,7 @@ UpdateDownloadStart StartUpdateDownload(const ReleaseInfo& release, bool install
     job.release = release.release;
     job.progress = std::move(progress);
     job.window = WindowPortSerial();
-    const nlohmann::json record = nlohmann::json::parse(release.release, nullptr, false);
+    const nlohmann::json record = ParseAnswerJson(release.release);
     job.assetName = AssetNameOf(ReleaseAssets(record), job.url);
     if (job.url.empty() || job.assetName.empty())
         return UpdateDownloadStart::NoFile;

@@ -53,14 +53,9 @@ std::wstring FirstField(const Json& object, std::initializer_list<const char*> k
     return {};
 }
 
-// No answer of the site nests deeper than a few levels.
-constexpr int MaxDepth = 64;
-
 Json ParseObject(std::string_view text)
 {
-    if (!JsonDepthWithin(text, MaxDepth))
-        return Json();
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    Json parsed = ParseAnswerJson(text);
     return parsed.is_object() ? parsed : Json();
 }
 
@@ -95,9 +90,11 @@ void ForEachLine(std::string_view output, Visit visit)
 
 } // namespace
 
-void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& results)
+void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& results, std::size_t maxEntries)
 {
     ForEachLine(output, [&](std::string_view line) {
+        if (results.size() >= maxEntries)
+            return true;
         if (line.empty() || line.front() != '{')
             return false;
         const Json entry = ParseObject(line);

@@ -15,10 +15,10 @@ struct VideoSearchResult {
     std::wstring duration; // display text, may be empty
 };
 
-// Appends one record per line that is a JSON object with an id and a title, in output order.
-// Each field is the first non-empty one of its keys; a number reads as its text, and a null or
-// any other kind of value as empty.
-void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& results);
+// Appends one record per line that is a JSON object with an id and a title, in output order, until
+// results holds maxEntries. Each field is the first non-empty one of its keys; a number reads as
+// its text, and a null or any other kind of value as empty.
+void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& results, std::size_t maxEntries);
 
 // The first line (spaces, tabs and carriage returns trimmed) that is an http or https address;
 // empty when none is.

@@ -11,6 +11,12 @@
 
 namespace {
 
+// A flooding yt-dlp is ended here, far above any listing the program shows.
+constexpr std::size_t MaxYtdlpOutputBytes = 16u << 20;
+// The search asks for 25; a playlist keeps what a listener can page through.
+constexpr std::size_t MaxSearchResults = 25;
+constexpr std::size_t MaxPlaylistEntries = 5000;
+
 std::mutex ServicesLock;
 VideoSiteServices Services; // guarded by ServicesLock
 
@@ -63,7 +69,7 @@ std::string RunYtdlpBytes(const std::vector<std::wstring>& arguments)
     std::vector<std::string> argv{WideToUtf8(path)};
     for (const std::wstring& argument : arguments)
         argv.push_back(WideToUtf8(argument));
-    return RunChildProcess(argv, folder.Path(), CurrentVideoSiteServices().ytdlpDeadline).output;
+    return RunChildProcess(argv, folder.Path(), CurrentVideoSiteServices().ytdlpDeadline, MaxYtdlpOutputBytes).output;
 }
 
 } // namespace
@@ -104,7 +110,7 @@ bool SearchVideosYtdlp(const std::wstring& query, std::vector<VideoSearchResult>
     const std::string output = RunYtdlpBytes({L"--flat-playlist", L"--dump-json", L"ytsearch25:" + SanitizeYtdlpArg(query)});
     if (output.empty())
         return false;
-    ReadYtdlpEntries(output, results);
+    ReadYtdlpEntries(output, results, results.size() + MaxSearchResults);
     return !results.empty();
 }
 
@@ -118,7 +124,7 @@ bool LoadPlaylistYtdlp(const std::wstring& playlistId, std::vector<VideoSearchRe
         RunYtdlpBytes({L"--flat-playlist", L"--dump-json", SiteAddress("/playlist?list=") + SanitizeYtdlpArg(playlistId)});
     if (output.empty())
         return false;
-    ReadYtdlpEntries(output, results);
+    ReadYtdlpEntries(output, results, MaxPlaylistEntries);
     return !results.empty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/SettingsStore.h"
+#include "online/JsonDepth.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ReleaseDigests.h"
 #include "platform/system/ProgramFolders.h"
@@ -60,7 +61,7 @@ LatestRelease FetchLatestRelease(const YtdlpUpdateServices& services, const std:
         why = answer.errorText.empty() ? "the releases API answered " + std::to_string(answer.status) : answer.errorText;
         return release;
     }
-    const nlohmann::json record = nlohmann::json::parse(answer.body, nullptr, false);
+    const nlohmann::json record = ParseAnswerJson(answer.body);
     const auto tag = record.is_object() ? record.find("tag_name") : record.end();
     if (!record.is_object() || tag == record.end() || !tag->is_string() || tag->get<std::string>().empty()) {
         why = "the releases API named no tag";

@@ -3,11 +3,13 @@
 #include "platform/system/TextHelpers.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
 constexpr std::uint64_t HeaderSize = 10;
-constexpr std::uint64_t FrameHeaderSize = 10;
+constexpr unsigned OldestVersion = 2; // three-letter ids, 6-byte frame headers
 constexpr unsigned ExtendedHeaderFlag = 0x40;
 constexpr unsigned char EncodingLatin1 = 0;
 constexpr unsigned char EncodingUtf16Bom = 1;
@@ -30,9 +32,49 @@ std::uint64_t Synchsafe32(std::string_view bytes, std::size_t at)
     return value;
 }
 
-std::uint64_t FrameSize(std::string_view bytes, std::size_t at, unsigned version)
+std::uint64_t FrameHeaderSize(unsigned version)
 {
-    return version < 4 ? Id3v2BigEndian32(bytes, at) : Synchsafe32(bytes, at);
+    return version <= OldestVersion ? 6 : 10;
+}
+
+std::uint64_t FrameSize(std::string_view bytes, std::size_t frameStart, unsigned version)
+{
+    if (version <= OldestVersion)
+        return (Byte(bytes, frameStart + 3) << 16) | (Byte(bytes, frameStart + 4) << 8) | Byte(bytes, frameStart + 5);
+    return version < 4 ? Id3v2BigEndian32(bytes, frameStart + 4) : Synchsafe32(bytes, frameStart + 4);
+}
+
+struct OldFrameId {
+    std::string_view old;
+    std::string_view current;
+};
+
+// Version 2 ids under the names version 3 gave the same frames, so one lookup serves both.
+constexpr OldFrameId OldFrameIds[] = {
+    {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"},
+    {"TP4", "TPE4"}, {"TAL", "TALB"}, {"TYE", "TYER"}, {"TRK", "TRCK"}, {"TPA", "TPOS"}, {"TCO", "TCON"},
+    {"COM", "COMM"}, {"TCM", "TCOM"}, {"TEN", "TENC"}, {"TLE", "TLEN"}, {"TDA", "TDAT"}, {"TIM", "TIME"},
+    {"TBP", "TBPM"}, {"TCR", "TCOP"}, {"TPB", "TPUB"}, {"TXX", "TXXX"}, {"PIC", "APIC"}, {"TOR", "TORY"},
+    {"TRD", "TRDA"}, {"TSS", "TSSE"}, {"TXT", "TEXT"}, {"ULT", "USLT"}, {"TLA", "TLAN"}, {"TKE", "TKEY"},
+    {"TMT", "TMED"}, {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOT", "TOAL"}, {"TRC", "TSRC"},
+    {"TSI", "TSIZ"}, {"TFT", "TFLT"}, {"TDY", "TDLY"}, {"WXX", "WXXX"}, {"TCP", "TCMP"}, {"TS2", "TSO2"},
+    {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSP", "TSOP"}, {"TST", "TSOT"},
+};
+
+std::string_view FrameId(std::string_view bytes, std::size_t frameStart, unsigned version)
+{
+    if (version > OldestVersion)
+        return bytes.substr(frameStart, 4);
+    const std::string_view old = bytes.substr(frameStart, 3);
+    for (const OldFrameId& id : OldFrameIds)
+        if (id.old == old)
+            return id.current;
+    return old;
+}
+
+bool IsFrameIdCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 bool IsTagHeader(std::string_view tag)
@@ -46,51 +88,123 @@ std::uint64_t TagEnd(std::string_view tag)
     return std::min<std::uint64_t>(HeaderSize + Synchsafe32(tag, 6), tag.size());
 }
 
-// Version 3 counts the extended header without its size field, version 4 with it.
+// Version 3 counts the extended header without its size field, version 4 with it. Some taggers
+// set the flag without writing the header; no extended header's size reads as a frame id, so
+// a frame id where the size should be means the frames start at once.
 std::uint64_t FirstFrameOffset(std::string_view tag, unsigned version, std::uint64_t end)
 {
-    if ((Byte(tag, 5) & ExtendedHeaderFlag) == 0)
+    if (version <= OldestVersion || (Byte(tag, 5) & ExtendedHeaderFlag) == 0)
         return HeaderSize;
     if (HeaderSize + 4 > end)
         return end;
+    if (std::all_of(tag.begin() + HeaderSize, tag.begin() + HeaderSize + 4, IsFrameIdCharacter))
+        return HeaderSize;
     return version < 4 ? HeaderSize + Id3v2BigEndian32(tag, 10) + 4 : HeaderSize + Synchsafe32(tag, 10);
 }
 
 // Frames from pos up to end; a zero id byte ends the walk only where the caller says padding may
-// start.
+// start. An empty frame (some players write one first) is stepped over.
 void WalkFrames(std::string_view area, std::uint64_t pos, std::uint64_t end, unsigned version, bool zeroIdEnds,
     const Id3v2FrameVisitor& visit)
 {
-    while (pos + FrameHeaderSize <= end) {
+    const std::uint64_t headerSize = FrameHeaderSize(version);
+    while (pos + headerSize <= end) {
         if (zeroIdEnds && Byte(area, pos) == 0)
             return;
-        const std::uint64_t size = FrameSize(area, pos + 4, version);
-        if (size == 0 || pos + FrameHeaderSize + size > end)
+        const std::uint64_t size = FrameSize(area, pos, version);
+        if (pos + headerSize + size > end)
             return;
-        const Id3v2Frame frame{area.substr(pos, 4), area.substr(pos + FrameHeaderSize, size)};
-        if (!visit(frame))
+        const Id3v2Frame frame{FrameId(area, pos, version), area.substr(pos + headerSize, size)};
+        if (size != 0 && !visit(frame))
             return;
-        pos += FrameHeaderSize + size;
+        pos += headerSize + size;
     }
 }
 
-std::string_view WithoutTrailingZeros(std::string_view text)
+constexpr std::string_view ValueSeparator = " / ";
+
+// The values of a text frame (version 4 separates several artists by zeros), empty ones left out,
+// joined for display.
+std::string JoinValues(const std::vector<std::string>& values)
 {
-    while (!text.empty() && text.back() == '\0')
-        text.remove_suffix(1);
-    return text;
+    std::string joined;
+    for (const std::string& value : values) {
+        if (value.empty())
+            continue;
+        if (!joined.empty())
+            joined += ValueSeparator;
+        joined += value;
+    }
+    return joined;
 }
 
-std::string_view WithoutTrailingZeroPairs(std::string_view text)
+std::vector<std::string_view> SplitAtZeroBytes(std::string_view text)
 {
-    while (text.size() >= 2 && text[text.size() - 1] == '\0' && text[text.size() - 2] == '\0')
-        text.remove_suffix(2);
-    return text;
+    std::vector<std::string_view> values;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\0', start), text.size());
+        values.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return values;
 }
 
-std::string_view UpToZero(std::string_view text)
+// Split at zero code units; an odd last byte belongs to no unit and is dropped.
+std::vector<std::string_view> SplitAtZeroUnits(std::string_view text)
 {
-    return text.substr(0, text.find('\0'));
+    std::vector<std::string_view> values;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at + 2 <= text.size(); at += 2) {
+        if (text[at] == '\0' && text[at + 1] == '\0') {
+            values.push_back(text.substr(start, at - start));
+            start = at + 2;
+        }
+    }
+    values.push_back(text.substr(start, (text.size() - start) & ~std::size_t{1}));
+    return values;
+}
+
+bool StartsWithMark(std::string_view text)
+{
+    return text.size() >= 2 && ((Byte(text, 0) == 0xFE && Byte(text, 1) == 0xFF) || (Byte(text, 0) == 0xFF && Byte(text, 1) == 0xFE));
+}
+
+// Each value may carry its own byte-order mark; only a real mark (FE FF or FF FE) is skipped, so
+// a first character such as U+FF08 survives. A value without a mark keeps the order of the one
+// before it, little-endian for the first unless the encoding says big-endian.
+std::string DecodeUtf16Values(std::string_view text, bool bigEndian, bool marksAllowed)
+{
+    std::vector<std::string> values;
+    for (std::string_view value : SplitAtZeroUnits(text)) {
+        if (marksAllowed && StartsWithMark(value)) {
+            bigEndian = Byte(value, 0) == 0xFE;
+            value.remove_prefix(2);
+        }
+        values.push_back(Utf16ToUtf8(value, bigEndian));
+    }
+    return JoinValues(values);
+}
+
+std::string DecodeSingleByteValues(std::string_view text, bool latin1)
+{
+    std::vector<std::string> values;
+    for (const std::string_view value : SplitAtZeroBytes(text))
+        values.push_back(latin1 ? Latin1ToUtf8(value) : std::string(value));
+    return JoinValues(values);
+}
+
+std::string DecodeText(std::string_view body, bool marksInBigEndian)
+{
+    if (body.size() < 2)
+        return {};
+    const std::string_view text = body.substr(1);
+    switch (Byte(body, 0)) {
+    case EncodingLatin1: return DecodeSingleByteValues(text, true);
+    case EncodingUtf16Bom: return DecodeUtf16Values(text, false, true);
+    case EncodingUtf16Be: return DecodeUtf16Values(text, true, marksInBigEndian);
+    case EncodingUtf8: return DecodeSingleByteValues(text, false);
+    default: return {};
+    }
 }
 
 // The offset past the zero that ends a comment's description, 0 when it has no end.
@@ -105,26 +219,48 @@ std::size_t CommentTextOffset(std::string_view body)
     return 0;
 }
 
-// A chapter title's UTF-16 is big-endian for encoding 2 or behind the mark FE FF; a mark, when
-// there is one, is skipped.
-std::string ChapterUtf16(std::string_view text, bool bigEndianEncoding)
-{
-    if (text.size() < 2)
-        return {};
-    const bool bigEndian = bigEndianEncoding || (Byte(text, 0) == 0xFE && Byte(text, 1) == 0xFF);
-    if (Byte(text, 0) == 0xFE || Byte(text, 0) == 0xFF)
-        text.remove_prefix(2);
-    return Utf16ToUtf8(text, bigEndian);
-}
+struct Comment {
+    std::string description;
+    std::string text;
+};
 
-std::string DecodeComment(std::string_view body)
+std::optional<Comment> ReadComment(std::string_view body)
 {
     if (body.empty())
-        return {};
+        return std::nullopt;
     const std::size_t text = CommentTextOffset(body);
     if (text == 0)
-        return {};
-    return DecodeId3Text(std::string(1, body[0]).append(body.substr(text)));
+        return std::nullopt;
+    const std::string encoding(1, body[0]);
+    const std::size_t descriptionStart = 1 + CommentLanguageSize;
+    const std::size_t descriptionEnd = text - (Byte(body, 0) == EncodingLatin1 || Byte(body, 0) == EncodingUtf8 ? 1 : 2);
+    return Comment{DecodeId3Text(encoding + std::string(body.substr(descriptionStart, descriptionEnd - descriptionStart))),
+        DecodeId3Text(encoding + std::string(body.substr(text)))};
+}
+
+// The comment a listener means: one without a description, else the first whose description is
+// not one of iTunes' private records ("iTunNORM" volume data, "iTunes_CDDB_..." numbers).
+std::string FindComment(std::string_view tag)
+{
+    std::optional<std::string> described;
+    std::string plain;
+    bool found = false;
+    ForEachId3v2Frame(tag, [&](const Id3v2Frame& frame) {
+        if (frame.id != "COMM")
+            return true;
+        const std::optional<Comment> comment = ReadComment(frame.body);
+        if (!comment)
+            return true;
+        if (comment->description.empty()) {
+            plain = comment->text;
+            found = true;
+            return false;
+        }
+        if (!described && !comment->description.starts_with("iTun"))
+            described = comment->text;
+        return true;
+    });
+    return found ? plain : described.value_or(std::string());
 }
 
 } // namespace
@@ -150,11 +286,13 @@ void ForEachId3v2SubFrame(std::string_view area, unsigned version, const Id3v2Fr
 
 std::string FindId3v2Frame(std::string_view tag, std::string_view frameId)
 {
+    if (frameId == "COMM")
+        return FindComment(tag);
     std::string text;
     ForEachId3v2Frame(tag, [&](const Id3v2Frame& frame) {
         if (frame.id != frameId)
             return true;
-        text = frameId == "COMM" ? DecodeComment(frame.body) : DecodeId3Text(frame.body);
+        text = DecodeId3Text(frame.body);
         return false;
     });
     return text;
@@ -162,19 +300,7 @@ std::string FindId3v2Frame(std::string_view tag, std::string_view frameId)
 
 std::string DecodeId3Text(std::string_view body)
 {
-    if (body.size() < 2)
-        return {};
-    const std::string_view text = body.substr(1);
-    switch (Byte(body, 0)) {
-    case EncodingLatin1: return Latin1ToUtf8(UpToZero(WithoutTrailingZeros(text)));
-    case EncodingUtf16Bom:
-        if (text.size() < 2)
-            return {};
-        return Utf16ToUtf8(WithoutTrailingZeroPairs(text.substr(2)), Byte(text, 0) == 0xFE && Byte(text, 1) == 0xFF);
-    case EncodingUtf16Be: return Utf16ToUtf8(WithoutTrailingZeroPairs(text), true);
-    case EncodingUtf8: return std::string(WithoutTrailingZeros(text));
-    default: return {};
-    }
+    return DecodeText(body, false);
 }
 
 std::uint32_t Id3v2BigEndian32(std::string_view bytes, std::size_t at)
@@ -218,16 +344,7 @@ std::string Latin1ToUtf8(std::string_view bytes)
 
 std::string DecodeId3ChapterTitle(std::string_view body)
 {
-    if (body.empty())
-        return {};
-    const std::string_view text = body.substr(1);
-    switch (Byte(body, 0)) {
-    case EncodingLatin1: return Latin1ToUtf8(WithoutTrailingZeros(text));
-    case EncodingUtf16Bom: return ChapterUtf16(text, false);
-    case EncodingUtf16Be: return ChapterUtf16(text, true);
-    case EncodingUtf8: return std::string(WithoutTrailingZeros(text));
-    default: return {};
-    }
+    return DecodeText(body, true);
 }
 
 std::string Utf8OrLatin1(std::string_view text)

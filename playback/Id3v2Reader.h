@@ -8,8 +8,8 @@
 #include <string_view>
 
 struct Id3v2Frame {
-    std::string_view id;   // four bytes
-    std::string_view body; // the bytes after the 10-byte frame header
+    std::string_view id;   // four bytes; a version 2 id under its version 3 name ("TT2" as "TIT2")
+    std::string_view body; // the bytes after the frame header (6 bytes in version 2, else 10)
 };
 
 // Called for each frame in order; returning false ends the walk.
@@ -19,22 +19,24 @@ using Id3v2FrameVisitor = std::function<bool(const Id3v2Frame& frame)>;
 unsigned Id3v2Version(std::string_view tag);
 
 // The frames of the tag, after the extended header when there is one. A zero byte where a frame
-// id should start, a frame size of 0, or a frame that would pass the tag's end ends the walk.
+// id should start or a frame that would pass the tag's end ends the walk; empty frames are
+// skipped.
 void ForEachId3v2Frame(std::string_view tag, const Id3v2FrameVisitor& visit);
 // The frames packed inside another frame's body (a chapter's sub-frames), sized as the tag's
-// version sizes its frames; a size of 0 or a frame that would pass the area's end ends the walk.
+// version sizes its frames; a frame that would pass the area's end ends the walk.
 void ForEachId3v2SubFrame(std::string_view area, unsigned version, const Id3v2FrameVisitor& visit);
 
-// The text of the first frame with exactly this id, as UTF-8; a "COMM" frame gives its comment
-// text, not its language or description. Empty when there is no such frame.
+// The text of the first frame with exactly this id, as UTF-8. "COMM" gives the comment text of
+// the first comment without a description, else of the first whose description does not begin
+// "iTun". Empty when there is no such frame.
 std::string FindId3v2Frame(std::string_view tag, std::string_view frameId);
 
 // A text frame's body: the encoding byte, then the text (Latin-1, UTF-16 with a byte-order mark,
-// UTF-16 big-endian, UTF-8), as UTF-8 up to its first zero character.
+// UTF-16 big-endian, UTF-8), as UTF-8. Several values separated by zeros are joined by " / ".
 std::string DecodeId3Text(std::string_view body);
 
-// A chapter's TIT2 body. Unlike other text frames, UTF-16 without a mark is little-endian and a
-// mark is honoured in encoding 2 as well.
+// A chapter's TIT2 body. As other text frames, but a byte-order mark is honoured in encoding 2 as
+// well.
 std::string DecodeId3ChapterTitle(std::string_view body);
 
 // The big-endian 32-bit number at the offset; the caller checks that 4 bytes are there.

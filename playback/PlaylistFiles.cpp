@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int MaxPlsEntries = 1000;
+constexpr std::size_t MaxPlsEntries = 1000;
 constexpr size_t MaxPlsValueLength = 4095;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::wstring_view FileScheme = L"file://";
@@ -127,9 +127,15 @@ std::optional<std::wstring> ResolveLocalEntry(const std::wstring& base, std::wst
     return base + text;
 }
 
+bool IsSchemeCharacter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'+' || c == L'-'
+        || c == L'.';
+}
+
 void AppendEntry(const std::wstring& base, const std::wstring& text, std::vector<std::wstring>& list)
 {
-    if (IsNetworkUrl(text)) {
+    if (IsNetworkAddressEntry(text)) {
         list.push_back(text);
         return;
     }
@@ -222,11 +228,47 @@ std::string M3uLineOf(const std::wstring& item)
     const std::string entry = WideToUtf8(item);
     if (ReadsBackAsWritten(entry))
         return entry;
-    if (IsNetworkUrl(item))
+    if (IsNetworkAddressEntry(item))
         return PercentEscaped(entry, IsNoBreakOrBlank);
     if (entry.front() == '/')
         return WideToUtf8(FileScheme) + PercentEscaped(entry, IsUnreservedOrSlash);
     return entry;
+}
+
+// The number of a "FileN" key (any letter case), 0 for other keys.
+int PlsFileNumber(std::string_view key)
+{
+    if (key.size() < 5 || key.size() > 13 || !(key[0] == 'F' || key[0] == 'f') || (key[1] != 'i' && key[1] != 'I')
+        || (key[2] != 'l' && key[2] != 'L') || (key[3] != 'e' && key[3] != 'E'))
+        return 0;
+    int number = 0;
+    for (const char c : key.substr(4)) {
+        if (c < '0' || c > '9' || number > 100'000'000)
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// The values of every FileN key in number order, past gaps in the numbering, as the common
+// players read them; no more than MaxPlsEntries.
+std::vector<const char*> PlsFileValues(const CSimpleIniA& ini)
+{
+    CSimpleIniA::TNamesDepend keys;
+    ini.GetAllKeys("playlist", keys);
+    std::vector<std::pair<int, const char*>> numbered;
+    for (const auto& key : keys) {
+        const int number = PlsFileNumber(key.pItem);
+        const char* value = number > 0 ? ini.GetValue("playlist", key.pItem, nullptr) : nullptr;
+        if (value != nullptr && *value != '\0')
+            numbered.emplace_back(number, value);
+    }
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const char*> values;
+    for (std::size_t i = 0; i < numbered.size() && values.size() < MaxPlsEntries; ++i)
+        if (i == 0 || numbered[i].first != numbered[i - 1].first)
+            values.push_back(numbered[i].second);
+    return values;
 }
 
 void SkipByteOrderMark(std::filebuf& file)
@@ -238,6 +280,15 @@ void SkipByteOrderMark(std::filebuf& file)
 }
 
 } // namespace
+
+bool IsNetworkAddressEntry(std::wstring_view text)
+{
+    const std::size_t colon = text.find(L"://");
+    if (colon == std::wstring_view::npos || colon < 2 || StartsWithNoCase(text, FileScheme))
+        return false;
+    const bool letter = (text[0] >= L'a' && text[0] <= L'z') || (text[0] >= L'A' && text[0] <= L'Z');
+    return letter && std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), IsSchemeCharacter);
+}
 
 bool IsPlaylistFile(std::wstring_view path)
 {
@@ -282,11 +333,7 @@ std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path)
     if (!IsRegularFile(path) || ini.LoadFile(WideToUtf8(path).c_str()) < 0)
         return list;
     const std::wstring base = BaseFolderOf(path);
-    for (int n = 1; n <= MaxPlsEntries; ++n) {
-        const std::string key = "File" + std::to_string(n);
-        const char* value = ini.GetValue("playlist", key.c_str(), nullptr);
-        if (value == nullptr || *value == '\0')
-            break;
+    for (const char* value : PlsFileValues(ini)) {
         std::optional<std::wstring> text = DecodeText(value);
         if (!text)
             continue;

@@ -1,11 +1,16 @@
 #pragma once
 // Reading M3U, M3U8 and PLS playlist files into lists of entries, and writing the playlist as
-// M3U. Entries come back in file order as web addresses ("http://", "https://", "ftp://",
-// kept as written) or local paths; a folder named in a playlist is replaced by its supported
+// M3U. Entries come back in file order as network addresses (any scheme of two or more letters
+// before "://" except "file://", kept as written) or local paths; a folder named in a playlist is replaced by its supported
 // files, and a playlist named in a playlist is an entry like any file.
 #include <string>
 #include <string_view>
 #include <vector>
+
+// True when an entry text is a network address, kept as written: a scheme of two or more
+// characters (one letter before ':' is a drive) and "://" (http, rtsp, mms, rtmp and the like),
+// except "file://", which names a local file.
+bool IsNetworkAddressEntry(std::wstring_view text);
 
 // True when the extension (from the last '.' of the path, any case) is ".m3u", ".m3u8" or ".pls".
 bool IsPlaylistFile(std::wstring_view path);
@@ -18,7 +23,7 @@ std::vector<std::wstring> ReadPlaylistFile(const std::wstring& path);
 // become the local paths they name (entries for other hosts are dropped). Nothing is normalised
 // and entries are not checked for existence. M3U lines are read whole up to the length of a
 // "file://" address of the longest path the system takes with every byte escaped; a longer line
-// names no file and is passed over.
+// names no file and is passed over. A PLS file gives every FileN key in number order, past gaps.
 std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path);
 std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path);
 

@@ -99,38 +99,52 @@ std::string ParseStreamTitle(std::string_view meta, std::string_view name)
     return value;
 }
 
-void ParseStreamTitleAttributes(std::string_view text, std::string& artist, std::string& title)
+bool ParseStreamTitleAttributes(std::string_view text, std::string& artist, std::string& title)
 {
     constexpr std::string_view TextAttribute = " - text=\"";
     const std::size_t at = text.size() >= TextAttribute.size() ? text.find(TextAttribute) : std::string_view::npos;
     if (at != std::string_view::npos) {
         artist = std::string(text.substr(0, at));
-        QuotedAfter(text, at + TextAttribute.size() - 1, title);
-        return;
+        return QuotedAfter(text, at + TextAttribute.size() - 1, title);
     }
     constexpr std::string_view TitleAttribute = "title=\"";
     constexpr std::string_view ArtistAttribute = "artist=\"";
     const std::size_t titleAt = text.find(TitleAttribute);
     if (text.size() < TitleAttribute.size() || titleAt == std::string_view::npos)
-        return;
-    QuotedAfter(text, titleAt + TitleAttribute.size() - 1, title);
+        return false;
+    if (!QuotedAfter(text, titleAt + TitleAttribute.size() - 1, title))
+        return false;
     const std::size_t artistAt = text.find(ArtistAttribute);
     if (artistAt != std::string_view::npos)
         QuotedAfter(text, artistAt + ArtistAttribute.size() - 1, artist);
+    return true;
 }
 
-void SplitStreamTitle(std::string_view text, std::string& artist, std::string& title)
+bool SplitStreamTitle(std::string_view text, std::string& artist, std::string& title)
 {
     artist.clear();
     title.clear();
-    ParseStreamTitleAttributes(text, artist, title);
-    if (!artist.empty() || !title.empty())
-        return;
+    const bool attributes = ParseStreamTitleAttributes(text, artist, title);
+    if (attributes || !artist.empty())
+        return attributes;
     const std::size_t dash = text.size() > 2 ? text.find(" - ") : std::string_view::npos;
     if (dash != std::string_view::npos) {
         artist = std::string(text.substr(0, dash));
         title = std::string(text.substr(dash + 3));
-        return;
+        return false;
     }
     title = std::string(text);
+    return false;
+}
+
+std::string NowPlayingText(std::string_view streamTitle)
+{
+    std::string artist;
+    std::string title;
+    const bool attributes = SplitStreamTitle(streamTitle, artist, title);
+    if (!artist.empty() && !title.empty())
+        return artist + " - " + title;
+    if (!title.empty())
+        return title;
+    return attributes ? artist : std::string(streamTitle);
 }

@@ -34,7 +34,13 @@ std::string GetHeaderValue(std::string_view headers, std::string_view name);
 // The value of name='...'; or name="..." in radio metadata; empty when neither is there.
 std::string ParseStreamTitle(std::string_view meta, std::string_view name);
 // The artist and title of a stream title given as attributes (... - text="..." or title="..."
-// with an optional artist="..."); leaves both alone when there are none.
-void ParseStreamTitleAttributes(std::string_view text, std::string& artist, std::string& title);
-// Attributes first, else "artist - title", else the whole text as the title.
-void SplitStreamTitle(std::string_view text, std::string& artist, std::string& title);
+// with an optional artist="..."); leaves both alone when there are none. True when the text is in
+// that form, even when its values are empty.
+bool ParseStreamTitleAttributes(std::string_view text, std::string& artist, std::string& title);
+// Attributes first, else "artist - title", else the whole text as the title. True when the text
+// was in the attribute form.
+bool SplitStreamTitle(std::string_view text, std::string& artist, std::string& title);
+// What a raw StreamTitle gives to show and say: "artist - title", the title, else the raw text;
+// attributes with an empty title give the artist alone, so an advert slot's
+// 'title="" artist=""' gives nothing.
+std::string NowPlayingText(std::string_view streamTitle);

@@ -12,8 +12,10 @@
 
 namespace {
 
-constexpr std::array<std::uint32_t, 6> KeyValueKinds = {
-    BASS_TAG_OGG, BASS_TAG_APE, BASS_TAG_MP4, BASS_TAG_WMA, BASS_TAG_RIFF_INFO, BASS_TAG_MF};
+// A WAV file's ID3 chunk is what current taggers write; its RIFF INFO list is the older fallback,
+// so those lists are asked after the ID3v2 tag.
+constexpr std::array<std::uint32_t, 4> KeyValueKinds = {BASS_TAG_OGG, BASS_TAG_APE, BASS_TAG_MP4, BASS_TAG_WMA};
+constexpr std::array<std::uint32_t, 2> FallbackKeyValueKinds = {BASS_TAG_RIFF_INFO, BASS_TAG_MF};
 
 struct Id3v2Key {
     std::string_view key;
@@ -30,14 +32,25 @@ bool SameKey(std::string_view a, std::string_view b)
     return a.size() == b.size() && StartsWithNoCase(a, b);
 }
 
-std::string FromKeyValueLists(std::uint32_t channel, std::string_view key)
+template <std::size_t N>
+std::string FromLists(const std::array<std::uint32_t, N>& kinds, std::uint32_t channel, std::string_view key)
 {
-    for (const std::uint32_t kind : KeyValueKinds) {
+    for (const std::uint32_t kind : kinds) {
         std::string value = FindKeyValueTag(KeyValueListView(BASS_ChannelGetTags(channel, kind)), key);
         if (!value.empty())
             return value;
     }
     return {};
+}
+
+std::string FromKeyValueLists(std::uint32_t channel, std::string_view key)
+{
+    return FromLists(KeyValueKinds, channel, key);
+}
+
+std::string FromFallbackLists(std::uint32_t channel, std::string_view key)
+{
+    return FromLists(FallbackKeyValueKinds, channel, key);
 }
 
 std::string FromId3v2(std::uint32_t channel, std::string_view key)
@@ -119,7 +132,7 @@ std::string GetTagValue(std::uint32_t channel, const char* key)
 {
     if (channel == 0 || key == nullptr)
         return {};
-    for (auto source : {FromKeyValueLists, FromId3v2, FromIcy, FromHttp}) {
+    for (auto source : {FromKeyValueLists, FromId3v2, FromFallbackLists, FromIcy, FromHttp}) {
         std::string value = source(channel, key);
         if (!value.empty())
             return value;
@@ -129,15 +142,7 @@ std::string GetTagValue(std::uint32_t channel, const char* key)
 
 std::string GetStreamTitle(std::uint32_t channel)
 {
-    const std::string raw = RawStreamTitle(channel);
-    if (raw.empty())
-        return {};
-    std::string artist;
-    std::string title;
-    SplitStreamTitle(raw, artist, title);
-    if (!artist.empty() && !title.empty())
-        return artist + " - " + title;
-    return title.empty() ? raw : title;
+    return NowPlayingText(RawStreamTitle(channel));
 }
 
 std::string GetStationName(std::uint32_t channel)

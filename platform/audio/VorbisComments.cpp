@@ -4,6 +4,7 @@
 #include "platform/audio/FileTagReaders.h"
 #include "platform/audio/OggPackets.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -12,6 +13,9 @@ constexpr unsigned char FlacLastBlockFlag = 0x80;
 constexpr unsigned FlacVorbisCommentBlock = 4;
 constexpr unsigned FlacInvalidBlock = 127;
 constexpr std::size_t FlacBlockHeaderLength = 4;
+// The most a block's 24-bit length can name: a comment block that runs past its declared length
+// is read again over this much of the file.
+constexpr std::uint64_t FlacLongestBlock = (1u << 24) - 1;
 
 // How each Ogg mapping begins its first two packets: the comments follow the second packet's
 // prefix, or, in Ogg FLAC, fill the metadata block that the second packet holds.
@@ -109,6 +113,21 @@ std::optional<std::string> ReadOggComments(const TagFile& file, std::uint64_t of
     return std::nullopt;
 }
 
+// Some taggers write the comment block's length too short; as the common readers do, the
+// comments are then read on past it, from the bytes that follow.
+std::optional<std::string> ReadFlacCommentBlock(const TagFile& file, std::uint64_t offset, std::uint32_t length)
+{
+    std::string body;
+    if (!file.Read(offset, length, body))
+        return std::nullopt;
+    if (auto comments = ParseCommentStructure(body))
+        return comments;
+    const std::uint64_t rest = std::min(file.Size() - offset, FlacLongestBlock);
+    if (rest <= length || !file.Read(offset, static_cast<std::size_t>(rest), body))
+        return std::nullopt;
+    return ParseCommentStructure(body);
+}
+
 // Walks the metadata blocks after "fLaC" up to the comment block or the last block.
 std::optional<std::string> ReadFlacComments(const TagFile& file, std::uint64_t offset)
 {
@@ -122,12 +141,8 @@ std::optional<std::string> ReadFlacComments(const TagFile& file, std::uint64_t o
         offset += FlacBlockHeaderLength;
         if (type == FlacInvalidBlock)
             return std::nullopt;
-        if (type == FlacVorbisCommentBlock) {
-            std::string body;
-            if (!file.Read(offset, length, body))
-                return std::nullopt;
-            return ParseCommentStructure(body);
-        }
+        if (type == FlacVorbisCommentBlock)
+            return ReadFlacCommentBlock(file, offset, length);
         offset += length;
     }
     return std::nullopt;

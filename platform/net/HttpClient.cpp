@@ -138,6 +138,9 @@ HttpResponse HttpPerform(const HttpRequest& request)
     SetOptions(easy.get(), request, transfer, headers.get());
     const CURLcode code = curl_easy_perform(easy.get());
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+    const char* contentType = nullptr;
+    if (curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr)
+        response.contentType = contentType;
     response.error = ErrorKind(code, transfer);
     response.transportCode = static_cast<int>(code);
     if (response.error == HttpError::None)

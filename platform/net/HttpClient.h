@@ -49,6 +49,7 @@ struct HttpResponse {
     HttpError error = HttpError::None;
     std::string errorText;     // English, with credentials in URLs masked
     int transportCode = 0;     // the transport library's code of a failed transfer; 0 when none failed
+    std::string contentType;   // the last response's Content-Type as sent; empty when it named none
     bool Ok() const { return error == HttpError::None && status >= 200 && status < 300; }
 };
 

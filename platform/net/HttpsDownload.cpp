@@ -20,6 +20,7 @@ struct Transfer {
     CURL* easy = nullptr;
     int fd = -1;
     std::uint64_t maxBytes = 0;
+    bool lengthRequired = true;
     std::uint64_t written = 0;
     std::uint64_t total = 0;
     bool headChecked = false;
@@ -43,7 +44,7 @@ bool CheckHead(Transfer& transfer)
     if (status != 200)
         transfer.badStatus = status;
     else if (length < 0)
-        transfer.noLength = true;
+        transfer.noLength = transfer.lengthRequired;
     else if (static_cast<std::uint64_t>(length) > transfer.maxBytes)
         transfer.tooLarge = true;
     else
@@ -71,8 +72,9 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     const std::size_t bytes = size * count;
     if (!transfer.headChecked && !CheckHead(transfer))
         return 0; // ends the transfer with a write error
-    if (transfer.written + bytes > transfer.total) {
-        transfer.tooLarge = true; // more than the head announced
+    // More than the head announced, or past the cap when it announced nothing.
+    if (transfer.written + bytes > (transfer.total != 0 ? transfer.total : transfer.maxBytes)) {
+        transfer.tooLarge = true;
         return 0;
     }
     if (!WriteAll(transfer.fd, data, bytes)) {
@@ -167,9 +169,9 @@ DownloadResult CompletedFailure(const Transfer& transfer, const DownloadRequest&
         return Failure(DownloadError::Status, "The server answered " + std::to_string(status) + " to " + where, status);
     curl_off_t length = -1;
     curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length < 0)
+    if (length < 0 && request.limits.lengthRequired)
         return Failure(DownloadError::NoLength, "The server named no length for " + where, status);
-    if (transfer.written != static_cast<std::uint64_t>(length))
+    if (length >= 0 && transfer.written != static_cast<std::uint64_t>(length))
         return Failure(DownloadError::ShortBody, "The download from " + where + " ended after " + std::to_string(transfer.written)
             + " of " + std::to_string(length) + " bytes", status);
     return {};
@@ -216,6 +218,7 @@ DownloadResult RunTransfer(const DownloadRequest& request, int fd)
     transfer.easy = easy.get();
     transfer.fd = fd;
     transfer.maxBytes = request.limits.maxBytes;
+    transfer.lengthRequired = request.limits.lengthRequired;
     transfer.progress = &request.progress;
     const CurlHeaders headers = CurlHeaderList(request.headers);
     SetOptions(easy.get(), request, transfer, headers.get());

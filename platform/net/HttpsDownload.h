@@ -1,7 +1,7 @@
 #pragma once
 // Downloads of code and other files that must arrive whole and from a verified peer: https on
-// every hop, at most five redirects, status 200 with its full Content-Length, time-outs, a cap on
-// the size, and a fresh private folder for the file, which is removed again on any failure or
+// every hop, at most five redirects, status 200 with its full Content-Length (unless the caller
+// vouches for the file otherwise), time-outs, a cap on the size, and a fresh private folder for the file, which is removed again on any failure or
 // cancel. DownloadVerifiedFile keeps the file only when its SHA-256 matches the one expected.
 #include <cstdint>
 #include <functional>
@@ -35,6 +35,9 @@ struct DownloadLimits {
     long totalSeconds = 1800;
     std::uint64_t maxBytes = std::uint64_t{1} << 30;
     long maxRedirects = 5;
+    // False accepts an answer without Content-Length, read to the connection's end and up to
+    // maxBytes; for files whose digest is checked afterwards, so a cut one is still refused.
+    bool lengthRequired = true;
 };
 
 // Called as bytes arrive with the bytes written and the length announced (0 until the final

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 extern char** environ;
@@ -64,8 +65,9 @@ pid_t Spawn(const std::vector<std::string>& arguments, int writeEnd, const std::
     return pid;
 }
 
-// Reads until every writer has closed the pipe or the time is up; false when the time ran out.
-bool ReadUntil(int readEnd, Clock::time_point until, std::string& output)
+// Reads until every writer has closed the pipe, the time is up or the output holds limit bytes;
+// true only in the first case.
+bool ReadUntil(int readEnd, Clock::time_point until, std::string& output, std::size_t limit)
 {
     char piece[4096];
     for (;;) {
@@ -85,7 +87,9 @@ bool ReadUntil(int readEnd, Clock::time_point until, std::string& output)
             continue;
         if (got <= 0)
             return true;
-        output.append(piece, static_cast<size_t>(got));
+        output.append(piece, std::min(static_cast<size_t>(got), limit - output.size()));
+        if (output.size() >= limit)
+            return false;
     }
 }
 
@@ -103,7 +107,7 @@ bool ReapUntil(pid_t pid, Clock::time_point until, int& status)
 }
 
 // SIGTERM to the group, SIGKILL after the grace, then the blocking wait.
-void EndChild(pid_t pid, int readEnd, std::string& output, int& status)
+void EndChild(pid_t pid, int readEnd, std::string& output, std::size_t limit, int& status)
 {
     kill(-pid, SIGTERM);
     if (!ReapUntil(pid, Clock::now() + TermGrace, status)) {
@@ -112,13 +116,13 @@ void EndChild(pid_t pid, int readEnd, std::string& output, int& status)
         }
     }
     kill(-pid, SIGKILL); // what it started and left behind
-    ReadUntil(readEnd, Clock::now() + std::chrono::milliseconds(100), output);
+    ReadUntil(readEnd, Clock::now() + std::chrono::milliseconds(100), output, limit);
 }
 
 } // namespace
 
 ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::string& workingFolder,
-    std::chrono::milliseconds deadline)
+    std::chrono::milliseconds deadline, std::size_t outputLimit)
 {
     ChildRun run;
     int pipeEnds[2];
@@ -133,9 +137,10 @@ ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::s
     }
     run.started = true;
     int status = 0;
-    if (!ReadUntil(pipeEnds[0], until, run.output) || !ReapUntil(pid, until, status)) {
-        run.timedOut = true;
-        EndChild(pid, pipeEnds[0], run.output, status);
+    if (!ReadUntil(pipeEnds[0], until, run.output, outputLimit) || !ReapUntil(pid, until, status)) {
+        run.outputCut = run.output.size() >= outputLimit;
+        run.timedOut = !run.outputCut;
+        EndChild(pid, pipeEnds[0], run.output, outputLimit, status);
     }
     close(pipeEnds[0]);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -5,6 +5,7 @@
 // gets SIGTERM, then SIGKILL after a short grace, and is always reaped. Blocks the calling
 // thread until the child has ended; safe on any thread.
 #include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@ struct ChildRun {
     bool started = false;
     bool timedOut = false; // the deadline ended it
     int exitCode = -1;     // its exit status; -1 when it was killed by a signal or not started
+    bool outputCut = false; // it wrote more than the limit, and was ended as at the deadline
     std::string output;    // standard output and standard error in the order they were written
 };
 
-// arguments[0] is the program's path; the program inherits this process's environment.
+// arguments[0] is the program's path; the program inherits this process's environment. A child
+// that writes more than outputLimit bytes is ended; output then holds the first outputLimit.
 ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::string& workingFolder,
-    std::chrono::milliseconds deadline);
+    std::chrono::milliseconds deadline, std::size_t outputLimit = std::numeric_limits<std::size_t>::max());

@@ -158,3 +158,19 @@ bool IsNetworkUrl(const std::wstring& text)
 {
     return IsNetworkUrl(text.c_str());
 }
+
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    if (from.empty())
+        return out.assign(text);
+    for (const wchar_t c : text) {
+        out += c;
+        if (out.size() >= from.size() && std::wstring_view(out).substr(out.size() - from.size()) == from) {
+            out.resize(out.size() - from.size());
+            out += to;
+        }
+    }
+    return out;
+}

@@ -20,3 +20,7 @@ bool IsValidUtf8(std::string_view utf8);
 // "http://", "https://" or "ftp://" at the start, letters compared without regard to case.
 bool IsNetworkUrl(const wchar_t* text);
 bool IsNetworkUrl(const std::wstring& text);
+
+// Every occurrence replaced, also one that a replacement completes ("&amp;amp;" ends as "&"), in
+// one pass: time linear in the text, however many occurrences a hostile text holds.
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to);

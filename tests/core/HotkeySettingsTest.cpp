@@ -59,6 +59,18 @@ TEST(HotkeySettings, CountBoundsTheReadingAndIdsAreNeverReused)
     EXPECT_TRUE(LoadFrom(settings, "").empty());
 }
 
+// A hand-edited huge Count reads the entries there are and no further: the walk up to it would
+// take hours at start-up.
+TEST(HotkeySettings, AHugeCountStopsAtTheLastEntryPresent)
+{
+    PrivateSettings settings;
+    for (const char* count : {"2147483647", "99999999999", "-5"}) {
+        const auto loaded = LoadFrom(settings, std::string("[Hotkeys]\nCount=") + count
+            + "\nHotkey0=3,80,0\nhotkey2=1,81,3\nHotkeyX=1,82,3\n");
+        ASSERT_EQ(loaded.size(), count[0] == '-' ? 0u : 2u) << count;
+    }
+}
+
 // The codes go back to the file as they came, and a shorter list leaves the old higher keys to
 // Count's bound.
 TEST(HotkeySettings, SavingWritesTheCodesBackAndCountBoundsTheList)

@@ -123,6 +123,13 @@ TEST_F(EffectPresets, PresetsWrittenByHandLoadWithTheirGapsAndLimits)
          "[Preset_Old]\nPitch=3\nReverbAlgorithm=7\nParam15=55\n"
          "[Preset_Odd]\nPitch=nan\nTempo=1e50\nReverbAlgorithm=-1\nParam14=inf\nParam16=garbage\nParam2=\n");
     EXPECT_EQ(ReadPresetNames(), (Names{L"Old", L"Odd"}));
+    Load("[Presets]\nCount=2147483647\nName0=Old\nName2=Odd\n");
+    EXPECT_EQ(ReadPresetNames(), (Names{L"Old", L"Odd"}));
+    WritePresetNames({L"New"});
+    EXPECT_EQ(ReadPresetNames(), (Names{L"New"}));
+    Load("[Presets]\nCount=3\nName0=Old\nName1=\nName2=Odd\n"
+         "[Preset_Old]\nPitch=3\nReverbAlgorithm=7\nParam15=55\n"
+         "[Preset_Odd]\nPitch=nan\nTempo=1e50\nReverbAlgorithm=-1\nParam14=inf\nParam16=garbage\nParam2=\n");
     SetEffectParam(EffectParamId::EchoMix, 70);
     ASSERT_TRUE(LoadEffectPreset(L"Old"));
     EXPECT_EQ(CurrentReverbAlgorithm, 3);

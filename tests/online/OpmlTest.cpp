@@ -35,6 +35,21 @@ TEST(Opml, ReadsFeedOutlinesAtAnyDepthInFileOrder)
     EXPECT_EQ(feeds, expected);
 }
 
+// Exporters pad addresses with blanks and leave text blank beside a title; a fault after the last
+// whole outline keeps it; files in other encodings are read by their declaration.
+TEST(Opml, OutlinesAreReadAsOtherProgramsWriteThem)
+{
+    EXPECT_EQ(ReadOpmlText("<opml><body><outline text=\"  \" title=\"Titled\" xmlUrl=\" \n http://h/a.xml\t\"/>"
+                           "<outline text=\" Padded \" xmlUrl=\"http://h/b.xml \"/></body></opml>"),
+        (std::vector<OpmlFeedEntry>{{L"Titled", L"http://h/a.xml"}, {L"Padded", L"http://h/b.xml"}}));
+    const std::string one = "<opml><body><outline text=\"Only\" xmlUrl=\"http://h/only.xml\"/>";
+    for (const std::string& tail : {std::string(), std::string("</body></opm"), std::string("</bdy></opml>")})
+        EXPECT_EQ(ReadOpmlText(one + tail), (std::vector<OpmlFeedEntry>{{L"Only", L"http://h/only.xml"}})) << tail;
+    EXPECT_EQ(ReadOpmlText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><opml><body>"
+                           "<outline text=\"\x93" "Caf\xE9\x94\" xmlUrl=\"http://h/c.xml\"/></body></opml>"),
+        (std::vector<OpmlFeedEntry>{{L"\u201cCaf\u00e9\u201d", L"http://h/c.xml"}}));
+}
+
 TEST(Opml, FilesOutsideTheSizeLimitsOrUnreadableGiveNothing)
 {
     TempFolder folder;

@@ -118,6 +118,9 @@ TEST(ProgramRelease, SaysWhyNothingCanBeOffered)
         {"not JSON", "<html>rate limited</html>", Build(), "No releases found."},
         {"cut short", Releases("", "v1.1", LinuxAssets).substr(0, 40), Build(), "No releases found."},
         {"first entry no object", R"(["v1.1"])", Build(), "No releases found."},
+        // Copying such a record would recurse once per level and overflow the checking thread's stack.
+        {"nested 100,000 levels", R"([{"tag_name":"v1.1","body":)" + std::string(100000, '[') + std::string(100000, ']')
+            + "}]", Build(), "No releases found."},
         {"other systems only", Releases("", "v1.1", {"App-Setup-1.1.exe", "app-1.1.zip", "setup-notes.txt"}), Build(),
             "No Linux download available for this release."},
         {"other machine only", Releases("", "v1.1", {"larkspindle_1.1_arm64.deb"}), Build(),

@@ -66,15 +66,28 @@ TEST(RadioReaders, OpenDirectoryStationsCompactOrPrettyWithFallbacks)
 
 TEST(RadioReaders, BrokenOrHostileAnswersYieldNothing)
 {
-    const std::string cutOff = R"([{"name":"Whole","url":"http://a/"},{"name":"Cut","url":"http:)";
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    for (const std::string& answer : {cutOff, deep, std::string("<html>404</html>"), std::string(), std::string("null")}) {
+    for (const std::string& answer : {deep, std::string("<html>404</html>"), std::string(), std::string("null")}) {
         EXPECT_TRUE(ReadRadioBrowserStations(answer).empty());
         EXPECT_TRUE(ReadRadioBrowserCountries(answer).empty());
         EXPECT_TRUE(ReadIHeartStations(answer).empty());
         EXPECT_TRUE(ReadIHeartStreams(answer).empty());
     }
     EXPECT_TRUE(ReadTuneInStations("not xml at all").empty());
+}
+
+// A page cut off in transfer keeps the stations that arrived whole, as a partial page shows them.
+TEST(RadioReaders, ACutOffAnswerKeepsTheStationsBeforeTheCut)
+{
+    const std::string whole = R"([{"name":"Whole","url":"http://a/"},{"name":"Two [\"}\"]","url":"http://b/"},)";
+    for (const std::string& cut : {whole + R"({"name":"Cut","url")", whole.substr(0, whole.size() - 1), whole + "{",
+             whole + R"({"name":"Cut","url":"http://c/")"}) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(Names(ReadRadioBrowserStations(cut)), (std::vector<std::wstring>{L"Whole", L"Two [\"}\"]"}));
+        EXPECT_EQ(ReadRadioBrowserCountries(cut).size(), 2u);
+    }
+    EXPECT_TRUE(ReadRadioBrowserStations(R"([{"name":"Cut","url":"http://a/")").empty());
+    EXPECT_TRUE(ReadRadioBrowserStations(R"({"name":"Whole","url":"http://a/"},{)").empty());
 }
 
 TEST(RadioReaders, OpmlAudioOutlinesAtAnyDepthWithNamesUnescapedTwice)
@@ -97,6 +110,16 @@ TEST(RadioReaders, OpmlAudioOutlinesAtAnyDepthWithNamesUnescapedTwice)
     EXPECT_EQ(results[1].bitrate, 0);
 
     EXPECT_TRUE(ReadTuneInStations(R"(<opml><body><outline type="link" text="A" URL="http://x/"/></body></opml>)").empty());
+
+    // A name of a great many references is decoded in one pass (restarting the search after each
+    // would take minutes here).
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += "&amp;amp;";
+    const std::vector<RadioSearchResult> long_ = ReadTuneInStations(
+        R"(<opml><body><outline type="audio" text=")" + many + R"(" URL="http://t/x"/></body></opml>)");
+    ASSERT_EQ(long_.size(), 1u);
+    EXPECT_EQ(long_[0].name, std::wstring(100000, L'&'));
 }
 
 TEST(RadioReaders, CommercialStationsFromHitsOrResultsWithCallLetters)
@@ -164,6 +187,16 @@ TEST(RadioReaders, PlaylistEntriesWithTitlesOrNumbers)
     EXPECT_EQ(Entries(ParsePlaylistEntries("#EXTINF:-1,Kept\n#EXTINF:no comma\n#EXTINF:-1,\nhttp://a/1\n")),
         (List{{L"http://a/1", L"Kept"}}));
     EXPECT_EQ(Entries(ParsePlaylistEntries("[playlist]\nFile1=rel.mp3\n#\nhttp://a/m\n")), (List{{L"http://a/m", L"Stream 1"}}));
+    // Every entry past a gap and past the twentieth, in number order.
+    std::string numbered = "[playlist]\nNumberOfEntries=25\n";
+    for (int n = 25; n >= 1; --n)
+        if (n != 12 && n != 13)
+            numbered += "File" + std::to_string(n) + "=http://a/" + std::to_string(n) + "\n";
+    const std::vector<StreamCandidate> all = ParsePlaylistEntries(numbered);
+    ASSERT_EQ(all.size(), 23u);
+    EXPECT_EQ(all[11].url, L"http://a/14");
+    EXPECT_EQ(all.back().label, L"Stream 25");
+    EXPECT_EQ(ExtractFirstStreamUrl("[playlist]\nFile2=http://a/2\n"), "http://a/2");
     // A title that a zero byte cuts to nothing gets the numbered label, never an empty menu item.
     using namespace std::string_view_literals;
     EXPECT_EQ(Entries(ParsePlaylistEntries("[playlist]\nFile1=http://a/1\nTitle1=\0dOne\n"sv)), (List{{L"http://a/1", L"Stream 1"}}));

@@ -123,6 +123,61 @@ TEST(RssParse, MalformedFeedKeepsWhatCameBeforeTheFault)
     EXPECT_EQ(cut.report.episodesExtracted, 2);
 }
 
+// The fault after the last whole item (a cut after "</item>", a broken closing tag) loses no item.
+TEST(RssParse, AFaultAfterTheLastWholeItemKeepsIt)
+{
+    const std::string head = "<rss><channel><title>T</title>" + Item("one", "http://h/1.mp3") + Item("two", "http://h/2.mp3");
+    for (const std::string& tail : {std::string(), std::string("</channel></rs"), std::string("</chanel></rss>"),
+             std::string("<item><title>cut")}) {
+        const Parsed parsed = Parse(head + tail);
+        EXPECT_EQ(Titles(parsed.episodes), (std::vector<std::wstring>{L"one", L"two"})) << tail;
+        EXPECT_FALSE(parsed.report.errorText.empty()) << tail;
+    }
+}
+
+// Titles are HTML text: named and numeric references are decoded, also where the feed escaped
+// them once more for XML.
+TEST(RssParse, ReferencesInTitlesAreDecoded)
+{
+    const Parsed parsed = Parse("<rss><channel><title>Caf&amp;eacute; &amp;amp; Co</title>"
+        + Item("Le&amp;nbsp;caf&amp;eacute; &amp;#8211; &amp;hellip;", "http://h/1.mp3")
+        + Item("<![CDATA[Na&iuml;ve &ndash; &unknown; &#x263A;]]>", "http://h/2.mp3") + "</channel></rss>");
+    EXPECT_EQ(parsed.title, L"Caf\u00e9 & Co");
+    EXPECT_EQ(Titles(parsed.episodes), (std::vector<std::wstring>{L"Le caf\u00e9 \u2013 \u2026",
+        L"Na\u00efve \u2013 &unknown; \u263A"}));
+}
+
+// The declaration's encoding, the answer's charset over it, and Windows quotes in a feed that
+// says ISO-8859-1.
+TEST(RssParse, FeedsInOtherEncodingsAreDecoded)
+{
+    const std::string body = Item("\x93Quoted\x94 caf\xE9", "http://h/1.mp3");
+    const struct {
+        std::string feed;
+        std::string contentType;
+        std::wstring title;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel>" + body + "</channel></rss>", "",
+            L"\u201cQuoted\u201d caf\u00e9"},
+        {"<?xml version='1.0' encoding='windows-1252'?><rss><channel>" + body + "</channel></rss>", "",
+            L"\u201cQuoted\u201d caf\u00e9"},
+        {"<?xml version=\"1.0\" encoding=\"KOI8-R\"?><rss><channel>" + Item("\xF0\xD2\xC9\xD7\xC5\xD4", "http://h/1.mp3")
+            + "</channel></rss>", "", L"\u041f\u0440\u0438\u0432\u0435\u0442"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel>" + Item("caf\xE9", "http://h/1.mp3") + "</channel></rss>",
+            "application/rss+xml; charset=ISO-8859-15", L"caf\u00e9"},
+        {"<rss><channel>" + Item("caf\xC3\xA9", "http://h/1.mp3") + "</channel></rss>", "text/xml; charset=\"utf-8\"",
+            L"caf\u00e9"},
+    };
+    for (const auto& c : cases) {
+        std::wstring title;
+        std::vector<PodcastEpisode> episodes;
+        FeedFetchReport report;
+        report.contentType = c.contentType;
+        ASSERT_TRUE(ParseFeed(c.feed, title, episodes, &report)) << c.feed;
+        EXPECT_EQ(episodes[0].title, c.title) << c.feed;
+    }
+}
+
 TEST(RssParse, ItemsInsideItemsAreNotReadAgain)
 {
     const Parsed parsed = Parse("<rss><channel><item><title>outer</title><description>" + Item("inner", "http://h/i.mp3")
@@ -168,6 +223,16 @@ TEST(RssParse, FetchesAndReadsAFeedOfFiveThousandItemsInOrder)
     EXPECT_EQ(missing.httpStatus, 404u);
     EXPECT_EQ(missing.itemTags, 0);
     EXPECT_EQ(missing.responsePreview, L"missing");
+
+    // The answer's charset reaches the reader.
+    const std::string koi8 = "<rss><channel><title>\xF0\xD2\xC9\xD7\xC5\xD4</title>" + Item("x", "http://h/x.mp3")
+        + "</channel></rss>";
+    LocalHttpServer koi8Server([&](const std::string&, const std::string&) {
+        return HttpServerReply{200, "Content-Type: application/rss+xml; charset=KOI8-R\r\n", koi8};
+    });
+    const std::string koi8Address = koi8Server.Base() + "/koi8.xml";
+    ASSERT_TRUE(FetchAndParseFeed(std::wstring(koi8Address.begin(), koi8Address.end()), L"", L"", title, episodes));
+    EXPECT_EQ(title, L"\u041f\u0440\u0438\u0432\u0435\u0442");
 }
 
 TEST(RssParse, HtmlDescriptionsBecomePlainTextWithCrLfLines)

@@ -44,12 +44,13 @@ protected:
 
 } // namespace
 
-TEST(StationListReaders, PlsEntriesUpToTheFirstGapWithTitlesOrAddresses)
+TEST(StationListReaders, PlsEntriesPastGapsWithTitlesOrAddresses)
 {
     const StationListContents contents = ReadPlsStationList(
         "[Playlist]\r\nNumberOfEntries=4\r\nfile1 = http://a/1\r\nTitle1=One\r\nFILE2=HTTPS://a/2\r\nFile3=rtmp://a/3\r\n"
         "File4=http://a/4\r\nTitle4=Caf\xE9\r\nFile6=http://a/6\r\n[other]\r\nFile5=http://a/5\r\n");
-    EXPECT_EQ(Read(contents), (Stations{{L"One", L"http://a/1"}, {L"HTTPS://a/2", L"HTTPS://a/2"}, {L"Caf\u00e9", L"http://a/4"}}));
+    EXPECT_EQ(Read(contents), (Stations{{L"One", L"http://a/1"}, {L"HTTPS://a/2", L"HTTPS://a/2"}, {L"Caf\u00e9", L"http://a/4"},
+                                  {L"http://a/6", L"http://a/6"}}));
     EXPECT_EQ(contents.skipped, 1);
 
     static constexpr char units[] = "\xFF\xFE[\0p\0l\0a\0y\0l\0i\0s\0t\0]\0\n\0F\0i\0l\0e\0001\0=\0h\0t\0t\0p\0:\0/\0/\0u\0\n\0";
@@ -66,6 +67,21 @@ TEST(StationListReaders, M3uTitlesNameTheNextAddressOnly)
     EXPECT_EQ(Read(contents), (Stations{{L"My Station", L"http://a/1"}, {L"HTTP://a/UPPER", L"HTTP://a/UPPER"},
                                   {L"http://a/after-rtmp", L"http://a/after-rtmp"}, {L"Comma, in name", L"https://a/c"}}));
     EXPECT_EQ(contents.skipped, 2);
+}
+
+// A CR inside an address would split the request line it is sent in; names lose their control
+// characters, a NUL from the single-byte fallback among them.
+TEST(StationListReaders, ControlCharactersLeaveNamesAndRefuseAddresses)
+{
+    using namespace std::string_literals;
+    const StationListContents pls = ReadPlsStationList(
+        "[playlist]\nFile1=http://a/\rL\nFile2=http://a/2\nTitle2=Ni\0ght\x01 Caf\xE9\n"s);
+    EXPECT_EQ(Read(pls), (Stations{{L"Night Caf\u00e9", L"http://a/2"}}));
+    EXPECT_EQ(pls.skipped, 1);
+    const StationListContents m3u = ReadM3uStationList(
+        "#EXTINF:-1,Ni\0ght\x01 Caf\xE9\nhttp://a/1\nhttp://a/\x1B[2J\n"s);
+    EXPECT_EQ(Read(m3u), (Stations{{L"Night Caf\u00e9", L"http://a/1"}}));
+    EXPECT_EQ(m3u.skipped, 1);
 }
 
 TEST(StationListReaders, DamagedListsSkipWhatCannotBeRead)

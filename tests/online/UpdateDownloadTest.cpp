@@ -228,6 +228,26 @@ TEST_F(UpdateServer, DownloadsTheArchiveWithProgressAndKeepsItForInstallation)
     }
 }
 
+// A server that streams the file names no length: the progress shows no total while it grows, and
+// the digest vouches for the file.
+TEST_F(UpdateServer, AnArchiveWithoutALengthIsTakenWhenItsDigestMatches)
+{
+    const std::string archive(300000, 'u');
+    HttpServerReply unsized{200, "", archive};
+    unsized.unsized = true;
+    Serve(std::string("/files/") + ArchiveName, unsized);
+    auto progress = std::make_shared<UpdateProgress>();
+    ASSERT_EQ(StartUpdateDownload(Release(Sha256Of(archive), ""), false, progress), UpdateDownloadStart::Started);
+    WaitForEnd();
+    EXPECT_EQ(window.ValueOf(WindowMessage::UpdateDownloadEnded), 1) << LastUpdateDownloadError();
+    const auto update = TakeDownloadedUpdate();
+    ASSERT_TRUE(update);
+    EXPECT_TRUE(ReadFileBytes(update->path) == archive);
+    EXPECT_EQ(progress->total, 0u);
+    EXPECT_EQ(UpdateProgressPercent(progress->downloaded, progress->total), 0);
+    fs::remove_all(fs::path(update->path).parent_path());
+}
+
 TEST_F(UpdateServer, CancelEndsTheDownloadRemovesThePartAndSaysNothing)
 {
     HttpServerReply endless;

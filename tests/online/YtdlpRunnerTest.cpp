@@ -175,6 +175,25 @@ TEST(YtdlpRunner, AHangIsEndedAtTheDeadlineWithWhatCameBefore)
     SetVideoSiteServices(VideoSiteServices());
 }
 
+// The search keeps the 25 it asks for, and a yt-dlp that never stops writing is ended once its
+// output passes the cap, with the entries read before the flood.
+TEST(YtdlpRunner, OutputAndEntriesStayWithinTheirCaps)
+{
+    std::string thirty;
+    for (int i = 1; i <= 30; ++i)
+        thirty += R"({"id":"v)" + std::to_string(i) + R"(","title":"t"})" "\n";
+    PrintingStandIn many(thirty);
+    std::vector<VideoSearchResult> results;
+    ASSERT_TRUE(SearchVideosYtdlp(L"q", results));
+    ASSERT_EQ(results.size(), 25u);
+    EXPECT_EQ(results.back().id, L"v25");
+
+    YtdlpStandIn flood("echo '{\"id\":\"f\",\"title\":\"first\"}'; exec yes 'WARNING: flooding the pipe'");
+    results.clear();
+    ASSERT_TRUE(SearchVideosYtdlp(L"q", results));
+    EXPECT_EQ(Describe(results), (std::vector<std::wstring>{L"f|first||"}));
+}
+
 TEST(YtdlpRunner, ChildSeesNoDescriptorOfOursAboveTwo)
 {
     const int file = open("/dev/null", O_RDONLY); // deliberately inheritable

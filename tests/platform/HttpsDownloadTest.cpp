@@ -44,6 +44,11 @@ HttpServerReply Release(const std::string& target, const std::string& plainBase)
         return {302, "Location: " + plainBase + "/file\r\n", ""};
     if (target == "/short")
         return {200, "Content-Length: 5000\r\n", "only a part"};
+    if (target == "/unsized") {
+        HttpServerReply unsized{200, "", "streamed without a length"};
+        unsized.unsized = true;
+        return unsized;
+    }
     HttpServerReply reply{200, "", "part of a stream "};
     reply.silent = target == "/silent";
     reply.endless = target == "/endless";
@@ -142,6 +147,24 @@ TEST_F(HttpsDownload, EveryFailureSaysWhyAndLeavesNoFile)
         EXPECT_TRUE(result.file.Path().empty()) << c.path;
         EXPECT_TRUE(ParentEmpty()) << c.path;
     }
+}
+
+// A caller that checks the file's digest takes an answer without a length, read up to the cap.
+TEST_F(HttpsDownload, WithoutALengthTheFileIsReadToItsEndWithinTheCap)
+{
+    DownloadRequest request = Request("/unsized");
+    request.limits.lengthRequired = false;
+    const DownloadResult whole = DownloadToFile(request);
+    ASSERT_TRUE(whole.Ok()) << whole.errorText;
+    EXPECT_EQ(ReadFileBytes(whole.file.Path()), "streamed without a length");
+
+    request = Request("/endless");
+    request.limits.lengthRequired = false;
+    request.limits.maxBytes = 1 << 20;
+    const DownloadResult endless = DownloadToFile(request);
+    EXPECT_EQ(endless.error, DownloadError::TooLarge) << endless.errorText;
+    EXPECT_TRUE(endless.file.Path().empty());
+    EXPECT_EQ(DownloadToFile(Request("/unsized")).error, DownloadError::NoLength);
 }
 
 TEST_F(HttpsDownload, OnlyVerifiedHttpsPeersAreAsked)

@@ -88,6 +88,9 @@ TEST(Id3Chapters, TitleEncodingsOfChapters)
         {"\x01L\0E\0"s, L"LE"},                 // no mark: little-endian, nothing skipped
         {"\x02\xFE\xFF\0B\0E"s, L"BE"},         // a mark is skipped in encoding 2 too
         {"\x02\0N\0o"s, L"No"},
+        {"\x01\xFF\0a\0"s, L"\u00FFa"},      // no mark, though the first byte is FF
+        {"\x02\xFF\x08\0A"s, L"\uFF08A"},     // a fullwidth bracket is no mark
+        {"\x02\xFF\xFE" "A\0"s, L"A"},        // a little-endian mark is honoured, not only skipped
         {"\x03\xC3\xA9t\xC3\xA9\0"s, L"\u00E9t\u00E9"},
         {"\x01X"s, L""},
         {"\x07text"s, L""},

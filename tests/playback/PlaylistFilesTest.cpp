@@ -66,9 +66,9 @@ TEST_F(PlaylistFilesTest, ReadsM3uLinesAsEntries)
         { "absolute paths and addresses of the three schemes stay as written",
             "/music/x\\y.mp3\nHTTPS://Example.org/s\nftp://127.0.0.1/f.mp3\n",
             { L"/music/x\\y.mp3", L"HTTPS://Example.org/s", L"ftp://127.0.0.1/f.mp3" } },
-        { "other schemes are relative names, never protocol strings",
-            "mms://host/x\nrtsp://host/y\npipe:0\n",
-            { L"{F}mms://host/x", L"{F}rtsp://host/y", L"{F}pipe:0" } },
+        { "addresses of other schemes stay as written; a drive or a bare colon is a name",
+            "mms://host/x\nrtsp://host/y\nRTMP://host/z\npipe:0\nC://x.mp3\n1a://y\n",
+            { L"mms://host/x", L"rtsp://host/y", L"RTMP://host/z", L"{F}pipe:0", L"{F}C://x.mp3", L"{F}1a://y" } },
         { "file addresses become local paths; other hosts and undecodable ones are dropped",
             "file:///music/a%20b.mp3\nFILE://LocalHost/m/%C3%A9.mp3\nfile:///100%25%zz.mp3\n"
             "file://server/share/x.mp3\nfile:///bad%00.mp3\nfile:///bad%FF.mp3\nfile://nopath\n",
@@ -107,21 +107,21 @@ TEST_F(PlaylistFilesTest, ExpandsFoldersAndKeepsMissingFilesAndNestedPlaylists)
                                           L"{F}album/disc2/b.ogg" }, Folder()));
 }
 
-TEST_F(PlaylistFilesTest, ReadsPlsEntriesUntilTheFirstGap)
+TEST_F(PlaylistFilesTest, ReadsEveryPlsEntryInNumberOrderPastGaps)
 {
     const struct {
         const char* what;
         std::string bytes;
         std::vector<std::wstring> expected;
     } cases[] = {
-        { "entries 1, 2 and 4",
-            "[playlist]\r\nNumberOfEntries=3\r\nFile1=a.mp3\r\nTitle1=A\r\nLength1=12\r\nFile2=http://127.0.0.1/s\r\n"
-            "File4=d.mp3\r\nVersion=2\r\n",
-            { L"{F}a.mp3", L"http://127.0.0.1/s" } },
+        { "entries 1, 2 and 4, written out of order",
+            "[playlist]\r\nNumberOfEntries=3\r\nFile4=d.mp3\r\nFile1=a.mp3\r\nTitle1=A\r\nLength1=12\r\n"
+            "File2=http://127.0.0.1/s\r\nFilex=/no.mp3\r\nFile=/no.mp3\r\nVersion=2\r\n",
+            { L"{F}a.mp3", L"http://127.0.0.1/s", L"{F}d.mp3" } },
         { "section and key names in any case, byte-order mark, other sections ignored",
             "\xEF\xBB\xBF[other]\nFile1=/no.mp3\n[PlayList]\nfile1 = /m/\xC3\xA9.mp3\nFILE2=sub\\b.mp3\n",
             { L"/m/\u00e9.mp3", L"{F}sub/b.mp3" } },
-        { "an empty first entry", "[playlist]\nFile1=\nFile2=/m/b.mp3\n", {} },
+        { "an empty first entry", "[playlist]\nFile1=\nFile2=/m/b.mp3\n", { L"/m/b.mp3" } },
         { "a value in Windows-1252", "[playlist]\nFile1=/m/caf\xE9.mp3\n", { L"/m/caf\u00e9.mp3" } },
         { "no playlist section", "File1=/m/a.mp3\n", {} },
     };

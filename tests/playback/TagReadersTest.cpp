@@ -22,7 +22,12 @@ TEST(Id3v2Text, EachEncodingDecodesToUtf8)
 {
     const TextCase cases[] = {
         {"Latin-1 keeps accented letters", "\0Caf\xE9"s, "Caf\xC3\xA9"},
-        {"Latin-1 gives the first of two strings", "\0first\0second\0"s, "first"},
+        {"Latin-1, two values", "\0first\0second\0"s, "first / second"},
+        {"UTF-8, two artists as version 4 writes them", "\x03" "Ann\0Bob"s, "Ann / Bob"},
+        {"UTF-16, each value with its mark", "\x01\xFF\xFE" "A\0\0\0\xFE\xFF\0B\0\0"s, "A / B"},
+        {"UTF-16, a second value without a mark keeps the order", "\x01\xFE\xFF\0A\0\0\0B"s, "A / B"},
+        {"UTF-16 big-endian, two values", "\x02\0A\0\0\0B"s, "A / B"},
+        {"UTF-16 without a mark is little-endian and loses nothing", "\x01\xFF\0a\0"s, "\xC3\xBF" "a"},
         {"UTF-16, little-endian mark", "\x01\xFF\xFEH\0i\0\0\0"s, "Hi"},
         {"UTF-16, big-endian mark", "\x01\xFE\xFF\0H\0i"s, "Hi"},
         {"UTF-16, a pair of surrogates", "\x01\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},
@@ -97,7 +102,7 @@ TEST(Id3v2Frames, DamageEndsTheWalkWithoutReadingPastIt)
     const std::string whole = Tag(4, {title, Frame("TPE1", Latin1Text("Ann"), 4)});
     EXPECT_EQ(FindId3v2Frame(whole.substr(0, whole.size() - 1), "TPE1"), "");
     EXPECT_EQ(FindId3v2Frame(whole.substr(0, whole.size() - 1), "TIT2"), "Kept");
-    EXPECT_EQ(FindId3v2Frame(Tag(4, {"TIT2" + Synchsafe(0) + "\0\0"s, title}), "TIT2"), "");
+    EXPECT_EQ(FindId3v2Frame(Tag(4, {"TIT2" + Synchsafe(0) + "\0\0"s, title}), "TIT2"), "Kept"); // empty: skipped
     EXPECT_EQ(FindId3v2Frame(Tag(4, {std::string(10, '\0'), title}), "TIT2"), "");
     const std::string farExtended = "\x7F\x7F\x7F\x7F"s;
     std::string extendedPastEnd = Tag(4, {title});
@@ -113,6 +118,47 @@ TEST(Id3v2Frames, DamageEndsTheWalkWithoutReadingPastIt)
         EXPECT_EQ(FindId3v2Frame(part, "TIT2"), cut >= 10 + title.size() ? "Kept" : "") << cut;
         EXPECT_EQ(FindId3v2Frame(part, "TPE1"), cut == whole.size() ? "Ann" : "") << cut;
     }
+}
+
+// Version 2 frames: a three-letter id and a three-byte size.
+std::string OldFrame(const std::string& id, const std::string& body)
+{
+    const auto size = static_cast<std::uint32_t>(body.size());
+    return id + static_cast<char>(size >> 16) + static_cast<char>(size >> 8) + static_cast<char>(size) + body;
+}
+
+TEST(Id3v2Frames, Version2FramesAnswerToTheirLaterNames)
+{
+    const std::string tag = Tag(2, {OldFrame("TT2", Latin1Text("Old Song")), OldFrame("TP1", Latin1Text("Ann")),
+        OldFrame("TAL", Latin1Text("Far Lines")), OldFrame("TYE", Latin1Text("1998")), OldFrame("TRK", Latin1Text("4")),
+        OldFrame("TCO", Latin1Text("Jazz")), OldFrame("COM", "\0eng\0Live take"s)});
+    const std::pair<const char*, const char*> expected[] = {{"TIT2", "Old Song"}, {"TPE1", "Ann"},
+        {"TALB", "Far Lines"}, {"TYER", "1998"}, {"TRCK", "4"}, {"TCON", "Jazz"}, {"COMM", "Live take"}};
+    for (const auto& [id, value] : expected)
+        EXPECT_EQ(FindId3v2Frame(tag, id), value) << id;
+    EXPECT_EQ(FindId3v2Frame(Tag(2, {OldFrame("TT2", Latin1Text("Cut"))}).substr(0, 19), "TIT2"), "");
+}
+
+// Some taggers set the extended-header flag and write the frames straight after the header.
+TEST(Id3v2Frames, AnExtendedHeaderFlagWithoutTheHeaderStillGivesTheFrames)
+{
+    for (const int version : {3, 4}) {
+        std::string tag = Tag(version, {Frame("TIT2", Latin1Text("Kept"), version)});
+        tag[5] = 0x40;
+        EXPECT_EQ(FindId3v2Frame(tag, "TIT2"), "Kept") << version;
+    }
+}
+
+// iTunes writes its volume data and CD numbers as comments with descriptions, often first.
+TEST(Id3v2Frames, TheCommentIsTheOneWithoutADescription)
+{
+    const std::string norm = Frame("COMM", "\0eng" "iTunNORM\0 00000A1B 00000C2D"s, 3);
+    const std::string cddb = Frame("COMM", "\0eng" "iTunes_CDDB_TrackNumber\0" "7"s, 3);
+    const std::string described = Frame("COMM", "\0eng" "Note\0Described"s, 3);
+    const std::string plain = Frame("COMM", "\x01" "eng\xFF\xFE\0\0\xFF\xFEL\0i\0v\0e\0"s, 3);
+    EXPECT_EQ(FindId3v2Frame(Tag(3, {norm, cddb, described, plain}), "COMM"), "Live");
+    EXPECT_EQ(FindId3v2Frame(Tag(3, {norm, cddb, described}), "COMM"), "Described");
+    EXPECT_EQ(FindId3v2Frame(Tag(3, {norm, cddb}), "COMM"), "");
 }
 
 std::string Id3v1Block(const std::string& title, const std::string& artist, char trackMarker, char track, char genre)
@@ -180,23 +226,27 @@ struct StreamTitleCase {
     const char* value;
     const char* artist;
     const char* title;
+    const char* nowPlaying;
 };
 
 TEST(StreamTitles, ParsedAndSplitIntoArtistAndTitle)
 {
     const StreamTitleCase cases[] = {
-        {"StreamTitle='Ann - Night Train';StreamUrl='';", "Ann - Night Train", "Ann", "Night Train"},
-        {"StreamTitle='Just a title';", "Just a title", "", "Just a title"},
-        {"StreamTitle='It's here'", "It's here", "", "It's here"},
-        {"StreamTitle=\"Quoted\";", "Quoted", "", "Quoted"},
-        {"StreamTitle=\"never closed", "", "", ""},
-        {"StreamTitle='';", "", "", ""},
+        {"StreamTitle='Ann - Night Train';StreamUrl='';", "Ann - Night Train", "Ann", "Night Train",
+            "Ann - Night Train"},
+        {"StreamTitle='Just a title';", "Just a title", "", "Just a title", "Just a title"},
+        {"StreamTitle='It's here'", "It's here", "", "It's here", "It's here"},
+        {"StreamTitle=\"Quoted\";", "Quoted", "", "Quoted", "Quoted"},
+        {"StreamTitle=\"never closed", "", "", "", ""},
+        {"StreamTitle='';", "", "", "", ""},
         {"StreamTitle='Ann - text=\"Night Train\" song_spot=\"M\"';", "Ann - text=\"Night Train\" song_spot=\"M\"",
-            "Ann", "Night Train"},
+            "Ann", "Night Train", "Ann - Night Train"},
         {"StreamTitle='title=\"Night Train\" artist=\"Ann\"';", "title=\"Night Train\" artist=\"Ann\"", "Ann",
-            "Night Train"},
-        {"StreamTitle='Ann - ';", "Ann - ", "Ann", ""},
-        {"streamtitle='case matters';", "", "", ""},
+            "Night Train", "Ann - Night Train"},
+        {"StreamTitle='song_spot=\"M\" title=\"\" artist=\"\" length=\"00:03:00\"';",
+            "song_spot=\"M\" title=\"\" artist=\"\" length=\"00:03:00\"", "", "", ""},
+        {"StreamTitle='Ann - ';", "Ann - ", "Ann", "", "Ann - "},
+        {"streamtitle='case matters';", "", "", "", ""},
     };
     for (const StreamTitleCase& c : cases) {
         SCOPED_TRACE(c.meta);
@@ -207,6 +257,7 @@ TEST(StreamTitles, ParsedAndSplitIntoArtistAndTitle)
         SplitStreamTitle(value, artist, title);
         EXPECT_EQ(artist, c.artist);
         EXPECT_EQ(title, c.title);
+        EXPECT_EQ(NowPlayingText(value), c.nowPlaying);
     }
 }
 

@@ -103,6 +103,63 @@ TEST_F(TrackInfo, EveryFormatsTagsAreShownAndSpokenInBothLanguages)
     }
 }
 
+// Tags as current taggers write them: two artists in one version 4 frame, iTunes' volume data as
+// a described comment before the listener's comment, the tag in a chunk of a WAV or AIFF file,
+// and an empty frame first (as a common Windows player leaves it).
+constexpr const char* TaggersWriter = R"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, COMM
+from mutagen.wave import WAVE
+from mutagen.aiff import AIFF
+path, kind = sys.argv[1], sys.argv[2]
+frames = [COMM(encoding=3, lang='eng', desc='iTunNORM', text=' 00000A1B 00000C2D'),
+          TIT2(encoding=3, text='Night Train'), TPE1(encoding=3, text=['Ann', 'Bob']),
+          COMM(encoding=3, lang='eng', desc='', text='Live take')]
+holder = WAVE(path) if kind == 'wav' else AIFF(path) if kind == 'aiff' else None
+tags = ID3()
+if holder is not None:
+    holder.add_tags()
+    tags = holder.tags
+for frame in frames:
+    tags.add(frame)
+if holder is not None:
+    holder.save()
+else:
+    tags.save(path, v2_version=4, v1=0, padding=lambda info: 0)
+if kind == 'emptyfirst':
+    data = open(path, 'rb').read()
+    size = sum(b << (7 * (3 - i)) for i, b in enumerate(data[6:10])) + 10
+    data = data[:6] + bytes((size >> (7 * (3 - i))) & 0x7F for i in range(4)) + b'TXXX' + bytes(6) + data[10:]
+    open(path, 'wb').write(data)
+)";
+
+TEST_F(TrackInfo, TagsAreReadAsCurrentTaggersWriteThem)
+{
+    const struct {
+        const char* file;
+        const char* kind;
+        std::vector<std::string> encoding;
+    } cases[] = {
+        {"two.mp3", "mp3", {"-c:a", "libmp3lame", "-id3v2_version", "0"}},
+        {"empty.mp3", "emptyfirst", {"-c:a", "libmp3lame", "-id3v2_version", "0"}},
+        {"a.wav", "wav", {"-metadata", "title=Info Title", "-metadata", "album=Info Album"}},
+        {"a.aiff", "aiff", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = folder_ / c.file;
+        ASSERT_NO_FATAL_FAILURE(MakeTaggedTone(file, c.encoding));
+        ASSERT_NO_FATAL_FAILURE(RunMutagen(TaggersWriter, {file.string(), c.kind}));
+        ASSERT_NO_FATAL_FAILURE(Open(file));
+        EXPECT_EQ(GetTitleText(), L"Ann / Bob - Night Train");
+        EXPECT_EQ(GetCommentText(), L"Live take");
+    }
+    // The WAV file's RIFF INFO list still answers what its ID3 chunk leaves out.
+    EXPECT_EQ(GetAlbumText(), L"No album");
+    ASSERT_NO_FATAL_FAILURE(Open(folder_ / "a.wav"));
+    EXPECT_EQ(GetAlbumText(), L"Info Album");
+}
+
 // mutagen writes the ID3v1 block from ID3v2 frames, which are then removed; it leaves the comment
 // out, which goes into its field by hand. Electronic is genre 52, past the 20 names the viewer
 // knows.

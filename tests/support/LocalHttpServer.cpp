@@ -104,7 +104,7 @@ void LocalHttpServer::Serve(int connection)
     } else {
         std::string start = "HTTP/1.0 " + std::to_string(reply.status) + " Answer\r\n" + reply.headers;
         // A handler's own Content-Length (a body cut short) stands in for the body's size.
-        if (!reply.endless && reply.headers.find("Content-Length:") == std::string::npos)
+        if (!reply.endless && !reply.unsized && reply.headers.find("Content-Length:") == std::string::npos)
             start += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
         start += "\r\n";
         bool sending = Send(connection, start) && Send(connection, reply.body);

@@ -15,6 +15,7 @@ struct HttpServerReply {
     std::string body;
     bool silent = false;  // take the request and never answer
     bool endless = false; // send the headers, then the body over and over until the client leaves
+    bool unsized = false; // name no Content-Length: the body ends where the connection does
 };
 
 class LocalHttpServer {
