@@ -9,7 +9,8 @@
 namespace {
 
 // A copy of the built program alone in a folder of its own, run in a private session with no
-// language in the environment.
+// language in the environment and a search path of its own that holds nothing (so a yt-dlp the
+// machine has is not found).
 class ProgramCopy {
 public:
     ProgramCopy()
@@ -26,7 +27,7 @@ public:
     ProcessResult Run() const
     {
         ProgramProcess program({ "/usr/bin/env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
-                                 "PATH=/usr/bin:/bin", Executable().string() },
+                                 "PATH=" + (root_ / "bin").string(), Executable().string() },
                                root_ / "output.txt", PrivateSession(root_.Path()));
         const std::optional<int> exitCode = program.CloseWindowAndWait(std::chrono::seconds(60));
         return { exitCode.value_or(-1), program.Output() };
