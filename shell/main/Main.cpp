@@ -140,6 +140,20 @@ int RunMainWindow()
     return exitCode;
 }
 
+// Nothing here draws with GL (libmpv makes its own window for video), yet GDK would load the
+// whole GL stack at start to choose its visuals. It reads the switch once, as the toolkit starts;
+// the programs started later (the desktop's opener, yt-dlp) must not inherit it.
+bool StartToolkitWithoutGl(int& argc, char** argv)
+{
+    const bool userChoice = std::getenv("GDK_GL") != nullptr;
+    if (!userChoice)
+        setenv("GDK_GL", "disable", 1);
+    const bool started = wxEntryStart(argc, argv);
+    if (!userChoice)
+        unsetenv("GDK_GL");
+    return started;
+}
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(wxApp);
@@ -155,7 +169,7 @@ int main(int argc, char** argv)
     if (HandedOverToRunningInstance(arguments))
         return 0;
     StartUpBeforeWindow(arguments);
-    if (!wxEntryStart(argc, argv)) {
+    if (!StartToolkitWithoutGl(argc, argv)) {
         std::fputs("larkspindle: cannot open the display\n", stderr);
         return 1;
     }

@@ -84,6 +84,7 @@ public:
         , busVariable_("DBUS_SESSION_BUS_ADDRESS", address_.c_str())
         , home_("HOME", (settings_.Folder() / "home").c_str())
         , runtime_("XDG_RUNTIME_DIR", (settings_.Folder() / "run").c_str())
+        , tools_("PATH", "/usr/bin:/bin")
     {
         std::filesystem::create_directories(settings_.Folder() / "home");
         std::filesystem::create_directories(settings_.Folder() / "run");
@@ -115,6 +116,8 @@ private:
     ScopedEnvironment busVariable_;
     ScopedEnvironment home_;
     ScopedEnvironment runtime_;
+    // The bus, the keyring and their clients are the system's.
+    ScopedEnvironment tools_;
     std::optional<BackgroundProcess> bus_;
     std::optional<BackgroundProcess> keyring_;
     bool ready_ = false;

@@ -1,15 +1,19 @@
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <memory>
+
 namespace {
 
 // A copy of the built program alone in a folder of its own, run in a private session with no
-// language in the environment.
+// language in the environment and a search path of its own that holds nothing (so a yt-dlp the
+// machine has is not found).
 class ProgramCopy {
 public:
     ProgramCopy()
@@ -22,14 +26,20 @@ public:
     std::filesystem::path Executable() const { return program_ / "larkspindle"; }
     std::filesystem::path ConfigHome() const { return root_ / "config"; }
 
+    std::unique_ptr<ProgramProcess> Start() const
+    {
+        return std::make_unique<ProgramProcess>(
+            std::vector<std::string> { "/usr/bin/env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
+                                       "PATH=" + (root_ / "bin").string(), Executable().string() },
+            root_ / "output.txt", PrivateSession(root_.Path()));
+    }
+
     // The program runs until its window is closed.
     ProcessResult Run() const
     {
-        ProgramProcess program({ "/usr/bin/env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
-                                 "PATH=/usr/bin:/bin", Executable().string() },
-                               root_ / "output.txt", PrivateSession(root_.Path()));
-        const std::optional<int> exitCode = program.CloseWindowAndWait(std::chrono::seconds(60));
-        return { exitCode.value_or(-1), program.Output() };
+        const std::unique_ptr<ProgramProcess> program = Start();
+        const std::optional<int> exitCode = program->CloseWindowAndWait(std::chrono::seconds(60));
+        return { exitCode.value_or(-1), program->Output() };
     }
 
 private:
@@ -103,4 +113,16 @@ TEST(ProgramStart, YtdlpBesideTheProgramIsFoundLibFirst)
     ASSERT_EQ(copy.Run().exitCode, 0);
     EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "YouTube", "YtdlpPath"),
               (copy.Folder() / "lib" / "yt-dlp").string());
+}
+
+// Nothing of the window draws with GL, so its libraries (and the driver they bring) stay unloaded.
+TEST(ProgramStart, TheWindowShowsWithoutLoadingTheGlLibraries)
+{
+    ProgramCopy copy;
+    const std::unique_ptr<ProgramProcess> program = copy.Start();
+    ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(program->Pid()); }, std::chrono::seconds(60)))
+        << program->Output();
+    const std::string maps = ReadFileBytes("/proc/" + std::to_string(program->Pid()) + "/maps");
+    EXPECT_EQ(maps.find("/libGL"), std::string::npos) << "a GL library is loaded";
+    EXPECT_EQ(program->CloseWindowAndWait(std::chrono::seconds(60)), 0) << program->Output();
 }

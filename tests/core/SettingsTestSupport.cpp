@@ -93,7 +93,7 @@ std::optional<std::string> FindIniValue(const std::vector<IniLine>& lines, const
 PrivateSettings::PrivateSettings()
     : dataHome_("XDG_DATA_HOME", (folder_.Path() / "data").c_str())
     , bus_("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder_.Path() / "no-bus").string()).c_str())
-    , path_("PATH", "/usr/bin:/bin")
+    , path_("PATH", (folder_.Path() / "bin").c_str())
     , language_("LANGUAGE", nullptr)
     , all_("LC_ALL", nullptr)
     , messages_("LC_MESSAGES", nullptr)

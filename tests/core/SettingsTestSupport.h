@@ -27,8 +27,9 @@ void ExpectFreshFile(const std::vector<IniLine>& lines);
 
 // Points SettingsPath at a file of its own folder for the test's lifetime and keeps the
 // keyring, the managed yt-dlp folder, the search path and the language private: no Secret
-// Service answers (the bus address leads nowhere) unless a test starts one itself, and the
-// environment asks for no language ("C").
+// Service answers (the bus address leads nowhere) unless a test starts one itself, PATH names
+// only the folder's "bin" (so a yt-dlp the machine has is not found), and the environment asks
+// for no language ("C").
 class PrivateSettings {
 public:
     PrivateSettings();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -72,10 +71,7 @@ std::vector<float> LoudPart(const std::vector<float>& mono)
 std::vector<float> WavLeft(const fs::path& file, const fs::path& raw)
 {
     RunOrFail({"sox", file.string(), "-t", "f32", "-c", "1", raw.string(), "remix", "1"});
-    const std::string bytes = ReadFileBytes(raw);
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
+    return ReadFloatFile(raw);
 }
 
 class Scheduler : public testing::Test {

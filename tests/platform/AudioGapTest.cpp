@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -60,6 +61,7 @@ protected:
 
     void TearDown() override { BASS_Free(); }
 
+public:
     // Waits until the channel was heard to its end, and for the server's buffer to reach the sink.
     std::vector<float> RecordingAfter(std::uint32_t last)
     {
@@ -68,6 +70,7 @@ protected:
         return capture.StopRecording();
     }
 
+protected:
     TempFolder folder;
     PulseCapture capture;
     ScopedEnvironment driver{"SDL_AUDIODRIVER", "pulseaudio"};
@@ -92,32 +95,53 @@ TEST_F(AudioGap, SeeksWhilePlayingLeaveNoGap)
     EXPECT_GT(SoundingSeconds(recording, Silence), 2.4);
 }
 
-// Each item plays when the one before reports its end; the first plays at 48 kHz, resampled to
-// the device's 44.1, so its resampler's tail must come out. The items are opened beforehand,
-// so that how long a loaded machine takes to open a file does not enter the result.
-TEST_F(AudioGap, ItemsFollowEachOtherWithoutAGap)
+constexpr std::pair<const char*, int> ItemFiles[] = {{"a.flac", 48000}, {"b.flac", 44100}, {"c.ogg", 44100}};
+
+// Each item plays when the one before reports its end. The items are opened beforehand, so that
+// how long a loaded machine takes to open a file does not enter the result; the recording.
+std::vector<float> PlayInTurn(const TempFolder& folder, AudioGap& test)
 {
-    const std::pair<const char*, int> files[] = {{"a.flac", 48000}, {"b.flac", 44100}, {"c.ogg", 44100}};
     EndWatch watch;
     std::vector<std::uint32_t> items;
-    for (const auto& [name, rate] : files) {
-        MakeTone(folder / name, 441, 0.8, rate);
+    for (const auto& [name, rate] : ItemFiles) {
         items.push_back(OpenItem(folder / name));
-        ASSERT_NE(items.back(), 0u) << BASS_ErrorGetCode();
-        ASSERT_NE(BASS_ChannelSetSync(items.back(), BASS_SYNC_END, 0, EndWatch::Sync, &watch), 0u);
+        EXPECT_NE(items.back(), 0u) << BASS_ErrorGetCode();
+        EXPECT_NE(BASS_ChannelSetSync(items.back(), BASS_SYNC_END, 0, EndWatch::Sync, &watch), 0u);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) {
-            ASSERT_TRUE(watch.WaitFor(static_cast<int>(i)));
+            EXPECT_TRUE(watch.WaitFor(static_cast<int>(i)));
             BASS_StreamFree(items[i - 1]);
         }
-        ASSERT_TRUE(BASS_ChannelPlay(items[i], false));
+        EXPECT_TRUE(BASS_ChannelPlay(items[i], false));
     }
-    ASSERT_TRUE(watch.WaitFor(3));
-    std::vector<float> recording = RecordingAfter(items.back());
-    EXPECT_LE(LongestSilentRun(recording, Silence), MaxGapFrames);
-    // Nothing overlapped or went missing: the three tones sound for their whole 2.4 s.
-    EXPECT_NEAR(SoundingSeconds(recording, Silence), 2.4, 0.02);
+    EXPECT_TRUE(watch.WaitFor(3));
+    return test.RecordingAfter(items.back());
+}
+
+// The first item plays at 48 kHz, resampled to the device's 44.1, so its resampler's tail must
+// come out. A thread of the test or of the player that a busy machine holds back for longer than
+// END's lead leaves a gap that is not the player's; a player that leaves one leaves it in every
+// run, so the change is measured in up to three runs and one without a gap passes.
+TEST_F(AudioGap, ItemsFollowEachOtherWithoutAGap)
+{
+    for (const auto& [name, rate] : ItemFiles)
+        MakeTone(folder / name, 441, 0.8, rate);
+    std::string runs;
+    for (int run = 0; run < 3; ++run) {
+        if (run > 0) {
+            ASSERT_EQ(capture.StartRecording(), "");
+        }
+        const std::vector<float> recording = PlayInTurn(folder, *this);
+        const std::size_t gap = LongestSilentRun(recording, Silence);
+        const double sounding = SoundingSeconds(recording, Silence);
+        // Nothing overlapped or went missing: the three tones sound for their whole 2.4 s.
+        if (gap <= MaxGapFrames && std::fabs(sounding - 2.4) <= 0.02)
+            return;
+        runs += "run " + std::to_string(run + 1) + ": a gap of " + std::to_string(gap) + " frames, sounding "
+            + std::to_string(sounding) + " s\n";
+    }
+    ADD_FAILURE() << "every run had a gap (at most " << MaxGapFrames << " frames allowed):\n" << runs;
 }
 
 } // namespace

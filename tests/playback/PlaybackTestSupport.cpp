@@ -185,10 +185,7 @@ std::vector<float> ReadSamples(const std::filesystem::path& file)
 {
     const std::filesystem::path raw = file.string() + ".f32";
     RunOrFail({"sox", file.string(), "-t", "f32", raw.string()});
-    const std::string bytes = ReadFileBytes(raw);
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
+    return ReadFloatFile(raw);
 }
 
 void QueuedUrlOpens::Add(int serial)

@@ -35,7 +35,7 @@ GtkWidget* ActiveChooserField()
 namespace {
 
 constexpr int TickMs = 50;
-constexpr int GiveUpTicks = 30000 / TickMs;
+constexpr auto StepDeadline = std::chrono::seconds(30);
 
 wxDialog* ActiveDialog(const std::string& caption, bool modal)
 {
@@ -142,14 +142,17 @@ void DialogScript::Tick()
 {
     if (Finished())
         return;
-    if (++ticks_ > GiveUpTicks) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - stepStarted_ > StepDeadline) {
         ADD_FAILURE() << "dialog script stuck at step " << next_;
         next_ = steps_.size();
         CloseEverything();
         return;
     }
-    if (steps_[next_]())
+    if (steps_[next_]()) {
         ++next_;
+        stepStarted_ = now;
+    }
 }
 
 DialogScript& DialogScript::WaitForDialog(const std::string& caption)

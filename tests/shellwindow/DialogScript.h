@@ -1,13 +1,15 @@
 #pragma once
 // Drives a modal dialog from the keyboard while the command that opened it runs: steps run one
 // after another on a timer inside the dialog's modal loop. Keys go through xdotool to whatever
-// has the focus, as a user's keys would. A script that has not finished after 30 seconds closes
-// every modal dialog, so a failing test ends.
+// has the focus, as a user's keys would. A step that has not finished 30 seconds after the one
+// before closes every modal dialog, so a failing test ends, however long the whole script takes
+// on a loaded machine.
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,7 +78,7 @@ private:
     wxTimer timer_;
     std::vector<Step> steps_;
     size_t next_ = 0;
-    int ticks_ = 0;
+    std::chrono::steady_clock::time_point stepStarted_ = std::chrono::steady_clock::now();
     bool keysPending_ = false;
     std::vector<std::shared_ptr<std::unique_ptr<ProgramProcess>>> typists_;
     wxDialog* dialog_ = nullptr;

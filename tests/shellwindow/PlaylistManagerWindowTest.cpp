@@ -160,6 +160,7 @@ TEST_F(PlaylistManagerWindow, TheCaretFollowsPlaybackUnlessFollowingIsOff)
 {
     PlayTones("abc", 0);
     int followed = -2, kept = -2;
+    bool followDelivered = false;
     DialogScript script;
     script.WaitForDialog("Playlist Manager")
         .Then([] { PlayTrackAt(2, true); })
@@ -168,8 +169,10 @@ TEST_F(PlaylistManagerWindow, TheCaretFollowsPlaybackUnlessFollowingIsOff)
             followed = ListCaretLine(List(script)->GetHandle());
             PlaylistFollow = false;
             PlayTrackAt(1, true);
+            // Queued behind the dialog's follow call, so that has run once this has.
+            script.Dialog()->CallAfter([&] { followDelivered = true; });
         })
-        .Then([] { PumpFor(std::chrono::milliseconds(300)); })
+        .WaitUntil([&] { return followDelivered; })
         .Then([&] { kept = ListCaretLine(List(script)->GetHandle()); })
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));

@@ -41,16 +41,17 @@ protected:
     TempFolder folder_;
 };
 
+// The tone lasts far longer than a loaded machine takes to start the program and read its tree.
 TEST_F(ReadByScreenReader, TheStatusBarReadsTimeVolumeAndStateAndFollowsPlayback)
 {
     const std::string tone = (folder_ / "tone.wav").string();
-    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "20", "sine", "440"});
+    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "300", "sine", "440"});
     auto program = Start(tone);
     auto tree = AccessibleTreeWhen(program->Pid(), [](const auto& objects) {
         return NameOfRole(objects, "status bar").find("Playing") != std::string::npos;
     });
     const std::string first = NameOfRole(tree, "status bar");
-    EXPECT_NE(first.find(" / 0:20, Vol: 100%, Playing"), std::string::npos) << first << "\n" << program->Output();
+    EXPECT_NE(first.find(" / 5:00, Vol: 100%, Playing"), std::string::npos) << first << "\n" << program->Output();
     tree = AccessibleTreeWhen(program->Pid(), [&](const auto& objects) {
         const std::string now = NameOfRole(objects, "status bar");
         return !now.empty() && now != first;

@@ -41,7 +41,8 @@ void WriteFloatWav(const std::filesystem::path& file, const std::vector<float>& 
     wav += "data";
     Put(wav, dataBytes, 4);
     std::string data(dataBytes, '\0');
-    std::memcpy(data.data(), samples.data(), dataBytes);
+    if (!samples.empty())
+        std::memcpy(data.data(), samples.data(), dataBytes);
     WriteFileBytes(file, wav + data);
 }
 

@@ -2,8 +2,6 @@
 
 #include "tests/support/WaitUntil.h"
 
-#include <cstring>
-
 namespace {
 
 // SDL's disk driver writes blocks of 1024 stereo frames.
@@ -33,8 +31,5 @@ bool DiskAudio::WaitForTail() const
 
 std::vector<float> DiskAudio::Samples() const
 {
-    const std::string bytes = std::filesystem::exists(file_) ? ReadFileBytes(file_) : std::string();
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
+    return ReadFloatFile(file_);
 }

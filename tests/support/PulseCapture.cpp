@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -172,9 +171,8 @@ std::optional<std::string> PulseCapture::SinkInputs() const
 std::vector<float> PulseCapture::StopRecording()
 {
     Stop(recorder_, SIGINT);
-    const std::string bytes = ReadFileBytes(folder_ / "recording.raw");
-    std::vector<float> samples(bytes.size() / sizeof(float) / 2 * 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    std::vector<float> samples = ReadFloatFile(folder_ / "recording.raw");
+    samples.resize(samples.size() / 2 * 2);
     return samples;
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,4 +32,14 @@ std::string ReadFileBytes(const std::filesystem::path& file)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::vector<float> ReadFloatFile(const std::filesystem::path& file)
+{
+    const std::string bytes = ReadFileBytes(file);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    // An empty vector's data() may be null, which memcpy must never get, even for no bytes.
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
 }
