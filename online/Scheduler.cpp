@@ -61,7 +61,7 @@ void MoveToNextTime(const ScheduledEvent& event, std::int64_t now)
     if (event.repeatType == RepeatTypeOnce)
         DbSetScheduledEventEnabled(event.id, false);
     else
-        DbSetScheduledEventTime(event.id, NextOccurrenceAfter(event.scheduledTime, event.repeatType, now));
+        DbSetScheduledEventTime(event.id, NextOccurrenceAfter(event.scheduledTime, event.repeatType, now, event.wallClock));
 }
 
 void FireEvent(const ScheduledEvent& event, std::int64_t now)
