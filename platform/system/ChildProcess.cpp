@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 extern char** environ;
@@ -17,6 +18,15 @@ using Clock = std::chrono::steady_clock;
 
 // Time a child has between SIGTERM and SIGKILL.
 constexpr std::chrono::milliseconds TermGrace{2000};
+// How long a cancel may wait to be seen.
+constexpr int CancelPollMilliseconds = 100;
+
+thread_local const std::atomic<bool>* ThreadCancel = nullptr;
+
+bool CancelSet()
+{
+    return ThreadCancel != nullptr && ThreadCancel->load();
+}
 
 // The child's descriptors: the pipe's write end as 1 and 2, /dev/null as 0, nothing else.
 bool PrepareActions(posix_spawn_file_actions_t& actions, int writeEnd, const std::string& folder)
@@ -64,20 +74,21 @@ pid_t Spawn(const std::vector<std::string>& arguments, int writeEnd, const std::
     return pid;
 }
 
-// Reads until every writer has closed the pipe or the time is up; false when the time ran out.
-bool ReadUntil(int readEnd, Clock::time_point until, std::string& output)
+// Reads until every writer has closed the pipe or the time is up (or the run is cancelled, when
+// cancellable); false when the time ran out or the cancel came.
+bool ReadUntil(int readEnd, Clock::time_point until, std::string& output, bool cancellable)
 {
     char piece[4096];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0)
+        if (left <= 0 || (cancellable && CancelSet()))
             return false;
         pollfd watched{readEnd, POLLIN, 0};
-        const int ready = poll(&watched, 1, static_cast<int>(left));
+        const int ready = poll(&watched, 1, static_cast<int>(std::min<long long>(left, CancelPollMilliseconds)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
-            return false;
+            continue;
         if (ready < 0)
             return true;
         const ssize_t got = read(readEnd, piece, sizeof piece);
@@ -89,14 +100,15 @@ bool ReadUntil(int readEnd, Clock::time_point until, std::string& output)
     }
 }
 
-// Waits for the child until the time is up; true once it was reaped.
-bool ReapUntil(pid_t pid, Clock::time_point until, int& status)
+// Waits for the child until the time is up (or the cancel, when cancellable); true once it was
+// reaped.
+bool ReapUntil(pid_t pid, Clock::time_point until, int& status, bool cancellable)
 {
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR))
             return true;
-        if (Clock::now() >= until)
+        if (Clock::now() >= until || (cancellable && CancelSet()))
             return false;
         usleep(10000);
     }
@@ -106,16 +118,21 @@ bool ReapUntil(pid_t pid, Clock::time_point until, int& status)
 void EndChild(pid_t pid, int readEnd, std::string& output, int& status)
 {
     kill(-pid, SIGTERM);
-    if (!ReapUntil(pid, Clock::now() + TermGrace, status)) {
+    if (!ReapUntil(pid, Clock::now() + TermGrace, status, false)) {
         kill(-pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
     kill(-pid, SIGKILL); // what it started and left behind
-    ReadUntil(readEnd, Clock::now() + std::chrono::milliseconds(100), output);
+    ReadUntil(readEnd, Clock::now() + std::chrono::milliseconds(100), output, false);
 }
 
 } // namespace
+
+void SetThreadChildCancel(const std::atomic<bool>* flag)
+{
+    ThreadCancel = flag;
+}
 
 ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::string& workingFolder,
     std::chrono::milliseconds deadline)
@@ -133,8 +150,9 @@ ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::s
     }
     run.started = true;
     int status = 0;
-    if (!ReadUntil(pipeEnds[0], until, run.output) || !ReapUntil(pid, until, status)) {
-        run.timedOut = true;
+    if (!ReadUntil(pipeEnds[0], until, run.output, true) || !ReapUntil(pid, until, status, true)) {
+        run.cancelled = CancelSet();
+        run.timedOut = !run.cancelled;
         EndChild(pid, pipeEnds[0], run.output, status);
     }
     close(pipeEnds[0]);

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <signal.h>
+
 namespace {
 
 wxListBox* Results()
@@ -88,6 +90,44 @@ TEST(VideoSearchWindow, SearchAndPlayAResultFromTheKeyboard)
         const std::vector<float> samples = audio.Samples();
         return std::any_of(samples.begin(), samples.end(), [](float sample) { return std::fabs(sample) > 0.1f; });
     }, std::chrono::seconds(30))) << "the chosen result's stream is heard";
+    window.CloseAndWait();
+    ReplaceYtdlpPath(L"");
+}
+
+// A yt-dlp that does not answer: "Searching" is heard at once, the dialog answers keys while it
+// runs, and Escape ends it (the stand-in is ended too) with the dialog still open and nothing listed.
+TEST(VideoSearchWindow, AHangingYtdlpLeavesTheDialogAnsweringAndEscapeEndsIt)
+{
+    TempFolder folder;
+    const auto standIn = folder / "yt-dlp";
+    const auto pidFile = folder / "pid.txt";
+    WriteFileBytes(standIn, "#!/bin/sh\necho $$ > '" + pidFile.string() + ".part'\nmv '" + pidFile.string() + ".part' '"
+        + pidFile.string() + "'\nexec sleep 60\n");
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    const auto running = [&] {
+        const std::string pid = ReadFileBytes(pidFile);
+        return !pid.empty() && kill(std::stoi(pid), 0) == 0;
+    };
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    OpenWindow window([&] { ReplaceYtdlpPath(Utf8ToWide(standIn.string())); });
+
+    DialogScript script;
+    script.WaitForModelessDialog("YouTube")
+        .Type("slow")
+        .Keys({"Return"})
+        .WaitUntil([&] { return std::filesystem::exists(pidFile) && Spoke(speech, "Searching"); })
+        // While yt-dlp runs: a key is answered, and the search has not ended.
+        .Keys({"Tab"})
+        .WaitUntil([&] { return wxWindow::FindFocus() == Results() && !Spoke(speech, "No results"); })
+        .Keys({"Escape"})
+        .WaitUntil([&] { return Spoke(speech, "Cancelled") && Results() != nullptr && !running(); })
+        .Then([] { EXPECT_EQ(Results()->GetCount(), 0u); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished() && Results() == nullptr; }, std::chrono::seconds(90)));
+    EXPECT_FALSE(Spoke(speech, "No results"));
     window.CloseAndWait();
     ReplaceYtdlpPath(L"");
 }
