@@ -1,5 +1,6 @@
 #include "online/ui/VideoSearchDialog.h"
 
+#include "core/AppSettings.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "core/VideoMode.h"
@@ -48,6 +49,20 @@ void PlayAudioStream(const std::wstring& url)
     }
     OpenMediaUrl(url);
     Say("Playing");
+}
+
+// Where yt-dlp is looked for and how to get it.
+std::wstring YtdlpMissingText()
+{
+    std::wstring folders;
+    for (const std::wstring& folder : YtdlpFolders())
+        folders += (folders.empty() ? L"" : L", ") + folder;
+    std::wstring text = Translate("yt-dlp was not found. It is looked for in %s, then on the PATH. Install the yt-dlp "
+                                  "package of your distribution (on Debian: apt install yt-dlp) or put the yt-dlp "
+                                  "program in one of those folders, then open this dialog again.");
+    if (const std::size_t at = text.find(L"%s"); at != std::wstring::npos)
+        text.replace(at, 2, folders);
+    return text;
 }
 
 class VideoSearchDialog : public wxDialog {
@@ -232,9 +247,11 @@ void ShowVideoSearch(wxWindow* owner)
         OpenDialog->Raise();
         return;
     }
+    // yt-dlp installed since the start is found now.
+    if (!IsYtdlpAvailable())
+        ReplaceYtdlpPath(LocateYtdlp());
     if (!IsYtdlpAvailable()) {
-        ShowWindowMessageBox(Translate("yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab."),
-            Translate("YouTube"), MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+        ShowWindowMessageBox(YtdlpMissingText(), Translate("YouTube"), MessageBoxIcon::Warning, MessageBoxButtons::Ok);
         return;
     }
     (new VideoSearchDialog(owner))->Show();

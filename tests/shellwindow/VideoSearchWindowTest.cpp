@@ -12,6 +12,7 @@
 #include "tests/support/DiskAudio.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/SpeechCapture.h"
 
 #include <gtest/gtest.h>
@@ -132,13 +133,31 @@ TEST(VideoSearchWindow, AHangingYtdlpLeavesTheDialogAnsweringAndEscapeEndsIt)
     ReplaceYtdlpPath(L"");
 }
 
-TEST(VideoSearchWindow, RefusesToOpenWithoutYtdlp)
+// The refusal says where yt-dlp is looked for and how to get it; one that appears on the PATH
+// later is found at the next opening.
+TEST(VideoSearchWindow, RefusesToOpenWithoutYtdlpAndSaysWhereItIsLookedFor)
 {
+    TempFolder folder;
+    const std::string emptyFolder = folder.Path().string();
+    ScopedEnvironment path("PATH", emptyFolder.c_str());
     OpenWindow window([] { ReplaceYtdlpPath(L""); });
-    ModalDismisser dismisser;
+    {
+        ModalDismisser dismisser;
+        ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
+        std::string folders;
+        for (const std::wstring& place : YtdlpFolders())
+            folders += (folders.empty() ? "" : ", ") + WideToUtf8(place);
+        EXPECT_EQ(dismisser.Texts(), (std::vector<std::string>{"YouTube|yt-dlp was not found. It is looked for in " + folders
+                                         + ", then on the PATH. Install the yt-dlp package of your distribution (on Debian: "
+                                           "apt install yt-dlp) or put the yt-dlp program in one of those folders, then open "
+                                           "this dialog again."}));
+        EXPECT_EQ(Results(), nullptr);
+    }
+    WriteFileBytes(folder / "yt-dlp", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(folder / "yt-dlp", std::filesystem::perms::owner_all);
     ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
-    EXPECT_EQ(dismisser.Texts(), (std::vector<std::string>{
-                                     "YouTube|yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab."}));
-    EXPECT_EQ(Results(), nullptr);
+    EXPECT_TRUE(PumpUntil([] { return Results() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(WideToUtf8(CopyYtdlpPath()), (folder / "yt-dlp").string());
     window.CloseAndWait();
+    ReplaceYtdlpPath(L"");
 }
