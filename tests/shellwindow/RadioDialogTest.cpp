@@ -316,6 +316,9 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
 // still open, and nothing of the ended request is listed or played.
 TEST(RadioDialog, HeldAnswersLeaveTheDialogAnsweringAndEscapeEndsThem)
 {
+    // Nothing an earlier test left in the playlist is played at the window's start.
+    Playlist.clear();
+    CurrentTrackIndex = -1;
     std::atomic<int> held{0};
     std::string base;
     LocalHttpServer server([&](const std::string& target, const std::string&) -> HttpServerReply {

@@ -88,6 +88,9 @@ TEST(ScheduledRecordingWindow, ARecordEventRecordsTheStationOnceItHasConnected)
     const fs::path before = folder / "before.mp3";
     Mp3Tone(before, 660);
     const fs::path recordings = folder / "rec";
+    // Nothing an earlier test left in the playlist is played at the window's start.
+    Playlist.clear();
+    CurrentTrackIndex = -1;
     OpenWindow window([&] {
         DbClose();
         ASSERT_TRUE(DbOpen((folder / "library.db").wstring()));

@@ -6,6 +6,7 @@
 
 #include "core/AppSettings.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/Playlist.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogLayout.h"
 #include "shell/CommandDispatch.h"
@@ -112,6 +113,9 @@ TEST(VideoSearchWindow, AHangingYtdlpLeavesTheDialogAnsweringAndEscapeEndsIt)
     SpeechCapture speech;
     ASSERT_EQ(speech.StartError(), "");
     speech.Release();
+    // Nothing an earlier test left in the playlist is played at the window's start.
+    Playlist.clear();
+    CurrentTrackIndex = -1;
     OpenWindow window([&] { ReplaceYtdlpPath(Utf8ToWide(standIn.string())); });
 
     DialogScript script;
