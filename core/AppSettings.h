@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // The settings file; set once by ResolveSettingsPath.
 extern std::wstring SettingsPath;
@@ -80,6 +81,11 @@ extern std::mutex YtdlpPathLock;
 extern std::wstring YtdlpPath;
 std::wstring CopyYtdlpPath();
 void ReplaceYtdlpPath(const std::wstring& path);
+// The folders yt-dlp is looked for in before the PATH, in order: the data folder (where the
+// updater keeps its own copy), lib/ beside the executable, the executable's folder.
+std::vector<std::wstring> YtdlpFolders();
+// The first executable yt-dlp in those folders, else on the PATH; empty when there is none.
+std::wstring LocateYtdlp();
 // The user's data-API key; kept in the secret store, never in the settings file.
 extern std::wstring ApiKey;
 

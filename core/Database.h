@@ -56,6 +56,10 @@ struct ScheduledEvent {
     std::wstring sourcePath;
     int radioStationId = 0;
     std::int64_t scheduledTime = 0; // the next time the event is due
+    // The time of day the event repeats at, in seconds after local midnight, as set when it was
+    // stored: a day's occurrence moved past a daylight-saving gap keeps it for the next. -1 for
+    // the time of day of scheduledTime (events stored before it was kept).
+    int wallClock = -1;
     RepeatType repeatType = RepeatTypeOnce;
     bool enabled = true;
     std::int64_t lastRun = 0; // 0 when it never fired
@@ -113,7 +117,8 @@ bool DbDeletePodcastSubscription(int id);
 bool DbSavePodcastOrder(const std::vector<PodcastSubscription>& subscriptions);
 bool DbResetPodcastOrder();
 
-// A new event has never run (last run 0).
+// A new event has never run (last run 0). Adding and updating keep the time of day of
+// scheduledTime as the event's wall-clock time.
 int DbAddScheduledEvent(const std::wstring& name, ScheduleAction action, ScheduleSource sourceType,
     const std::wstring& sourcePath, int radioStationId, std::int64_t scheduledTime, RepeatType repeatType,
     bool enabled, int duration, StopAction stopAction);

@@ -49,6 +49,7 @@ constexpr ColumnMigration ColumnMigrations[] = {
     { "scheduled_events", "stop_action", "ALTER TABLE scheduled_events ADD COLUMN stop_action INTEGER DEFAULT 0" },
     { "radio_favorites", "sort_order", "ALTER TABLE radio_favorites ADD COLUMN sort_order INTEGER DEFAULT 0" },
     { "podcast_subscriptions", "sort_order", "ALTER TABLE podcast_subscriptions ADD COLUMN sort_order INTEGER DEFAULT 0" },
+    { "scheduled_events", "wall_clock", "ALTER TABLE scheduled_events ADD COLUMN wall_clock INTEGER DEFAULT -1" },
 };
 
 constexpr const char* CreateSongHistory = "CREATE TABLE IF NOT EXISTS song_history ("

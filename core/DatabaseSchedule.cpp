@@ -24,7 +24,18 @@ ScheduledEvent ReadEvent(const DbStatement& row)
     event.lastRun = row.Int64(9);
     event.duration = row.Int(10);
     event.stopAction = static_cast<StopAction>(row.Int(11));
+    event.wallClock = row.Int(12);
     return event;
+}
+
+// Seconds after local midnight.
+int LocalTimeOfDay(std::int64_t time)
+{
+    const std::time_t seconds = static_cast<std::time_t>(time);
+    std::tm local {};
+    if (localtime_r(&seconds, &local) == nullptr)
+        return -1;
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
 std::vector<ScheduledEvent> LoadEvents(DbStatement& query)
@@ -89,17 +100,18 @@ int DbAddScheduledEvent(const std::wstring& name, ScheduleAction action, Schedul
     bool enabled, int duration, StopAction stopAction)
 {
     return DbStatement("INSERT INTO scheduled_events (name, action, source_type, source_path, radio_station_id, "
-                       "scheduled_time, repeat_type, enabled, last_run, duration, stop_action) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+                       "scheduled_time, repeat_type, enabled, last_run, duration, stop_action, wall_clock) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
         name, static_cast<int>(action), static_cast<int>(sourceType), sourcePath, radioStationId, scheduledTime,
-        static_cast<int>(repeatType), enabled ? 1 : 0, duration, static_cast<int>(stopAction))
+        static_cast<int>(repeatType), enabled ? 1 : 0, duration, static_cast<int>(stopAction),
+        LocalTimeOfDay(scheduledTime))
         .Insert();
 }
 
 std::vector<ScheduledEvent> DbLoadScheduledEvents()
 {
     DbStatement query("SELECT id, name, action, source_type, source_path, radio_station_id, scheduled_time, "
-                      "repeat_type, enabled, last_run, duration, stop_action FROM scheduled_events "
+                      "repeat_type, enabled, last_run, duration, stop_action, wall_clock FROM scheduled_events "
                       "ORDER BY scheduled_time, id");
     std::vector<ScheduledEvent> events = LoadEvents(query);
     for (ScheduledEvent& event : events)
@@ -110,7 +122,7 @@ std::vector<ScheduledEvent> DbLoadScheduledEvents()
 std::vector<ScheduledEvent> DbLoadDueScheduledEvents(std::int64_t now)
 {
     DbStatement query("SELECT id, name, action, source_type, source_path, radio_station_id, scheduled_time, "
-                      "repeat_type, enabled, last_run, duration, stop_action FROM scheduled_events "
+                      "repeat_type, enabled, last_run, duration, stop_action, wall_clock FROM scheduled_events "
                       "WHERE enabled = 1 AND scheduled_time <= ? AND last_run < scheduled_time "
                       "ORDER BY scheduled_time, id",
         now);
@@ -123,9 +135,10 @@ bool DbUpdateScheduledEvent(int id, const std::wstring& name, ScheduleAction act
 {
     return DbStatement("UPDATE scheduled_events SET name = ?, action = ?, source_type = ?, source_path = ?, "
                        "radio_station_id = ?, scheduled_time = ?, repeat_type = ?, enabled = ?, duration = ?, "
-                       "stop_action = ? WHERE id = ?",
+                       "stop_action = ?, wall_clock = ? WHERE id = ?",
         name, static_cast<int>(action), static_cast<int>(sourceType), sourcePath, radioStationId, scheduledTime,
-        static_cast<int>(repeatType), enabled ? 1 : 0, duration, static_cast<int>(stopAction), std::int64_t { id })
+        static_cast<int>(repeatType), enabled ? 1 : 0, duration, static_cast<int>(stopAction),
+        LocalTimeOfDay(scheduledTime), std::int64_t { id })
         .Run();
 }
 

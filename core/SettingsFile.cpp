@@ -167,21 +167,6 @@ std::wstring FindOnSearchPath(std::wstring_view name)
     return {};
 }
 
-// The managed copy first, then the ones shipped beside the program, then the system's.
-std::wstring LocateYtdlp()
-{
-    std::vector<std::wstring> candidates;
-    const std::wstring localFolder = LocalDataFolder();
-    if (!localFolder.empty())
-        candidates.push_back(localFolder + L"/" + std::wstring(YtdlpFileName));
-    candidates.push_back(ProgramDirectory() + L"/lib/" + std::wstring(YtdlpFileName));
-    candidates.push_back(ProgramDirectory() + L"/" + std::wstring(YtdlpFileName));
-    for (const std::wstring& candidate : candidates) {
-        if (IsExecutableFile(candidate))
-            return candidate;
-    }
-    return FindOnSearchPath(YtdlpFileName);
-}
 
 // Puts ApiKey into the keyring and then takes any clear-text copy out of the file. Without a
 // Secret Service the key lasts for this run only, and a clear-text copy that an older file holds
@@ -475,4 +460,25 @@ void SaveSettings()
     WriteSettingText(L"Video", L"VideoOutput", VideoOutput);
     WriteBool(YouTube, L"VideoMode", GetVideoMode());
     WriteSettingText(L"General", L"Language", Utf8ToWide(LanguageSetting));
+}
+
+// The managed copy first, then the ones shipped beside the program, then the system's.
+std::vector<std::wstring> YtdlpFolders()
+{
+    std::vector<std::wstring> folders;
+    if (const std::wstring localFolder = LocalDataFolder(); !localFolder.empty())
+        folders.push_back(localFolder);
+    folders.push_back(ProgramDirectory() + L"/lib");
+    folders.push_back(ProgramDirectory());
+    return folders;
+}
+
+std::wstring LocateYtdlp()
+{
+    for (const std::wstring& folder : YtdlpFolders()) {
+        const std::wstring candidate = folder + L"/" + std::wstring(YtdlpFileName);
+        if (IsExecutableFile(candidate))
+            return candidate;
+    }
+    return FindOnSearchPath(YtdlpFileName);
 }

@@ -147,6 +147,10 @@ constexpr TranslationRow RadioRows[] = {
     TRANSLATION_ROW("Failed to write file", L"Impossible d'écrire le fichier"),
     TRANSLATION_ROW("Enter a search term", L"Saisissez un terme de recherche"),
     TRANSLATION_ROW("Searching", L"Recherche en cours"),
+    TRANSLATION_ROW("Still searching", L"Recherche toujours en cours"),
+    TRANSLATION_ROW("Still loading", L"Chargement toujours en cours"),
+    TRANSLATION_ROW("Still fetching", L"Récupération toujours en cours"),
+    TRANSLATION_ROW("Cancelled", L"Annulé"),
     TRANSLATION_ROW("Found %d stations", L"%d stations trouvées"),
     TRANSLATION_ROW("No stations found", L"Aucune station trouvée"),
     TRANSLATION_ROW("Added to favorites", L"Ajouté aux favoris"),
@@ -214,8 +218,12 @@ constexpr TranslationRow VideoSearchRows[] = {
     TRANSLATION_ROW("Loading more", L"Chargement de la suite"),
     TRANSLATION_ROW("%d more loaded", L"%d résultats supplémentaires chargés"),
     TRANSLATION_ROW("Loading", L"Chargement"),
-    TRANSLATION_ROW("yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab.",
-        L"yt-dlp n'est pas configuré. Veuillez indiquer le chemin de yt-dlp dans l'onglet YouTube des Options."),
+    TRANSLATION_ROW("yt-dlp was not found. It is looked for in %s, then on the PATH. Install the yt-dlp package "
+                    "of your distribution (on Debian: apt install yt-dlp) or put the yt-dlp program in one of "
+                    "those folders, then open this dialog again.",
+        L"yt-dlp est introuvable. Il est cherché dans %s, puis dans le PATH. Installez le paquet yt-dlp de votre "
+        L"distribution (sur Debian : apt install yt-dlp) ou placez le programme yt-dlp dans l'un de ces dossiers, "
+        L"puis rouvrez cette fenêtre."),
     TRANSLATION_ROW("YouTube", L"YouTube"),
 };
 

@@ -26,6 +26,8 @@ enum class WindowMessage {
     UpdateDownloaded, // the accepted update is downloaded and verified: install it now
     UpdateDownloadFailed, // the update download failed (not cancelled); the window shows why
     EpisodeDownloaded, // value: a download job's id, param: 1 when it succeeded; the window calls OnJobFinished
+    OnlineRequestDone, // value: an online request's serial; the window calls FinishOnlineRequest
+    OnlineRequestTick, // value: an online request's serial, still running; the window calls TickOnlineRequest
 };
 
 // A member left empty acts as if there were no window.

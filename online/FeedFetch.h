@@ -1,7 +1,7 @@
 #pragma once
 // One GET of a podcast feed (or another small text answer), optionally with the user's
 // credentials, and a record of what happened so that a failed load can be explained in a text
-// window. User-interface thread; each call has its own connection.
+// window. Any thread (the dialogs fetch on workers); each call has its own connection.
 #include "platform/net/HttpClient.h"
 
 #include <cstddef>

@@ -116,23 +116,34 @@ std::wstring EpisodeListText(const PodcastEpisode& episode)
     return text;
 }
 
-bool OpenSubscription(int row, FeedFetchReport& report, bool touch)
+FetchedFeed FetchFeed(const std::wstring& feedUrl, const std::wstring& userName, const std::wstring& password)
+{
+    FetchedFeed feed;
+    feed.loaded = FetchAndParseFeed(feedUrl, userName, password, feed.title, feed.episodes, &feed.report);
+    return feed;
+}
+
+std::wstring BeginOpenSubscription(int row)
 {
     if (!ValidRow(row, State.subscriptions.size()))
-        return false;
-    const PodcastSubscription subscription = State.subscriptions[static_cast<std::size_t>(row)];
+        return {};
+    const PodcastSubscription& subscription = State.subscriptions[static_cast<std::size_t>(row)];
     State.currentSubscriptionId = subscription.id;
     State.episodes.clear();
     SayText("Loading episodes");
-    std::wstring title;
-    const bool loaded = FetchAndParseFeed(subscription.feedUrl, L"", L"", title, State.episodes, &report);
+    return subscription.feedUrl;
+}
+
+bool FinishOpenSubscription(FetchedFeed feed, bool touch)
+{
     if (touch)
-        DbTouchPodcastSubscription(subscription.id);
-    if (!loaded) {
+        DbTouchPodcastSubscription(State.currentSubscriptionId);
+    if (!feed.loaded) {
         State.episodes.clear();
         SayText("Failed to load episodes");
         return false;
     }
+    State.episodes = std::move(feed.episodes);
     SpeakWide(WithCounts("%d episodes", {static_cast<int>(State.episodes.size())}), true);
     return true;
 }
@@ -176,16 +187,18 @@ void PlayEpisodes(std::vector<int> rows)
         Play(std::move(addresses));
 }
 
-FeedAddition AddFeed(const std::wstring& feedUrl, const std::wstring& userName, const std::wstring& password,
-    FeedFetchReport& report)
+void BeginAddFeed()
 {
     SayText("Fetching feed");
-    std::wstring title;
-    std::vector<PodcastEpisode> episodes;
-    if (!FetchAndParseFeed(feedUrl, userName, password, title, episodes, &report)) {
+}
+
+FeedAddition FinishAddFeed(const std::wstring& feedUrl, const FetchedFeed& feed)
+{
+    if (!feed.loaded) {
         SayText("Failed to fetch feed");
         return FeedAddition::FetchFailed;
     }
+    std::wstring title = feed.title;
     if (title.empty())
         title = Translate("Unknown Podcast");
     if (!Subscribe(title, feedUrl))
@@ -194,30 +207,47 @@ FeedAddition AddFeed(const std::wstring& feedUrl, const std::wstring& userName, 
     return FeedAddition::Added;
 }
 
-bool SearchPodcasts(const std::wstring& text)
+bool BeginPodcastSearch(const std::wstring& text)
 {
     if (text.empty())
         return false;
+    State.searchResults.clear();
     SayText("Searching");
-    if (!SearchITunesPodcasts(text, State.searchResults)) {
+    return true;
+}
+
+PodcastSearchOutcome RunPodcastSearch(const std::wstring& text)
+{
+    PodcastSearchOutcome outcome;
+    outcome.found = SearchITunesPodcasts(text, outcome.results);
+    return outcome;
+}
+
+bool FinishPodcastSearch(PodcastSearchOutcome outcome)
+{
+    if (!outcome.found) {
         SayText("No results");
         return false;
     }
+    State.searchResults = std::move(outcome.results);
     SpeakWide(WithCounts("%d results", {static_cast<int>(State.searchResults.size())}), true);
     return true;
 }
 
-void PreviewSearchResult(int row)
+std::wstring BeginPreview(int row)
 {
     if (!ValidRow(row, State.searchResults.size()))
-        return;
+        return {};
     SayText("Loading preview");
-    std::wstring title;
-    std::vector<PodcastEpisode> episodes;
-    if (!FetchAndParseFeed(State.searchResults[static_cast<std::size_t>(row)].feedUrl, L"", L"", title, episodes))
+    return State.searchResults[static_cast<std::size_t>(row)].feedUrl;
+}
+
+void FinishPreview(const FetchedFeed& feed)
+{
+    if (!feed.loaded)
         SayText("No episodes found");
     else
-        Play({episodes.front().audioUrl});
+        Play({feed.episodes.front().audioUrl});
 }
 
 bool SubscribeSearchResult(int row)

@@ -2,7 +2,8 @@
 // What the Podcasts dialog works on and the commands behind its controls: the subscriptions as
 // last read from the database, the episodes of the feed loaded last, the results of the last
 // directory search. Every command says what happened through the speech queue. User-interface
-// thread.
+// thread, except the fetches marked otherwise: each network step runs on a worker between a
+// Begin (which says what started) and a Finish (which applies the result and says the outcome).
 #include "core/Database.h"
 #include "online/PodcastSearchAnswer.h"
 #include "online/RssParse.h"
@@ -33,9 +34,23 @@ void SayText(const char* key);
 // description without its markup.
 std::wstring EpisodeListText(const PodcastEpisode& episode);
 
-// Loads the feed of the subscription at row into the episodes (empty on failure); the report says
-// what went wrong. False for a row out of range (nothing said) or a failed load.
-bool OpenSubscription(int row, FeedFetchReport& report, bool touch);
+// What one fetch of a feed brought: its title (empty when it names none), its episodes and what
+// the fetch and the parse found.
+struct FetchedFeed {
+    bool loaded = false; // at least one episode was kept
+    std::wstring title;
+    std::vector<PodcastEpisode> episodes;
+    FeedFetchReport report;
+};
+// Fetches and reads the feed on the calling thread, saying nothing. Any thread.
+FetchedFeed FetchFeed(const std::wstring& feedUrl, const std::wstring& userName = {}, const std::wstring& password = {});
+
+// Starts loading the subscription at row: no episodes until the feed arrives, "Loading episodes"
+// said; its feed address, or empty for a row out of range (nothing said).
+std::wstring BeginOpenSubscription(int row);
+// The feed fetched for the subscription loaded now becomes its episodes (empty on failure) and
+// its count is said. False for a failed load.
+bool FinishOpenSubscription(FetchedFeed feed, bool touch);
 // Removes the subscription at row from the database and the list.
 bool Unsubscribe(int row);
 // Swaps the subscription at row with its neighbour (delta -1 or 1) and stores the new order; the
@@ -47,13 +62,26 @@ int MoveSubscription(int row, int delta);
 void PlayEpisodes(std::vector<int> rows);
 
 enum class FeedAddition { Added, Refused, FetchFailed };
-// Fetches the feed once with the credentials (kept nowhere) and subscribes to it under its title.
-FeedAddition AddFeed(const std::wstring& feedUrl, const std::wstring& userName, const std::wstring& password,
-    FeedFetchReport& report);
+// Says "Fetching feed"; the feed is then fetched once with the credentials (kept nowhere).
+void BeginAddFeed();
+// Subscribes to the fetched feed under its title.
+FeedAddition FinishAddFeed(const std::wstring& feedUrl, const FetchedFeed& feed);
 
-// Searches the directory for the text into the results; false (nothing said) for an empty text.
-bool SearchPodcasts(const std::wstring& text);
-// Plays the first episode of the result's feed.
-void PreviewSearchResult(int row);
+// False (nothing said) for an empty text; otherwise the results are emptied and "Searching" said.
+bool BeginPodcastSearch(const std::wstring& text);
+// The directory's results for the text. Any thread; says nothing.
+struct PodcastSearchOutcome {
+    bool found = false;
+    std::vector<PodcastSearchResult> results;
+};
+PodcastSearchOutcome RunPodcastSearch(const std::wstring& text);
+// The outcome becomes the results and is said; false when nothing was found.
+bool FinishPodcastSearch(PodcastSearchOutcome outcome);
+
+// Starts the preview of the result at row, saying "Loading preview": its feed address, or empty
+// for a row out of range.
+std::wstring BeginPreview(int row);
+// Plays the first episode of the fetched feed.
+void FinishPreview(const FetchedFeed& feed);
 // True when the result became a new subscription.
 bool SubscribeSearchResult(int row);

@@ -6,32 +6,32 @@
 #include "online/Opml.h"
 #include "online/PodcastLibrary.h"
 
-namespace {
-
-std::wstring ImportedName(const OpmlFeedEntry& entry)
+std::vector<OpmlFeedEntry> BeginOpmlImport(const std::wstring& path)
 {
-    std::wstring name = entry.name;
-    if (name.empty()) {
-        std::vector<PodcastEpisode> scratch;
-        FetchAndParseFeed(entry.feedUrl, L"", L"", name, scratch);
-    }
-    return name.empty() ? Translate("Unknown Podcast") : name;
+    std::vector<OpmlFeedEntry> entries = ReadOpmlFeeds(path);
+    SayText(entries.empty() ? "No feeds found in file" : "Importing feeds");
+    return entries;
 }
 
-} // namespace
-
-void ImportOpmlFeeds(const std::wstring& path)
+std::vector<OpmlFeedEntry> NameOpmlFeeds(std::vector<OpmlFeedEntry> entries)
 {
-    const std::vector<OpmlFeedEntry> entries = ReadOpmlFeeds(path);
-    if (entries.empty()) {
-        SayText("No feeds found in file");
-        return;
+    for (OpmlFeedEntry& entry : entries) {
+        if (entry.name.empty()) {
+            std::vector<PodcastEpisode> scratch;
+            FetchAndParseFeed(entry.feedUrl, L"", L"", entry.name, scratch);
+        }
     }
-    SayText("Importing feeds");
+    return entries;
+}
+
+void FinishOpmlImport(const std::vector<OpmlFeedEntry>& entries)
+{
     int imported = 0;
     int skipped = 0;
-    for (const OpmlFeedEntry& entry : entries)
-        ++(DbAddPodcastSubscription(ImportedName(entry), entry.feedUrl, L"") >= 1 ? imported : skipped);
+    for (const OpmlFeedEntry& entry : entries) {
+        const std::wstring name = entry.name.empty() ? Translate("Unknown Podcast") : entry.name;
+        ++(DbAddPodcastSubscription(name, entry.feedUrl, L"") >= 1 ? imported : skipped);
+    }
     ReloadSubscriptionList();
     if (skipped > 0)
         SpeakWide(WithCounts("Imported %d feeds, %d skipped", {imported, skipped}), true);

@@ -12,7 +12,7 @@ struct PodcastServices {
     std::string directory = "https://itunes.apple.com";
     HttpLimits limits = DefaultLimits();
 
-    // The search blocks the dialog: it gives up after 30 s; an answer lists at most 25 podcasts.
+    // The search gives up after 30 s; an answer lists at most 25 podcasts.
     static HttpLimits DefaultLimits()
     {
         HttpLimits limits;

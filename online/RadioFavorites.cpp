@@ -127,16 +127,22 @@ bool CanSearch(const std::wstring& words, const std::wstring& country)
     return false;
 }
 
-bool SearchRadio(int source, const std::wstring& words, const std::wstring& country, std::vector<RadioSearchResult>& results)
+RadioSearchOutcome SearchRadio(int source, const std::wstring& words, const std::wstring& country)
 {
-    const bool found = source == RadioSourceTuneIn ? SearchTuneIn(words, results)
-        : source == RadioSourceIHeartRadio         ? SearchIHeartRadio(words, results)
-                                                   : SearchRadioBrowser(words, country, results);
-    if (found)
-        SpeakWide(WithCount("Found %d stations", static_cast<int>(results.size())), true);
+    RadioSearchOutcome outcome;
+    std::vector<RadioSearchResult>& results = outcome.results;
+    outcome.found = source == RadioSourceTuneIn ? SearchTuneIn(words, results)
+        : source == RadioSourceIHeartRadio      ? SearchIHeartRadio(words, results)
+                                                : SearchRadioBrowser(words, country, results);
+    return outcome;
+}
+
+void SpeakRadioSearchOutcome(const RadioSearchOutcome& outcome)
+{
+    if (outcome.found)
+        SpeakWide(WithCount("Found %d stations", static_cast<int>(outcome.results.size())), true);
     else
         Say("No stations found");
-    return found;
 }
 
 bool AddResultToFavorites(const RadioSearchResult& result, const std::wstring& url)

@@ -1,6 +1,6 @@
 #pragma once
 // What the radio dialog does with the favourites and the search results, apart from its windows.
-// User-interface thread only. Every outcome is spoken here, interrupting, in the user's language.
+// User-interface thread only, unless a function says otherwise. Every outcome is spoken here, interrupting, in the user's language.
 #include "core/Database.h"
 #include "online/RadioAnswers.h"
 #include "online/StationLists.h"
@@ -25,10 +25,16 @@ bool EditRadioFavorite(int index, const std::wstring& name, const std::wstring& 
 
 // "Name (Location) [128k]", the parts present.
 std::wstring RadioResultLine(const RadioSearchResult& result);
-// Runs the source's search ("(Any)" in the country counts as none) and speaks its outcome;
-// false with nothing said beyond "Enter a search term" when there is nothing to search for.
+// False, after saying "Enter a search term", when there is nothing to search for.
 bool CanSearch(const std::wstring& words, const std::wstring& country);
-bool SearchRadio(int source, const std::wstring& words, const std::wstring& country, std::vector<RadioSearchResult>& results);
+struct RadioSearchOutcome {
+    bool found = false;
+    std::vector<RadioSearchResult> results;
+};
+// Runs the source's search ("(Any)" in the country counts as none); says nothing. Any thread.
+RadioSearchOutcome SearchRadio(int source, const std::wstring& words, const std::wstring& country);
+// "Found %d stations" or "No stations found".
+void SpeakRadioSearchOutcome(const RadioSearchOutcome& outcome);
 std::wstring SearchCountry(int source, const std::wstring& countryText);
 
 // Adds a result's station under its own name; speaks the outcome.

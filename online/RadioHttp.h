@@ -13,7 +13,7 @@ struct RadioServices {
     HttpLimits limits = DefaultRadioLimits();
 
     // Answers and playlists are small: a body past 2 MB is a stream served where a playlist was
-    // expected. Searches block the dialog, so they give up after 30 s.
+    // expected. A search that has not ended after 30 s will not.
     static HttpLimits DefaultRadioLimits()
     {
         HttpLimits limits;

@@ -1,6 +1,6 @@
 #pragma once
 // A podcast feed's channel title and episodes, and the plain text of an episode's HTML
-// description. User-interface thread.
+// description. Any thread.
 #include "online/FeedFetch.h"
 
 #include <string>

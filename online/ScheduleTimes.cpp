@@ -9,12 +9,16 @@ bool IsWeekend(const std::tm& local)
     return local.tm_wday == 0 || local.tm_wday == 6;
 }
 
-// Broken-down time moved by whole days or months; tm_isdst -1 lets the conversion find the
-// daylight-saving state of the new date, so the wall-clock time stays.
-std::int64_t Shifted(std::tm local, int days, int months)
+// Broken-down time moved by whole days or months and set to the event's own time of day, so that
+// a day whose time fell in a daylight-saving gap, and moved past it, does not carry the move on;
+// tm_isdst -1 lets the conversion find the daylight-saving state of the new date.
+std::int64_t Shifted(std::tm local, int days, int months, int wallClock)
 {
     local.tm_mday += days;
     local.tm_mon += months;
+    local.tm_hour = wallClock / 3600;
+    local.tm_min = wallClock / 60 % 60;
+    local.tm_sec = wallClock % 60;
     local.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&local));
 }
@@ -27,36 +31,47 @@ std::tm LocalTime(std::int64_t seconds)
     return local;
 }
 
-std::int64_t NextDayWhere(std::int64_t scheduledTime, bool weekend)
+// The wall-clock time given, or else the time of day of the time.
+int OwnWallClock(std::int64_t time, int wallClock)
+{
+    if (wallClock >= 0)
+        return wallClock;
+    const std::tm local = LocalTime(time);
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+std::int64_t NextDayWhere(std::int64_t scheduledTime, bool weekend, int wallClock)
 {
     std::int64_t next = scheduledTime;
     do
-        next = Shifted(LocalTime(next), 1, 0);
+        next = Shifted(LocalTime(next), 1, 0, wallClock);
     while (IsWeekend(LocalTime(next)) != weekend);
     return next;
 }
 
 } // namespace
 
-std::int64_t NextOccurrence(std::int64_t scheduledTime, RepeatType repeat)
+std::int64_t NextOccurrence(std::int64_t scheduledTime, RepeatType repeat, int wallClock)
 {
+    wallClock = OwnWallClock(scheduledTime, wallClock);
     switch (repeat) {
-    case RepeatTypeDaily: return Shifted(LocalTime(scheduledTime), 1, 0);
-    case RepeatTypeWeekly: return Shifted(LocalTime(scheduledTime), 7, 0);
-    case RepeatTypeWeekdays: return NextDayWhere(scheduledTime, false);
-    case RepeatTypeWeekends: return NextDayWhere(scheduledTime, true);
-    case RepeatTypeMonthly: return Shifted(LocalTime(scheduledTime), 0, 1);
+    case RepeatTypeDaily: return Shifted(LocalTime(scheduledTime), 1, 0, wallClock);
+    case RepeatTypeWeekly: return Shifted(LocalTime(scheduledTime), 7, 0, wallClock);
+    case RepeatTypeWeekdays: return NextDayWhere(scheduledTime, false, wallClock);
+    case RepeatTypeWeekends: return NextDayWhere(scheduledTime, true, wallClock);
+    case RepeatTypeMonthly: return Shifted(LocalTime(scheduledTime), 0, 1, wallClock);
     case RepeatTypeOnce:
     default: return scheduledTime;
     }
 }
 
-std::int64_t NextOccurrenceAfter(std::int64_t scheduledTime, RepeatType repeat, std::int64_t now)
+std::int64_t NextOccurrenceAfter(std::int64_t scheduledTime, RepeatType repeat, std::int64_t now, int wallClock)
 {
-    std::int64_t next = NextOccurrence(scheduledTime, repeat);
+    wallClock = OwnWallClock(scheduledTime, wallClock);
+    std::int64_t next = NextOccurrence(scheduledTime, repeat, wallClock);
     while (next <= now && next > scheduledTime) {
         scheduledTime = next;
-        next = NextOccurrence(scheduledTime, repeat);
+        next = NextOccurrence(scheduledTime, repeat, wallClock);
     }
     return next;
 }

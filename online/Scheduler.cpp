@@ -29,10 +29,21 @@ void PlayOnly(const ScheduledEvent& event)
     ReplacePlaylistAndPlay({event.sourcePath}, 0, true);
 }
 
-void StartRecordingUnlessRunning()
+// Once the event's item plays (a station only after it has connected), a recording of it
+// starts; one still running belongs to what was replaced, so it ends first.
+void RecordWhenPlaying(bool opened)
 {
-    if (!IsRecording)
-        ToggleRecording();
+    if (!opened) {
+        SpeakWide(Translate("Nothing to record"), true);
+        return;
+    }
+    StopRecording();
+    ToggleRecording();
+}
+
+void PlayAndRecord(const ScheduledEvent& event)
+{
+    ReplacePlaylistAndPlay({event.sourcePath}, 0, true, RecordWhenPlaying);
 }
 
 // False for an action this program does not know: such an event starts nothing.
@@ -45,12 +56,10 @@ bool StartEvent(const ScheduledEvent& event)
     case ScheduleActionRecord:
         Muted = true;
         ScheduleUnmutePending = true;
-        PlayOnly(event);
-        StartRecordingUnlessRunning();
+        PlayAndRecord(event);
         return true;
     case ScheduleActionPlayRecord:
-        PlayOnly(event);
-        StartRecordingUnlessRunning();
+        PlayAndRecord(event);
         return true;
     }
     return false;
@@ -61,7 +70,7 @@ void MoveToNextTime(const ScheduledEvent& event, std::int64_t now)
     if (event.repeatType == RepeatTypeOnce)
         DbSetScheduledEventEnabled(event.id, false);
     else
-        DbSetScheduledEventTime(event.id, NextOccurrenceAfter(event.scheduledTime, event.repeatType, now));
+        DbSetScheduledEventTime(event.id, NextOccurrenceAfter(event.scheduledTime, event.repeatType, now, event.wallClock));
 }
 
 void FireEvent(const ScheduledEvent& event, std::int64_t now)

@@ -32,12 +32,13 @@ bool FindAfter(const std::wstring& url, const std::wstring& marker, std::size_t&
     return true;
 }
 
-std::wstring ApiSearchAddress(const std::wstring& query, const std::wstring& pageToken)
+std::wstring ApiSearchAddress(const VideoQuery& query)
 {
     std::wstring address = Utf8ToWide(CurrentVideoSiteServices().dataApi) +
-        L"/youtube/v3/search?part=snippet&type=video&maxResults=25&q=" + UrlEncode(query) + L"&key=" + UrlEncode(ApiKey);
-    if (!pageToken.empty())
-        address += L"&pageToken=" + UrlEncode(pageToken);
+        L"/youtube/v3/search?part=snippet&type=video&maxResults=25&q=" + UrlEncode(query.text) + L"&key="
+        + UrlEncode(query.apiKey);
+    if (!query.pageToken.empty())
+        address += L"&pageToken=" + UrlEncode(query.pageToken);
     return address;
 }
 
@@ -80,31 +81,36 @@ std::wstring UrlEncode(const std::wstring& text)
     return encoded;
 }
 
-bool SearchVideosApi(const std::wstring& query, std::vector<VideoSearchResult>& results, std::wstring& nextPageToken,
-    const std::wstring& pageToken)
+VideoPage SearchVideosApi(const VideoQuery& query)
 {
-    if (ApiKey.empty())
-        return false;
-    const std::wstring body = HttpGetText(ApiSearchAddress(query, pageToken), "", CurrentVideoSiteServices().apiLimits);
+    VideoPage found;
+    if (query.apiKey.empty())
+        return found;
+    const std::wstring body = HttpGetText(ApiSearchAddress(query), "", CurrentVideoSiteServices().apiLimits);
     if (body.empty())
-        return false;
+        return found;
     VideoApiPage page = ReadVideoApiPage(WideToUtf8(body));
-    nextPageToken = std::move(page.nextPageToken);
-    results.insert(results.end(), page.results.begin(), page.results.end());
-    return !results.empty();
+    found.nextPageToken = std::move(page.nextPageToken);
+    found.results = std::move(page.results);
+    found.found = !found.results.empty();
+    return found;
 }
 
-bool YouTubeSearch(const std::wstring& query, std::vector<VideoSearchResult>& results, std::wstring& nextPageToken,
-    const std::wstring& pageToken)
+VideoPage YouTubeSearch(const VideoQuery& query)
 {
-    results.clear();
-    nextPageToken.clear();
-    if (!ApiKey.empty() && SearchVideosApi(query, results, nextPageToken, pageToken))
-        return true;
-    nextPageToken.clear();
-    if (pageToken.empty() && IsYtdlpAvailable())
-        return SearchVideosYtdlp(query, results);
-    return false;
+    if (VideoPage page = SearchVideosApi(query); page.found)
+        return page;
+    VideoPage page;
+    if (query.pageToken.empty() && IsYtdlpAvailable())
+        page.found = SearchVideosYtdlp(query.text, page.results);
+    return page;
+}
+
+VideoPage ListVideoPlaylist(const std::wstring& playlistId)
+{
+    VideoPage page;
+    page.found = LoadPlaylistYtdlp(playlistId, page.results, page.nextPageToken);
+    return page;
 }
 
 VideoRequest ReadVideoRequest(const std::wstring& text)
@@ -131,14 +137,23 @@ void BeginVideoQuery(const std::wstring& text)
     ResetVideoResults();
 }
 
-bool SearchVideoQuery()
+VideoQuery FirstVideoPageQuery()
 {
-    return YouTubeSearch(VideoSearchQuery, VideoSearchResults, VideoSearchPageToken, L"");
+    return {VideoSearchQuery, L"", ApiKey};
 }
 
-bool ListVideoPlaylist(const std::wstring& playlistId)
+VideoQuery NextVideoPageQuery()
 {
-    return LoadPlaylistYtdlp(playlistId, VideoSearchResults, VideoSearchPageToken);
+    if (VideoSearchPageToken.empty())
+        return {};
+    return {VideoSearchQuery, VideoSearchPageToken, ApiKey};
+}
+
+bool ShowVideoPage(VideoPage page)
+{
+    VideoSearchResults = std::move(page.results);
+    VideoSearchPageToken = std::move(page.nextPageToken);
+    return page.found;
 }
 
 bool HasMoreVideoResults()
@@ -146,16 +161,11 @@ bool HasMoreVideoResults()
     return !VideoSearchPageToken.empty();
 }
 
-int LoadMoreVideoResults()
+int AppendVideoPage(VideoPage page)
 {
-    if (VideoSearchPageToken.empty())
-        return 0;
-    std::vector<VideoSearchResult> more;
-    std::wstring token;
-    YouTubeSearch(VideoSearchQuery, more, token, VideoSearchPageToken);
-    VideoSearchPageToken = std::move(token);
-    VideoSearchResults.insert(VideoSearchResults.end(), more.begin(), more.end());
-    return static_cast<int>(more.size());
+    VideoSearchPageToken = std::move(page.nextPageToken);
+    VideoSearchResults.insert(VideoSearchResults.end(), page.results.begin(), page.results.end());
+    return static_cast<int>(page.results.size());
 }
 
 const std::vector<VideoSearchResult>& VideoResults()

@@ -1,8 +1,9 @@
 #pragma once
 // The video-site search: through the site's data API when the user has an API key, else (and
 // when the API finds nothing on the first page) through yt-dlp; playlists and pasted video links;
-// and the state the search dialog shows, kept for the whole run. User-interface thread: network
-// calls and yt-dlp runs block the caller.
+// and the state the search dialog shows, kept for the whole run. The state belongs to the
+// user-interface thread; the fetches (network calls and yt-dlp runs, which block the caller) run
+// on any thread with what they need copied from it.
 #include "online/YtdlpOutput.h"
 
 #include <string>
@@ -18,12 +19,23 @@ bool ParseVideoUrl(const std::wstring& url, std::wstring& id, bool& isPlaylist, 
 // UTF-8 percent-encoded: letters, digits and "-._~" stay, everything else (a space too) is %XX.
 std::wstring UrlEncode(const std::wstring& text);
 
-// One page of the data API search; false without an API key or without a usable result.
-bool SearchVideosApi(const std::wstring& query, std::vector<VideoSearchResult>& results, std::wstring& nextPageToken,
-    const std::wstring& pageToken);
-// The data API search, falling back to yt-dlp for a first page it cannot give.
-bool YouTubeSearch(const std::wstring& query, std::vector<VideoSearchResult>& results, std::wstring& nextPageToken,
-    const std::wstring& pageToken);
+// One page of a search, and the token of the page after it (empty for none).
+struct VideoQuery {
+    std::wstring text;
+    std::wstring pageToken; // empty for the first page
+    std::wstring apiKey;    // empty: yt-dlp alone
+};
+struct VideoPage {
+    bool found = false;
+    std::vector<VideoSearchResult> results;
+    std::wstring nextPageToken;
+};
+// One page of the data API search; not found without an API key or without a usable result.
+VideoPage SearchVideosApi(const VideoQuery& query);
+// The data API search, falling back to yt-dlp for a first page it cannot give. Any thread.
+VideoPage YouTubeSearch(const VideoQuery& query);
+// The playlist's entries, with no further pages. Any thread.
+VideoPage ListVideoPlaylist(const std::wstring& playlistId);
 
 // What the text entered in the dialog asks for.
 enum class VideoRequestKind { Search, Playlist, Video };
@@ -39,14 +51,15 @@ VideoRequest ReadVideoRequest(const std::wstring& text);
 // last query, which Load More searches again.
 void ResetVideoResults();
 void BeginVideoQuery(const std::wstring& text);
-// Searches for the last query's first page; the results stay as they were on failure.
-bool SearchVideoQuery();
-// Lists the playlist in place of the results (no further pages); true when it has entries.
-bool ListVideoPlaylist(const std::wstring& playlistId);
+// The last query's first page, and its next page (with no text when there is no further page,
+// so nothing need be asked), each with the API key.
+VideoQuery FirstVideoPageQuery();
+VideoQuery NextVideoPageQuery();
+// A first page or a playlist in place of the results; true when it has entries.
+bool ShowVideoPage(VideoPage page);
 bool HasMoreVideoResults();
-// Appends the next page of the last query and gives how many came: 0 when none did, and
-// without asking anyone when there is no further page.
-int LoadMoreVideoResults();
+// Appends a further page and gives how many came: 0 when none did.
+int AppendVideoPage(VideoPage page);
 const std::vector<VideoSearchResult>& VideoResults();
 // One line a result: title, then " - channel" and " [duration]" when they are known.
 std::vector<std::wstring> VideoResultLines();

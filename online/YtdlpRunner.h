@@ -2,8 +2,8 @@
 // Everything that runs yt-dlp: the three command lines the program uses (search, playlist
 // listing, audio stream address), each run as a child process (platform/system/ChildProcess)
 // in a private, empty working folder, since yt-dlp reads a configuration file from its working
-// folder. User-interface thread: each call blocks until yt-dlp has ended or its deadline has
-// passed. The yt-dlp path is copied under YtdlpPathLock at every run.
+// folder. Any thread (the dialogs run them on workers): each call blocks until yt-dlp has ended,
+// its deadline has passed or the calling thread's cancel flag (SetThreadChildCancel) is set. The yt-dlp path is copied under YtdlpPathLock at every run.
 #include "online/YtdlpOutput.h"
 #include "online/RadioHttp.h"
 
@@ -17,7 +17,7 @@ struct VideoSiteServices {
     std::string site = "https://www.youtube.com";
     std::string dataApi = "https://www.googleapis.com";
     std::chrono::milliseconds ytdlpDeadline{90000};
-    // A search answer is as small, and blocks the dialog as long, as a radio directory's.
+    // A search answer is as small, and may take as long, as a radio directory's.
     HttpLimits apiLimits = RadioServices::DefaultRadioLimits();
 };
 

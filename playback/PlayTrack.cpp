@@ -86,6 +86,7 @@ void AnnounceCurrentTrack()
 struct PlayRequest {
     int index = 0;
     bool play = true;
+    TrackChangeDone done;
 };
 
 // A track asked for while a change runs: a nested message loop during the open (a message box)
@@ -100,6 +101,7 @@ struct TriedItem {
     int tried = 0;
     bool play = true;
     std::wstring path;
+    TrackChangeDone done;
 };
 
 void ContinueAfterConnect(const TriedItem& item, bool opened);
@@ -124,12 +126,12 @@ void FinishChange(bool play)
 // is copied before it is opened: a nested message loop during the open may replace the playlist,
 // which then ends the attempts. A stream that connects ends this call; ContinueAfterConnect
 // takes the attempts up again when its connection has ended.
-Attempt OpenFromIndex(int index, int tried, bool play)
+Attempt OpenFromIndex(int index, int tried, bool play, const TrackChangeDone& done)
 {
     for (int i = index; IsPlaylistIndex(i) && tried < MaxOpenAttempts; ++i, ++tried) {
         CurrentTrackIndex = i;
         const std::vector<std::wstring> before = Playlist;
-        const TriedItem item{i, tried, play, Playlist[static_cast<size_t>(i)]};
+        const TriedItem item{i, tried, play, Playlist[static_cast<size_t>(i)], done};
         const bool opened = OpenMediaFile(item.path, [item](bool connected) { ContinueAfterConnect(item, connected); });
         if (opened && IsUrlOpenPending())
             return Attempt::Connecting;
@@ -141,22 +143,33 @@ Attempt OpenFromIndex(int index, int tried, bool play)
     return Attempt::Failed;
 }
 
-void ChangeTrack(int index, bool play)
+// Tells the one who asked for the change how it ended, once it has.
+void ReportChange(Attempt attempt, const TrackChangeDone& done)
 {
-    if (!IsPlaylistIndex(index))
+    if (done && attempt != Attempt::Connecting)
+        done(attempt == Attempt::Opened);
+}
+
+void ChangeTrack(int index, bool play, const TrackChangeDone& done)
+{
+    if (!IsPlaylistIndex(index)) {
+        ReportChange(Attempt::Failed, done);
         return;
+    }
     IsChangingTrack = true;
     if (PlaybackStream != 0 && IsPlaylistIndex(CurrentTrackIndex))
         SaveResumePosition(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
-    if (OpenFromIndex(index, 0, play) == Attempt::Opened)
+    const Attempt attempt = OpenFromIndex(index, 0, play, done);
+    if (attempt == Attempt::Opened)
         FinishChange(play);
     IsChangingTrack = false;
+    ReportChange(attempt, done);
 }
 
 void RunRequestedChanges()
 {
     while (std::optional<PlayRequest> request = std::exchange(DeferredPlay, std::nullopt))
-        ChangeTrack(request->index, request->play);
+        ChangeTrack(request->index, request->play, request->done);
 }
 
 // The change goes on as if the open had just returned, while the item is still where it was (the
@@ -167,9 +180,13 @@ void ContinueAfterConnect(const TriedItem& item, bool opened)
     if (!IsStillAt(item))
         return;
     IsChangingTrack = true;
-    if (opened || (Playlist.size() >= 2 && OpenFromIndex(item.index + 1, item.tried + 1, item.play) == Attempt::Opened))
+    Attempt attempt = opened ? Attempt::Opened : Attempt::Failed;
+    if (!opened && Playlist.size() >= 2)
+        attempt = OpenFromIndex(item.index + 1, item.tried + 1, item.play, item.done);
+    if (attempt == Attempt::Opened)
         FinishChange(item.play);
     IsChangingTrack = false;
+    ReportChange(attempt, item.done);
     RunRequestedChanges();
 }
 
@@ -184,14 +201,20 @@ int DrawShuffledIndex()
 
 } // namespace
 
+namespace {
+
+void RequestChange(int index, bool play, TrackChangeDone done)
+{
+    DeferredPlay = PlayRequest{index, play, std::move(done)};
+    if (!IsChangingTrack)
+        RunRequestedChanges();
+}
+
+} // namespace
+
 void PlayTrackAt(int index, bool play)
 {
-    if (IsChangingTrack) {
-        DeferredPlay = PlayRequest{index, play};
-        return;
-    }
-    DeferredPlay = PlayRequest{index, play};
-    RunRequestedChanges();
+    RequestChange(index, play, {});
 }
 
 void PlayNextTrack(bool play)
@@ -235,12 +258,14 @@ void LeaveCurrentTrack()
     CurrentTrackIndex = -1;
 }
 
-void ReplacePlaylistAndPlay(std::vector<std::wstring> items, int index, bool play)
+void ReplacePlaylistAndPlay(std::vector<std::wstring> items, int index, bool play, TrackChangeDone done)
 {
     LeaveCurrentTrack();
     Playlist = std::move(items);
     if (!Playlist.empty())
-        PlayTrackAt(index, play);
+        RequestChange(index, play, std::move(done));
+    else if (done)
+        done(false);
 }
 
 long NextTrackParam(bool paused, std::uint32_t endedStream)

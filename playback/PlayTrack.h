@@ -2,6 +2,7 @@
 // Making an item of the playlist current and moving through the playlist. User-interface thread,
 // except the two sync procedures.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,13 @@ void PreviousTrack();
 // of the item that plays under that item's own path, then sets CurrentTrackIndex to -1, so that
 // PlayTrackAt stores nothing under a path of the new list.
 void LeaveCurrentTrack();
+// How a change that ReplacePlaylistAndPlay asked for ended, once it has (after a stream's
+// connection too): opened is true when an item of the new list now plays. Never called for a
+// change that a later one superseded.
+using TrackChangeDone = std::function<void(bool opened)>;
 // LeaveCurrentTrack, the list replaced by items, then PlayTrackAt(index, play) when it is not
 // empty.
-void ReplacePlaylistAndPlay(std::vector<std::wstring> items, int index, bool play);
+void ReplacePlaylistAndPlay(std::vector<std::wstring> items, int index, bool play, TrackChangeDone done = {});
 
 // The command parameter of IDM_NEXT_TRACK: bit 0 set opens the next item paused; the bits above
 // carry the stream whose end posted the command (0 for the menu, keys and hotkeys).

@@ -1,6 +1,7 @@
 #include "shell/MainWindowPort.h"
 
 #include "effects/SpatialAudioDsp.h"
+#include "online/OnlineRequest.h"
 #include "platform/system/NativeWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
@@ -75,6 +76,8 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::UpdateDownloaded: PostUpdateDownloaded(); return;
     case WindowMessage::UpdateDownloadFailed: PostToUserInterface(ReportUpdateDownloadFailure); return;
     case WindowMessage::EpisodeDownloaded: PostEpisodeDownloaded(value, param != 0); return;
+    case WindowMessage::OnlineRequestDone: PostToUserInterface([value] { FinishOnlineRequest(value); }); return;
+    case WindowMessage::OnlineRequestTick: PostToUserInterface([value] { TickOnlineRequest(value); }); return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "online/EpisodeDownloadCommands.h"
+#include "online/OnlineRequest.h"
 #include "online/PodcastLibrary.h"
 #include "online/PodcastOpmlCommands.h"
 #include "online/ui/AddPodcastDialog.h"
@@ -157,7 +158,7 @@ private:
         searchText_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
         results_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) {
             if (PressedEnter())
-                PreviewSearchResult(results_->GetSelection());
+                Preview();
             else
                 Subscribe();
         });
@@ -183,15 +184,26 @@ private:
         Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); }, id);
     }
 
-    // Escape closes from every control (lists keep it otherwise); F5 refreshes, as the hint says.
+    // Escape ends what is being fetched, else closes from every control (lists keep it
+    // otherwise); F5 refreshes, as the hint says.
     void OnCharHook(wxKeyEvent& event)
     {
-        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE && CancelRequests())
+            SayText("Cancelled");
+        else if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
             EndModal(wxID_CANCEL);
         else if (event.GetKeyCode() == WXK_F5 && event.GetModifiers() == wxMOD_NONE && tabs_->GetSelection() == 0)
             Refresh();
         else
             event.Skip();
+    }
+
+    bool CancelRequests()
+    {
+        bool cancelled = false;
+        for (OnlineRequest* request : {&feed_, &preview_, &search_, &addition_})
+            cancelled = request->Cancel() || cancelled;
+        return cancelled;
     }
 
     void OnSubscriptionsKey(wxKeyEvent& event)
@@ -287,34 +299,33 @@ private:
         ShowCaretDescription();
     }
 
-    // Loads the selected subscription's episodes; a failed load shows what the server did.
-    bool LoadSelected(bool touch)
+    // Loads the selected subscription's episodes (then focused when asked); a failed load shows
+    // what the server did.
+    void LoadSelected(bool touch, bool focusEpisodes)
     {
-        const int row = subscriptions_->GetSelection();
-        if (row == wxNOT_FOUND || static_cast<std::size_t>(row) >= Podcasts().subscriptions.size())
-            return false;
-        const std::wstring url = Podcasts().subscriptions[static_cast<std::size_t>(row)].feedUrl;
-        FeedFetchReport report;
-        bool loaded = false;
-        {
-            wxBusyCursor wait;
-            loaded = OpenSubscription(row, report, touch);
-        }
+        const std::wstring url = BeginOpenSubscription(subscriptions_->GetSelection());
+        if (url.empty())
+            return;
         FillEpisodes();
-        if (!loaded)
-            showText_(this, Translate("Podcast Load Failed"), FormatFeedFetchReport(url, report));
-        return true;
+        feed_.Start<FetchedFeed>([url] { return FetchFeed(url); }, [this, url, touch, focusEpisodes](FetchedFeed feed) {
+            const FeedFetchReport report = feed.report;
+            const bool loaded = FinishOpenSubscription(std::move(feed), touch);
+            FillEpisodes();
+            if (!loaded)
+                showText_(this, Translate("Podcast Load Failed"), FormatFeedFetchReport(url, report));
+            else if (focusEpisodes)
+                episodes_->SetFocus();
+        });
     }
 
     void OpenSelected()
     {
-        if (LoadSelected(false))
-            episodes_->SetFocus();
+        LoadSelected(false, true);
     }
 
     void Refresh()
     {
-        LoadSelected(true);
+        LoadSelected(true, false);
     }
 
     void ConfirmUnsubscribe()
@@ -346,21 +357,29 @@ private:
     void Search()
     {
         const std::wstring text = searchText_->GetValue().ToStdWstring();
-        if (text.empty())
+        if (!BeginPodcastSearch(text))
             return;
         results_->Clear();
-        bool found = false;
-        {
-            wxBusyCursor wait;
-            found = SearchPodcasts(text);
-        }
-        if (!found)
+        search_.Start<PodcastSearchOutcome>([text] { return RunPodcastSearch(text); },
+            [this](PodcastSearchOutcome outcome) { ShowResults(std::move(outcome)); });
+    }
+
+    void ShowResults(PodcastSearchOutcome outcome)
+    {
+        if (!FinishPodcastSearch(std::move(outcome)))
             return;
         for (const PodcastSearchResult& result : Podcasts().searchResults)
             results_->Append(result.artistName.empty() ? result.collectionName
                                                        : result.collectionName + L" - " + result.artistName);
         results_->SetSelection(0);
         results_->SetFocus();
+    }
+
+    void Preview()
+    {
+        const std::wstring url = BeginPreview(results_->GetSelection());
+        if (!url.empty())
+            preview_.Start<FetchedFeed>([url] { return FetchFeed(url); }, [](FetchedFeed feed) { FinishPreview(feed); });
     }
 
     void Subscribe()
@@ -374,16 +393,15 @@ private:
         AddPodcastRequest request;
         if (!ShowAddPodcastDialog(this, request) || request.feedUrl.empty())
             return;
-        FeedFetchReport report;
-        FeedAddition outcome = FeedAddition::Refused;
-        {
-            wxBusyCursor wait;
-            outcome = AddFeed(request.feedUrl, request.userName, request.password, report);
-        }
-        if (outcome == FeedAddition::Added)
-            FillSubscriptions();
-        else if (outcome == FeedAddition::FetchFailed)
-            showText_(this, Translate("Podcast Fetch Failed"), FormatFeedFetchReport(request.feedUrl, report));
+        BeginAddFeed();
+        addition_.Start<FetchedFeed>([request] { return FetchFeed(request.feedUrl, request.userName, request.password); },
+            [this, url = request.feedUrl](FetchedFeed feed) {
+                const FeedAddition outcome = FinishAddFeed(url, feed);
+                if (outcome == FeedAddition::Added)
+                    FillSubscriptions();
+                else if (outcome == FeedAddition::FetchFailed)
+                    showText_(this, Translate("Podcast Fetch Failed"), FormatFeedFetchReport(url, feed.report));
+            });
     }
 
     void ImportOpml()
@@ -393,11 +411,14 @@ private:
             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        {
-            wxBusyCursor wait;
-            ImportOpmlFeeds(dialog.GetPath().ToStdWstring());
-        }
-        FillSubscriptions();
+        std::vector<OpmlFeedEntry> entries = BeginOpmlImport(dialog.GetPath().ToStdWstring());
+        if (entries.empty())
+            return;
+        addition_.Start<std::vector<OpmlFeedEntry>>([entries] { return NameOpmlFeeds(entries); },
+            [this](std::vector<OpmlFeedEntry> named) {
+                FinishOpmlImport(named);
+                FillSubscriptions();
+            });
     }
 
     void ExportOpml()
@@ -423,6 +444,10 @@ private:
     wxTextCtrl* searchText_ = nullptr;
     wxListBox* results_ = nullptr;
     int shownRow_ = -2; // the episode whose description is shown; -2 forces the next showing
+    OnlineRequest feed_{Translate("Still loading")}; // episodes of a subscription
+    OnlineRequest preview_{Translate("Still loading")};
+    OnlineRequest search_{Translate("Still searching")};
+    OnlineRequest addition_{Translate("Still fetching")}; // Add URL and OPML import
 };
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
+#include "online/OnlineRequest.h"
 #include "online/RadioFavorites.h"
+#include "online/RadioPlaylists.h"
 #include "online/RadioSearch.h"
 #include "online/RadioStreams.h"
 #include "online/StationLists.h"
@@ -30,6 +32,7 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -152,6 +155,7 @@ private:
 
     void BindEvents()
     {
+        Bind(wxEVT_CHAR_HOOK, &RadioDialog::OnCharHook, this);
         favorites_->Bind(wxEVT_KEY_DOWN, &RadioDialog::OnFavoritesKey, this);
         favorites_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { PlayFavorite(); });
         results_->Bind(wxEVT_KEY_DOWN, &RadioDialog::OnResultsKey, this);
@@ -181,6 +185,21 @@ private:
             favorites_->Append(favorite.name);
         if (favorites_->GetCount() > 0)
             favorites_->SetSelection(std::min(select, static_cast<int>(favorites_->GetCount()) - 1));
+    }
+
+    // Escape while a search or a stream lookup runs ends it; the next one closes the dialog.
+    void OnCharHook(wxKeyEvent& event)
+    {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE && CancelRequests())
+            SpeakWide(Translate("Cancelled"), true);
+        else
+            event.Skip();
+    }
+
+    bool CancelRequests()
+    {
+        const bool searching = search_.Cancel();
+        return streams_.Cancel() || searching;
     }
 
     void OnFavoritesKey(wxKeyEvent& event)
@@ -252,34 +271,48 @@ private:
         results_->Clear();
         RadioResultList.clear();
         SpeakWide(Translate("Searching"), true);
-        {
-            wxBusyCursor wait;
-            if (!SearchRadio(source, words, country, RadioResultList))
-                return;
-        }
+        search_.Start<RadioSearchOutcome>([source, words, country] { return SearchRadio(source, words, country); },
+            [this](RadioSearchOutcome outcome) { ShowResults(std::move(outcome)); });
+    }
+
+    void ShowResults(RadioSearchOutcome outcome)
+    {
+        SpeakRadioSearchOutcome(outcome);
+        if (!outcome.found)
+            return;
+        RadioResultList = std::move(outcome.results);
         for (const RadioSearchResult& result : RadioResultList)
             results_->Append(RadioResultLine(result));
         results_->SetSelection(0);
         results_->SetFocus();
     }
 
-    TakenAddress TakeAddress()
+    // Finds the selected result's address, over the network on a worker where it must, and then
+    // hands it to use.
+    void TakeAddress(std::function<void(const TakenAddress&)> use)
+    {
+        const int selected = results_->GetSelection();
+        if (selected == wxNOT_FOUND || static_cast<std::size_t>(selected) >= RadioResultList.size()) {
+            use({});
+            return;
+        }
+        const RadioSearchResult result = RadioResultList[static_cast<std::size_t>(selected)];
+        if (result.source == RadioSourceRadioBrowser && !IsPlaylistUrl(result.streamUrl)) {
+            use({result.streamUrl});
+            return;
+        }
+        SpeakWide(Translate("Loading"), true);
+        if (result.source == RadioSourceRadioBrowser)
+            streams_.Start<std::wstring>([result] { return ResolveStationStreamUrl(result); },
+                [use](std::wstring url) { use({std::move(url)}); });
+        else
+            streams_.Start<std::vector<StreamCandidate>>([result] { return CollectStationStreams(result); },
+                [this, use](std::vector<StreamCandidate> candidates) { use(OfferedAddress(candidates)); });
+    }
+
+    TakenAddress OfferedAddress(const std::vector<StreamCandidate>& candidates)
     {
         TakenAddress taken;
-        const int selected = results_->GetSelection();
-        if (selected == wxNOT_FOUND || static_cast<std::size_t>(selected) >= RadioResultList.size())
-            return taken;
-        const RadioSearchResult& result = RadioResultList[static_cast<std::size_t>(selected)];
-        if (result.source == RadioSourceRadioBrowser) {
-            wxBusyCursor wait;
-            taken.url = ResolveStationStreamUrl(result);
-            return taken;
-        }
-        std::vector<StreamCandidate> candidates;
-        {
-            wxBusyCursor wait;
-            candidates = CollectStationStreams(result);
-        }
         if (candidates.size() == 1)
             taken.url = candidates[0].url;
         else if (candidates.size() > 1) {
@@ -317,22 +350,24 @@ private:
     {
         if (results_->GetSelection() == wxNOT_FOUND)
             return;
-        const TakenAddress taken = TakeAddress();
-        if (!taken.url.empty())
-            PlayStationAddress(taken.url);
-        else if (!taken.offered)
-            SpeakWide(Translate("Could not get stream URL"), true);
+        TakeAddress([](const TakenAddress& taken) {
+            if (!taken.url.empty())
+                PlayStationAddress(taken.url);
+            else if (!taken.offered)
+                SpeakWide(Translate("Could not get stream URL"), true);
+        });
     }
 
     void CopyResult()
     {
         if (results_->GetSelection() == wxNOT_FOUND)
             return;
-        const TakenAddress taken = TakeAddress();
-        if (taken.url.empty())
-            SpeakWide(Translate("Could not get stream URL"), true);
-        else
-            CopyToClipboard(taken.url);
+        TakeAddress([](const TakenAddress& taken) {
+            if (taken.url.empty())
+                SpeakWide(Translate("Could not get stream URL"), true);
+            else
+                CopyToClipboard(taken.url);
+        });
     }
 
     void AddResult()
@@ -342,13 +377,15 @@ private:
             SpeakWide(Translate("Select a station first"), true);
             return;
         }
-        const TakenAddress taken = TakeAddress();
-        if (!taken.url.empty()) {
-            if (AddResultToFavorites(RadioResultList[static_cast<std::size_t>(selected)], taken.url))
-                ReloadFavorites(std::max(favorites_->GetSelection(), 0));
-        } else if (!taken.offered) {
-            SpeakWide(Translate("Could not get stream URL"), true);
-        }
+        const RadioSearchResult result = RadioResultList[static_cast<std::size_t>(selected)];
+        TakeAddress([this, result](const TakenAddress& taken) {
+            if (!taken.url.empty()) {
+                if (AddResultToFavorites(result, taken.url))
+                    ReloadFavorites(std::max(favorites_->GetSelection(), 0));
+            } else if (!taken.offered) {
+                SpeakWide(Translate("Could not get stream URL"), true);
+            }
+        });
     }
 
     void Import()
@@ -388,6 +425,8 @@ private:
     wxStaticText* countryLabel_ = nullptr;
     wxComboBox* country_ = nullptr;
     wxListBox* results_ = nullptr;
+    OnlineRequest search_{Translate("Still searching")};
+    OnlineRequest streams_{Translate("Still loading")}; // the address of a chosen result
 };
 
 void OnCountriesLoaded()

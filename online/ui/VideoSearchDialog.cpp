@@ -1,9 +1,11 @@
 #include "online/ui/VideoSearchDialog.h"
 
+#include "core/AppSettings.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "core/VideoMode.h"
 #include "core/WindowPort.h"
+#include "online/OnlineRequest.h"
 #include "online/VideoSearch.h"
 #include "online/YtdlpRunner.h"
 #include "playback/MediaOpen.h"
@@ -31,21 +33,36 @@ void SayCount(const char* english, int count)
     Speak(text, true);
 }
 
-// A video plays as video through its watch page in video mode, else as its audio stream.
-void PlayVideo(const std::wstring& videoId)
+// The address of the video's audio stream, empty when yt-dlp gives none. Any thread.
+std::wstring AudioStreamUrl(const std::wstring& videoId)
 {
-    if (GetVideoMode()) {
-        OpenMediaUrl(MakeWatchUrl(videoId));
-        Say("Playing video");
-        return;
-    }
     std::wstring url;
-    if (!ResolveAudioStreamUrl(videoId, url)) {
+    ResolveAudioStreamUrl(videoId, url);
+    return url;
+}
+
+void PlayAudioStream(const std::wstring& url)
+{
+    if (url.empty()) {
         Say("Failed to get stream URL");
         return;
     }
     OpenMediaUrl(url);
     Say("Playing");
+}
+
+// Where yt-dlp is looked for and how to get it.
+std::wstring YtdlpMissingText()
+{
+    std::wstring folders;
+    for (const std::wstring& folder : YtdlpFolders())
+        folders += (folders.empty() ? L"" : L", ") + folder;
+    std::wstring text = Translate("yt-dlp was not found. It is looked for in %s, then on the PATH. Install the yt-dlp "
+                                  "package of your distribution (on Debian: apt install yt-dlp) or put the yt-dlp "
+                                  "program in one of those folders, then open this dialog again.");
+    if (const std::size_t at = text.find(L"%s"); at != std::wstring::npos)
+        text.replace(at, 2, folders);
+    return text;
 }
 
 class VideoSearchDialog : public wxDialog {
@@ -59,11 +76,18 @@ private:
     void Enter();
     void LoadMore();
     void PlaySelected();
+    void PlayVideo(const std::wstring& videoId);
+    void ShowSearch(VideoPage page);
+    void ShowPlaylist(VideoPage page);
+    void ShowMore(VideoPage page);
+    bool CancelRequests();
     void Fill();
 
     wxTextCtrl* query_ = nullptr;
     wxListBox* list_ = nullptr;
     wxButton* loadMore_ = nullptr;
+    OnlineRequest results_{Translate("Still searching")}; // a search, a playlist or a further page
+    OnlineRequest stream_{Translate("Still loading")};    // the audio address of a video
 };
 
 VideoSearchDialog* OpenDialog = nullptr;
@@ -78,7 +102,10 @@ VideoSearchDialog::VideoSearchDialog(wxWindow* owner)
     query_->SetMaxLength(MaxQueryLength);
     Bind(wxEVT_CHAR_HOOK, &VideoSearchDialog::OnKey, this);
     Bind(wxEVT_SIZE, &VideoSearchDialog::OnSize, this);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        CancelRequests(); // the window is deleted later: nothing may reach it meanwhile
+        Destroy();
+    });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { LoadMore(); }, WindowIdOf(IDC_VIDEO_LOAD_MORE));
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { PlaySelected(); });
@@ -98,7 +125,9 @@ void VideoSearchDialog::OnKey(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
     wxWindow* focus = FindFocus();
-    if (key == WXK_ESCAPE)
+    if (key == WXK_ESCAPE && CancelRequests())
+        Say("Cancelled");
+    else if (key == WXK_ESCAPE)
         Close();
     else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && focus == query_)
         Enter();
@@ -126,23 +155,37 @@ void VideoSearchDialog::Enter()
     if (text.empty())
         return;
     BeginVideoQuery(text);
+    Fill();
     const VideoRequest request = ReadVideoRequest(text);
     if (request.kind == VideoRequestKind::Playlist) {
-        ListVideoPlaylist(request.id);
-        Fill();
-        Say("Playlist loaded");
+        Say("Loading");
+        results_.Start<VideoPage>([id = request.id] { return ListVideoPlaylist(id); },
+            [this](VideoPage page) { ShowPlaylist(std::move(page)); });
     } else if (request.kind == VideoRequestKind::Video) {
         Say("Loading video");
         PlayVideo(request.id);
     } else {
         Say("Searching");
-        if (SearchVideoQuery()) {
-            Fill();
-            SayCount("%d results", static_cast<int>(VideoResults().size()));
-        } else {
-            Say("No results or search failed");
-        }
+        results_.Start<VideoPage>([query = FirstVideoPageQuery()] { return YouTubeSearch(query); },
+            [this](VideoPage page) { ShowSearch(std::move(page)); });
     }
+}
+
+void VideoSearchDialog::ShowSearch(VideoPage page)
+{
+    if (ShowVideoPage(std::move(page))) {
+        Fill();
+        SayCount("%d results", static_cast<int>(VideoResults().size()));
+    } else {
+        Say("No results or search failed");
+    }
+}
+
+void VideoSearchDialog::ShowPlaylist(VideoPage page)
+{
+    ShowVideoPage(std::move(page));
+    Fill();
+    Say("Playlist loaded");
 }
 
 void VideoSearchDialog::LoadMore()
@@ -150,9 +193,32 @@ void VideoSearchDialog::LoadMore()
     if (!HasMoreVideoResults())
         return;
     Say("Loading more");
-    const int added = LoadMoreVideoResults();
+    results_.Start<VideoPage>([query = NextVideoPageQuery()] { return YouTubeSearch(query); },
+        [this](VideoPage page) { ShowMore(std::move(page)); });
+}
+
+void VideoSearchDialog::ShowMore(VideoPage page)
+{
+    const int added = AppendVideoPage(std::move(page));
     Fill();
     SayCount("%d more loaded", added);
+}
+
+// A video plays as video through its watch page in video mode, else as its audio stream.
+void VideoSearchDialog::PlayVideo(const std::wstring& videoId)
+{
+    if (GetVideoMode()) {
+        OpenMediaUrl(MakeWatchUrl(videoId));
+        Say("Playing video");
+        return;
+    }
+    stream_.Start<std::wstring>([videoId] { return AudioStreamUrl(videoId); }, PlayAudioStream);
+}
+
+bool VideoSearchDialog::CancelRequests()
+{
+    const bool listing = results_.Cancel();
+    return stream_.Cancel() || listing;
 }
 
 void VideoSearchDialog::PlaySelected()
@@ -181,9 +247,11 @@ void ShowVideoSearch(wxWindow* owner)
         OpenDialog->Raise();
         return;
     }
+    // yt-dlp installed since the start is found now.
+    if (!IsYtdlpAvailable())
+        ReplaceYtdlpPath(LocateYtdlp());
     if (!IsYtdlpAvailable()) {
-        ShowWindowMessageBox(Translate("yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab."),
-            Translate("YouTube"), MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+        ShowWindowMessageBox(YtdlpMissingText(), Translate("YouTube"), MessageBoxIcon::Warning, MessageBoxButtons::Ok);
         return;
     }
     (new VideoSearchDialog(owner))->Show();

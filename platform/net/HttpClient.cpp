@@ -7,6 +7,8 @@
 
 namespace {
 
+thread_local const std::atomic<bool>* ThreadAbort = nullptr;
+
 // What the callbacks of one transfer share; owned by HttpPerform's frame.
 struct Transfer {
     CURL* easy = nullptr;
@@ -16,6 +18,7 @@ struct Transfer {
     bool tooLarge = false;
     bool sinkRefused = false;
     const std::atomic<bool>* abort = nullptr;
+    const std::atomic<bool>* threadAbort = nullptr;
     const std::function<bool(long, std::string_view)>* sink = nullptr;
 };
 
@@ -44,7 +47,9 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
 int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto* transfer = static_cast<Transfer*>(user);
-    return transfer->abort != nullptr && transfer->abort->load() ? 1 : 0;
+    const bool aborted = (transfer->abort != nullptr && transfer->abort->load())
+        || (transfer->threadAbort != nullptr && transfer->threadAbort->load());
+    return aborted ? 1 : 0;
 }
 
 void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl_slist* headers)
@@ -134,6 +139,7 @@ HttpResponse HttpPerform(const HttpRequest& request)
     transfer.sink = request.bodySink ? &request.bodySink : nullptr;
     transfer.maxBody = request.limits.maxBodyBytes;
     transfer.abort = request.abort;
+    transfer.threadAbort = ThreadAbort;
     const CurlHeaders headers = CurlHeaderList(request.headers);
     SetOptions(easy.get(), request, transfer, headers.get());
     const CURLcode code = curl_easy_perform(easy.get());
@@ -148,6 +154,11 @@ HttpResponse HttpPerform(const HttpRequest& request)
     else
         response.errorText = ErrorText(response.error, code, request.url);
     return response;
+}
+
+void SetThreadHttpAbort(const std::atomic<bool>* flag)
+{
+    ThreadAbort = flag;
 }
 
 HttpResponse HttpGet(const std::string& url, std::vector<std::string> headers, const HttpLimits& limits)

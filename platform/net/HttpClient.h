@@ -59,6 +59,10 @@ inline constexpr std::string_view HttpUserAgent = "Larkspindle/1.0";
 // Runs the request to its end. The response's error says why it failed; a completed transfer
 // has HttpError::None whatever its status.
 HttpResponse HttpPerform(const HttpRequest& request);
+// Every request the calling thread makes from now on also ends early, with HttpError::Aborted, once
+// *flag is set (besides its own abort flag); null removes it. For a worker whose requests are
+// made deep in code that takes no flag of its own; the flag must outlive the thread's requests.
+void SetThreadHttpAbort(const std::atomic<bool>* flag);
 HttpResponse HttpGet(const std::string& url, std::vector<std::string> headers = {}, const HttpLimits& limits = {});
 // HttpGet over https alone, on every hop.
 HttpResponse HttpsGet(const std::string& url, std::vector<std::string> headers = {}, const HttpLimits& limits = {},

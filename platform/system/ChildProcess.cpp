@@ -18,6 +18,15 @@ using Clock = std::chrono::steady_clock;
 
 // Time a child has between SIGTERM and SIGKILL.
 constexpr std::chrono::milliseconds TermGrace{2000};
+// How long a cancel may wait to be seen.
+constexpr int CancelPollMilliseconds = 100;
+
+thread_local const std::atomic<bool>* ThreadCancel = nullptr;
+
+bool CancelSet()
+{
+    return ThreadCancel != nullptr && ThreadCancel->load();
+}
 
 // The child's descriptors: the pipe's write end as 1 and 2, /dev/null as 0, nothing else.
 bool PrepareActions(posix_spawn_file_actions_t& actions, int writeEnd, const std::string& folder)
@@ -65,21 +74,21 @@ pid_t Spawn(const std::vector<std::string>& arguments, int writeEnd, const std::
     return pid;
 }
 
-// Reads until every writer has closed the pipe, the time is up or the output holds limit bytes;
-// true only in the first case.
-bool ReadUntil(int readEnd, Clock::time_point until, std::string& output, std::size_t limit)
+// Reads until every writer has closed the pipe, the time is up, the output holds limit bytes (or
+// the run is cancelled, when cancellable); true only in the first case.
+bool ReadUntil(int readEnd, Clock::time_point until, std::string& output, std::size_t limit, bool cancellable)
 {
     char piece[4096];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0)
+        if (left <= 0 || (cancellable && CancelSet()))
             return false;
         pollfd watched{readEnd, POLLIN, 0};
-        const int ready = poll(&watched, 1, static_cast<int>(left));
+        const int ready = poll(&watched, 1, static_cast<int>(std::min<long long>(left, CancelPollMilliseconds)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
-            return false;
+            continue;
         if (ready < 0)
             return true;
         const ssize_t got = read(readEnd, piece, sizeof piece);
@@ -93,14 +102,15 @@ bool ReadUntil(int readEnd, Clock::time_point until, std::string& output, std::s
     }
 }
 
-// Waits for the child until the time is up; true once it was reaped.
-bool ReapUntil(pid_t pid, Clock::time_point until, int& status)
+// Waits for the child until the time is up (or the cancel, when cancellable); true once it was
+// reaped.
+bool ReapUntil(pid_t pid, Clock::time_point until, int& status, bool cancellable)
 {
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR))
             return true;
-        if (Clock::now() >= until)
+        if (Clock::now() >= until || (cancellable && CancelSet()))
             return false;
         usleep(10000);
     }
@@ -110,16 +120,21 @@ bool ReapUntil(pid_t pid, Clock::time_point until, int& status)
 void EndChild(pid_t pid, int readEnd, std::string& output, std::size_t limit, int& status)
 {
     kill(-pid, SIGTERM);
-    if (!ReapUntil(pid, Clock::now() + TermGrace, status)) {
+    if (!ReapUntil(pid, Clock::now() + TermGrace, status, false)) {
         kill(-pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
     kill(-pid, SIGKILL); // what it started and left behind
-    ReadUntil(readEnd, Clock::now() + std::chrono::milliseconds(100), output, limit);
+    ReadUntil(readEnd, Clock::now() + std::chrono::milliseconds(100), output, limit, false);
 }
 
 } // namespace
+
+void SetThreadChildCancel(const std::atomic<bool>* flag)
+{
+    ThreadCancel = flag;
+}
 
 ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::string& workingFolder,
     std::chrono::milliseconds deadline, std::size_t outputLimit)
@@ -137,9 +152,10 @@ ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::s
     }
     run.started = true;
     int status = 0;
-    if (!ReadUntil(pipeEnds[0], until, run.output, outputLimit) || !ReapUntil(pid, until, status)) {
-        run.outputCut = run.output.size() >= outputLimit;
-        run.timedOut = !run.outputCut;
+    if (!ReadUntil(pipeEnds[0], until, run.output, outputLimit, true) || !ReapUntil(pid, until, status, true)) {
+        run.cancelled = CancelSet();
+        run.outputCut = !run.cancelled && run.output.size() >= outputLimit;
+        run.timedOut = !run.cancelled && !run.outputCut;
         EndChild(pid, pipeEnds[0], run.output, outputLimit, status);
     }
     close(pipeEnds[0]);

@@ -67,7 +67,7 @@ TEST(DatabaseConnection, FreshFileGetsTheSixTablesWithTheLaterColumnsLast)
     EXPECT_EQ(ColumnsOf(raw, "podcast_subscriptions"), "id,name,feed_url,image_url,last_updated,sort_order");
     EXPECT_EQ(ColumnsOf(raw, "scheduled_events"),
         "id,name,action,source_type,source_path,radio_station_id,scheduled_time,repeat_type,enabled,last_run,"
-        "duration,stop_action");
+        "duration,stop_action,wall_clock");
     EXPECT_EQ(ColumnsOf(raw, "song_history"), "id,title,timestamp");
     EXPECT_EQ(raw.Query("PRAGMA journal_mode"), "wal");
 }
@@ -95,13 +95,14 @@ TEST(DatabaseConnection, OldSchemaGainsTheLaterColumnsAndKeepsItsRows)
     EXPECT_EQ(events[0].lastRun, 4000);
     EXPECT_EQ(events[0].duration, 0);
     EXPECT_EQ(events[0].stopAction, StopActionBoth);
+    EXPECT_EQ(events[0].wallClock, -1) << "it repeats at the time of day of its scheduled time";
     DbAddSongHistory(L"First title");
     EXPECT_EQ(DbLoadSongHistory().size(), 1u);
     DbClose();
 
     RawDatabase raw(file);
     EXPECT_EQ(ColumnsOf(raw, "radio_favorites"), "id,name,url,created,sort_order");
-    EXPECT_EQ(raw.Query("SELECT duration, stop_action FROM scheduled_events"), "0|0");
+    EXPECT_EQ(raw.Query("SELECT duration, stop_action, wall_clock FROM scheduled_events"), "0|0|-1");
     EXPECT_EQ(raw.Query("PRAGMA integrity_check"), "ok");
 }
 

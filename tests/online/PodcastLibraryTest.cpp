@@ -94,7 +94,7 @@ TEST_F(PodcastLibrary, SearchResultsSubscribeOnceAndAFailedPreviewKeepsThePlayli
 {
     Podcasts().searchResults = {{L"Delta", Base() + L"/missing.xml", L""}, {L"alpha again", L"http://f/alpha", L""}};
     Playlist = {L"/music/kept.mp3"};
-    EXPECT_EQ(speech_.Hear([] { PreviewSearchResult(0); }), "Loading preview, No episodes found");
+    EXPECT_EQ(speech_.Hear([] { FinishPreview(FetchFeed(BeginPreview(0))); }), "Loading preview, No episodes found");
     EXPECT_EQ(Playlist, std::vector<std::wstring>{L"/music/kept.mp3"});
     EXPECT_EQ(speech_.Hear([] { EXPECT_TRUE(SubscribeSearchResult(0)); }), "Subscribed");
     EXPECT_EQ(speech_.Hear([] { EXPECT_FALSE(SubscribeSearchResult(1)); }), "Already subscribed or failed");
@@ -110,10 +110,10 @@ TEST_F(PodcastLibrary, ImportNamesUntitledFeedsAndCountsRepeatsAsSkipped)
         << "<outline xmlUrl=\"" << server_.Base() << "/gone.xml\"/>"
         << "<outline text=\"Bravo twice\" xmlUrl=\"http://f/Bravo\"/>"
         << "</outline></body></opml>";
-    const std::string heard = speech_.Hear([&] { ImportOpmlFeeds(path); });
+    const std::string heard = speech_.Hear([&] { FinishOpmlImport(NameOpmlFeeds(BeginOpmlImport(path))); });
     EXPECT_NE(heard.find("Imported 2 feeds, 1 skipped"), std::string::npos) << heard;
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"alpha", L"Bravo", L"Charlie", L"Titled Feed", L"Unknown Podcast"}));
-    EXPECT_EQ(speech_.Hear([&] { ImportOpmlFeeds(path + L".none"); }), "No feeds found in file");
+    EXPECT_EQ(speech_.Hear([&] { EXPECT_TRUE(BeginOpmlImport(path + L".none").empty()); }), "No feeds found in file");
 }
 
 TEST_F(PodcastLibrary, ExportSaysWhetherTheFileWasWritten)

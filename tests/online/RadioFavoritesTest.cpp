@@ -103,9 +103,10 @@ TEST_F(RadioFavorites, SearchLinesAndSpokenOutcomes)
 
     onlinetest::FakeDirectories fake({{"/json/stations/search?limit=100&hidebroken=true&name=two",
         onlinetest::Ok(R"([{"name":"A","url":"http://a/"},{"name":"B","url":"http://b/"}])")}});
-    std::vector<RadioSearchResult> results;
-    EXPECT_EQ(speech_.Hear([&] { SearchRadio(RadioSourceRadioBrowser, L"two", L"", results); }), "Found 2 stations");
-    EXPECT_EQ(speech_.Hear([&] { SearchRadio(RadioSourceIHeartRadio, L"none", L"", results); }), "No stations found");
+    EXPECT_EQ(speech_.Hear([&] { SpeakRadioSearchOutcome(SearchRadio(RadioSourceRadioBrowser, L"two", L"")); }),
+        "Found 2 stations");
+    EXPECT_EQ(speech_.Hear([&] { SpeakRadioSearchOutcome(SearchRadio(RadioSourceIHeartRadio, L"none", L"")); }),
+        "No stations found");
 }
 
 TEST_F(RadioFavorites, ImportAndExportSayHowManyAndWhatWasSkipped)

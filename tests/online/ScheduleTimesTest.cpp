@@ -81,6 +81,32 @@ TEST(ScheduleTimes, AfterALongGapTheNextTimeLiesPastNow)
         EXPECT_EQ(NextOccurrenceAfter(At(c.from), c.repeat, At(c.now)), At(c.next)) << "repeat " << c.repeat;
 }
 
+// An event keeps its own time of day: on the day its time falls in the spring gap it moves past
+// the gap, and the step after that day is back at its time.
+TEST(ScheduleTimes, ATimeInTheSpringGapMovesForThatDayOnly)
+{
+    ScopedEnvironment zone("TZ", "Europe/Paris");
+    constexpr int HalfPastTwo = 2 * 3600 + 30 * 60;
+    // Paris springs forward on 28 March 2027, a Sunday.
+    const struct {
+        RepeatType repeat;
+        Minute from;
+        Minute gapDay;
+        Minute after;
+    } cases[] = {
+        {RepeatTypeDaily, {2027, 3, 27, 2, 30}, {2027, 3, 28, 3, 30}, {2027, 3, 29, 2, 30}},
+        {RepeatTypeWeekly, {2027, 3, 21, 2, 30}, {2027, 3, 28, 3, 30}, {2027, 4, 4, 2, 30}},
+        {RepeatTypeWeekends, {2027, 3, 27, 2, 30}, {2027, 3, 28, 3, 30}, {2027, 4, 3, 2, 30}},
+        {RepeatTypeMonthly, {2027, 2, 28, 2, 30}, {2027, 3, 28, 3, 30}, {2027, 4, 28, 2, 30}},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t gapDay = NextOccurrence(At(c.from), c.repeat, HalfPastTwo);
+        EXPECT_EQ(gapDay, At(c.gapDay)) << "repeat " << c.repeat;
+        EXPECT_EQ(NextOccurrence(gapDay, c.repeat, HalfPastTwo), At(c.after)) << "repeat " << c.repeat;
+        EXPECT_EQ(NextOccurrenceAfter(At(c.from), c.repeat, gapDay, HalfPastTwo), At(c.after)) << "repeat " << c.repeat;
+    }
+}
+
 TEST(ScheduleForm, DurationDigitsBeyondAnIntCountAsNoLimit)
 {
     const std::pair<const wchar_t*, int> cases[] = {

@@ -18,6 +18,7 @@
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "effects/EffectsChain.h"
+#include "online/ScheduleForm.h"
 #include "online/Scheduler.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
@@ -196,6 +197,35 @@ TEST_F(Scheduler, AfterALongGapEachEventFiresOnceAndMovesPastNow)
         FireDueScheduledEvents(later);
     EXPECT_EQ(Said(false), "");
     EXPECT_EQ(Stored(daily).lastRun, now);
+}
+
+// A daily event at 02:30 keeps its time across both of Paris's clock changes of 2027: on the
+// day whose 02:30 does not exist it is due at 03:30, and from the next day at 02:30 again.
+TEST_F(Scheduler, ADailyEventKeepsItsTimeOfDayAcrossBothClockChanges)
+{
+    const auto localText = [](std::int64_t time) {
+        const auto seconds = static_cast<std::time_t>(time);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        char text[32] = "";
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+        return std::string(text);
+    };
+    const struct {
+        std::int64_t first;
+        std::vector<std::string> next;
+    } seasons[] = {
+        {LocalMinuteTime(2027, 3, 27, 2, 30), {"2027-03-28 03:30", "2027-03-29 02:30", "2027-03-30 02:30"}},
+        {LocalMinuteTime(2027, 10, 30, 2, 30), {"2027-10-31 02:30", "2027-11-01 02:30"}},
+    };
+    for (const auto& season : seasons) {
+        const int id = AddEvent(L"Night", ScheduleActionPlay, season.first, RepeatTypeDaily);
+        for (const std::string& expected : season.next) {
+            FireDueScheduledEvents(Stored(id).scheduledTime);
+            EXPECT_EQ(localText(Stored(id).scheduledTime), expected);
+        }
+        DbDeleteScheduledEvent(id);
+    }
 }
 
 // Recorded while muted for a minute: the file holds the tone, the end stops playback and the

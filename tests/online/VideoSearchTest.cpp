@@ -56,6 +56,17 @@ private:
     LocalHttpServer server_;
 };
 
+// The dialog's steps, with each fetch on the calling thread.
+bool SearchVideoQuery()
+{
+    return ShowVideoPage(YouTubeSearch(FirstVideoPageQuery()));
+}
+
+int LoadMoreVideoResults()
+{
+    return HasMoreVideoResults() ? AppendVideoPage(YouTubeSearch(NextVideoPageQuery())) : 0;
+}
+
 } // namespace
 
 TEST(VideoSearch, ApiSearchPagesWithLoadMoreAndEncodesQueryAndKey)
@@ -149,7 +160,7 @@ TEST(VideoSearch, PlaylistReplacesResultsAndEndsPaging)
     BeginVideoQuery(L"x");
     ASSERT_TRUE(SearchVideoQuery());
     ASSERT_TRUE(HasMoreVideoResults());
-    EXPECT_TRUE(ListVideoPlaylist(L"PL1"));
+    EXPECT_TRUE(ShowVideoPage(ListVideoPlaylist(L"PL1")));
     EXPECT_EQ(VideoResultLines(), (std::vector<std::wstring>{L"Entry [30]"}));
     EXPECT_FALSE(HasMoreVideoResults());
     ResetVideoResults();

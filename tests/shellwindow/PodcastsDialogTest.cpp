@@ -29,6 +29,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -123,6 +124,12 @@ protected:
             return {200, "Content-Type: application/rss+xml\r\n",
                 Feed("Alpha Cast", Item("Episode One", base + "/one.mp3", "&lt;p&gt;First &amp;amp; best&lt;/p&gt;")
                         + Item("Episode Two", base + "/two.mp3", "Second of two"))};
+        if (target == "/held.xml") {
+            ++held_;
+            HttpServerReply reply;
+            reply.silent = true;
+            return reply;
+        }
         if (target == "/zulu.xml")
             return {200, "", Feed("Zulu Cast", Item("Z1", base + "/one.mp3", ""))};
         if (target == "/search?term=news&media=podcast&limit=25")
@@ -170,6 +177,15 @@ protected:
         });
     }
 
+    int SpokenTimes(const std::string& text) const
+    {
+        int times = 0;
+        for (const std::string& line : speech_.Lines())
+            times += line.rfind("say ", 0) == 0 && line.find(text) != std::string::npos ? 1 : 0;
+        return times;
+    }
+
+    std::atomic<int> held_{0}; // requests for the feed the server never answers
     TempFolder folder_;
     std::string one_ = Tone(folder_, "one.mp3", 440);
     std::string two_ = Tone(folder_, "two.mp3", 660);
@@ -304,3 +320,44 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
 }
 
 } // namespace
+
+// A feed the server holds: loading a subscription's episodes and Add URL each say at once what
+// they started, the dialog answers keys meanwhile, and Escape ends the fetch with the dialog open
+// and nothing listed or added.
+TEST_F(PodcastsDialogWindow, HeldFeedsLeaveTheDialogAnsweringAndEscapeEndsTheFetch)
+{
+    const std::string heldUrl = server_.Base() + "/held.xml";
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
+        ASSERT_GE(DbAddPodcastSubscription(L"Held Cast", Utf8ToWide(heldUrl), L""), 1);
+    });
+    const auto open = [] { return wxWindow::FindWindowById(IDC_PODCAST_TABS) != nullptr; };
+    DialogScript script;
+    script.WaitForDialog("Podcasts")
+        .Keys({"Home", "Return"})
+        .WaitUntil([&] { return held_ == 1 && Spoken("Loading episodes"); })
+        .Keys({"Tab"})
+        .WaitUntil([&] { return Focused(script, IDC_PODCAST_EPISODES) && !Spoken("Failed to load episodes"); })
+        .Keys({"Escape"})
+        .WaitUntil([&] { return SpokenTimes("Cancelled") == 1 && open() && Rows(script, IDC_PODCAST_EPISODES) == 0; })
+        .Keys({"ctrl+Page_Down", "alt+a"})
+        .WaitForDialog("Add Podcast")
+        .Type(heldUrl)
+        .WaitUntil(HoldsOrRetype(
+            [&] { return dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_ADD_PODCAST_URL))->GetValue().utf8_string(); },
+            heldUrl))
+        .Keys({"Return"})
+        .WaitForDialog("Podcasts")
+        .WaitUntil([&] { return held_ == 2 && Spoken("Fetching feed"); })
+        .Keys({"alt+s"})
+        .WaitUntil([&] { return Focused(script, IDC_PODCAST_SEARCH_TEXT) && !Spoken("Failed to fetch feed"); })
+        .Keys({"Escape"})
+        .WaitUntil([&] { return SpokenTimes("Cancelled") == 2 && open(); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(StoredNames(), std::vector<std::wstring>{L"Held Cast"});
+    EXPECT_FALSE(Spoken("Failed to"));
+    window.CloseAndWait();
+}

@@ -310,3 +310,71 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
     DbClose();
     SetRadioServices(RadioServices());
 }
+
+// Directory and playlist servers that hold their answer: the dialog keeps answering keys while
+// it waits, "Searching" and "Loading" are heard at once, Escape ends the wait with the dialog
+// still open, and nothing of the ended request is listed or played.
+TEST(RadioDialog, HeldAnswersLeaveTheDialogAnsweringAndEscapeEndsThem)
+{
+    // Nothing an earlier test left in the playlist is played at the window's start.
+    Playlist.clear();
+    CurrentTrackIndex = -1;
+    std::atomic<int> held{0};
+    std::string base;
+    LocalHttpServer server([&](const std::string& target, const std::string&) -> HttpServerReply {
+        if (target == "/json/stations/search?limit=100&hidebroken=true&name=slow" || target == "/held.pls") {
+            ++held;
+            HttpServerReply reply;
+            reply.silent = true;
+            return reply;
+        }
+        if (target == "/json/stations/search?limit=100&hidebroken=true&name=fast")
+            return {200, "", R"([{"name":"Held FM","url_resolved":")" + base + R"(/held.pls"}])"};
+        return {404, "", "[]"};
+    });
+    base = server.Base();
+    RadioServices services;
+    services.radioBrowser = services.tuneIn = services.iHeartRadio = base;
+    SetRadioServices(services);
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    TempFolder folder;
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder / "library.db").wstring()));
+    });
+    const auto heard = [&](const std::string& text) {
+        int times = 0;
+        for (const std::string& line : speech.Lines())
+            times += line.rfind("say ", 0) == 0 && line.find(text) != std::string::npos ? 1 : 0;
+        return times;
+    };
+    const auto words = [] { return ControlOf<wxTextCtrl>(IDC_RADIO_SEARCH_WORDS)->GetValue(); };
+    KeyScript script({
+        {{}, [] { return Focused(IDC_RADIO_FAVORITES); }},
+        {{"key", "Tab"}, [] { return Focused(IDC_RADIO_TABS); }, true},
+        {{"key", "Right"}, [] { return ControlOf<wxNotebook>(IDC_RADIO_TABS)->GetSelection() == 1; }},
+        {{"key", "Tab"}, [] { return Focused(IDC_RADIO_SEARCH_WORDS); }, true},
+        {{"type", "slow"}, [&] { return words() == "slow"; }},
+        {{"key", "Return"}, [&] { return held == 1 && heard("Searching") == 1; }},
+        // Before the directory answers: a key is answered, and the search has not ended.
+        {{"key", "Tab"}, [&] { return Focused(IDC_RADIO_SEARCH) && heard("No stations found") == 0; }},
+        {{"key", "Escape"}, [&] { return heard("Cancelled") == 1 && Control(IDC_RADIO_TABS) != nullptr; }},
+        {{"key", "shift+Tab"}, [] { return Focused(IDC_RADIO_SEARCH_WORDS); }},
+        {{"key", "ctrl+a"}, [] { return true; }},
+        {{"type", "fast"}, [&] { return words() == "fast"; }},
+        {{"key", "Return"}, [] { return ListCount(IDC_RADIO_RESULTS) == 1 && Focused(IDC_RADIO_RESULTS); }},
+        {{"key", "Return"}, [&] { return held == 2 && heard("Loading") == 1; }},
+        {{"key", "Down"}, [&] { return Focused(IDC_RADIO_RESULTS) && heard("Could not get stream URL") == 0; }},
+        {{"key", "Escape"}, [&] { return heard("Cancelled") == 2 && Control(IDC_RADIO_TABS) != nullptr; }},
+        {{"key", "Escape"}, [] { return Control(IDC_RADIO_TABS) == nullptr; }},
+    }, folder);
+    ASSERT_TRUE(DispatchCommand(IDM_RADIO));
+    EXPECT_EQ(script.Failed(), -1) << "step " << script.Failed() << " did not happen";
+    EXPECT_TRUE(Playlist.empty()) << "the held playlist never played";
+    EXPECT_EQ(heard("No stations found"), 0);
+    window.CloseAndWait();
+    DbClose();
+    SetRadioServices(RadioServices());
+}

@@ -6,12 +6,14 @@
 
 #include "core/AppSettings.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/Playlist.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogLayout.h"
 #include "shell/CommandDispatch.h"
 #include "tests/support/DiskAudio.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/SpeechCapture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+
+#include <signal.h>
 
 namespace {
 
@@ -92,13 +96,72 @@ TEST(VideoSearchWindow, SearchAndPlayAResultFromTheKeyboard)
     ReplaceYtdlpPath(L"");
 }
 
-TEST(VideoSearchWindow, RefusesToOpenWithoutYtdlp)
+// A yt-dlp that does not answer: "Searching" is heard at once, the dialog answers keys while it
+// runs, and Escape ends it (the stand-in is ended too) with the dialog still open and nothing listed.
+TEST(VideoSearchWindow, AHangingYtdlpLeavesTheDialogAnsweringAndEscapeEndsIt)
 {
-    OpenWindow window([] { ReplaceYtdlpPath(L""); });
-    ModalDismisser dismisser;
+    TempFolder folder;
+    const auto standIn = folder / "yt-dlp";
+    const auto pidFile = folder / "pid.txt";
+    WriteFileBytes(standIn, "#!/bin/sh\necho $$ > '" + pidFile.string() + ".part'\nmv '" + pidFile.string() + ".part' '"
+        + pidFile.string() + "'\nexec sleep 60\n");
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    const auto running = [&] {
+        const std::string pid = ReadFileBytes(pidFile);
+        return !pid.empty() && kill(std::stoi(pid), 0) == 0;
+    };
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    // Nothing an earlier test left in the playlist is played at the window's start.
+    Playlist.clear();
+    CurrentTrackIndex = -1;
+    OpenWindow window([&] { ReplaceYtdlpPath(Utf8ToWide(standIn.string())); });
+
+    DialogScript script;
+    script.WaitForModelessDialog("YouTube")
+        .Type("slow")
+        .Keys({"Return"})
+        .WaitUntil([&] { return std::filesystem::exists(pidFile) && Spoke(speech, "Searching"); })
+        // While yt-dlp runs: a key is answered, and the search has not ended.
+        .Keys({"Tab"})
+        .WaitUntil([&] { return wxWindow::FindFocus() == Results() && !Spoke(speech, "No results"); })
+        .Keys({"Escape"})
+        .WaitUntil([&] { return Spoke(speech, "Cancelled") && Results() != nullptr && !running(); })
+        .Then([] { EXPECT_EQ(Results()->GetCount(), 0u); })
+        .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
-    EXPECT_EQ(dismisser.Texts(), (std::vector<std::string>{
-                                     "YouTube|yt-dlp is not configured. Please set the yt-dlp path in Options > YouTube tab."}));
-    EXPECT_EQ(Results(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished() && Results() == nullptr; }, std::chrono::seconds(90)));
+    EXPECT_FALSE(Spoke(speech, "No results"));
     window.CloseAndWait();
+    ReplaceYtdlpPath(L"");
+}
+
+// The refusal says where yt-dlp is looked for and how to get it; one that appears on the PATH
+// later is found at the next opening.
+TEST(VideoSearchWindow, RefusesToOpenWithoutYtdlpAndSaysWhereItIsLookedFor)
+{
+    TempFolder folder;
+    const std::string emptyFolder = folder.Path().string();
+    ScopedEnvironment path("PATH", emptyFolder.c_str());
+    OpenWindow window([] { ReplaceYtdlpPath(L""); });
+    {
+        ModalDismisser dismisser;
+        ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
+        std::string folders;
+        for (const std::wstring& place : YtdlpFolders())
+            folders += (folders.empty() ? "" : ", ") + WideToUtf8(place);
+        EXPECT_EQ(dismisser.Texts(), (std::vector<std::string>{"YouTube|yt-dlp was not found. It is looked for in " + folders
+                                         + ", then on the PATH. Install the yt-dlp package of your distribution (on Debian: "
+                                           "apt install yt-dlp) or put the yt-dlp program in one of those folders, then open "
+                                           "this dialog again."}));
+        EXPECT_EQ(Results(), nullptr);
+    }
+    WriteFileBytes(folder / "yt-dlp", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(folder / "yt-dlp", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
+    EXPECT_TRUE(PumpUntil([] { return Results() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(WideToUtf8(CopyYtdlpPath()), (folder / "yt-dlp").string());
+    window.CloseAndWait();
+    ReplaceYtdlpPath(L"");
 }
