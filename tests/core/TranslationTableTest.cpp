@@ -130,7 +130,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 175 }, { "menus and dialogs", 242 }, { "dialog messages", 92 }
+        { "buttons", 13 }, { "messages", 175 }, { "menus and dialogs", 242 }, { "dialog messages", 93 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -141,7 +141,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 522u);
+    EXPECT_EQ(groupOfKey.size(), 523u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
