@@ -1,6 +1,7 @@
 #include "core/Database.h"
 #include "core/DatabaseStatement.h"
 
+#include "platform/system/DescriptionLocks.h"
 #include "platform/system/ProgramFolders.h"
 #include "platform/system/TextHelpers.h"
 
@@ -16,6 +17,20 @@ namespace {
 sqlite3* Connection = nullptr;
 
 constexpr int BusyTimeoutMs = 5000;
+
+// SQLite's unix file system takes its locks (the database's, and the shared-memory file's in
+// write-ahead mode) through this fcntl; with classic locks a file dialog showing the database's
+// folder would drop them, and another instance would then take the WAL away. Set before main, so
+// that no connection ever holds locks of both kinds.
+bool UseDescriptionLocks()
+{
+    sqlite3_vfs* unixFiles = sqlite3_vfs_find("unix");
+    return unixFiles != nullptr && unixFiles->iVersion >= 3 && unixFiles->xSetSystemCall != nullptr &&
+        unixFiles->xSetSystemCall(unixFiles, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(FcntlWithDescriptionLocks)) ==
+        SQLITE_OK;
+}
+
+[[maybe_unused]] const bool DescriptionLocksInUse = UseDescriptionLocks();
 
 // The tables in the order the first release created them; later columns come by migration.
 constexpr const char* CreateTables[] = {

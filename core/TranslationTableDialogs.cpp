@@ -15,6 +15,8 @@ constexpr TranslationRow StatusRows[] = {
     TRANSLATION_ROW("files loaded", L"fichiers chargés"),
     TRANSLATION_ROW("No audio files found", L"Aucun fichier audio trouvé"),
     TRANSLATION_ROW("Saved preset", L"Préréglage enregistré"),
+    TRANSLATION_ROW("A file named \"%s\" already exists. Do you want to replace it?",
+        L"Un fichier nommé « %s » existe déjà. Voulez-vous le remplacer ?"),
     TRANSLATION_ROW("A preset with this name already exists. Replace it?",
         L"Un préréglage porte déjà ce nom. Le remplacer ?"),
     TRANSLATION_ROW("Preset names cannot contain [ ] = ; / \\ or control characters.",

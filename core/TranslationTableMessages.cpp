@@ -100,6 +100,7 @@ constexpr TranslationRow TrackInfoRows[] = {
 
 constexpr TranslationRow RecordingRows[] = {
     TRANSLATION_ROW("Recording stopped", L"Enregistrement arrêté"),
+    TRANSLATION_ROW("Recording stopped, nothing was recorded", L"Enregistrement arrêté, rien n'a été enregistré"),
     TRANSLATION_ROW("Recording started", L"Enregistrement démarré"),
     TRANSLATION_ROW("Nothing to record", L"Rien à enregistrer"),
     TRANSLATION_ROW("Cannot get stream info", L"Impossible d'obtenir les informations du flux"),

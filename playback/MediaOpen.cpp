@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/AppSettings.h"
+#include "core/Database.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "core/WindowPort.h"
@@ -17,6 +18,7 @@
 #include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
 #include "playback/PlayTrack.h"
+#include "playback/TagLookup.h"
 #include "playback/TempoProcessor.h"
 #include "playback/UrlConnect.h"
 #include "playback/VideoPlayer.h"
@@ -294,6 +296,8 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
     SourceStream = connected.stream;
     ReadStreamFacts();
     MetaSyncHandle = BASS_ChannelSetSync(SourceStream, BASS_SYNC_META, 0, OnMetaSync, nullptr);
+    // The title the station sent while it connected raised no sync; it is in the history too.
+    DbAddSongHistory(Utf8ToWide(GetStreamTitle(SourceStream)));
     const std::uint64_t length = BASS_ChannelGetLength(SourceStream, BASS_POS_BYTE);
     IsLiveStream = length == 0 || length == UnknownLength;
     PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, !IsLiveStream);

@@ -13,6 +13,7 @@
 #include "playback/Id3v1Tag.h"
 #include "playback/TagLookup.h"
 #include "playback/TempoProcessor.h"
+#include "playback/TrackInfo.h"
 #include "playback/Transport.h"
 #include "resources/CommandIds.h"
 
@@ -290,7 +291,8 @@ void OnEndSync(std::uint32_t, std::uint32_t channel, std::uint32_t, void*)
     QueueWindowMessage(WindowMessage::Command, IDM_NEXT_TRACK, NextTrackParam(false, channel));
 }
 
-void OnMetaSync(std::uint32_t, std::uint32_t, std::uint32_t, void*)
+void OnMetaSync(std::uint32_t, std::uint32_t channel, std::uint32_t, void*)
 {
+    QueueStreamTitle(GetStreamTitle(channel));
     QueueWindowMessage(WindowMessage::MetaChanged);
 }

@@ -87,12 +87,17 @@ int InsertPlaylistItems(int at, const std::vector<std::wstring>& items)
     return position;
 }
 
-bool SavePlaylistFile(const std::wstring& chosen)
+std::wstring PlaylistSavePath(const std::wstring& chosen)
 {
     const std::wstring name = GetFileNamePart(chosen);
     const size_t dot = name.rfind(L'.');
     const bool hasExtension = dot != std::wstring::npos && dot > 0 && dot + 1 < name.size();
-    return WriteM3uPlaylist(hasExtension ? chosen : chosen + L".m3u", Playlist);
+    return hasExtension ? chosen : chosen + L".m3u";
+}
+
+bool SavePlaylistFile(const std::wstring& chosen)
+{
+    return WriteM3uPlaylist(PlaylistSavePath(chosen), Playlist);
 }
 
 void SetPlaylistFollowListener(std::function<void()> listener)

@@ -27,8 +27,11 @@ std::vector<int> MovePlaylistItemsDown(const std::vector<int>& selection);
 // with it. The index of the first inserted item.
 int InsertPlaylistItems(int at, const std::vector<std::wstring>& items);
 
-// Writes the playlist as M3U to the chosen path, with ".m3u" added when the file name has no
-// extension; false when it could not be written (an existing file is then left as it was).
+// The path a playlist chosen under this name is saved to: ".m3u" is added when the file name has
+// no extension.
+std::wstring PlaylistSavePath(const std::wstring& chosen);
+// Writes the playlist as M3U to PlaylistSavePath(chosen); false when it could not be written (an
+// existing file is then left as it was).
 bool SavePlaylistFile(const std::wstring& chosen);
 
 // The open playlist manager listens here, to let its caret follow playback; PlayTrackAt calls

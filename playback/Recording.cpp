@@ -25,6 +25,9 @@ constexpr int MaxNameTries = 100;
 
 using StartCall = std::function<std::uint32_t(const wchar_t* path)>;
 
+// The file of the running (or last) recording; the layer removes it when it received no audio.
+std::wstring RecordingFile;
+
 std::wstring Joined(const std::wstring& folder, const std::wstring& name)
 {
     bool separated = !folder.empty() && (folder.back() == L'/' || folder.back() == L'\\');
@@ -46,6 +49,8 @@ std::uint32_t StartOnFreeName(const std::wstring& folder, const std::wstring& na
     for (int number = 1; number <= MaxNameTries; ++number) {
         const std::wstring path = Joined(folder, Numbered(name, number));
         std::uint32_t encoder = start(path.c_str());
+        if (encoder != 0)
+            RecordingFile = path;
         std::error_code error;
         if (encoder != 0 || BASS_ErrorGetCode() != BASS_ERROR_FILEOPEN ||
             !std::filesystem::exists(WideToUtf8(path), error))
@@ -103,20 +108,22 @@ void EndRecording()
     BASS_Encode_Stop(RecordingEncoder);
     RecordingEncoder = 0;
     IsRecording = false;
-    SpeakWide(Translate("Recording stopped"), true);
+    std::error_code error;
+    const bool kept = std::filesystem::exists(WideToUtf8(RecordingFile), error);
+    SpeakWide(Translate(kept ? "Recording stopped" : "Recording stopped, nothing was recorded"), true);
     RefreshStatusBar();
 }
 
 void StartRecording()
 {
     if (PlaybackStream == 0) {
-        SpeakWide(Translate("Nothing to record"), false);
+        SpeakWide(Translate("Nothing to record"), true);
         return;
     }
     const std::wstring folder = RecordingFolder();
     BASS_CHANNELINFO info{};
     if (!BASS_ChannelGetInfo(PlaybackStream, &info)) {
-        SpeakWide(Translate("Cannot get stream info"), false);
+        SpeakWide(Translate("Cannot get stream info"), true);
         return;
     }
     std::uint32_t encoder = StartChosen(folder);
@@ -132,7 +139,7 @@ void StartRecording()
     BASS_Encode_SetNotify(encoder, OnEncoderEnded, nullptr);
     RecordingEncoder = encoder;
     IsRecording = true;
-    SpeakWide(Translate("Recording started"), false);
+    SpeakWide(Translate("Recording started"), true);
     RefreshStatusBar();
 }
 

@@ -20,5 +20,8 @@ void OnRecordCommand(long param);
 std::wstring ExpandRecordingTemplate(const std::wstring& pattern);
 // The file name (without folder) for a recording started now, with the format's extension.
 std::wstring MakeRecordingFileName();
-// The folder recordings go to: RecordingPath, else the user's music folder, else the current one.
+// The user's music folder (XDG_MUSIC_DIR, else ~/Music), where recordings go while
+// RecordingPath is empty; empty when neither is known.
+std::wstring DefaultRecordingFolder();
+// The folder recordings go to: RecordingPath, else the default folder, else the current one.
 std::wstring RecordingFolder();

@@ -106,11 +106,16 @@ std::wstring MakeRecordingFileName()
     return name + Extension();
 }
 
+std::wstring DefaultRecordingFolder()
+{
+    return Utf8ToWide(MusicFolder());
+}
+
 std::wstring RecordingFolder()
 {
     std::wstring folder = RecordingPath;
     if (folder.empty())
-        folder = Utf8ToWide(MusicFolder());
+        folder = DefaultRecordingFolder();
     if (folder.empty())
         folder = L".";
     // Only the last level; an existing folder or a failure shows when the file is made.

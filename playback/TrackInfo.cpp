@@ -15,8 +15,25 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 namespace {
+
+// The titles the metadata sync kept, oldest first, one per notification not yet handled.
+std::mutex PendingTitlesLock;
+std::deque<std::string> PendingTitles; // guarded by PendingTitlesLock
+
+std::optional<std::string> TakePendingTitle()
+{
+    std::lock_guard guard(PendingTitlesLock);
+    if (PendingTitles.empty())
+        return std::nullopt;
+    std::string title = std::move(PendingTitles.front());
+    PendingTitles.pop_front();
+    return title;
+}
 
 constexpr std::size_t SpokenTextSize = 128; // texts are cut to 127 bytes
 constexpr int SecondsPerHour = 3600;
@@ -196,17 +213,26 @@ void SpeakDuration()
         SpeakFallback("Unknown duration");
 }
 
+void QueueStreamTitle(std::string title)
+{
+    std::lock_guard guard(PendingTitlesLock);
+    PendingTitles.push_back(std::move(title));
+}
+
 void OnStreamMetaChanged()
 {
-    const std::uint32_t channel = TagChannel();
-    if (channel == 0)
+    std::optional<std::string> title = TakePendingTitle();
+    if (!title) {
+        const std::uint32_t channel = TagChannel();
+        if (channel == 0)
+            return;
+        title = GetStreamTitle(channel);
+    }
+    if (title->empty())
         return;
-    const std::string title = GetStreamTitle(channel);
-    if (title.empty())
-        return;
-    DbAddSongHistory(Utf8ToWide(title));
+    DbAddSongHistory(Utf8ToWide(*title));
     if (AnnounceTrackChanges)
-        Speak(title, true);
+        Speak(*title, true);
 }
 
 int GetCurrentBitrate()

@@ -17,8 +17,14 @@ void SpeakDuration();
 // A UTF-8 text, spoken with interrupt.
 void SpeakInfoText(const std::string& utf8);
 
-// After a stream announced new metadata: its title goes to the song history and, when track
-// changes are announced, is spoken, also when the same title comes again.
+// The metadata sync, on the stream's network thread: keeps the title the stream has just sent
+// for the notification that follows it, since the stream may have sent newer ones by the time the
+// window handles it.
+void QueueStreamTitle(std::string title);
+
+// After a stream announced new metadata, once per notification: the title of that notification
+// (the stream's current title when none was kept) goes to the song history and, when track changes
+// are announced, is spoken, also when the same title comes again.
 void OnStreamMetaChanged();
 
 // The bitrate shown in the status bar, in kbps: the decode stream's own, else the one it had

@@ -29,6 +29,7 @@
 #include "shell/MainWindowEvents.h"
 #include "shell/MainWindowMessages.h"
 #include "shell/MainWindowPort.h"
+#include "shell/ModalDialogs.h"
 #include "shell/RecentFilesMenu.h"
 #include "shell/StatusBar.h"
 #include "shell/TranslateWindow.h"
@@ -57,6 +58,7 @@ constexpr int StatusPeriodMs = 250;
 constexpr int SchedulerPeriodMs = 60000;
 constexpr std::int64_t ScheduleEndLongestWaitSeconds = 3600;
 constexpr int HideCursorDelayMs = 3000;
+constexpr int CloseAgainDelayMs = 20;
 
 ShutdownObserver& Observer()
 {
@@ -170,6 +172,7 @@ MainWindow::MainWindow()
     , schedulerTimer_(this, TIMER_SCHEDULER)
     , scheduleEndTimer_(this, TIMER_SCHEDULE_END)
     , hideCursorTimer_(this, TIMER_HIDE_CURSOR)
+    , closeAgainTimer_(this, TIMER_CLOSE_AGAIN)
 {
     SetMenuBar(CreateMainMenuBar());
     SetAcceleratorTable(CreateMainAcceleratorTable());
@@ -197,6 +200,7 @@ MainWindow::MainWindow()
     Bind(WM_UPDATE_DOWNLOADED, [](wxThreadEvent&) { InstallUpdate(); });
     Bind(WM_VIDEO_FAILED, [](wxThreadEvent&) { OnVideoLoadFailed(); });
     BindMouse(this);
+    TrackModalDialogs();
 }
 
 MainWindow::~MainWindow()
@@ -313,9 +317,18 @@ void MainWindow::RunShutdown()
     }
 }
 
-// Every way of quitting closes the window: the shut-down runs once, then the frame goes.
+// Every way of quitting closes the window: the shut-down runs once, then the frame goes. A close
+// that arrives while modal dialogs run (an ending signal, the tray's Exit, an update's restart)
+// ends them one by one first and comes back each time: destroying the frame would delete dialogs
+// that live on the stack of their ShowModal.
 void MainWindow::OnClose(wxCloseEvent&)
 {
+    // A timer, not CallAfter: the pending events are handled in one go, so a close queued from
+    // there would come back before the ended dialog's loop could return.
+    if (EndInnermostModalDialog()) {
+        closeAgainTimer_.StartOnce(CloseAgainDelayMs);
+        return;
+    }
     if (!shutDown_) {
         shutDown_ = true;
         RunShutdown();
@@ -353,6 +366,7 @@ void MainWindow::OnTimer(wxTimerEvent& event)
         ArmScheduleEndTimer();
         break;
     case TIMER_HIDE_CURSOR: OnHideCursorTimer(); break;
+    case TIMER_CLOSE_AGAIN: Close(true); break;
     default: break;
     }
 }

@@ -14,6 +14,7 @@ inline constexpr int TIMER_STATUS = 400;
 inline constexpr int TIMER_HANDOVER = 401;
 inline constexpr int TIMER_SCHEDULER = 402;
 inline constexpr int TIMER_SCHEDULE_END = 403;
+inline constexpr int TIMER_CLOSE_AGAIN = 404;
 inline constexpr int TIMER_HIDE_CURSOR = 410;
 
 class MainWindow : public wxFrame {
@@ -74,6 +75,7 @@ private:
     wxTimer schedulerTimer_;
     wxTimer scheduleEndTimer_;
     wxTimer hideCursorTimer_;
+    wxTimer closeAgainTimer_; // a close that waits for modal dialogs to return
     std::uint32_t creationTick_ = 0;
     bool shutDown_ = false;
 };

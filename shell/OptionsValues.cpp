@@ -7,6 +7,7 @@
 #include "effects/EffectsChain.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/MediaOpen.h"
+#include "playback/Recording.h"
 #include "playback/Transport.h"
 #include "resources/OptionsDialogLayout.h"
 #include "shell/FileTypes.h"
@@ -19,7 +20,6 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
-#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -179,14 +179,11 @@ void FillPlaybackPage(wxDialog& dialog)
     FillChoice(dialog, IDC_OPT_LANGUAGE, Languages, LanguageSetting == "fr" ? 1 : 0);
 }
 
-// Left empty, the recording folder becomes the user's music folder, kept even when the dialog is
-// cancelled.
+// An empty recording folder shows the default folder the recorder then uses.
 void FillRecordingPage(wxDialog& dialog)
 {
     using namespace optionlists;
-    if (RecordingPath.empty())
-        RecordingPath = wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Music).ToStdWstring();
-    ShowText(dialog, IDC_OPT_REC_PATH, RecordingPath);
+    ShowText(dialog, IDC_OPT_REC_PATH, RecordingPath.empty() ? DefaultRecordingFolder() : RecordingPath);
     ShowText(dialog, IDC_OPT_REC_TEMPLATE, RecordingTemplate);
     FillChoice(dialog, IDC_OPT_REC_FORMAT, RecordingFormats, RecordingFormat);
     FillValues(dialog, IDC_OPT_REC_BITRATE, Bitrates, "%d kbps", RecordingBitrate, 192);
@@ -330,7 +327,10 @@ void ApplyLegacyVolume(wxDialog& dialog)
 void ApplyTextsAndEngines(wxDialog& dialog)
 {
     ApiKey = TextIn(dialog, IDC_OPT_API_KEY).substr(0, MaxLongText);
-    RecordingPath = TextIn(dialog, IDC_OPT_REC_PATH).substr(0, MaxLongText);
+    // The default folder shown for an empty setting and left as it was keeps the setting empty.
+    const std::wstring recordingPath = TextIn(dialog, IDC_OPT_REC_PATH).substr(0, MaxLongText);
+    if (!RecordingPath.empty() || recordingPath != DefaultRecordingFolder())
+        RecordingPath = recordingPath;
     RecordingTemplate = TextIn(dialog, IDC_OPT_REC_TEMPLATE).substr(0, MaxLongText);
     if (const std::optional<int> format = Selected(dialog, IDC_OPT_REC_FORMAT))
         RecordingFormat = *format;

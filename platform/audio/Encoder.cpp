@@ -94,8 +94,8 @@ std::FILE* CreateExclusive(const std::string& path)
 } // namespace
 
 Encoder::Encoder(std::unique_ptr<EncoderSink> sink, std::uint32_t channel, std::uint32_t flags,
-    const ChannelFormat& format)
-    : channel(channel), flags(flags), format_(format), sink_(std::move(sink)),
+    const ChannelFormat& format, std::string path)
+    : channel(channel), flags(flags), format_(format), path_(std::move(path)), sink_(std::move(sink)),
       queue_(static_cast<std::size_t>(format.freq) * format.chans * QueueSeconds)
 {
     writer_ = std::thread(&Encoder::Run, this);
@@ -185,7 +185,9 @@ void Encoder::Run()
 {
     std::vector<float> block;
     bool written = true;
+    bool sampled = false;
     while (TakeBlock(block)) {
+        sampled = true;
         RunWriteHook();
         if (written && !sink_->Write(block.data(), block.size() / format_.chans)) {
             written = false;
@@ -194,6 +196,8 @@ void Encoder::Run()
         }
     }
     bool closed = sink_->Close();
+    if (!sampled)
+        ::unlink(path_.c_str());
     bool lost = false;
     {
         std::lock_guard guard(lock_);
@@ -255,7 +259,7 @@ std::uint32_t StartEncoder(std::uint32_t channel, std::uint32_t flags, const voi
         ::unlink(path.c_str());
         return 0;
     }
-    auto encoder = std::make_shared<Encoder>(std::move(sink), channel, flags, source->Format());
+    auto encoder = std::make_shared<Encoder>(std::move(sink), channel, flags, source->Format(), path);
     encoder->handle = NewHandle();
     {
         std::lock_guard guard(tableLock);

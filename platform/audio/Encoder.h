@@ -30,10 +30,12 @@ public:
     virtual bool Close() = 0;
 };
 
+// A file that never received a sample holds no audio a player could read (an MP3 would be its
+// LAME tag alone): the writer removes it once the sink has closed it.
 class Encoder {
 public:
     Encoder(std::unique_ptr<EncoderSink> sink, std::uint32_t channel, std::uint32_t flags,
-        const ChannelFormat& format);
+        const ChannelFormat& format, std::string path);
     ~Encoder(); // finishes the file and joins the writer
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
@@ -60,6 +62,7 @@ private:
     void Notify(std::uint32_t status);
 
     const ChannelFormat format_;
+    const std::string path_;
     std::unique_ptr<EncoderSink> sink_; // writer thread only, once started
 
     std::mutex lock_;
@@ -75,7 +78,7 @@ private:
 };
 
 // Creates the file (never over an existing one) and starts an encoder on the channel; the
-// handle, or 0 with the last error set.
+// handle, or 0 with the last error set. Stopped before any sample came, it leaves no file.
 std::uint32_t StartEncoder(std::uint32_t channel, std::uint32_t flags, const void* file,
     std::unique_ptr<EncoderSink> sink);
 // The words of an encoder call's options (wide with BASS_UNICODE, else UTF-8), split at spaces.

@@ -14,6 +14,7 @@
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/listbox.h>
 
 #include <algorithm>
@@ -181,6 +182,20 @@ void PlaylistManagerDialog::Paste()
     Speak(std::to_string(items.size()) + " " + TranslateUtf8("files pasted"), true);
 }
 
+// The chooser asked about the name as typed; the extension added to it may name a file that
+// exists, which is then replaced only when the user says so.
+bool MayReplace(const std::wstring& chosen)
+{
+    const std::wstring path = PlaylistSavePath(chosen);
+    if (path == chosen || !wxFileExists(path))
+        return true;
+    std::wstring text = Translate("A file named \"%s\" already exists. Do you want to replace it?");
+    if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
+        text.replace(at, 2, wxFileName(path).GetFullName().ToStdWstring());
+    return ShowWindowMessageBox(text, Translate("Save Playlist"), MessageBoxIcon::Warning, MessageBoxButtons::OkCancel) ==
+        MessageBoxAnswer::Ok;
+}
+
 void PlaylistManagerDialog::Save()
 {
     if (Playlist.empty()) {
@@ -191,7 +206,7 @@ void PlaylistManagerDialog::Save()
     wxFileDialog chooser(&dialog_, Translate("Save Playlist"), wxEmptyString, L"playlist.m3u",
         L"M3U Playlist (*.m3u)|*.m3u;*.M3U|M3U8 Playlist (*.m3u8)|*.m3u8;*.M3U8|All Files (*.*)|*",
         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (chooser.ShowModal() != wxID_OK)
+    if (chooser.ShowModal() != wxID_OK || !MayReplace(chooser.GetPath().ToStdWstring()))
         return;
     if (SavePlaylistFile(chooser.GetPath().ToStdWstring()))
         Speak(TranslateUtf8("Playlist saved"), true);

@@ -1,10 +1,13 @@
 #include "tests/core/DatabaseTestFixture.h"
 
 #include "platform/system/TextHelpers.h"
+#include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -204,4 +207,27 @@ TEST(DatabaseLocation, InstalledCopyKeepsTheLibraryOwnerOnly)
     }
     DbClose();
     umask(oldMask);
+}
+
+// A file dialog showing the database's folder opens and closes each file there to read its type.
+// The connection keeps its locks all the same: another program's connection (the sqlite3 tool, in
+// a process of its own) that comes and goes neither takes the write-ahead log away nor misses
+// what is written afterwards.
+TEST_F(OpenDatabase, LocksOutliveOtherDescriptorsOfTheFilesClosing)
+{
+    ASSERT_GT(DbAddRadioFavorite(L"One", L"http://127.0.0.1/one"), 0);
+    const std::string wal = file_.string() + "-wal";
+    for (const std::string& part : {file_.string(), wal, file_.string() + "-shm"}) {
+        const int descriptor = open(part.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0) << part;
+        close(descriptor);
+    }
+    const auto othersCount = [this] {
+        return RunProcess({"sqlite3", file_.string(), "SELECT COUNT(*) FROM radio_favorites"}).output;
+    };
+    EXPECT_EQ(othersCount(), "1\n");
+    EXPECT_TRUE(fs::exists(wal));
+    ASSERT_GT(DbAddRadioFavorite(L"Two", L"http://127.0.0.1/two"), 0);
+    EXPECT_EQ(othersCount(), "2\n");
+    EXPECT_TRUE(fs::exists(wal));
 }

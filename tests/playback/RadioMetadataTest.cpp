@@ -14,7 +14,10 @@
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/playback/TagTestSupport.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
+#include "tests/support/WaitUntil.h"
 
 #include <optional>
 #include <gtest/gtest.h>
@@ -23,8 +26,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -33,13 +39,18 @@ namespace {
 
 constexpr std::size_t MetaInterval = 4096;
 constexpr int TitleChangeBlock = 4;
+constexpr int BurstBlocks = 16;
+// A block of MetaInterval bytes at 64 kbps.
+constexpr auto BlockDuration = std::chrono::milliseconds(512);
 
 // Each connection gets the headers, then the MP3 in a loop with a metadata block every
-// MetaInterval bytes: "First Song", then from TitleChangeBlock on a title in Latin-1, as many
-// stations send it.
+// MetaInterval bytes: the first title, then, once the test lets them come (ReleaseTitles), every
+// TitleChangeBlock blocks the next one until the titles run out. By default "First Song", then a
+// title in Latin-1, as many stations send it.
 class IcyStation {
 public:
-    explicit IcyStation(std::string mp3) : mp3_(std::move(mp3))
+    explicit IcyStation(std::string mp3, std::vector<std::string> titles = {"First Song", "Ann Example - Caf\xE9 Song"})
+        : mp3_(std::move(mp3)), titles_(std::move(titles))
     {
         listener_ = OpenLoopbackListener(port_);
         thread_ = std::thread([this] { Accept(); });
@@ -55,6 +66,7 @@ public:
     }
 
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/radio"; }
+    void ReleaseTitles() { released_ = true; }
 
 private:
     void Accept()
@@ -82,6 +94,7 @@ private:
     void Stream(int connection)
     {
         std::size_t at = 0;
+        std::size_t sent = 0;
         for (int block = 0; !stop_; ++block) {
             std::string chunk;
             while (chunk.size() < MetaInterval) {
@@ -89,16 +102,22 @@ private:
                 chunk.append(mp3_, at, n);
                 at = (at + n) % mp3_.size();
             }
-            if (!Send(connection, chunk + Metadata(block)))
+            if (!Send(connection, chunk + Metadata(block, sent)))
                 return;
+            // Past a first burst the station keeps to the pace of its audio, as stations do, so
+            // that what it sends next is not queued behind minutes of audio in the sockets.
+            if (block >= BurstBlocks)
+                std::this_thread::sleep_for(BlockDuration);
         }
     }
 
-    static std::string Metadata(int block)
+    // sent: the titles this connection has had so far.
+    std::string Metadata(int block, std::size_t& sent) const
     {
-        if (block != 0 && block != TitleChangeBlock)
+        const bool due = sent == 0 || (released_ && block % TitleChangeBlock == 0);
+        if (!due || sent >= titles_.size())
             return std::string(1, '\0');
-        std::string text = block == 0 ? "StreamTitle='First Song';" : "StreamTitle='Ann Example - Caf\xE9 Song';";
+        std::string text = "StreamTitle='" + titles_[sent++] + "';";
         const std::size_t units = (text.size() + 15) / 16;
         text.resize(units * 16, '\0');
         return static_cast<char>(units) + text;
@@ -116,9 +135,11 @@ private:
     }
 
     const std::string mp3_;
+    const std::vector<std::string> titles_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> released_{false};
     std::thread thread_;
     std::vector<std::thread> workers_; // the acceptor's own until it is joined
 };
@@ -169,28 +190,33 @@ protected:
     playbacktest::QueuedUrlOpens urlOpens_;
 };
 
-TEST_F(RadioMetadata, ANewStreamTitleIsAnnouncedAndEntersTheSongHistoryOnce)
+TEST_F(RadioMetadata, EachNewStreamTitleIsAnnouncedAndEntersTheSongHistoryInOrder)
 {
     ASSERT_TRUE(AnnounceTrackChanges);
-    IcyStation station(StationMp3(folder_));
+    IcyStation station(StationMp3(folder_), {"First Song", "Second Song", "Ann Example - Caf\xE9 Song"});
     Playlist = {Utf8ToWide(station.Url())};
     CurrentTrackIndex = 0;
     ASSERT_TRUE(OpenMediaUrl(Playlist[0]));
     ASSERT_TRUE(urlOpens_.FinishNext());
+    station.ReleaseTitles();
 
+    // Both changes arrive before the window handles either, as when it was busy.
     const std::string newTitle = "Ann Example - Caf\xC3\xA9 Song";
     const auto until = std::chrono::steady_clock::now() + 30s;
-    while ((metaMessages_ == 0 || GetStreamTitle(TagChannel()) != newTitle) && std::chrono::steady_clock::now() < until)
+    while ((metaMessages_ < 2 || GetStreamTitle(TagChannel()) != newTitle) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(20ms);
     ASSERT_EQ(GetStreamTitle(TagChannel()), newTitle);
+    ASSERT_EQ(metaMessages_, 2);
 
-    // The window handles each notification it is sent; the same title twice is one history row.
-    EXPECT_EQ(speech_.Hear(OnStreamMetaChanged), newTitle);
+    // Each notification is handled with the title it came with; the title the station sent while
+    // connecting was kept when the stream opened.
+    EXPECT_EQ(speech_.Hear(OnStreamMetaChanged), "Second Song");
     EXPECT_EQ(speech_.Hear(OnStreamMetaChanged), newTitle);
     const std::vector<SongHistoryEntry> history = DbLoadSongHistory();
-    ASSERT_EQ(history.size(), 1u);
+    ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history[0].title, Utf8ToWide(newTitle));
-
+    EXPECT_EQ(history[1].title, L"Second Song");
+    EXPECT_EQ(history[2].title, L"First Song");
     EXPECT_EQ(GetTitleText(), Utf8ToWide(newTitle));
     EXPECT_EQ(GetTagValue(TagChannel(), "TITLE"), "Caf\xC3\xA9 Song");
     EXPECT_EQ(GetAlbumText(), L"Test Radio");
@@ -205,6 +231,60 @@ TEST_F(RadioMetadata, ANewStreamTitleIsAnnouncedAndEntersTheSongHistoryOnce)
         SpeakFileName();
     }), newTitle + ", Artist: Ann Example, Station: Test Radio, Live stream, URL: " + station.Url());
     CloseAudioStreams();
+}
+
+// The real program playing a station whose title changes twice after the one it connected with:
+// each title is stored once, in the order sent, and each announcement speaks its own title.
+TEST(RadioInTheProgram, EveryTitleTheStationSendsIsStoredAndSpokenInOrder)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    const std::vector<std::string> titles = {"First Song", "Second Song", "Third Song"};
+    IcyStation station(StationMp3(folder), titles);
+    fs::create_directories(folder / "app");
+    fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder / "app" / "larkspindle");
+    WriteFileBytes(folder / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n[Speech]\nTrackChange=1\n");
+    WriteFileBytes(folder / "radio.m3u", station.Url() + "\n");
+    std::vector<std::string> environment = PrivateSession(folder.Path());
+    std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("SPEECHD_ADDRESS="); });
+    environment.push_back(std::string("SPEECHD_ADDRESS=") + std::getenv("SPEECHD_ADDRESS"));
+    ProgramProcess program({(folder / "app" / "larkspindle").string(), (folder / "radio.m3u").string()},
+        folder / "output.txt", environment);
+    const auto stored = [&] {
+        return RunProcess({"sqlite3", (folder / "app" / "Larkspindle.db").string(), "SELECT title FROM song_history ORDER BY id"})
+            .output;
+    };
+    // The title the station sent while it connected is kept once the stream plays; the changes
+    // come after that.
+    ASSERT_TRUE(WaitUntil([&] { return stored() == "First Song\n"; }, 60s)) << program.Output() << stored();
+    station.ReleaseTitles();
+
+    // Texts queued while one is being handed over go out joined by ", ".
+    const auto spoken = [&] {
+        std::vector<std::string> parts;
+        for (const std::string& line : speech.Lines()) {
+            if (!line.starts_with("say "))
+                continue;
+            for (size_t at = 4, next = 0; at <= line.size(); at = next + 2) {
+                next = std::min(line.find(", ", at), line.size());
+                parts.push_back(line.substr(at, next - at));
+            }
+        }
+        return parts;
+    };
+    // Each change speaks its own title.
+    const auto changesSpoken = [&] {
+        const std::vector<std::string> parts = spoken();
+        const auto second = std::find(parts.begin(), parts.end(), "Second Song");
+        return second != parts.end() && std::find(second, parts.end(), "Third Song") != parts.end();
+    };
+    EXPECT_TRUE(WaitUntil(changesSpoken, 60s)) << program.Output() << testing::PrintToString(spoken());
+    EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
+
+    EXPECT_EQ(stored(), "First Song\nSecond Song\nThird Song\n");
 }
 
 } // namespace

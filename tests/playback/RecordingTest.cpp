@@ -25,6 +25,7 @@
 #include "tests/support/RunProcess.h"
 #include "tests/support/SpeechCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +177,15 @@ protected:
         return said;
     }
 
+    // A recording stopped before any audio reached it would leave no file.
+    bool AudioReachedTheFiles()
+    {
+        return WaitUntil([&] {
+            const std::vector<fs::path> files = Recordings();
+            return std::all_of(files.begin(), files.end(), [](const fs::path& file) { return fs::file_size(file) > 44; });
+        });
+    }
+
     std::vector<fs::path> Recordings()
     {
         std::vector<fs::path> files;
@@ -211,6 +221,7 @@ TEST_F(Recording, TheCommandStartsAndStopsAndTwoRecordingsInOneSecondKeepBothFil
         EXPECT_NE(RecordingEncoder, 0u);
         EXPECT_EQ(BASS_Encode_IsActive(RecordingEncoder), BASS_ACTIVE_PLAYING);
         EXPECT_EQ(Said(1), std::vector<std::string>{"Recording started"});
+        EXPECT_TRUE(AudioReachedTheFiles());
         OnRecordCommand(0);
         EXPECT_FALSE(IsRecording);
         EXPECT_EQ(RecordingEncoder, 0u);
@@ -225,6 +236,25 @@ TEST_F(Recording, TheCommandStartsAndStopsAndTwoRecordingsInOneSecondKeepBothFil
     EXPECT_FALSE(IsRecording);
 }
 
+// While playback is paused no audio reaches the encoder: a recording stopped then would hold none
+// (an MP3 only its LAME tag, which no player reads), so no file is left, in any format, and the
+// announcement says so.
+TEST_F(Recording, ARecordingThatGotNoAudioLeavesNoFileAndSaysSo)
+{
+    Play("tone.wav", 10);
+    ASSERT_TRUE(BASS_ChannelPause(PlaybackStream));
+    for (int format : {0, 1, 2, 3}) {
+        RecordingFormat = format;
+        ToggleRecording();
+        ASSERT_TRUE(IsRecording) << format;
+        EXPECT_EQ(Said(1), std::vector<std::string>{"Recording started"});
+        ToggleRecording();
+        EXPECT_EQ(Said(1), std::vector<std::string>{"Recording stopped, nothing was recorded"}) << format;
+        EXPECT_TRUE(Recordings().empty()) << format;
+    }
+    EXPECT_TRUE(window.boxes.empty());
+}
+
 // Bit rate 0 is no MP3 option LAME takes: the warning, then a WAV file.
 TEST_F(Recording, AnEncoderThatCannotStartFallsBackToWav)
 {
@@ -235,6 +265,7 @@ TEST_F(Recording, AnEncoderThatCannotStartFallsBackToWav)
     ASSERT_TRUE(IsRecording);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0], L"MP3 encoding failed.\nFalling back to WAV format.");
+    EXPECT_TRUE(AudioReachedTheFiles());
     StopRecording();
     std::vector<fs::path> files = Recordings();
     ASSERT_EQ(files.size(), 1u);

@@ -11,6 +11,7 @@
 #include "platform/system/TextHelpers.h"
 #include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
+#include "playback/Recording.h"
 #include "playback/TempoProcessor.h"
 #include "playback/Transport.h"
 #include "resources/CommandIds.h"
@@ -290,8 +291,30 @@ TEST_F(OptionsWindow, TypedNumbersOutsideTheirRangesAreRefused)
     }
 }
 
-// Cancel applies nothing and writes nothing; only the music-folder default of an empty recording
-// folder stays.
+// OK with nothing touched writes back exactly what was loaded: every key of the settings file is
+// as it was, an empty recording folder (which stands for the music folder the page shows)
+// included.
+TEST_F(OptionsWindow, AnUntouchedOkChangesNoSetting)
+{
+    for (const std::wstring& folder : {std::wstring(), (folder_ / "recordings").wstring()}) {
+        RecordingPath = folder;
+        SaveSettings();
+        const std::string saved = ReadFileBytes(window_.SettingsFile());
+        std::string shownFolder;
+        DialogScript script;
+        script.WaitForDialog("Options").Then([&] {
+            shownFolder = In<wxTextCtrl>(script, IDC_OPT_REC_PATH).GetValue().utf8_string();
+        });
+        PressOk(script);
+        Run(script);
+        EXPECT_EQ(ReadFileBytes(window_.SettingsFile()), saved);
+        EXPECT_EQ(RecordingPath, folder);
+        EXPECT_EQ(shownFolder, WideToUtf8(folder.empty() ? DefaultRecordingFolder() : folder));
+        EXPECT_EQ(RecordingFolder(), folder.empty() ? DefaultRecordingFolder() : folder);
+    }
+}
+
+// Cancel applies nothing and writes nothing.
 TEST_F(OptionsWindow, CancelChangesNothing)
 {
     RecordingPath.clear();
@@ -313,7 +336,7 @@ TEST_F(OptionsWindow, CancelChangesNothing)
     EXPECT_EQ(AllowAmplify, snapshot_.amplify);
     EXPECT_EQ(LanguageSetting, "en");
     EXPECT_EQ(CurrentLanguage(), "en");
-    EXPECT_FALSE(RecordingPath.empty());
+    EXPECT_TRUE(RecordingPath.empty());
 }
 
 // Add on the Global Hotkeys page opens the hotkey dialog: OK without a key, then with a key but no

@@ -139,6 +139,60 @@ TEST_F(PlaylistManagerWindow, PastingInsertsAfterTheCaretAndSavingWritesTheList)
     EXPECT_EQ(Letters(), "axbc");
 }
 
+// The chooser's "All Files" filter, under which the chooser adds no extension of its own.
+void ChooseAllFilesFilter()
+{
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        if (!GTK_IS_FILE_CHOOSER_DIALOG(node->data) || !gtk_widget_get_visible(GTK_WIDGET(node->data)))
+            continue;
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(node->data);
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        if (filters != nullptr)
+            gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_last(filters)->data));
+        g_slist_free(filters);
+    }
+    g_list_free(toplevels);
+}
+
+// A name typed without its extension under "All Files" is saved as the ".m3u" file beside it,
+// which the chooser did not ask about: when that exists, the question comes before anything is
+// written; Cancel keeps the file, OK replaces it.
+TEST_F(PlaylistManagerWindow, SavingOverAnExistingPlaylistByItsBareNameAsksFirst)
+{
+    PlayTones("ab", 0);
+    const std::string typed = (folder_ / "kept").string();
+    const std::string existing = typed + ".m3u";
+    const std::string before = "#EXTM3U\n/music/old.mp3\n";
+    for (const char* answer : {"Escape", "Return"}) {
+        WriteFileBytes(existing, before);
+        DialogScript script;
+        script.WaitForDialog("Playlist Manager")
+            .Keys({"alt+s"})
+            .WaitUntil([] { return ActiveChooserField() != nullptr; })
+            .Then(ChooseAllFilesFilter)
+            .WaitUntil([] { return ActiveChooserField() != nullptr; })
+            .Keys({"ctrl+a"}).Type(typed)
+            .WaitUntil([&] {
+                GtkWidget* field = ActiveChooserField();
+                return field != nullptr && GTK_IS_ENTRY(field) && gtk_entry_get_text(GTK_ENTRY(field)) == typed;
+            })
+            .Keys({"Return"})
+            .AnswerMessageBox({answer})
+            .WaitForDialog("Playlist Manager")
+            .Keys({"Escape"});
+        ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
+        ASSERT_TRUE(script.Finished());
+        EXPECT_EQ(script.MessageBoxes(),
+            (std::vector<std::string>{"Save Playlist|A file named \"kept.m3u\" already exists. Do you want to replace it?"}));
+        if (std::string(answer) == "Escape")
+            EXPECT_EQ(ReadFileBytes(existing), before);
+        else
+            EXPECT_EQ(ReadM3uPlaylist(Utf8ToWide(existing)), Playlist);
+    }
+    EXPECT_FALSE(std::filesystem::exists(typed));
+}
+
 TEST_F(PlaylistManagerWindow, AnEmptyListSavesNothingAndEnterLeavesItOpen)
 {
     bool openAfterEnter = false;
