@@ -59,7 +59,7 @@ void Play(std::vector<std::wstring> addresses)
     if (count == 1)
         SayText("Playing");
     else
-        SpeakWide(WithCounts("Playing %d episodes", {static_cast<int>(count)}), true);
+        SpeakWide(CountedText("Playing %d episodes", static_cast<int>(count)), true);
 }
 
 bool Subscribe(const std::wstring& name, const std::wstring& feedUrl)
@@ -88,21 +88,6 @@ void StartPodcastSession()
 void ReloadSubscriptionList()
 {
     State.subscriptions = DbLoadPodcastSubscriptions();
-}
-
-std::wstring WithCounts(const char* key, std::initializer_list<int> counts)
-{
-    std::wstring text = Translate(key);
-    std::size_t at = 0;
-    for (const int count : counts) {
-        at = text.find(L"%d", at);
-        if (at == std::wstring::npos)
-            break;
-        const std::wstring number = std::to_wstring(count);
-        text.replace(at, 2, number);
-        at += number.size();
-    }
-    return text;
 }
 
 void SayText(const char* key)
@@ -138,7 +123,7 @@ bool OpenSubscription(int row, FeedFetchReport& report, bool touch)
         SayText("Failed to load episodes");
         return false;
     }
-    SpeakWide(WithCounts("%d episodes", {static_cast<int>(State.episodes.size())}), true);
+    SpeakWide(CountedText("%d episodes", static_cast<int>(State.episodes.size())), true);
     return true;
 }
 
@@ -208,7 +193,7 @@ bool SearchPodcasts(const std::wstring& text)
         SayText("No results");
         return false;
     }
-    SpeakWide(WithCounts("%d results", {static_cast<int>(State.searchResults.size())}), true);
+    SpeakWide(CountedText("%d results", static_cast<int>(State.searchResults.size())), true);
     return true;
 }
 

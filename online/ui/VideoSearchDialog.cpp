@@ -25,10 +25,7 @@ void Say(const char* english)
 
 void SayCount(const char* english, int count)
 {
-    std::string text = TranslateUtf8(english);
-    if (const std::size_t at = text.find("%d"); at != std::string::npos)
-        text.replace(at, 2, std::to_string(count));
-    Speak(text, true);
+    SpeakWide(CountedText(english, count), true);
 }
 
 // A video plays as video through its watch page in video mode, else as its audio stream.
