@@ -318,7 +318,11 @@ TEST_F(PodcastsDialogWindow, EnterAtOnceLoadsTheOnlySubscription)
         })
         .Keys({"Return"})
         .WaitUntil([&] { return Rows(script, IDC_PODCAST_EPISODES) == 2; })
-        .Then([&] { episode = ControlOf<wxListBox>(script, IDC_PODCAST_EPISODES)->GetSelection(); })
+        .Then([&] {
+            wxArrayInt rows;
+            ControlOf<wxListBox>(script, IDC_PODCAST_EPISODES)->GetSelections(rows);
+            episode = rows.size() == 1 ? rows[0] : -1;
+        })
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
     ASSERT_TRUE(script.Finished());
