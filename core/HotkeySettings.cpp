@@ -1,6 +1,7 @@
 #include "core/HotkeySettings.h"
 
 #include "core/SettingsStore.h"
+#include "core/Translation.h"
 #include "platform/system/NumberText.h"
 
 #include <charconv>
@@ -58,6 +59,41 @@ constexpr std::wstring_view Section = L"Hotkeys";
 constexpr size_t EntryMaxLength = 63;
 
 int NextHotkeyId = 1;
+
+struct KeyName {
+    unsigned key;
+    const char* name; // English, the translation key
+};
+
+// The names printed on keys and used by desktops, not the X keysym names.
+constexpr KeyName KeyNames[] = {
+    {0x08, "Backspace"}, {0x09, "Tab"}, {0x0D, "Enter"}, {0x13, "Pause"}, {0x1B, "Escape"}, {0x20, "Space"},
+    {0x21, "Page Up"}, {0x22, "Page Down"}, {0x23, "End"}, {0x24, "Home"}, {0x25, "Left"}, {0x26, "Up"},
+    {0x27, "Right"}, {0x28, "Down"}, {0x2C, "Print Screen"}, {0x2D, "Insert"}, {0x2E, "Delete"}, {0x5D, "Menu"},
+    {0x6A, "Num *"}, {0x6B, "Num +"}, {0x6C, "Num Separator"}, {0x6D, "Num -"}, {0x6E, "Num ."}, {0x6F, "Num /"},
+    {0x90, "Num Lock"}, {0x91, "Scroll Lock"}, {0xA6, "Browser Back"}, {0xA7, "Browser Forward"},
+    {0xA8, "Browser Refresh"}, {0xA9, "Browser Stop"}, {0xAA, "Browser Search"}, {0xAB, "Browser Favorites"},
+    {0xAC, "Browser Home"}, {0xAD, "Mute"}, {0xAE, "Volume Down"}, {0xAF, "Volume Up"}, {0xB0, "Next Track"},
+    {0xB1, "Previous Track"}, {0xB2, "Stop"}, {0xB3, "Play/Pause"}, {0xB4, "Mail"}, {0xB5, "Media"},
+    {0xB6, "Launch 1"}, {0xB7, "Launch 2"}, {0xBA, ";"}, {0xBB, "="}, {0xBC, ","}, {0xBD, "-"}, {0xBE, "."},
+    {0xBF, "/"}, {0xC0, "`"}, {0xDB, "["}, {0xDC, "\\"}, {0xDD, "]"}, {0xDE, "'"},
+};
+
+// The key's name in the user's language; empty for a key without one.
+std::wstring NameOfKey(unsigned virtualKey)
+{
+    if ((virtualKey >= 0x30 && virtualKey <= 0x39) || (virtualKey >= 0x41 && virtualKey <= 0x5A))
+        return std::wstring(1, static_cast<wchar_t>(virtualKey));
+    if (virtualKey >= 0x60 && virtualKey <= 0x69)
+        return Translate("Num") + L" " + std::wstring(1, static_cast<wchar_t>(L'0' + virtualKey - 0x60));
+    if (virtualKey >= 0x70 && virtualKey <= 0x87)
+        return L"F" + FormatInt(static_cast<long long>(virtualKey - 0x6F));
+    for (const KeyName& entry : KeyNames) {
+        if (entry.key == virtualKey)
+            return Translate(entry.name);
+    }
+    return {};
+}
 
 std::wstring EntryKey(size_t index)
 {
@@ -155,10 +191,10 @@ std::wstring HotkeyText(unsigned modifiers, unsigned virtualKey)
     if (modifiers & MOD_ALT)
         text += L"Alt+";
     if (modifiers & MOD_SHIFT)
-        text += L"Shift+";
+        text += Translate("Shift") + L"+";
     if (modifiers & MOD_WIN)
         text += L"Win+";
-    const std::wstring keyName = VirtualKeyName(virtualKey);
+    const std::wstring keyName = NameOfKey(virtualKey);
     if (!keyName.empty())
         return text + keyName;
     constexpr wchar_t Digits[] = L"0123456789ABCDEF";

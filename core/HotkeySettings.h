@@ -37,6 +37,7 @@ void LoadHotkeys();
 // saves stay; Count bounds the reading.
 void SaveHotkeys();
 
-// "Ctrl+", "Alt+", "Shift+", "Win+" as the modifiers hold them, then the key's name, or its code
-// as "0x%02X" for a key without one.
+// "Ctrl+", "Alt+", "Shift+", "Win+" as the modifiers hold them, then the key's name as users know
+// it ("Page Down", "Num +", "[", "Play/Pause"), in the user's language, or its code as "0x%02X" for
+// a key without one.
 std::wstring HotkeyText(unsigned modifiers, unsigned virtualKey);

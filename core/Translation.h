@@ -18,6 +18,11 @@ std::wstring Translate(const std::string& key);
 std::string TranslateUtf8(const char* key);
 std::string TranslateUtf8(const std::string& key);
 
+// The text of key (a message with one "%d") for the count, with the number in place of "%d": the
+// singular form where the current language puts the count in the singular (1 in English; 0 and 1
+// in French), else the key's translation.
+std::wstring CountedText(const char* key, int count);
+
 // "fr" when the user's environment asks for French (LANGUAGE, LC_ALL, LC_MESSAGES, LANG, the
 // first that is set), else "en".
 std::string DefaultLanguage();

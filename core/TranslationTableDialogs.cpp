@@ -120,8 +120,6 @@ constexpr TranslationRow WindowRows[] = {
     TRANSLATION_ROW("Could not open readme.txt. Make sure the docs folder is present alongside larkspindle.",
         L"Impossible d'ouvrir readme.txt. Vérifiez que le dossier docs est présent à côté de larkspindle."),
     TRANSLATION_ROW("Readme", L"Lisez-moi"),
-    TRANSLATION_ROW("Could not open readme.txt: no program to open it was found. Install xdg-utils and a text viewer.",
-        L"Impossible d'ouvrir readme.txt : aucun programme pour l'ouvrir n'a été trouvé. Installez xdg-utils et un visualiseur de texte."),
     TRANSLATION_ROW("Open", L"Ouvrir"),
     TRANSLATION_ROW("Bookmark added", L"Signet ajouté"),
     TRANSLATION_ROW("Shuffle on", L"Lecture aléatoire activée"),

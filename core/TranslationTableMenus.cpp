@@ -15,7 +15,7 @@ constexpr TranslationRow FileMenuRows[] = {
     TRANSLATION_ROW("&Add Stream to Favorites...\tCtrl+D", L"&Ajouter le flux aux favoris...\tCtrl+D"),
     TRANSLATION_ROW("&Podcasts...\tCtrl+Shift+P", L"&Podcasts...\tCtrl+Shift+P"),
     TRANSLATION_ROW("&Schedule...\tCtrl+S", L"Pla&nificateur...\tCtrl+S"),
-    TRANSLATION_ROW("Song &History...\tCtrl+Shift+H", L"&Historique des morceaux...\tCtrl+Shift+H"),
+    TRANSLATION_ROW("Song &History...\tCtrl+Shift+H", L"&Historique des chansons...\tCtrl+Shift+H"),
     TRANSLATION_ROW("Recent &Files", L"&Fichiers récents"),
     TRANSLATION_ROW("(Empty)", L"(Vide)"),
     TRANSLATION_ROW("&Hide to Tray\tCtrl+H", L"&Masquer dans la zone de notification\tCtrl+H"),
@@ -145,10 +145,11 @@ constexpr TranslationRow OptionsHotkeysRows[] = {
 constexpr TranslationRow OptionsEffectsRows[] = {
     TRANSLATION_ROW("Stream effects ([ ] to cycle, Up/Down to adjust):",
         L"Effets du flux ([ ] pour parcourir, Haut/Bas pour régler) :"),
+    TRANSLATION_ROW("Off", L"Désactivé"),
     TRANSLATION_ROW("&Volume (0-400%)", L"&Volume (0-400 %)"),
     TRANSLATION_ROW("&Pitch (-12 to +12 semitones)", L"&Hauteur (-12 à +12 demi-tons)"),
     TRANSLATION_ROW("&Tempo (-75% to +200%)", L"&Tempo (-75 % à +200 %)"),
-    TRANSLATION_ROW("Playback &Rate (0.5x - 2x)", L"Vitesse de &lecture (0,5x - 2x)"),
+    TRANSLATION_ROW("Playback &Rate (0.25x - 4x)", L"Vitesse de &lecture (0,25x - 4x)"),
     TRANSLATION_ROW("Step:", L"Pas :"),
     TRANSLATION_ROW("DSP effects (enable to add their parameters to cycle list):",
         L"Effets DSP (activez-les pour ajouter leurs paramètres à la liste parcourue) :"),
@@ -257,6 +258,8 @@ constexpr TranslationRow SmallDialogRows[] = {
     TRANSLATION_ROW("&Results:", L"Rés&ultats :"),
     TRANSLATION_ROW("&Load More", L"&Charger plus"),
     TRANSLATION_ROW("Bookmarks", L"Signets"),
+    TRANSLATION_ROW("Bookmark list", L"Liste des signets"),
+    TRANSLATION_ROW("Text", L"Texte"),
     TRANSLATION_ROW("&Show:", L"&Afficher :"),
     TRANSLATION_ROW("Enter = jump, Delete = remove, Escape = close",
         L"Entrée = atteindre, Suppr = retirer, Échap = fermer"),
@@ -269,6 +272,7 @@ constexpr TranslationRow SmallDialogRows[] = {
 
 constexpr TranslationRow RadioDialogRows[] = {
     TRANSLATION_ROW("Internet Radio", L"Radio Internet"),
+    TRANSLATION_ROW("Search terms", L"Termes de recherche"),
     TRANSLATION_ROW("Enter = play, Delete = remove, Escape = close",
         L"Entrée = écouter, Suppr = retirer, Échap = fermer"),
     TRANSLATION_ROW("&Import...", L"&Importer..."),
@@ -314,6 +318,7 @@ constexpr TranslationRow BookmarkFilterRows[] = {
 
 constexpr TranslationRow PlaylistDialogRows[] = {
     TRANSLATION_ROW("Playlist Manager", L"Gestionnaire de liste de lecture"),
+    TRANSLATION_ROW("Playlist", L"Liste de lecture"),
     TRANSLATION_ROW("&Save...", L"&Enregistrer..."),
     TRANSLATION_ROW("Alt+Up/Down: Move  |  Delete: Remove  |  Enter: Play  |  Ctrl+V: Paste  |  Esc: Close",
         L"Alt+Haut/Bas : déplacer  |  Suppr : retirer  |  Entrée : lire  |  Ctrl+V : coller  |  Échap : fermer"),
@@ -321,13 +326,15 @@ constexpr TranslationRow PlaylistDialogRows[] = {
 
 constexpr TranslationRow PodcastsDialogRows[] = {
     TRANSLATION_ROW("Podcasts", L"Podcasts"),
+    TRANSLATION_ROW("Search results", L"Résultats de la recherche"),
     TRANSLATION_ROW("&Subscriptions:", L"&Abonnements :"),
     TRANSLATION_ROW("&Episodes:", L"É&pisodes :"),
+    TRANSLATION_ROW("Descr&iption:", L"Descr&iption :"),
     TRANSLATION_ROW("Enter = load/play, Delete = unsubscribe, F5 = refresh, Escape = close",
         L"Entrée = charger ou lire, Suppr = se désabonner, F5 = actualiser, Échap = fermer"),
     TRANSLATION_ROW("&Download", L"&Télécharger"),
     TRANSLATION_ROW("Download &All", L"Tout télé&charger"),
-    TRANSLATION_ROW("&Export OPML...", L"E&xporter OPML..."),
+    TRANSLATION_ROW("E&xport OPML...", L"E&xporter OPML..."),
     TRANSLATION_ROW("&Refresh", L"Actualise&r"),
     TRANSLATION_ROW("&Search iTunes:", L"Rechercher dans &iTunes :"),
     TRANSLATION_ROW("Enter = preview, Escape = close", L"Entrée = écouter un extrait, Échap = fermer"),

@@ -187,7 +187,7 @@ constexpr TranslationRow PodcastRows[] = {
     TRANSLATION_ROW("No episodes to download", L"Aucun épisode à télécharger"),
     TRANSLATION_ROW("Downloading", L"Téléchargement"),
     TRANSLATION_ROW("Downloading %d episodes", L"Téléchargement de %d épisodes"),
-    TRANSLATION_ROW("Downloading %d episodes, %d skipped", L"Téléchargement de %d épisodes, %d ignorés"),
+    TRANSLATION_ROW("%d skipped", L"%d ignorés"),
     TRANSLATION_ROW("No episodes loaded", L"Aucun épisode chargé"),
     TRANSLATION_ROW("No subscriptions to export", L"Aucun abonnement à exporter"),
     TRANSLATION_ROW("Export OPML", L"Exporter OPML"),
@@ -207,7 +207,6 @@ constexpr TranslationRow PodcastRows[] = {
     TRANSLATION_ROW("No feeds found in file", L"Aucun flux trouvé dans le fichier"),
     TRANSLATION_ROW("Importing feeds", L"Importation des flux"),
     TRANSLATION_ROW("Imported %d feeds", L"%d flux importés"),
-    TRANSLATION_ROW("Imported %d feeds, %d skipped", L"%d flux importés, %d ignorés"),
 };
 
 constexpr TranslationRow VideoSearchRows[] = {
@@ -228,6 +227,52 @@ constexpr TranslationRow VideoSearchRows[] = {
     TRANSLATION_ROW("YouTube", L"YouTube"),
 };
 
+constexpr TranslationRow KeyNameRows[] = {
+    TRANSLATION_ROW("Shift", L"Maj"),
+    TRANSLATION_ROW("Backspace", L"Retour arrière"),
+    TRANSLATION_ROW("Enter", L"Entrée"),
+    TRANSLATION_ROW("Escape", L"Échap"),
+    TRANSLATION_ROW("Space", L"Espace"),
+    TRANSLATION_ROW("Page Up", L"Page précédente"),
+    TRANSLATION_ROW("Page Down", L"Page suivante"),
+    TRANSLATION_ROW("End", L"Fin"),
+    TRANSLATION_ROW("Home", L"Début"),
+    TRANSLATION_ROW("Left", L"Gauche"),
+    TRANSLATION_ROW("Up", L"Haut"),
+    TRANSLATION_ROW("Right", L"Droite"),
+    TRANSLATION_ROW("Down", L"Bas"),
+    TRANSLATION_ROW("Print Screen", L"Impr. écran"),
+    TRANSLATION_ROW("Insert", L"Inser"),
+    TRANSLATION_ROW("Delete", L"Suppr"),
+    TRANSLATION_ROW("Num", L"Pavé num."),
+    TRANSLATION_ROW("Num *", L"Pavé num. *"),
+    TRANSLATION_ROW("Num +", L"Pavé num. +"),
+    TRANSLATION_ROW("Num Separator", L"Pavé num. séparateur"),
+    TRANSLATION_ROW("Num -", L"Pavé num. -"),
+    TRANSLATION_ROW("Num .", L"Pavé num. ."),
+    TRANSLATION_ROW("Num /", L"Pavé num. /"),
+    TRANSLATION_ROW("Num Lock", L"Verr. num."),
+    TRANSLATION_ROW("Scroll Lock", L"Arrêt défil."),
+    TRANSLATION_ROW("Browser Back", L"Navigateur précédent"),
+    TRANSLATION_ROW("Browser Forward", L"Navigateur suivant"),
+    TRANSLATION_ROW("Browser Refresh", L"Navigateur actualiser"),
+    TRANSLATION_ROW("Browser Stop", L"Navigateur arrêter"),
+    TRANSLATION_ROW("Browser Search", L"Navigateur rechercher"),
+    TRANSLATION_ROW("Browser Favorites", L"Navigateur favoris"),
+    TRANSLATION_ROW("Browser Home", L"Navigateur accueil"),
+    TRANSLATION_ROW("Mute", L"Muet"),
+    TRANSLATION_ROW("Volume Down", L"Volume -"),
+    TRANSLATION_ROW("Volume Up", L"Volume +"),
+    TRANSLATION_ROW("Next Track", L"Piste suivante"),
+    TRANSLATION_ROW("Previous Track", L"Piste précédente"),
+    TRANSLATION_ROW("Stop", L"Arrêt"),
+    TRANSLATION_ROW("Play/Pause", L"Lecture/Pause"),
+    TRANSLATION_ROW("Mail", L"Courrier"),
+    TRANSLATION_ROW("Media", L"Média"),
+    TRANSLATION_ROW("Launch 1", L"Lancer 1"),
+    TRANSLATION_ROW("Launch 2", L"Lancer 2"),
+};
+
 constexpr TranslationSection Sections[] = {
     { "audio devices", TranslationSectionKind::Texts, AudioRows },
     { "opening media", TranslationSectionKind::Texts, OpeningRows },
@@ -238,6 +283,7 @@ constexpr TranslationSection Sections[] = {
     { "radio", TranslationSectionKind::Texts, RadioRows },
     { "podcasts", TranslationSectionKind::Texts, PodcastRows },
     { "video search", TranslationSectionKind::Texts, VideoSearchRows },
+    { "key names", TranslationSectionKind::Texts, KeyNameRows },
 };
 
 } // namespace

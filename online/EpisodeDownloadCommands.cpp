@@ -20,22 +20,6 @@ void Say(const char* text)
     Speak(TranslateUtf8(text), true);
 }
 
-// The translated format with each %d replaced by the next number.
-void SayCounts(const char* format, std::initializer_list<int> counts)
-{
-    std::string text = TranslateUtf8(format);
-    std::size_t from = 0;
-    for (const int count : counts) {
-        const std::size_t at = text.find("%d", from);
-        if (at == std::string::npos)
-            break;
-        const std::string number = std::to_string(count);
-        text.replace(at, 2, number);
-        from = at + number.size();
-    }
-    Speak(text, true);
-}
-
 bool IsControl(wchar_t c)
 {
     return c < 0x20 || (c >= 0x7f && c < 0xa0);
@@ -90,9 +74,9 @@ void SayQueued(const EpisodeDownloadPlan& plan)
 {
     const int entries = static_cast<int>(plan.downloads.size());
     if (plan.skipped > 0)
-        SayCounts("Downloading %d episodes, %d skipped", {entries, plan.skipped});
+        SpeakWide(CountedText("Downloading %d episodes", entries) + L", " + CountedText("%d skipped", plan.skipped), true);
     else
-        SayCounts("Downloading %d episodes", {entries});
+        SpeakWide(CountedText("Downloading %d episodes", entries), true);
 }
 
 } // namespace

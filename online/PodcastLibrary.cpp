@@ -54,7 +54,7 @@ void Play(std::vector<std::wstring> addresses)
     if (count == 1)
         SayText("Playing");
     else
-        SpeakWide(WithCounts("Playing %d episodes", {static_cast<int>(count)}), true);
+        SpeakWide(CountedText("Playing %d episodes", static_cast<int>(count)), true);
 }
 
 bool Subscribe(const std::wstring& name, const std::wstring& feedUrl)
@@ -83,21 +83,6 @@ void StartPodcastSession()
 void ReloadSubscriptionList()
 {
     State.subscriptions = DbLoadPodcastSubscriptions();
-}
-
-std::wstring WithCounts(const char* key, std::initializer_list<int> counts)
-{
-    std::wstring text = Translate(key);
-    std::size_t at = 0;
-    for (const int count : counts) {
-        at = text.find(L"%d", at);
-        if (at == std::wstring::npos)
-            break;
-        const std::wstring number = std::to_wstring(count);
-        text.replace(at, 2, number);
-        at += number.size();
-    }
-    return text;
 }
 
 void SayText(const char* key)
@@ -144,7 +129,7 @@ bool FinishOpenSubscription(FetchedFeed feed, bool touch)
         return false;
     }
     State.episodes = std::move(feed.episodes);
-    SpeakWide(WithCounts("%d episodes", {static_cast<int>(State.episodes.size())}), true);
+    SpeakWide(CountedText("%d episodes", static_cast<int>(State.episodes.size())), true);
     return true;
 }
 
@@ -230,7 +215,7 @@ bool FinishPodcastSearch(PodcastSearchOutcome outcome)
         return false;
     }
     State.searchResults = std::move(outcome.results);
-    SpeakWide(WithCounts("%d results", {static_cast<int>(State.searchResults.size())}), true);
+    SpeakWide(CountedText("%d results", static_cast<int>(State.searchResults.size())), true);
     return true;
 }
 

@@ -25,8 +25,6 @@ PodcastState& Podcasts();
 void StartPodcastSession();
 void ReloadSubscriptionList();
 
-// The translation of the key with each "%d" filled by the next count.
-std::wstring WithCounts(const char* key, std::initializer_list<int> counts);
 // Speaks the translation of the key, interrupting.
 void SayText(const char* key);
 

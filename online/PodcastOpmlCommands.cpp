@@ -34,9 +34,9 @@ void FinishOpmlImport(const std::vector<OpmlFeedEntry>& entries)
     }
     ReloadSubscriptionList();
     if (skipped > 0)
-        SpeakWide(WithCounts("Imported %d feeds, %d skipped", {imported, skipped}), true);
+        SpeakWide(CountedText("Imported %d feeds", imported) + L", " + CountedText("%d skipped", skipped), true);
     else
-        SpeakWide(WithCounts("Imported %d feeds", {imported}), true);
+        SpeakWide(CountedText("Imported %d feeds", imported), true);
 }
 
 bool HaveSubscriptionsToExport()
@@ -53,5 +53,5 @@ void ExportOpmlFeeds(const std::wstring& path)
     if (!WriteOpmlFile(path, subscriptions))
         SayText("Failed to create file");
     else
-        SpeakWide(WithCounts("Exported %d subscriptions", {static_cast<int>(subscriptions.size())}), true);
+        SpeakWide(CountedText("Exported %d subscriptions", static_cast<int>(subscriptions.size())), true);
 }

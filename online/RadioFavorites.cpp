@@ -19,15 +19,6 @@ void Say(const char* text)
     SpeakWide(Translate(text), true);
 }
 
-// The translated text with its %d replaced by the number.
-std::wstring WithCount(const char* text, int count)
-{
-    std::wstring translated = Translate(text);
-    if (const std::size_t at = translated.find(L"%d"); at != std::wstring::npos)
-        translated.replace(at, 2, std::to_wstring(count));
-    return translated;
-}
-
 std::wstring Trimmed(const std::wstring& text)
 {
     const std::size_t first = text.find_first_not_of(L" \t");
@@ -140,7 +131,7 @@ RadioSearchOutcome SearchRadio(int source, const std::wstring& words, const std:
 void SpeakRadioSearchOutcome(const RadioSearchOutcome& outcome)
 {
     if (outcome.found)
-        SpeakWide(WithCount("Found %d stations", static_cast<int>(outcome.results.size())), true);
+        SpeakWide(CountedText("Found %d stations", static_cast<int>(outcome.results.size())), true);
     else
         Say("No stations found");
 }
@@ -178,9 +169,9 @@ std::wstring PlayingStreamForFavorites()
 
 void SpeakImportOutcome(const StationImport& outcome)
 {
-    std::wstring text = outcome.added < 1 ? Translate("No stations found to import") : WithCount("Imported %d stations", outcome.added);
+    std::wstring text = outcome.added < 1 ? Translate("No stations found to import") : CountedText("Imported %d stations", outcome.added);
     if (outcome.skipped > 0)
-        text += L", " + WithCount("%d entries skipped", outcome.skipped);
+        text += L", " + CountedText("%d entries skipped", outcome.skipped);
     if (outcome.added >= 1)
         ReloadRadioFavorites();
     SpeakWide(text, true);
@@ -192,5 +183,5 @@ void ExportFavorites(const std::wstring& path)
         Say("Failed to write file");
         return;
     }
-    SpeakWide(WithCount("Exported %d stations", static_cast<int>(Favorites.size())), true);
+    SpeakWide(CountedText("Exported %d stations", static_cast<int>(Favorites.size())), true);
 }

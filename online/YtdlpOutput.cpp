@@ -53,6 +53,25 @@ std::wstring FirstField(const Json& object, std::initializer_list<const char*> k
     return {};
 }
 
+// yt-dlp gives "duration" in seconds; it is shown as the site shows a length, m:ss or h:mm:ss.
+std::wstring DurationText(const Json& entry)
+{
+    if (std::wstring text = FieldText(entry, "duration_string"); !text.empty())
+        return text;
+    const auto found = entry.find("duration");
+    if (found == entry.end() || !found->is_number())
+        return FieldText(entry, "duration");
+    const double seconds = found->get<double>();
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e9)
+        return {};
+    const long long total = std::llround(seconds);
+    const auto twoDigits = [](long long value) { return (value < 10 ? L"0" : L"") + std::to_wstring(value); };
+    const std::wstring minutesAndSeconds = twoDigits(total / 60 % 60) + L":" + twoDigits(total % 60);
+    if (total >= 3600)
+        return std::to_wstring(total / 3600) + L":" + minutesAndSeconds;
+    return std::to_wstring(total / 60) + L":" + twoDigits(total % 60);
+}
+
 Json ParseObject(std::string_view text)
 {
     Json parsed = ParseAnswerJson(text);
@@ -63,7 +82,7 @@ VideoSearchResult ReadEntry(const Json& entry)
 {
     return {FirstField(entry, {"id", "video_id", "display_id"}), FirstField(entry, {"title", "fulltitle"}),
         FirstField(entry, {"channel", "uploader", "uploader_id", "channel_id"}),
-        FirstField(entry, {"duration_string", "duration"})};
+        DurationText(entry)};
 }
 
 std::string_view Trimmed(std::string_view line)

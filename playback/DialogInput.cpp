@@ -3,6 +3,7 @@
 #include "platform/system/TextHelpers.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cwctype>
 #include <filesystem>
@@ -40,7 +41,8 @@ std::optional<double> Seconds(std::string_view part)
     if (part.empty() || part.front() == '-' || part.front() == '+')
         return std::nullopt;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value, std::chars_format::fixed);
-    if (error != std::errc() || end != part.data() + part.size())
+    // from_chars reads "nan" and "inf" as numbers; they are no time.
+    if (error != std::errc() || end != part.data() + part.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

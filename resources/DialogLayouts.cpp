@@ -39,7 +39,7 @@ constexpr ControlLayout TextViewerControls[] = {
 };
 
 constexpr ControlLayout PlaylistManagerControls[] = {
-    {IDC_PLAYLIST_LIST, MultiList, 7, 7, 336, 205, nullptr, "Playlist Manager"},
+    {IDC_PLAYLIST_LIST, MultiList, 7, 7, 336, 205, nullptr, "Playlist"},
     {IDC_PLAYLIST_SAVE, Button, 7, 217, 50, 14, "&Save...", nullptr},
     {-1, Hint, 65, 220, 278, 10,
         "Alt+Up/Down: Move  |  Delete: Remove  |  Enter: Play  |  Ctrl+V: Paste  |  Esc: Close", nullptr},
@@ -49,7 +49,7 @@ constexpr ControlLayout BookmarksControls[] = {
     {-1, Label, 7, 10, 25, 10, "&Show:", nullptr},
     {IDC_BOOKMARK_FILTER, Choice, 35, 8, 120, 60, nullptr, nullptr},
     {-1, Hint, 165, 10, 178, 10, "Enter = jump, Delete = remove, Escape = close", nullptr},
-    {IDC_BOOKMARK_LIST, List, 7, 26, 336, 198, nullptr, "Bookmarks"},
+    {IDC_BOOKMARK_LIST, List, 7, 26, 336, 198, nullptr, "Bookmark list"},
     {IDC_CANCEL, DefaultButton, 293, 230, 50, 14, "Close", nullptr},
 };
 

@@ -88,7 +88,7 @@ constexpr OptionControl EffectsControls[] = {
     {550, Check, "&Volume (0-400%)"},
     {551, Check, "&Pitch (-12 to +12 semitones)"},
     {552, Check, "&Tempo (-75% to +200%)"},
-    {553, Check, "Playback &Rate (0.5x - 2x)"},
+    {553, Check, "Playback &Rate (0.25x - 4x)"},
     {-1, Label, "Step:"},
     {IDC_OPT_RATE_STEP, Choice, nullptr},
     {-1, Hint, "DSP effects (enable to add their parameters to cycle list):"},

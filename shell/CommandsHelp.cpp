@@ -3,36 +3,36 @@
 
 #include "core/Translation.h"
 #include "platform/system/ProgramFolders.h"
+#include "platform/system/TextHelpers.h"
 #include "playback/AudioEngine.h"
 #include "resources/CommandIds.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
+#include "shell/TextViewer.h"
 #include "shell/UpdateCheck.h"
 
-#include <wx/filename.h>
-#include <wx/utils.h>
+#include <fstream>
+#include <sstream>
 
 namespace {
-
-constexpr const char* NoReadmeViewerText
-    = "Could not open readme.txt: no program to open it was found. Install xdg-utils and a text viewer.";
 
 void ShowReadmeWarning(const char* key)
 {
     ShowMessageBox(MainWindowHandle, Translate(key), Translate("Readme"), wxOK | wxICON_WARNING);
 }
 
-// The readme lies in docs/ beside the executable; the desktop's default viewer opens it. A readme
-// that is there but finds no program to open it is not reported as missing.
+// The readme lies in docs/ beside the executable. It opens in the program's own viewer: the
+// desktop's default for text may be a terminal editor that cannot start from here, and the viewer
+// reads the same way under every screen reader.
 void OpenReadme()
 {
-    const wxString path = wxFileName(wxString(ProgramDirectory()) + "/docs/readme.txt").GetFullPath();
-    if (!wxFileName::FileExists(path)) {
+    std::ifstream file(WideToUtf8(ProgramDirectory()) + "/docs/readme.txt", std::ios::binary);
+    std::ostringstream text;
+    if (!(text << file.rdbuf())) {
         ShowReadmeWarning("Could not open readme.txt. Make sure the docs folder is present alongside larkspindle.");
         return;
     }
-    if (!wxLaunchDefaultApplication(path))
-        ShowReadmeWarning(NoReadmeViewerText);
+    ShowTextViewer(MainWindowHandle, Translate("Readme"), Utf8ToWide(text.str()));
 }
 
 void ShowLoadedPlugins()

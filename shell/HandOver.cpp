@@ -78,3 +78,9 @@ void OnHandOverTimer()
     if (BringToFront && MainWindowHandle != nullptr)
         BringMainWindowToFront();
 }
+
+void OnStartWithoutFiles()
+{
+    if (MainWindowHandle != nullptr)
+        BringMainWindowToFront();
+}

@@ -18,3 +18,7 @@ void OnCopyDataHandOver(std::uint64_t dwData, const std::wstring& path);
 
 // The batch of handed-over paths is complete: it replaces the playlist and plays.
 void OnHandOverTimer();
+
+// A later start came without paths: the window comes to the front, back from the tray if hidden
+// there, as the user asked for the program again.
+void OnStartWithoutFiles();

@@ -24,7 +24,8 @@ public:
         if (key_ == 0)
             modifiers_ = 0;
         field_->Bind(wxEVT_KEY_DOWN, &HotkeyField::OnKeyDown, this);
-        field_->Bind(wxEVT_CHAR, [](wxKeyEvent&) {});
+        // The text itself is ours; the keys that leave the field go on to the dialog.
+        field_->Bind(wxEVT_CHAR, [](wxKeyEvent& event) { event.Skip(LeavesField(event)); });
         Show();
     }
     unsigned Modifiers() const { return modifiers_; }
@@ -41,15 +42,23 @@ private:
             code == WXK_WINDOWS_RIGHT || code == WXK_RAW_CONTROL;
     }
 
-    void OnKeyDown(wxKeyEvent& event)
+    // Tab and Shift+Tab move on, Enter presses OK and Escape cancels, as in any dialog.
+    static bool LeavesField(const wxKeyEvent& event)
     {
         const int code = event.GetKeyCode();
         const unsigned modifiers = ModifiersOf(event);
-        const bool plain = (modifiers & ~MOD_SHIFT) == 0;
-        if ((code == WXK_TAB && plain) || ((code == WXK_RETURN || code == WXK_ESCAPE) && modifiers == 0)) {
+        return (code == WXK_TAB && (modifiers & ~MOD_SHIFT) == 0) ||
+            ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER || code == WXK_ESCAPE) && modifiers == 0);
+    }
+
+    void OnKeyDown(wxKeyEvent& event)
+    {
+        if (LeavesField(event)) {
             event.Skip();
             return;
         }
+        const int code = event.GetKeyCode();
+        const unsigned modifiers = ModifiersOf(event);
         if ((code == WXK_BACK || code == WXK_DELETE) && modifiers == 0) {
             modifiers_ = key_ = 0;
         } else if (!IsModifierKey(code)) {

@@ -36,7 +36,7 @@ int ShowMessageBox(wxWindow* owner, const std::wstring& text, const std::wstring
     // wx shows an OK button when neither OK nor Yes/No is asked for; ask for it so it is labelled.
     if ((style & (wxOK | wxYES_NO)) == 0)
         style |= wxOK;
-    LeaveOutEmptyMessageLabels();
+    ReadMessageBoxesAsShown();
     wxMessageDialog dialog(owner, wxString(text), wxString(caption), style);
     LabelButtons(dialog, style);
     return dialog.ShowModal();

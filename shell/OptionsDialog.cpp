@@ -10,6 +10,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/AccessibleNames.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/ui/NotebookPageKeys.h"
 #include "resources/OptionsDialogLayout.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/HotkeyDialog.h"
@@ -24,11 +25,13 @@
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <iterator>
 
@@ -47,8 +50,10 @@ public:
     {
         auto* notebook = new wxNotebook(this, wxID_ANY);
         BuildOptionsPages(*notebook);
-        // The tab list is what the screen reader meets first; it reads the dialog's caption.
-        SetControlAccessibleName(notebook->GetHandle(), TranslateUtf8("Options"));
+        ChangePagesByKeys(*notebook);
+        // The tab list is what the screen reader meets first; it reads the dialog's caption. Only
+        // its own object: the controls of its pages carry their own labels.
+        SetAccessibleName(notebook->GetHandle(), TranslateUtf8("Options"));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(notebook, 1, wxEXPAND | wxALL, 6);
         sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
@@ -144,7 +149,10 @@ private:
     void ChooseFolder(int fieldId, const char* title)
     {
         auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(fieldId));
-        wxDirDialog chooser(this, wxString(Translate(title)), field->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        // GTK's chooser opens on "Recent", where a typed path and Enter do nothing, unless it
+        // starts in a folder that exists.
+        const wxString start = wxDirExists(field->GetValue()) ? field->GetValue() : wxGetHomeDir();
+        wxDirDialog chooser(this, wxString(Translate(title)), start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
         if (chooser.ShowModal() == wxID_OK)
             field->ChangeValue(chooser.GetPath());
     }

@@ -9,6 +9,7 @@
 #include "playback/MediaOpen.h"
 #include "playback/Recording.h"
 #include "playback/Transport.h"
+#include "platform/system/TextHelpers.h"
 #include "resources/OptionsDialogLayout.h"
 #include "shell/FileTypes.h"
 #include "shell/MainWindow.h"
@@ -100,7 +101,7 @@ void FillChoice(wxDialog& dialog, int id, std::span<const wchar_t* const> items,
 {
     wxChoice& choice = Find<wxChoice>(dialog, id);
     for (const wchar_t* item : items)
-        choice.Append(item);
+        choice.Append(wxString(Translate(WideToUtf8(item))));
     choice.SetSelection(selected >= 0 && selected < static_cast<int>(items.size()) ? selected : 0);
 }
 

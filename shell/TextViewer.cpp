@@ -1,5 +1,6 @@
 #include "shell/TextViewer.h"
 
+#include "core/Translation.h"
 #include "playback/ui/DialogBuilder.h"
 
 #include <wx/textctrl.h>
@@ -16,6 +17,15 @@ void CloseOnEscapeOrEnter(wxDialog& dialog, wxKeyEvent& event)
         event.Skip();
 }
 
+// A text of many lines (a readme) gets room to be read by sight too.
+void FitToText(wxDialog& dialog, const std::wstring& text)
+{
+    if (text.find(L'\n') == std::wstring::npos)
+        return;
+    dialog.SetClientSize(dialog.ConvertDialogToPixels(wxSize(400, 260)));
+    PlaceControl(dialog, IDC_TEXT_VIEW, 7, 7, 386, 246);
+}
+
 } // namespace
 
 void ShowTextViewer(wxWindow* owner, const std::wstring& caption, const std::wstring& text)
@@ -25,7 +35,9 @@ void ShowTextViewer(wxWindow* owner, const std::wstring& caption, const std::wst
     dialog.SetTitle(wxString(caption));
     auto* view = FindControl<wxTextCtrl>(dialog, IDC_TEXT_VIEW);
     view->ChangeValue(wxString(text));
-    NameControl(view, caption);
+    // Named for what it holds: the caption is the window's, which the screen reader says already.
+    NameControl(view, Translate("Text"));
+    FitToText(dialog, text);
     dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) { CloseOnEscapeOrEnter(dialog, event); });
     view->SetFocus();
     view->SelectAll();

@@ -1,5 +1,5 @@
 #pragma once
-// A modal read-only view of a text, for tags too long to be spoken.
+// A modal read-only view of a text: tags too long to be spoken, the readme.
 #include <string>
 
 class wxWindow;

@@ -10,6 +10,7 @@
 #include "online/ui/DialogLabels.h"
 #include "platform/system/AccessibleNames.h"
 #include "platform/system/ListCaret.h"
+#include "playback/ui/NotebookPageKeys.h"
 #include "resources/PodcastsDialogLayout.h"
 
 #include <gtk/gtk.h>
@@ -58,6 +59,7 @@ public:
         SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(DialogTitle));
         tabs_->AddPage(MakeSubscriptionsPage(), Translate(SubscriptionsTab));
         tabs_->AddPage(MakeSearchPage(), Translate(SearchTab));
+        ChangePagesByKeys(*tabs_);
         sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
         sizer->Add(new wxButton(this, wxID_CANCEL, Translate(CloseButton)), 0, wxALIGN_RIGHT | wxALL, 7);
         SetSizer(sizer);
@@ -84,10 +86,12 @@ private:
         auto* right = new wxBoxSizer(wxVERTICAL);
         subscriptions_ = AddLabelledList(page, left, SubscriptionsLabel, IDC_PODCAST_SUBSCRIPTIONS, wxLB_SINGLE);
         episodes_ = AddLabelledList(page, right, EpisodesLabel, IDC_PODCAST_EPISODES, wxLB_EXTENDED);
+        auto* descriptionLabel = new wxStaticText(page, wxID_ANY, Translate(DescriptionLabel));
         description_ = new wxTextCtrl(page, IDC_PODCAST_DESCRIPTION, wxEmptyString, wxDefaultPosition, wxDefaultSize,
             wxTE_MULTILINE | wxTE_READONLY);
-        NameControl(description_, Translate(EpisodesLabel));
-        right->Add(description_, 1, wxEXPAND | wxTOP, 4);
+        TieLabel(descriptionLabel, description_);
+        right->Add(descriptionLabel, 0, wxTOP | wxBOTTOM, 4);
+        right->Add(description_, 1, wxEXPAND);
         lists->Add(left, 1, wxEXPAND | wxRIGHT, 8);
         lists->Add(right, 2, wxEXPAND);
         sizer->Add(lists, 1, wxEXPAND | wxALL, 7);
@@ -114,7 +118,7 @@ private:
         top->Add(new wxButton(page, IDC_PODCAST_SEARCH, Translate(SearchButton)));
         sizer->Add(top, 0, wxEXPAND | wxALL, 7);
         results_ = new wxListBox(page, IDC_PODCAST_RESULTS);
-        NameControl(results_, Translate(SearchTab));
+        NameControl(results_, Translate("Search results"));
         sizer->Add(results_, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
         sizer->Add(new wxStaticText(page, wxID_ANY, Translate(SearchHint)), 0, wxALL, 7);
         AddButtonRow(page, sizer,
@@ -275,7 +279,6 @@ private:
         const PodcastEpisode& episode = episodes[static_cast<std::size_t>(row)];
         description_->ChangeValue(HtmlToPlainText(episode.description));
         description_->ShowPosition(0);
-        NameControl(description_, episode.title);
     }
 
     void FillSubscriptions()
@@ -283,6 +286,7 @@ private:
         subscriptions_->Clear();
         for (const PodcastSubscription& subscription : Podcasts().subscriptions)
             subscriptions_->Append(subscription.name);
+        SelectLine(subscriptions_, 0);
     }
 
     void FillEpisodes()
@@ -351,7 +355,7 @@ private:
         if (target < 0)
             return;
         FillSubscriptions();
-        subscriptions_->SetSelection(target);
+        SelectLine(subscriptions_, target);
     }
 
     void Search()

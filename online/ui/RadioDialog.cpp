@@ -13,6 +13,7 @@
 #include "platform/system/AccessibleNames.h"
 #include "playback/Playlist.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/ui/NotebookPageKeys.h"
 #include "resources/RadioDialogLayout.h"
 
 #include <wx/app.h>
@@ -70,6 +71,7 @@ public:
         SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(DialogTitle));
         tabs_->AddPage(MakeFavoritesPage(), Translate(FavoritesTab));
         tabs_->AddPage(MakeSearchPage(), Translate(SearchTab));
+        ChangePagesByKeys(*tabs_);
         sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
         auto* close = new wxButton(this, wxID_CANCEL, Translate(CloseButton));
         sizer->Add(close, 0, wxALIGN_RIGHT | wxALL, 7);
@@ -127,7 +129,7 @@ private:
         TieLabel(sourceLabel, source_);
         words_ = new wxTextCtrl(page, IDC_RADIO_SEARCH_WORDS, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         words_->SetMaxLength(255);
-        SetAccessibleName(words_->GetHandle(), TranslateUtf8(SearchTab));
+        NameControl(words_, Translate("Search terms"));
         top->Add(sourceLabel, 0, wxALIGN_CENTER_VERTICAL);
         top->Add(source_, 0, wxEXPAND);
         top->AddSpacer(0);
@@ -183,8 +185,7 @@ private:
         favorites_->Clear();
         for (const RadioFavorite& favorite : RadioFavoriteList())
             favorites_->Append(favorite.name);
-        if (favorites_->GetCount() > 0)
-            favorites_->SetSelection(std::min(select, static_cast<int>(favorites_->GetCount()) - 1));
+        SelectLine(favorites_, std::min(select, static_cast<int>(favorites_->GetCount()) - 1));
     }
 
     // Escape while a search or a stream lookup runs ends it; the next one closes the dialog.

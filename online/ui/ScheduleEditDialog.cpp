@@ -161,6 +161,18 @@ void ScheduleEditDialog::BuildControls()
     source_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateSourceControls(); });
     browse_->Bind(wxEVT_BUTTON, &ScheduleEditDialog::OnBrowse, this);
     Bind(wxEVT_BUTTON, &ScheduleEditDialog::OnOk, this, wxID_OK);
+    // The pickers keep Enter for themselves; in them it presses OK, as in every other field.
+    for (wxWindow* picker : {static_cast<wxWindow*>(date_), static_cast<wxWindow*>(time_)}) {
+        picker->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+            const int key = event.GetKeyCode();
+            if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.GetModifiers() != wxMOD_NONE) {
+                event.Skip();
+                return;
+            }
+            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+            OnOk(press);
+        });
+    }
 }
 
 void ScheduleEditDialog::BuildFavorites()

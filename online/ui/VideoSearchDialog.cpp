@@ -27,10 +27,7 @@ void Say(const char* english)
 
 void SayCount(const char* english, int count)
 {
-    std::string text = TranslateUtf8(english);
-    if (const std::size_t at = text.find("%d"); at != std::string::npos)
-        text.replace(at, 2, std::to_string(count));
-    Speak(text, true);
+    SpeakWide(CountedText(english, count), true);
 }
 
 // The address of the video's audio stream, empty when yt-dlp gives none. Any thread.

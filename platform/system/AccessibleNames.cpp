@@ -41,21 +41,49 @@ gboolean OnWidgetMapped(GSignalInvocationHint*, guint count, const GValue* value
     if (instance != nullptr && GTK_IS_MESSAGE_DIALOG(instance)) {
         GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(instance));
         gtk_container_foreach(GTK_CONTAINER(area), LeaveOutEmptyLabels, nullptr);
+        const char* caption = gtk_window_get_title(GTK_WINDOW(instance));
+        if (caption != nullptr && *caption != '\0')
+            SetNameOf(gtk_widget_get_accessible(GTK_WIDGET(instance)), caption);
     }
     return TRUE;
 }
 
-// The focusable widgets at or below widget; the first one found comes first.
-void CollectFocusable(GtkWidget* widget, std::vector<GtkWidget*>& found)
+void CollectFocusable(GtkWidget* widget, gpointer found);
+
+// The focusable widgets at or below widget, the first one found first. Internal children count:
+// the button inside a drop-down list is what takes its focus.
+void CollectFocusableChildren(GtkWidget* widget, std::vector<GtkWidget*>& found)
 {
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), CollectFocusable, &found);
+}
+
+void CollectFocusable(GtkWidget* widget, gpointer found)
+{
+    auto* widgets = static_cast<std::vector<GtkWidget*>*>(found);
     if (gtk_widget_get_can_focus(widget))
-        found.push_back(widget);
-    if (GTK_IS_CONTAINER(widget)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        for (GList* child = children; child != nullptr; child = child->next)
-            CollectFocusable(GTK_WIDGET(child->data), found);
-        g_list_free(children);
-    }
+        widgets->push_back(widget);
+    CollectFocusableChildren(widget, *widgets);
+}
+
+// The current item of a drop-down list, as the focused button inside it announces it.
+void ShowChoiceValue(GtkComboBox* combo, gpointer button)
+{
+    gchar* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo));
+    atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(button)), text != nullptr ? text : "");
+    g_free(text);
+}
+
+// A drop-down list without an entry takes the focus on its inner button; that button is read as
+// the list itself, with the list's current item as its value.
+void ReadButtonAsChoice(GtkWidget* combo, GtkWidget* button)
+{
+    if (!GTK_IS_COMBO_BOX_TEXT(combo) || gtk_combo_box_get_has_entry(GTK_COMBO_BOX(combo)) || !GTK_IS_BUTTON(button))
+        return;
+    atk_object_set_role(gtk_widget_get_accessible(button), ATK_ROLE_COMBO_BOX);
+    if (g_signal_handler_find(combo, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(ShowChoiceValue), nullptr) == 0)
+        g_signal_connect(combo, "changed", G_CALLBACK(ShowChoiceValue), button);
+    ShowChoiceValue(GTK_COMBO_BOX(combo), button);
 }
 
 } // namespace
@@ -64,16 +92,19 @@ void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name
 {
     if (gtkControl == nullptr || !GTK_IS_WIDGET(gtkControl))
         return;
+    GtkWidget* control = GTK_WIDGET(gtkControl);
     std::vector<GtkWidget*> focusable;
-    CollectFocusable(GTK_WIDGET(gtkControl), focusable);
+    CollectFocusable(control, &focusable);
     // A combo box is read as one object, whatever takes its focus inside.
-    SetNameOf(gtk_widget_get_accessible(GTK_WIDGET(gtkControl)), name);
+    SetNameOf(gtk_widget_get_accessible(control), name);
     if (focusable.empty())
-        focusable.push_back(GTK_WIDGET(gtkControl));
+        focusable.push_back(control);
     if (gtkLabel != nullptr && GTK_IS_LABEL(gtkLabel))
         gtk_label_set_mnemonic_widget(GTK_LABEL(gtkLabel), focusable.front());
     for (GtkWidget* widget : focusable)
         SetNameOf(gtk_widget_get_accessible(widget), name);
+    if (focusable.size() == 1)
+        ReadButtonAsChoice(control, focusable.front());
 }
 
 void SetAccessibleName(void* gtkWidget, const std::string& name)
@@ -99,7 +130,7 @@ void SetAccessibleStatusBar(void* gtkWidget, const std::string& text)
     SetNameOf(accessible, text);
 }
 
-void LeaveOutEmptyMessageLabels()
+void ReadMessageBoxesAsShown()
 {
     static bool installed = false;
     if (installed)

@@ -21,8 +21,8 @@ void SetControlAccessibleName(void* gtkControl, const std::string& name);
 // its name (UTF-8), kept current by calling again with every change.
 void SetAccessibleStatusBar(void* gtkWidget, const std::string& text);
 
-// Message boxes without a secondary text keep GTK's empty secondary label, which the screen
-// reader meets as a focusable object without a name; from this call on it is left out of the
-// focus chain of every message box shown. Idempotent.
-void LeaveOutEmptyMessageLabels();
+// From this call on, every message box shown reads as the user sees it: named by its caption
+// (GTK names it by its icon, "Warning", "Error"), and without GTK's empty secondary label, which
+// the screen reader would meet as a focusable object without a name. Idempotent.
+void ReadMessageBoxesAsShown();
 

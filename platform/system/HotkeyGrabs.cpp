@@ -1,6 +1,5 @@
 #include "platform/system/HotkeyGrabs.h"
 
-#include "platform/system/TextHelpers.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
@@ -36,10 +35,14 @@ constexpr KeyPair SingleKeys[] = {
     {0x08, XK_BackSpace}, {0x09, XK_Tab}, {0x0D, XK_Return}, {0x13, XK_Pause}, {0x1B, XK_Escape},
     {0x20, XK_space}, {0x21, XK_Prior}, {0x22, XK_Next}, {0x23, XK_End}, {0x24, XK_Home},
     {0x25, XK_Left}, {0x26, XK_Up}, {0x27, XK_Right}, {0x28, XK_Down}, {0x2C, XK_Print},
-    {0x2D, XK_Insert}, {0x2E, XK_Delete}, {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},
+    {0x2D, XK_Insert}, {0x2E, XK_Delete}, {0x5D, XK_Menu}, {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},
     {0x6C, XK_KP_Separator}, {0x6D, XK_KP_Subtract}, {0x6E, XK_KP_Decimal}, {0x6F, XK_KP_Divide},
-    {0xB0, XF86XK_AudioNext}, {0xB1, XF86XK_AudioPrev}, {0xB2, XF86XK_AudioStop},
-    {0xB3, XF86XK_AudioPlay}, {0xBA, XK_semicolon}, {0xBB, XK_equal}, {0xBC, XK_comma},
+    {0x90, XK_Num_Lock}, {0x91, XK_Scroll_Lock}, {0xA6, XF86XK_Back}, {0xA7, XF86XK_Forward},
+    {0xA8, XF86XK_Refresh}, {0xA9, XF86XK_Stop}, {0xAA, XF86XK_Search}, {0xAB, XF86XK_Favorites},
+    {0xAC, XF86XK_HomePage}, {0xAD, XF86XK_AudioMute}, {0xAE, XF86XK_AudioLowerVolume},
+    {0xAF, XF86XK_AudioRaiseVolume}, {0xB0, XF86XK_AudioNext}, {0xB1, XF86XK_AudioPrev},
+    {0xB2, XF86XK_AudioStop}, {0xB3, XF86XK_AudioPlay}, {0xB4, XF86XK_Mail}, {0xB5, XF86XK_AudioMedia},
+    {0xB6, XF86XK_MyComputer}, {0xB7, XF86XK_Calculator}, {0xBA, XK_semicolon}, {0xBB, XK_equal}, {0xBC, XK_comma},
     {0xBD, XK_minus}, {0xBE, XK_period}, {0xBF, XK_slash}, {0xC0, XK_grave},
     {0xDB, XK_bracketleft}, {0xDC, XK_backslash}, {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
 };
@@ -176,15 +179,6 @@ unsigned VirtualKeyOfKeycode(unsigned keycode)
             return key;
     }
     return 0;
-}
-
-std::wstring VirtualKeyName(unsigned virtualKey)
-{
-    if ((virtualKey >= 0x30 && virtualKey <= 0x39) || (virtualKey >= 0x41 && virtualKey <= 0x5A))
-        return std::wstring(1, static_cast<wchar_t>(virtualKey));
-    const KeySym sym = KeysymOfVirtualKey(virtualKey);
-    const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
-    return name == nullptr ? std::wstring() : Utf8ToWide(name);
 }
 
 bool GrabHotkey(int id, unsigned modifiers, unsigned virtualKey)

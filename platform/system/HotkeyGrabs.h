@@ -4,7 +4,6 @@
 // file keeps (virtual keys and the MOD_ bits below) and are translated here. User-interface
 // thread only, after the toolkit opened its display.
 #include <functional>
-#include <string>
 
 inline constexpr unsigned MOD_ALT = 1;
 inline constexpr unsigned MOD_CONTROL = 2;
@@ -12,15 +11,13 @@ inline constexpr unsigned MOD_SHIFT = 4;
 inline constexpr unsigned MOD_WIN = 8;
 
 // The X keysym of a virtual key (letters, digits, F1 to F24, the numeric keypad, arrows and
-// navigation keys, US-layout punctuation 0xBA to 0xDE, the four media keys); 0 when there is none.
+// navigation keys, the lock and Apps keys, US-layout punctuation 0xBA to 0xDE, the media, volume,
+// browser and launch keys); 0 when there is none.
 unsigned long KeysymOfVirtualKey(unsigned virtualKey);
 
 // The virtual key of a key pressed on this keyboard (its hardware key code, as key events carry
 // it), whatever modifiers or layout level it was typed with; 0 for a key without one.
 unsigned VirtualKeyOfKeycode(unsigned keycode);
-
-// The key's name as shown to the user ("P", "F5", "Home", "comma"); empty when it has none.
-std::wstring VirtualKeyName(unsigned virtualKey);
 
 // Grabs the combination with every Caps Lock and Num Lock state. False, and nothing grabbed, when
 // the key has no keysym or no key on this keyboard, the id or the combination is registered

@@ -105,34 +105,34 @@ bool SendAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Reads records until the peer closes, stalls or breaks the framing.
-void ServeConnection(int fd, int wakeFd, const HandOverHandler& onRecord)
+// Reads records until the peer closes, stalls or breaks the framing; the number of whole frames.
+int ServeConnection(int fd, int wakeFd, const HandOverHandler& onRecord)
 {
-    for (;;) {
+    for (int frames = 0;; ++frames) {
         std::string frame(HandOverHeaderSize, '\0');
         if (!ReadExactly(fd, wakeFd, frame.data(), frame.size()))
-            return;
+            return frames;
         const uint32_t size = HandOverDataSize(frame);
         if (size > MaxHandOverDataSize)
-            return;
+            return frames;
         frame.resize(HandOverHeaderSize + size);
         if (!ReadExactly(fd, wakeFd, frame.data() + HandOverHeaderSize, size))
-            return;
+            return frames;
         if (std::optional<HandOverRecord> record = DecodeHandOverRecord(frame))
             onRecord(record->dwData, std::move(record->path));
         if (!SendAll(fd, std::string_view(&Answer, 1)))
-            return;
+            return frames + 1;
     }
 }
 
-void ListenLoop(int listenFd, int wakeFd, HandOverHandler onRecord)
+void ListenLoop(int listenFd, int wakeFd, HandOverHandler onRecord, std::function<void()> onStartWithoutPaths)
 {
     while (WaitReadable(listenFd, wakeFd, -1)) {
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        if (PeerIsThisUser(fd))
-            ServeConnection(fd, wakeFd, onRecord);
+        if (PeerIsThisUser(fd) && ServeConnection(fd, wakeFd, onRecord) == 0 && onStartWithoutPaths)
+            onStartWithoutPaths();
         close(fd);
     }
 }
@@ -224,7 +224,7 @@ bool SendHandOverPaths(const std::vector<std::wstring>& paths)
     return true;
 }
 
-bool StartHandOverListener(HandOverHandler onRecord)
+bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths)
 {
     if (LockFd < 0 || Listener.joinable())
         return false;
@@ -241,7 +241,7 @@ bool StartHandOverListener(HandOverHandler onRecord)
         unlink(ListenPath.c_str());
         return false;
     }
-    Listener = std::thread(ListenLoop, ListenFd, WakeFds[0], std::move(onRecord));
+    Listener = std::thread(ListenLoop, ListenFd, WakeFds[0], std::move(onRecord), std::move(onStartWithoutPaths));
     return true;
 }
 

@@ -32,8 +32,10 @@ using HandOverHandler = std::function<void(uint64_t dwData, std::wstring path)>;
 // Listens for later starts: only in the process that holds the instance lock, after a socket that
 // an ended instance left behind is removed. Connections from other users are closed unread;
 // malformed records are answered and dropped; a record whose cbData is too large ends its
-// connection. False when the lock is not held or the socket cannot be made.
-bool StartHandOverListener(HandOverHandler onRecord);
+// connection. A start without paths connects and closes without a frame: onStartWithoutPaths then
+// runs, on the listener's thread, with the same rule as onRecord. False when the lock is not held
+// or the socket cannot be made.
+bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths = {});
 
 // Stops the listener thread, closes and removes the socket. Harmless when not listening.
 void StopHandOverListener();

@@ -51,6 +51,20 @@ wxWindow* CreateControl(wxDialog& dialog, const ControlLayout& control)
     return nullptr;
 }
 
+// Escape closes the dialog from every control: the toolkit does so only through a Cancel button,
+// which not every dialog has.
+void CloseOnEscape(wxDialog& dialog)
+{
+    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE && dialog.IsModal() &&
+            dialog.FindWindow(wxID_CANCEL) == nullptr) {
+            dialog.EndModal(wxID_CANCEL);
+            return;
+        }
+        event.Skip();
+    });
+}
+
 } // namespace
 
 int WindowIdOf(int layoutId)
@@ -69,6 +83,7 @@ void CreateDialogFromLayout(wxDialog& dialog, wxWindow* owner, const DialogLayou
         style |= wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX;
     dialog.Create(owner, wxID_ANY, wxString(Translate(layout.caption)), wxDefaultPosition, wxDefaultSize, style);
     dialog.SetClientSize(dialog.ConvertDialogToPixels(wxSize(layout.width, layout.height)));
+    CloseOnEscape(dialog);
     wxStaticText* pendingLabel = nullptr;
     bool defaultSet = false;
     for (const ControlLayout& control : layout.controls) {

@@ -114,7 +114,7 @@ void ListenForHandOvers()
             handled->set_value();
         });
         done.wait_for(std::chrono::seconds(4));
-    });
+    }, [] { wxTheApp->CallAfter([] { OnStartWithoutFiles(); }); });
 }
 
 int RunMainWindow()

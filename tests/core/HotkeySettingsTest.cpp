@@ -1,6 +1,7 @@
 #include "tests/core/SettingsTestSupport.h"
 
 #include "core/HotkeySettings.h"
+#include "core/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,49 @@ TEST(HotkeySettings, SavingWritesTheCodesBackAndCountBoundsTheList)
     EXPECT_EQ(FindIniValue(lines, "Hotkeys", "Hotkey1"), "12,118,33");
 }
 
-TEST(HotkeySettings, TextNamesModifiersInFixedOrderThenTheKeyOrItsCode)
+TEST(HotkeySettings, TextNamesModifiersInFixedOrderThenTheKeyAsUsersKnowItOrItsCode)
 {
-    EXPECT_EQ(HotkeyText(MOD_ALT | MOD_CONTROL, 'P'), L"Ctrl+Alt+P");
-    EXPECT_EQ(HotkeyText(MOD_WIN | MOD_SHIFT | MOD_ALT | MOD_CONTROL, 0x70), L"Ctrl+Alt+Shift+Win+F1");
-    EXPECT_EQ(HotkeyText(MOD_SHIFT, 0xBC), L"Shift+comma");
-    EXPECT_EQ(HotkeyText(0, 0xB3), L"XF86AudioPlay");
-    EXPECT_EQ(HotkeyText(MOD_CONTROL, 0xE8), L"Ctrl+0xE8");
-    EXPECT_EQ(HotkeyText(0, 0x7), L"0x07");
-    EXPECT_EQ(HotkeyText(MOD_SHIFT, 0x1A2), L"Shift+0x1A2");
+    RegisterTranslations();
+    struct Case {
+        unsigned modifiers;
+        unsigned key;
+        const wchar_t* english;
+        const wchar_t* french;
+    };
+    constexpr Case cases[] = {
+        {MOD_ALT | MOD_CONTROL, 'P', L"Ctrl+Alt+P", L"Ctrl+Alt+P"},
+        {MOD_WIN | MOD_SHIFT | MOD_ALT | MOD_CONTROL, 0x70, L"Ctrl+Alt+Shift+Win+F1", L"Ctrl+Alt+Maj+Win+F1"},
+        {MOD_CONTROL, 0x87, L"Ctrl+F24", L"Ctrl+F24"},
+        {MOD_CONTROL, 0x22, L"Ctrl+Page Down", L"Ctrl+Page suivante"},
+        {MOD_ALT, 0x21, L"Alt+Page Up", L"Alt+Page précédente"},
+        {MOD_SHIFT, 0xBC, L"Shift+,", L"Maj+,"},
+        {MOD_CONTROL, 0xDB, L"Ctrl+[", L"Ctrl+["},
+        {MOD_CONTROL, 0x6B, L"Ctrl+Num +", L"Ctrl+Pavé num. +"},
+        {MOD_CONTROL, 0x63, L"Ctrl+Num 3", L"Ctrl+Pavé num. 3"},
+        {0, 0xB3, L"Play/Pause", L"Lecture/Pause"},
+        {MOD_ALT, 0xAF, L"Alt+Volume Up", L"Alt+Volume +"},
+        {MOD_CONTROL, 0xE8, L"Ctrl+0xE8", L"Ctrl+0xE8"},
+        {0, 0x7, L"0x07", L"0x07"},
+        {MOD_SHIFT, 0x1A2, L"Shift+0x1A2", L"Maj+0x1A2"},
+    };
+    for (const Case& c : cases) {
+        SetLanguage("en");
+        EXPECT_EQ(HotkeyText(c.modifiers, c.key), c.english);
+        SetLanguage("fr");
+        EXPECT_EQ(HotkeyText(c.modifiers, c.key), c.french);
+    }
+    SetLanguage("en");
+}
+
+// Every key a name is shown for can be grabbed: none is shown and then silently does nothing.
+TEST(HotkeySettings, EveryNamedKeyHasAKeysym)
+{
+    for (unsigned key = 1; key < 0x100; ++key) {
+        const std::wstring text = HotkeyText(0, key);
+        if (text.rfind(L"0x", 0) != 0) {
+            EXPECT_NE(KeysymOfVirtualKey(key), 0u) << key;
+        }
+    }
+    for (const unsigned key : {0xADu, 0xAEu, 0xAFu, 0xA6u, 0xACu, 0xB4u, 0xB7u, 0x5Du, 0x90u, 0x91u})
+        EXPECT_NE(KeysymOfVirtualKey(key), 0u) << key;
 }

@@ -2,6 +2,7 @@
 #include "core/TranslationTable.h"
 
 #include "platform/system/TextHelpers.h"
+#include "resources/PodcastsDialogLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ std::vector<wchar_t> Mnemonics(const std::wstring& text)
     return found;
 }
 
-// Reports every mnemonic that two of the given French labels share.
+// Reports every mnemonic that two of the given labels share.
 void ExpectUniqueMnemonics(const std::string& where, const std::vector<std::wstring>& labels)
 {
     std::map<wchar_t, std::wstring> seen;
@@ -130,7 +131,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 175 }, { "menus and dialogs", 242 }, { "dialog messages", 92 }
+        { "buttons", 13 }, { "messages", 216 }, { "menus and dialogs", 249 }, { "dialog messages", 91 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -141,7 +142,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 522u);
+    EXPECT_EQ(groupOfKey.size(), 569u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
@@ -238,7 +239,7 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
         { "Options, Global Hotkeys", { "&Enable global hotkeys", "&Add...", "&Edit...", "&Remove" } },
         { "Options, Effects",
             { "&Volume (0-400%)", "&Pitch (-12 to +12 semitones)", "&Tempo (-75% to +200%)",
-                "Playback &Rate (0.5x - 2x)", "Re&verb:", "&Echo", "E&Q (Bass/Mid/Treble)", "&Compressor",
+                "Playback &Rate (0.25x - 4x)", "Re&verb:", "&Echo", "E&Q (Bass/Mid/Treble)", "&Compressor",
                 "&Stereo Width (0-200%)", "Ce&nter Cancel (-100 to +100%)", "&3D Audio (HRTF/Binaural)",
                 "Co&nvolution Reverb" } },
         { "Options, Advanced",
@@ -266,7 +267,7 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
             { "&Name:", "&Action:", "&Source:", "&File:", "Ra&dio:", "&Date:", "&Time:", "&Repeat:", "D&uration:",
                 "S&top:", "&Enabled" } },
         { "Podcasts, Subscriptions",
-            { "&Subscriptions:", "&Episodes:", "&Download", "Download &All", "&Export OPML...", "&Refresh" } },
+            { "&Subscriptions:", "&Episodes:", "Descr&iption:", "&Download", "Download &All", "E&xport OPML...", "&Refresh" } },
         { "Podcasts, Search", { "&Search iTunes:", "&Search", "S&ubscribe", "&Import OPML...", "&Add URL..." } },
         { "Add Podcast", { "Feed &URL:", "&Username:", "&Password:" } },
     };
@@ -278,6 +279,12 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
         }
         ExpectUniqueMnemonics(page.where, labels);
     }
+    // Export is pressed by its key in English too, not shared with the episode list's label.
+    using namespace podcastlayout;
+    std::vector<std::wstring> subscriptionsPage;
+    for (const char* label : {SubscriptionsLabel, EpisodesLabel, DescriptionLabel, DownloadButton, DownloadAllButton, ExportButton, RefreshButton})
+        subscriptionsPage.push_back(Utf8ToWide(label));
+    ExpectUniqueMnemonics("Podcasts, Subscriptions (English)", subscriptionsPage);
 }
 
 TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
@@ -309,7 +316,7 @@ TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
         { "Volume %d%%", L"Volume %d%%" },
         { "Duration: %d hours, %d minutes, %d seconds", L"Durée : %d heures, %d minutes, %d secondes" },
         { "Imported %d stations", L"%d stations importées" },
-        { "Downloading %d episodes, %d skipped", L"Téléchargement de %d épisodes, %d ignorés" },
+        { "%d skipped", L"%d ignorés" },
         { "%d more loaded", L"%d résultats supplémentaires chargés" },
         { "MP3 encoding failed.\nFalling back to WAV format.", L"L'encodage MP3 a échoué.\nRetour au format WAV." },
         { "Nothing playing", L"Aucune lecture en cours" },
@@ -329,7 +336,7 @@ TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
         { "Seek &Backward\tLeft", L"Reculer en &arrière\tLeft" },
         { "&Beginning\tHome", L"&Début\tHome" },
         { "Subtitles &Off", L"Désactiver les sous-titres (&O)" },
-        { "Song &History...\tCtrl+Shift+H", L"&Historique des morceaux...\tCtrl+Shift+H" },
+        { "Song &History...\tCtrl+Shift+H", L"&Historique des chansons...\tCtrl+Shift+H" },
         { "Song History", L"Historique des chansons" },
         { "Song copied", L"Chanson copiée" },
         { "Saved preset", L"Préréglage enregistré" },

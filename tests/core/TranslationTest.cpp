@@ -88,3 +88,33 @@ TEST(DefaultLanguage, ReadsTheLocaleVariablesInOrder)
         EXPECT_EQ(DefaultLanguage(), c.expected) << (c.lang ? c.lang : "");
     }
 }
+
+TEST(CountedText, EachLanguageTakesItsSingularAndPluralForms)
+{
+    RegisterTranslations();
+    struct Case {
+        const char* key;
+        int count;
+        const wchar_t* english;
+        const wchar_t* french;
+    };
+    constexpr Case cases[] = {
+        {"Imported %d stations", 1, L"Imported 1 station", L"1 station importée"},
+        {"Imported %d stations", 5, L"Imported 5 stations", L"5 stations importées"},
+        {"Imported %d stations", 0, L"Imported 0 stations", L"0 station importée"},
+        {"%d entries skipped", 1, L"1 entry skipped", L"1 entrée ignorée"},
+        {"%d entries skipped", 2, L"2 entries skipped", L"2 entrées ignorées"},
+        {"%d skipped", 1, L"1 skipped", L"1 ignoré"},
+        {"%d skipped", 3, L"3 skipped", L"3 ignorés"},
+        {"%d results", 1, L"1 result", L"1 résultat"},
+        {"Downloading %d episodes", 1, L"Downloading 1 episode", L"Téléchargement de 1 épisode"},
+        {"Volume %d%%", 1, L"Volume 1%%", L"Volume 1%%"},
+    };
+    for (const Case& c : cases) {
+        SetLanguage("en");
+        EXPECT_EQ(CountedText(c.key, c.count), c.english) << c.key << " " << c.count;
+        SetLanguage("fr");
+        EXPECT_EQ(CountedText(c.key, c.count), c.french) << c.key << " " << c.count;
+    }
+    SetLanguage("en");
+}

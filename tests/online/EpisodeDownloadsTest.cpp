@@ -334,7 +334,7 @@ TEST(EpisodeDownloads, CommandsSkipWhatIsOnDiskNumberRepeatsAndSayWhatWasQueued)
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
     fs::remove(folder / "New.mp3");
     EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand(episodes, feeds, -1); }),
-        "Downloading 1 episodes, 2 skipped");
+        "Downloading 1 episode, 2 skipped");
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
     EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand(episodes, feeds, -1); }), "No episodes to download");
 

@@ -161,7 +161,7 @@ TEST(VideoSearch, PlaylistReplacesResultsAndEndsPaging)
     ASSERT_TRUE(SearchVideoQuery());
     ASSERT_TRUE(HasMoreVideoResults());
     EXPECT_TRUE(ShowVideoPage(ListVideoPlaylist(L"PL1")));
-    EXPECT_EQ(VideoResultLines(), (std::vector<std::wstring>{L"Entry [30]"}));
+    EXPECT_EQ(VideoResultLines(), (std::vector<std::wstring>{L"Entry [0:30]"}));
     EXPECT_FALSE(HasMoreVideoResults());
     ResetVideoResults();
     EXPECT_TRUE(VideoResults().empty());

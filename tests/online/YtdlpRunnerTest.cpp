@@ -36,7 +36,7 @@ const std::string SearchOutput =
     R"({"display_id":"d4","title":"No channel","duration":61})" "\n"
     "{not json at all\n"
     R"(["id","title"])" "\n"
-    R"({"id":7,"title":"Numeric id"})";
+    R"({"id":7,"title":"Numeric id","duration":3723.4})";
 
 std::vector<std::wstring> Describe(const std::vector<VideoSearchResult>& results)
 {
@@ -53,8 +53,8 @@ TEST(YtdlpRunner, SearchReadsUsableLinesWithTheirFallbacks)
     PrintingStandIn fake(SearchOutput);
     std::vector<VideoSearchResult> results;
     ASSERT_TRUE(SearchVideosYtdlp(L"cats", results));
-    EXPECT_EQ(Describe(results), (std::vector<std::wstring>{L"a1|First \"one\" line|Chan|3:05", L"b2|Second|Up|212",
-                                     L"d4|No channel||61", L"7|Numeric id||"}));
+    EXPECT_EQ(Describe(results), (std::vector<std::wstring>{L"a1|First \"one\" line|Chan|3:05", L"b2|Second|Up|3:32",
+                                     L"d4|No channel||1:01", L"7|Numeric id||1:02:03"}));
     EXPECT_EQ(fake.standIn.Arguments(), (std::vector<std::string>{"--flat-playlist", "--dump-json", "ytsearch25:cats"}));
 }
 

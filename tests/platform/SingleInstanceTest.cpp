@@ -7,9 +7,11 @@
 #include "tests/support/RunProcess.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +125,7 @@ protected:
         ASSERT_TRUE(StartHandOverListener([this](uint64_t dwData, std::wstring path) {
             std::lock_guard<std::mutex> hold(lock_);
             received_.emplace_back(dwData, std::move(path));
-        }));
+        }, [this] { ++startsWithoutPaths_; }));
     }
 
     // Complete once the sender has its answers: a record is handed on before it is answered.
@@ -146,6 +148,7 @@ protected:
     ScopedEnvironment runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.c_str()};
     std::mutex lock_;
     Received received_;
+    std::atomic<int> startsWithoutPaths_{0};
 };
 
 TEST_F(HandOverTest, SecondStartHandsOverTheExistingPathsInOrder)
@@ -163,7 +166,11 @@ TEST_F(HandOverTest, SecondStartWithoutPathsEndsWithoutSendingAnything)
     Listen();
     const ProcessResult result = RunProcess({Driver, "send", (folder_ / "missing.mp3").string()});
     EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(WaitUntil([&] { return startsWithoutPaths_ == 1; })) << startsWithoutPaths_;
     EXPECT_EQ(ReceivedRecords(), Received());
+    // A start with a path is no start without one.
+    EXPECT_EQ(RunProcess({Driver, "send", MakeFile("a.mp3")}).exitCode, 0);
+    EXPECT_EQ(startsWithoutPaths_, 1);
 }
 
 TEST_F(HandOverTest, FirstStartTakesTheLockAndPrivateFolder)

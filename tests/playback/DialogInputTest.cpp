@@ -24,6 +24,8 @@ TEST(JumpTimeText, TimesAndSecondsAreTakenAndEverythingElseRefused)
         {L"+5", std::nullopt}, {L"1 : 30", std::nullopt},
         // Too large for 64 bits: refused, never wrapped into another time.
         {L"99999999999999999999:00", std::nullopt},
+        {L"nan", std::nullopt}, {L"NAN", std::nullopt}, {L"inf", std::nullopt}, {L"infinity", std::nullopt},
+        {L"nan:00", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseJumpTime(c.text), c.seconds) << "\"" << testing::PrintToString(std::wstring(c.text)) << "\"";

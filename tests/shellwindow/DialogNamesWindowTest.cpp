@@ -1,5 +1,7 @@
 // What a screen reader reads of each dialog over AT-SPI, in English and in French: every object
-// that takes the focus has a name, and a field is named by its label.
+// that takes the focus has a name, each control is named by the label a sighted user reads beside
+// it, and no unlabelled one repeats the window's caption or another control's name.
+#include "ControlNames.h"
 #include "DialogScript.h"
 #include "WindowTestSupport.h"
 
@@ -9,9 +11,15 @@
 #include "platform/system/TextHelpers.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandDispatch.h"
+#include "shell/HotkeyDialog.h"
+#include "shell/MainWindow.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <cwctype>
+
+#include <wx/dialog.h>
 
 namespace {
 
@@ -20,9 +28,12 @@ struct NamedDialog {
     const char* caption; // English key; the viewer's caption is shown as written
     bool translatedCaption;
     const char* labelKey; // the label (translation key) that names the field, null for a dialog without one
+    std::vector<std::string> keysToInner = {}; // keys to the button (translation key) that opens a
+    const char* opener = nullptr;              // dialog from this one, which is checked instead
+    const char* innerCaption = nullptr;
 };
 
-constexpr NamedDialog Dialogs[] = {
+const NamedDialog Dialogs[] = {
     {IDM_JUMP_TO_TIME, "Jump to Time", true, "Enter &time (mm:ss or hh:mm:ss):"},
     {IDM_OPEN_URL, "Open URL", true, "Enter stream &URL (http/https):"},
     {IDM_PRESET_SAVE, "Save Effect Preset", true, "Preset &name:"},
@@ -30,6 +41,13 @@ constexpr NamedDialog Dialogs[] = {
     {IDM_PLAYLIST, "Playlist Manager", true, nullptr},
     {IDM_BOOKMARKS, "Bookmarks", true, "&Show:"},
     {IDM_VIEW_TITLE, "Title", false, nullptr},
+    {IDM_OPTIONS, "Options", true, nullptr},
+    {IDM_SCHEDULE, "Scheduler", true, nullptr},
+    {IDM_SCHEDULE, "Scheduler", true, "&Name:", {}, "&Add...", "Add Scheduled Event"},
+    {IDM_PODCASTS, "Podcasts", true, "&Subscriptions:"},
+    {IDM_PODCASTS, "Podcasts", true, "Feed &URL:", {"ctrl+Page_Down"}, "&Add URL...", "Add Podcast"},
+    {IDM_RADIO, "Internet Radio", true, "&Source:"},
+    {IDM_RADIO, "Internet Radio", true, "Station &name:", {}, "&Add...", "Add Radio Station"},
 };
 
 // The label's translation as the screen reader says it, without the mnemonic.
@@ -38,6 +56,14 @@ std::string SpokenLabel(const char* key)
     std::string spoken = TranslateUtf8(key);
     std::erase(spoken, '&');
     return spoken;
+}
+
+// The key that presses the button of this label in the current language ("alt+a").
+std::string MnemonicKey(const char* label)
+{
+    const std::wstring text = Translate(label);
+    const size_t at = text.find(L'&');
+    return at + 1 < text.size() ? "alt+" + WideToUtf8(std::wstring(1, static_cast<wchar_t>(std::towlower(text[at + 1])))) : "";
 }
 
 class DialogNames : public testing::TestWithParam<const char*> {
@@ -64,17 +90,38 @@ protected:
 TEST_P(DialogNames, EveryFocusableControlOfEveryDialogHasAName)
 {
     for (const NamedDialog& dialog : Dialogs) {
-        const std::string caption = dialog.translatedCaption ? TranslateUtf8(dialog.caption) : dialog.caption;
+        const std::string outer = dialog.translatedCaption ? TranslateUtf8(dialog.caption) : dialog.caption;
+        const std::string caption = dialog.innerCaption != nullptr ? TranslateUtf8(dialog.innerCaption) : outer;
         DialogScript script;
-        script.WaitForDialog(caption).ReadAccessibleDialog().Keys({"Escape"});
+        std::string faults;
+        if (dialog.innerCaption != nullptr)
+            script.WaitForDialog(outer).Keys(dialog.keysToInner).Keys({MnemonicKey(dialog.opener)});
+        script.WaitForDialog(caption).ReadAccessibleDialog().Then([&] { faults = ControlNameFaults(script.Dialog()); }).Keys({"Escape"});
+        if (dialog.innerCaption != nullptr)
+            script.WaitForDialog(outer).Keys({"Escape"});
         ASSERT_TRUE(DispatchCommand(dialog.command)) << caption;
         ASSERT_TRUE(script.Finished()) << caption;
         EXPECT_FALSE(script.DialogObjects().empty()) << caption;
         EXPECT_EQ(script.UnnamedFocusable(), "") << caption;
+        EXPECT_EQ(faults, "") << caption;
         if (dialog.labelKey != nullptr) {
             EXPECT_TRUE(script.HasObjectNamed(SpokenLabel(dialog.labelKey))) << caption << ": " << SpokenLabel(dialog.labelKey);
         }
     }
+}
+
+// The hotkey dialog, opened on its own: its action list and combination field carry their labels.
+TEST_P(DialogNames, TheHotkeyDialogNamesItsControls)
+{
+    DialogScript script;
+    std::string faults;
+    script.WaitForDialog("Add Global Hotkey").ReadAccessibleDialog().Then([&] { faults = ControlNameFaults(script.Dialog()); }).Keys({"Escape"});
+    HotkeyDialogParams params;
+    EXPECT_FALSE(ShowHotkeyDialog(window_.Window(), params));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(script.UnnamedFocusable(), "");
+    EXPECT_EQ(faults, "");
+    EXPECT_TRUE(script.HasObjectNamed(SpokenLabel("&Hotkey:")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogNames, testing::Values("en", "fr"));

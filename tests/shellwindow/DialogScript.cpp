@@ -244,6 +244,23 @@ DialogScript& DialogScript::ReadAccessibleDialog()
     });
 }
 
+DialogScript& DialogScript::ReadSelectedPageTabs()
+{
+    auto process = std::make_shared<std::unique_ptr<ProgramProcess>>();
+    return Add([this, process] {
+        if (!*process) {
+            *process = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
+                LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid()), "--selected-tabs"},
+                folder_ / ("tabs" + std::to_string(selectedTabs_.size()) + ".txt"), std::vector<std::string>{});
+            return false;
+        }
+        if ((*process)->Running())
+            return false;
+        selectedTabs_.push_back((*process)->Output());
+        return true;
+    });
+}
+
 std::string DialogScript::UnnamedFocusable() const
 {
     std::string unnamed;

@@ -54,6 +54,8 @@ public:
     // Reads this process's accessibility tree over AT-SPI, as a screen reader does, and keeps the
     // objects inside the dialog of the last WaitForDialog.
     DialogScript& ReadAccessibleDialog();
+    // Reads, over AT-SPI, the names of the selected page tabs of this process, one a line.
+    DialogScript& ReadSelectedPageTabs();
 
     // A last key that closes the dialog ends its modal loop before xdotool has exited: the script
     // is finished once that key is on its way.
@@ -62,6 +64,8 @@ public:
     wxDialog* Dialog() const { return dialog_; }
     const std::vector<std::string>& MessageBoxes() const { return boxes_; }
     const std::vector<DialogObject>& DialogObjects() const { return objects_; }
+    // What each ReadSelectedPageTabs read, in order.
+    const std::vector<std::string>& SelectedPageTabs() const { return selectedTabs_; }
     // The roles of the focusable objects of the dialog without a name, "" when every one has one.
     std::string UnnamedFocusable() const;
     // Whether an object of the dialog carries this name (a drop-down list's own object does not
@@ -84,4 +88,5 @@ private:
     wxDialog* dialog_ = nullptr;
     std::vector<std::string> boxes_;
     std::vector<DialogObject> objects_;
+    std::vector<std::string> selectedTabs_;
 };

@@ -1,16 +1,23 @@
-// The Open and Add Folder dialogs finish from the keyboard alone: a path typed into GTK's chooser
+// The Open and Add Folder dialogs and the folder choosers of the Options dialog finish from the keyboard alone: a path typed into GTK's chooser
 // and Enter choose it, as a screen-reader user does.
+#include "DialogScript.h"
 #include "WindowTestSupport.h"
 
+#include "core/Translation.h"
+#include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
 #include "platform/system/TextHelpers.h"
 #include "resources/CommandIds.h"
+#include "resources/OptionsDialogLayout.h"
 #include "shell/CommandDispatch.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/dialog.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include <memory>
 
@@ -46,7 +53,7 @@ private:
         GtkWidget* chooser = VisibleChooser();
         if (chooser == nullptr)
             return;
-        if (!typist_ && gtk_window_is_active(GTK_WINDOW(chooser))) {
+        if (!typist_ && Activated(GTK_WINDOW(chooser))) {
             title_ = gtk_window_get_title(GTK_WINDOW(chooser)) ?: "";
             typist_ = Xdotool({"type", "--delay", "0", path_});
         } else if (typist_ && !enter_ && !typist_->Running()) {
@@ -86,6 +93,13 @@ protected:
         for (const char* name : {"album/b.wav", "album/a.wav"})
             RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", (folder_ / name).string(), "synth", "5", "sine", "440"});
     }
+    // The next test's window would start with this one's files, gone with its folder.
+    void TearDown() override
+    {
+        open_.CloseAndWait();
+        Playlist.clear();
+        CurrentTrackIndex = -1;
+    }
     TempFolder folder_;
     OpenWindow open_;
 };
@@ -111,3 +125,33 @@ TEST_F(FileDialogs, OpenTakesATypedFileAndEnter)
 }
 
 } // namespace
+
+// The folder choosers of the Options dialog start in a folder (GTK's "Recent" view takes no
+// typed path), so a typed folder and Enter fill the field, whatever the field held before.
+TEST_F(FileDialogs, OptionsFolderChoosersTakeATypedFolderAndEnter)
+{
+    const std::string album = (folder_ / "album").string();
+    for (const auto& [browse, field] : {std::pair{IDC_OPT_DOWNLOADS_BROWSE, IDC_OPT_DOWNLOADS}, std::pair{IDC_OPT_REC_BROWSE, IDC_OPT_REC_PATH}}) {
+        TypedPath typed(album + "/", folder_);
+        std::string chosen;
+        DialogScript script;
+        script.WaitForDialog(TranslateUtf8("Options"))
+            .Then([&, browse = browse, field = field] {
+                wxWindow* button = script.Dialog()->FindWindow(browse);
+                auto* pages = dynamic_cast<wxNotebook*>(button->GetParent()->GetParent());
+                pages->SetSelection(static_cast<size_t>(pages->FindPage(button->GetParent())));
+                dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(field))->ChangeValue(album + "/missing");
+                button->SetFocus();
+            })
+            .Keys({"Return"})
+            .WaitUntil([] { return VisibleChooser() != nullptr; })
+            .WaitUntil([] { return VisibleChooser() == nullptr; })
+            .WaitForDialog(TranslateUtf8("Options"))
+            .Then([&, field = field] { chosen = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(field))->GetValue().utf8_string(); })
+            .Keys({"Escape"});
+        ASSERT_TRUE(DispatchCommand(IDM_OPTIONS));
+        EXPECT_TRUE(script.Finished());
+        EXPECT_FALSE(typed.Title().empty()) << browse;
+        EXPECT_EQ(chosen, album) << browse;
+    }
+}

@@ -1,4 +1,5 @@
 // The main window under the test display: its menu bar, the command dispatcher and the close.
+#include "DialogScript.h"
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
@@ -9,6 +10,7 @@
 #include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
 #include "resources/CommandIds.h"
+#include "resources/DialogLayout.h"
 #include "resources/MainMenu.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
@@ -21,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/accel.h>
+#include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include <cstring>
 #include <filesystem>
@@ -337,33 +341,27 @@ TEST(MainWindowPort, ServesTheLogicOnlyWhileTheWindowExists)
 
 namespace {
 
-// A readme that is present but finds no program to open it says so, not that it is missing; with
-// a viewer it opens without a box.
-TEST(CommandDispatch, TheReadmeBoxNamesAMissingViewer)
+// The readme opens in the program's own viewer, whatever the desktop's default for text is (here
+// a stand-in that would note being started): the whole text, to be read from the keyboard.
+TEST(CommandDispatch, TheReadmeOpensInTheProgramsOwnViewer)
 {
     const std::filesystem::path docs = std::filesystem::path(LARKSPINDLE_BINARY_DIR) / "tests" / "docs";
     std::filesystem::create_directories(docs);
-    WriteFileBytes(docs / "readme.txt", "keys\n");
+    WriteFileBytes(docs / "readme.txt", "Keys\nSpace: play or pause \xC3\xA0 la fois\n");
     TempFolder bin;
-    {
-        ScopedEnvironment noViewer("PATH", bin.Path().c_str());
-        ModalDismisser dismisser;
-        OpenWindow open;
-        DispatchCommand(IDM_README);
-        ASSERT_EQ(dismisser.Texts().size(), 1u);
-        EXPECT_NE(dismisser.Texts()[0].find("no program to open it was found"), std::string::npos) << dismisser.Texts()[0];
-    }
     WriteFileBytes(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-    {
-        ScopedEnvironment viewer("PATH", (bin.Path().string() + ":/usr/bin:/bin").c_str());
-        ModalDismisser dismisser;
-        OpenWindow open;
-        DispatchCommand(IDM_README);
-        PumpUntil([&] { return std::filesystem::exists(bin / "opened"); });
-        EXPECT_TRUE(dismisser.Texts().empty());
-        EXPECT_EQ(ReadFileBytes(bin / "opened"), (docs / "readme.txt").string());
-    }
+    ScopedEnvironment viewer("PATH", (bin.Path().string() + ":/usr/bin:/bin").c_str());
+    OpenWindow open;
+    std::string shown;
+    DialogScript script;
+    script.WaitForDialog("Readme")
+        .Then([&] { shown = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_TEXT_VIEW))->GetValue().utf8_string(); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_README));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(shown, "Keys\nSpace: play or pause \xC3\xA0 la fois\n");
+    EXPECT_FALSE(std::filesystem::exists(bin / "opened"));
     std::filesystem::remove_all(docs);
 }
 

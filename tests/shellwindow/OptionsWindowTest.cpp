@@ -160,8 +160,8 @@ protected:
 
 class OptionsPagesByKeyboard : public OptionsWindow, public testing::WithParamInterface<const char*> {};
 
-// Each page is reached with Ctrl+Page Down from the tabs; Tab then visits its controls in their
-// order, and the screen reader finds a name on every focusable object.
+// Each page is reached with Ctrl+Page Down, which puts the focus on its first control; Tab then
+// visits the others in their order, and the screen reader finds a name on every focusable object.
 TEST_P(OptionsPagesByKeyboard, EveryPageIsReachedWalkedAndNamed)
 {
     SetLanguage(GetParam());
@@ -182,7 +182,11 @@ TEST_P(OptionsPagesByKeyboard, EveryPageIsReachedWalkedAndNamed)
             pageLabel = Pages(script).GetPageText(Pages(script).GetSelection()).utf8_string();
         });
         script.ReadAccessibleDialog();
-        for (size_t control = 0; control < FocusableIds(pages[index]).size(); ++control)
+        // The dialog opens on its tabs; a page reached by its key has the focus on its first control.
+        if (index == 0)
+            script.Keys({"Tab"});
+        script.Then([&] { visited.push_back(FocusedId(Options(script))); });
+        for (size_t control = 1; control < FocusableIds(pages[index]).size(); ++control)
             script.Keys({"Tab"}).Then([&] { visited.push_back(FocusedId(Options(script))); });
         script.Keys({"Escape"});
         Run(script);
@@ -339,16 +343,25 @@ TEST_F(OptionsWindow, CancelChangesNothing)
     EXPECT_TRUE(RecordingPath.empty());
 }
 
-// Add on the Global Hotkeys page opens the hotkey dialog: OK without a key, then with a key but no
-// modifier, is refused with the dialog's warnings; a combination typed into the field becomes a
-// binding at once, listed, saved and held at the display, whatever the Options dialog then does.
-// (Ctrl+Alt with a function key would switch the display's virtual terminal instead.)
+// Add on the Global Hotkeys page opens the hotkey dialog, driven by keys alone: Enter in the empty
+// field, then with a key but no modifier, is refused with the dialog's warnings; a combination
+// typed into the field, Tab to OK and Enter make it a binding at once, listed, saved and held at
+// the display, whatever the Options dialog then does. (Ctrl+Alt with a function key would switch
+// the display's virtual terminal instead.)
 TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombination)
 {
     std::string fieldText;
     std::string row;
+    bool actionAfterShiftTab = false;
+    bool okAfterTab = false;
     DialogScript script;
-    const auto pressOk = [&script] { script.Dialog()->FindWindow(wxID_OK)->SetFocus(); };
+    // The drop-down list takes the focus on a button of its own, which the toolkit does not report.
+    const auto focusIn = [&](int id) {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(script.Dialog()->GetHandle()));
+        GtkWidget* control = GTK_WIDGET(script.Dialog()->FindWindow(id)->GetHandle());
+        return focus != nullptr && (focus == control || gtk_widget_is_ancestor(focus, control));
+    };
+    const auto focusedId = [&] { return wxWindow::FindFocus() != nullptr ? wxWindow::FindFocus()->GetId() : wxID_NONE; };
     script.WaitForDialog("Options")
         .Then([&] {
             wxWindow* add = Options(script).FindWindow(IDC_OPT_HOTKEY_ADD);
@@ -357,26 +370,24 @@ TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombina
         })
         .Keys({"Return"})
         .WaitForDialog("Add Global Hotkey")
-        .Then(pressOk)
+        .Then([&] { dynamic_cast<wxChoice*>(script.Dialog()->FindWindow(IDC_HOTKEY_ACTION))->SetSelection(SpeakElapsedRow); })
+        .Keys({"Tab"})
+        .WaitUntil([&] { return focusedId() == IDC_HOTKEY_ENTRY; })
         .Keys({"Return"})
         .AnswerMessageBox({"Return"})
         .WaitForDialog("Add Global Hotkey")
-        .Then([&] {
-            script.Dialog()->FindWindow(IDC_HOTKEY_ACTION)->SetFocus();
-            dynamic_cast<wxChoice*>(script.Dialog()->FindWindow(IDC_HOTKEY_ACTION))->SetSelection(SpeakElapsedRow);
-            script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus();
-        })
-        .Keys({"p"})
-        .Then(pressOk)
-        .Keys({"Return"})
+        .WaitUntil([&] { return focusedId() == IDC_HOTKEY_ENTRY; })
+        .Keys({"p", "Return"})
         .AnswerMessageBox({"Return"})
         .WaitForDialog("Add Global Hotkey")
-        .Then([&] { script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus(); })
-        .Keys({"ctrl+alt+p"})
+        .WaitUntil([&] { return focusedId() == IDC_HOTKEY_ENTRY; })
+        .Keys({"ctrl+alt+p", "shift+Tab"})
         .Then([&] {
+            actionAfterShiftTab = focusIn(IDC_HOTKEY_ACTION);
             fieldText = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY))->GetValue().utf8_string();
-            pressOk();
         })
+        .Keys({"Tab", "Tab"})
+        .Then([&] { okAfterTab = focusIn(wxID_OK); })
         .Keys({"Return"})
         .WaitForDialog("Options")
         .Then([&] { row = In<wxListBox>(script, IDC_OPT_HOTKEY_LIST).GetString(0).utf8_string(); })
@@ -385,6 +396,8 @@ TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombina
     const std::string noModifier = "Error|Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift).";
     EXPECT_EQ(script.MessageBoxes(), (std::vector<std::string>{"Error|Please enter a hotkey.", noModifier}));
     EXPECT_EQ(fieldText, "Ctrl+Alt+P");
+    EXPECT_TRUE(actionAfterShiftTab);
+    EXPECT_TRUE(okAfterTab);
     EXPECT_EQ(row, "Ctrl+Alt+P - " + WideToUtf8(HotkeyActions[SpeakElapsedRow].name));
     ASSERT_EQ(HotkeyBindings.size(), 1u);
     EXPECT_EQ(HotkeyBindings[0].modifiers, static_cast<unsigned>(MOD_CONTROL | MOD_ALT));

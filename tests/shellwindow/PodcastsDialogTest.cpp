@@ -10,6 +10,7 @@
 #include "core/Database.h"
 #include "core/Translation.h"
 #include "online/PodcastSearch.h"
+#include "platform/system/ListCaret.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
@@ -281,17 +282,8 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
     WriteFileBytes(theirs, "<opml><body><outline text=\"Folder\"><outline text=\"Imported\" xmlUrl=\"http://127.0.0.1:1/i.xml\"/>"
         "<outline text=\"Again\" xmlUrl=\"" + feedUrl + "\"/></outline></body></opml>");
     DialogScript exchanging;
-    int ticks = 0;
     exchanging.WaitForDialog("Podcasts")
-        // "&Episodes:" shares the mnemonic: Alt+E moves between the two, Enter then presses.
-        .WaitUntil([&] {
-            if (Focused(exchanging, IDC_PODCAST_EXPORT))
-                return true;
-            if (ticks++ % 10 == 0)
-                RunProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", "alt+e"});
-            return false;
-        })
-        .Keys({"Return"})
+        .Keys({"alt+x"})
         .WaitUntil([] { return ActiveChooserField() != nullptr; })
         .Keys({"ctrl+a"}).Type(exported)
         .WaitUntil(HoldsOrRetype(ChooserFieldText, exported))
@@ -308,7 +300,7 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
     ASSERT_TRUE(exchanging.Finished());
-    EXPECT_TRUE(PumpUntil([&] { return Spoken("Imported 1 feeds, 1 skipped"); }));
+    EXPECT_TRUE(PumpUntil([&] { return Spoken("Imported 1 feed, 1 skipped"); }));
     const std::string file = ReadFileBytes(exported);
     EXPECT_EQ(file.rfind("\xEF\xBB\xBF<?xml", 0), 0u) << file;
     EXPECT_LT(file.find("text=\"Zulu Cast\""), file.find("text=\"Alpha Cast\" xmlUrl=\"" + feedUrl + "\"")) << file;
@@ -359,5 +351,40 @@ TEST_F(PodcastsDialogWindow, HeldFeedsLeaveTheDialogAnsweringAndEscapeEndsTheFet
     ASSERT_TRUE(script.Finished());
     EXPECT_EQ(StoredNames(), std::vector<std::wstring>{L"Held Cast"});
     EXPECT_FALSE(Spoken("Failed to"));
+    window.CloseAndWait();
+}
+
+// The dialog opens on its subscriptions with the first one selected and under the caret: Enter at
+// once loads its episodes, the first of them selected in turn.
+TEST_F(PodcastsDialogWindow, EnterAtOnceLoadsTheOnlySubscription)
+{
+    const std::wstring database = (folder_ / "library.db").wstring();
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen(database));
+        ASSERT_GE(DbAddPodcastSubscription(L"Alpha Cast", Utf8ToWide(server_.Base() + "/alpha.xml"), L""), 1);
+    });
+    int selected = -2;
+    int caret = -2;
+    int episode = -2;
+    DialogScript script;
+    script.WaitForDialog("Podcasts")
+        .Then([&] {
+            selected = ControlOf<wxListBox>(script, IDC_PODCAST_SUBSCRIPTIONS)->GetSelection();
+            caret = ListCaretLine(ControlOf<wxListBox>(script, IDC_PODCAST_SUBSCRIPTIONS)->GetHandle());
+        })
+        .Keys({"Return"})
+        .WaitUntil([&] { return Rows(script, IDC_PODCAST_EPISODES) == 2; })
+        .Then([&] {
+            wxArrayInt rows;
+            ControlOf<wxListBox>(script, IDC_PODCAST_EPISODES)->GetSelections(rows);
+            episode = rows.size() == 1 ? rows[0] : -1;
+        })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(caret, 0);
+    EXPECT_EQ(episode, 0);
     window.CloseAndWait();
 }

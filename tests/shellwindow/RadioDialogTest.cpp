@@ -305,7 +305,7 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
         + base + "/radio\r\n");
     bool skippedSpoken = false;
     for (const std::string& line : speech.Lines())
-        skippedSpoken = skippedSpoken || line == "say Imported 1 stations, 1 entries skipped";
+        skippedSpoken = skippedSpoken || line == "say Imported 1 station, 1 entry skipped";
     EXPECT_TRUE(skippedSpoken);
     DbClose();
     SetRadioServices(RadioServices());

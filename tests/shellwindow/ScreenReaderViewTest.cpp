@@ -74,7 +74,8 @@ TEST_F(ReadByScreenReader, EveryFocusableObjectOfTheWindowAndAMessageBoxHasAName
     WriteFileBytes(corrupt, std::string(4000, '\x5a'));
     auto failing = Start(corrupt);
     tree = AccessibleTreeWhen(failing->Pid(), [](const auto& objects) { return !NameOfRole(objects, "push button").empty(); });
-    EXPECT_EQ(NameOfRole(tree, "alert"), "Error");
+    // Named by its caption, as shown, not by its icon ("Error").
+    EXPECT_EQ(NameOfRole(tree, "alert"), "Larkspindle");
     EXPECT_EQ(UnnamedFocusable(tree), "");
 }
 

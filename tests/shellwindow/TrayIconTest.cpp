@@ -3,8 +3,10 @@
 // test extension, as a user's mouse and keyboard would.
 #include "WindowTestSupport.h"
 
+#include "core/AppSettings.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandDispatch.h"
+#include "shell/HandOver.h"
 #include "shell/MainWindow.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
@@ -176,4 +178,19 @@ TEST_F(Tray, WithoutATrayHidingLeavesTheWindowOnScreen)
     EXPECT_TRUE(open.Window()->IsShown());
     EXPECT_TRUE(open.Window()->IsShownOnScreen());
     EXPECT_TRUE(EmbeddedIcons().empty());
+}
+
+// A start without files asks for the program again: the hidden window comes back from the tray,
+// whatever "bring window to front when opening files" says.
+TEST_F(Tray, AStartWithoutFilesBringsTheWindowBackFromTheTray)
+{
+    StartTray();
+    OpenWindow open;
+    const bool bringToFront = BringToFront;
+    BringToFront = false;
+    ASSERT_TRUE(DispatchCommand(IDM_HIDE_TO_TRAY));
+    ASSERT_FALSE(open.Window()->IsShown());
+    OnStartWithoutFiles();
+    EXPECT_TRUE(PumpUntil([&] { return open.Window()->IsShownOnScreen(); }));
+    BringToFront = bringToFront;
 }

@@ -1,7 +1,8 @@
 # Prints the accessibility tree of one process as a screen reader sees it over AT-SPI: one line
 # per object, "depth<TAB>role<TAB>focusable (0/1)<TAB>name" (line breaks in names become spaces).
 # Given a button name as well, presses the first push button of that name instead, as a screen
-# reader user would, and exits 1 when there is none.
+# reader user would, and exits 1 when there is none. Given "--selected-tabs", prints the name of
+# each selected page tab instead, one a line.
 import sys
 
 import pyatspi
@@ -34,6 +35,18 @@ def find_button(accessible, name):
     return None
 
 
+def print_selected_tabs(accessible):
+    try:
+        if accessible.getRoleName() == "page tab" and accessible.getState().contains(pyatspi.STATE_SELECTED):
+            print((accessible.name or "").replace("\n", " "))
+        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+    except Exception:
+        return
+    for child in children:
+        if child is not None:
+            print_selected_tabs(child)
+
+
 def main():
     pid = int(sys.argv[1])
     button_name = sys.argv[2] if len(sys.argv) > 2 else None
@@ -46,11 +59,14 @@ def main():
         if button_name is None:
             walk(application, 0)
             continue
+        if button_name == "--selected-tabs":
+            print_selected_tabs(application)
+            continue
         button = find_button(application, button_name)
         if button is not None:
             button.queryAction().doAction(0)
             sys.exit(0)
-    if button_name is not None:
+    if button_name is not None and button_name != "--selected-tabs":
         sys.exit(1)
 
 

@@ -1,0 +1,52 @@
+#include "core/Translation.h"
+
+#include <string_view>
+
+namespace {
+
+struct SingularForm {
+    const char* key; // the plural message, as the translation table holds it
+    const wchar_t* english;
+    const wchar_t* french;
+};
+
+constexpr SingularForm SingularForms[] = {
+    {"Found %d stations", L"Found %d station", L"%d station trouvée"},
+    {"Imported %d stations", L"Imported %d station", L"%d station importée"},
+    {"%d entries skipped", L"%d entry skipped", L"%d entrée ignorée"},
+    {"Exported %d stations", L"Exported %d station", L"%d station exportée"},
+    {"Imported %d feeds", L"Imported %d feed", L"%d flux importé"},
+    {"%d skipped", L"%d skipped", L"%d ignoré"},
+    {"Exported %d subscriptions", L"Exported %d subscription", L"%d abonnement exporté"},
+    {"Playing %d episodes", L"Playing %d episode", L"Lecture de %d épisode"},
+    {"%d episodes", L"%d episode", L"%d épisode"},
+    {"%d results", L"%d result", L"%d résultat"},
+    {"Downloading %d episodes", L"Downloading %d episode", L"Téléchargement de %d épisode"},
+    {"%d more loaded", L"%d more loaded", L"%d résultat supplémentaire chargé"},
+};
+
+bool TakesSingular(int count)
+{
+    return CurrentLanguage() == "fr" ? (count == 0 || count == 1) : count == 1;
+}
+
+std::wstring FormOf(const char* key, int count)
+{
+    if (TakesSingular(count)) {
+        for (const SingularForm& form : SingularForms) {
+            if (std::string_view(form.key) == key)
+                return CurrentLanguage() == "fr" ? form.french : form.english;
+        }
+    }
+    return Translate(key);
+}
+
+} // namespace
+
+std::wstring CountedText(const char* key, int count)
+{
+    std::wstring text = FormOf(key, count);
+    if (const std::size_t at = text.find(L"%d"); at != std::wstring::npos)
+        text.replace(at, 2, std::to_wstring(count));
+    return text;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// What a screen reader announces for each control of a window, checked against what a sighted
+// user reads beside it. The names are those of the widgets' ATK objects, which AT-SPI exposes
+// unchanged; walking the widgets in process also reaches the controls of hidden notebook pages
+// and the inner widgets (a drop-down list's button) that take the focus.
+#include <string>
+
+class wxWindow;
+
+// One line per fault, "" when there is none: a focusable widget whose name is not the text of its
+// label (the mnemonic label tied to it or to the control holding it, a button's own text), an
+// unlabelled one without a name or named with the window's caption (a notebook may read the
+// caption), and an unlabelled name that another control also carries.
+std::string ControlNameFaults(wxWindow* window);
