@@ -131,7 +131,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 216 }, { "menus and dialogs", 249 }, { "dialog messages", 91 }
+        { "buttons", 13 }, { "messages", 223 }, { "menus and dialogs", 249 }, { "dialog messages", 94 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -142,7 +142,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 569u);
+    EXPECT_EQ(groupOfKey.size(), 579u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
