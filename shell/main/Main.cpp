@@ -140,6 +140,20 @@ int RunMainWindow()
     return exitCode;
 }
 
+// Nothing here draws with OpenGL, yet GDK probes the GL visuals when it opens the display, which
+// loads the Mesa stack (LLVM with it) into every start; libmpv makes a GL context of its own for
+// video. The variable goes again once the display is open, so programs started later keep GL.
+bool StartToolkit(int& argc, char** argv)
+{
+    const bool disableGl = std::getenv("GDK_GL") == nullptr;
+    if (disableGl)
+        setenv("GDK_GL", "disable", 1);
+    const bool started = wxEntryStart(argc, argv);
+    if (disableGl)
+        unsetenv("GDK_GL");
+    return started;
+}
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(wxApp);
@@ -155,7 +169,7 @@ int main(int argc, char** argv)
     if (HandedOverToRunningInstance(arguments))
         return 0;
     StartUpBeforeWindow(arguments);
-    if (!wxEntryStart(argc, argv)) {
+    if (!StartToolkit(argc, argv)) {
         std::fputs("larkspindle: cannot open the display\n", stderr);
         return 1;
     }
