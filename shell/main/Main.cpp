@@ -165,6 +165,10 @@ int main(int argc, char** argv)
     // SDL would take SIGINT and SIGTERM for its own quit event, which nothing here reads; the
     // signals close the main window instead (RouteShutdownSignals).
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+    // SDL asks the sound server for a buffer of one output block, which has its output thread
+    // woken some forty times a second to top it up; a quarter second of buffer cuts those
+    // wake-ups by three quarters. A latency the user set stays.
+    setenv("PULSE_LATENCY_MSEC", "250", 0);
     const std::vector<std::wstring> arguments = Arguments(argc, argv);
     if (HandedOverToRunningInstance(arguments))
         return 0;
