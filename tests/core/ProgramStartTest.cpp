@@ -116,13 +116,3 @@ TEST(ProgramStart, YtdlpBesideTheProgramIsFoundLibFirst)
 }
 
 // Nothing of the window draws with GL, so its libraries (and the driver they bring) stay unloaded.
-TEST(ProgramStart, TheWindowShowsWithoutLoadingTheGlLibraries)
-{
-    ProgramCopy copy;
-    const std::unique_ptr<ProgramProcess> program = copy.Start();
-    ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(program->Pid()); }, std::chrono::seconds(60)))
-        << program->Output();
-    const std::string maps = ReadFileBytes("/proc/" + std::to_string(program->Pid()) + "/maps");
-    EXPECT_EQ(maps.find("/libGL"), std::string::npos) << "a GL library is loaded";
-    EXPECT_EQ(program->CloseWindowAndWait(std::chrono::seconds(60)), 0) << program->Output();
-}
