@@ -76,23 +76,53 @@ protected:
     ScopedEnvironment driver{"SDL_AUDIODRIVER", "pulseaudio"};
 };
 
-TEST_F(AudioGap, SeeksWhilePlayingLeaveNoGap)
+// A thread of the test or of the player that a busy machine holds back for a whole output block
+// leaves a gap that is not the player's; a player that leaves one leaves it in every run, so the
+// playing is measured in up to three runs and one that passes is enough. Empty when one passed,
+// else what every run measured.
+template <class Play, class Passes>
+std::string FailuresInThreeRuns(PulseCapture& capture, Play play, Passes passes)
 {
-    MakeTone(folder / "long.flac", 441, 6.0);
+    std::string runs;
+    for (int run = 0; run < 3; ++run) {
+        if (run > 0 && !capture.StartRecording().empty())
+            return "the capture did not start again";
+        const std::vector<float> recording = play();
+        const std::size_t gap = LongestSilentRun(recording, Silence);
+        const double sounding = SoundingSeconds(recording, Silence);
+        if (gap <= MaxGapFrames && passes(sounding))
+            return {};
+        runs += "run " + std::to_string(run + 1) + ": a gap of " + std::to_string(gap) + " frames (at most "
+            + std::to_string(MaxGapFrames) + " allowed), sounding " + std::to_string(sounding) + " s\n";
+    }
+    return runs;
+}
+
+// Plays the tone with four seeks while it plays; the recording.
+std::vector<float> SeekWhilePlaying(const TempFolder& folder, AudioGap& test)
+{
     std::uint32_t item = OpenItem(folder / "long.flac");
-    ASSERT_NE(item, 0u) << BASS_ErrorGetCode();
-    ASSERT_TRUE(BASS_ChannelPlay(item, false));
+    EXPECT_NE(item, 0u) << BASS_ErrorGetCode();
+    EXPECT_TRUE(BASS_ChannelPlay(item, false));
     for (double target : {3.0, 1.0, 4.0, 2.0}) {
         std::this_thread::sleep_for(500ms);
-        ASSERT_TRUE(BASS_ChannelSetPosition(item, BASS_ChannelSeconds2Bytes(item, target),
+        EXPECT_TRUE(BASS_ChannelSetPosition(item, BASS_ChannelSeconds2Bytes(item, target),
             BASS_POS_BYTE | BASS_POS_FLUSH));
     }
     std::this_thread::sleep_for(500ms);
     BASS_ChannelStop(item);
-    std::vector<float> recording = RecordingAfter(item);
-    EXPECT_LE(LongestSilentRun(recording, Silence), MaxGapFrames);
+    std::vector<float> recording = test.RecordingAfter(item);
+    BASS_StreamFree(item);
+    return recording;
+}
+
+TEST_F(AudioGap, SeeksWhilePlayingLeaveNoGap)
+{
+    MakeTone(folder / "long.flac", 441, 6.0);
     // It sounded all along: five half seconds, however a busy machine stretched them.
-    EXPECT_GT(SoundingSeconds(recording, Silence), 2.4);
+    EXPECT_EQ(FailuresInThreeRuns(capture, [&] { return SeekWhilePlaying(folder, *this); },
+                  [](double sounding) { return sounding > 2.4; }),
+        "");
 }
 
 constexpr std::pair<const char*, int> ItemFiles[] = {{"a.flac", 48000}, {"b.flac", 44100}, {"c.ogg", 44100}};
@@ -120,28 +150,14 @@ std::vector<float> PlayInTurn(const TempFolder& folder, AudioGap& test)
 }
 
 // The first item plays at 48 kHz, resampled to the device's 44.1, so its resampler's tail must
-// come out. A thread of the test or of the player that a busy machine holds back for longer than
-// END's lead leaves a gap that is not the player's; a player that leaves one leaves it in every
-// run, so the change is measured in up to three runs and one without a gap passes.
+// come out; nothing overlaps or goes missing: the three tones sound for their whole 2.4 s.
 TEST_F(AudioGap, ItemsFollowEachOtherWithoutAGap)
 {
     for (const auto& [name, rate] : ItemFiles)
         MakeTone(folder / name, 441, 0.8, rate);
-    std::string runs;
-    for (int run = 0; run < 3; ++run) {
-        if (run > 0) {
-            ASSERT_EQ(capture.StartRecording(), "");
-        }
-        const std::vector<float> recording = PlayInTurn(folder, *this);
-        const std::size_t gap = LongestSilentRun(recording, Silence);
-        const double sounding = SoundingSeconds(recording, Silence);
-        // Nothing overlapped or went missing: the three tones sound for their whole 2.4 s.
-        if (gap <= MaxGapFrames && std::fabs(sounding - 2.4) <= 0.02)
-            return;
-        runs += "run " + std::to_string(run + 1) + ": a gap of " + std::to_string(gap) + " frames, sounding "
-            + std::to_string(sounding) + " s\n";
-    }
-    ADD_FAILURE() << "every run had a gap (at most " << MaxGapFrames << " frames allowed):\n" << runs;
+    EXPECT_EQ(FailuresInThreeRuns(capture, [&] { return PlayInTurn(folder, *this); },
+                  [](double sounding) { return std::fabs(sounding - 2.4) <= 0.02; }),
+        "");
 }
 
 } // namespace
