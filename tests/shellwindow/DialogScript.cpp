@@ -1,5 +1,7 @@
 #include "DialogScript.h"
 
+#include "tests/support/RunProcess.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -30,6 +32,26 @@ GtkWidget* ActiveChooserField()
     }
     g_list_free(toplevels);
     return field;
+}
+
+std::string ChooserFieldText()
+{
+    GtkWidget* field = ActiveChooserField();
+    return field != nullptr && GTK_IS_ENTRY(field) ? gtk_entry_get_text(GTK_ENTRY(field)) : "";
+}
+
+std::function<bool()> HoldsOrRetype(std::function<std::string()> field, const std::string& text)
+{
+    auto ticks = std::make_shared<int>(0);
+    return [field, text, ticks] {
+        if (field() == text)
+            return true;
+        if (++*ticks % 40 == 0) {
+            RunProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"});
+            RunProcess({"/usr/bin/xdotool", "type", "--clearmodifiers", text});
+        }
+        return false;
+    };
 }
 
 namespace {

@@ -26,6 +26,13 @@ bool Activated(GtkWindow* window);
 // The focused field of the active file chooser, null while none is active.
 GtkWidget* ActiveChooserField();
 
+// The text of that field, empty while there is none.
+std::string ChooserFieldText();
+
+// A wait step for typed text: under load xdotool's typing can lose the Shift of a character (":"
+// comes out as ";"), so what the field holds is typed again until it matches.
+std::function<bool()> HoldsOrRetype(std::function<std::string()> field, const std::string& text);
+
 // One object of the dialog as the screen reader reads it, with its depth in the tree.
 struct DialogObject {
     int depth = 0;

@@ -123,10 +123,7 @@ TEST_F(PlaylistManagerWindow, PastingInsertsAfterTheCaretAndSavingWritesTheList)
         .Keys({"alt+s"})
         .WaitUntil([] { return ActiveChooserField() != nullptr; })
         .Keys({"ctrl+a"}).Type(saved)
-        .WaitUntil([&] {
-            GtkWidget* field = ActiveChooserField();
-            return field != nullptr && GTK_IS_ENTRY(field) && gtk_entry_get_text(GTK_ENTRY(field)) == saved;
-        })
+        .WaitUntil(HoldsOrRetype(ChooserFieldText, saved))
         .Keys({"Return"})
         .WaitUntil([&] { return std::filesystem::exists(saved); })
         .WaitForDialog("Playlist Manager")
@@ -173,10 +170,7 @@ TEST_F(PlaylistManagerWindow, SavingOverAnExistingPlaylistByItsBareNameAsksFirst
             .Then(ChooseAllFilesFilter)
             .WaitUntil([] { return ActiveChooserField() != nullptr; })
             .Keys({"ctrl+a"}).Type(typed)
-            .WaitUntil([&] {
-                GtkWidget* field = ActiveChooserField();
-                return field != nullptr && GTK_IS_ENTRY(field) && gtk_entry_get_text(GTK_ENTRY(field)) == typed;
-            })
+            .WaitUntil(HoldsOrRetype(ChooserFieldText, typed))
             .Keys({"Return"})
             .AnswerMessageBox({answer})
             .WaitForDialog("Playlist Manager")

@@ -60,28 +60,6 @@ std::string Item(const std::string& title, const std::string& url, const std::st
         "15:04:05 GMT</pubDate><enclosure url=\"" + url + "\" type=\"audio/mpeg\"/></item>";
 }
 
-// Typing waits for the field to hold the text: under load xdotool's typing can lose the Shift of a
-// character (":" comes out as ";"), so what the field holds is typed again until it matches.
-std::function<bool()> HoldsOrRetype(std::function<std::string()> field, const std::string& text)
-{
-    auto ticks = std::make_shared<int>(0);
-    return [field, text, ticks] {
-        if (field() == text)
-            return true;
-        if (++*ticks % 40 == 0) {
-            RunProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"});
-            RunProcess({"/usr/bin/xdotool", "type", "--clearmodifiers", text});
-        }
-        return false;
-    };
-}
-
-std::string ChooserFieldText()
-{
-    GtkWidget* field = ActiveChooserField();
-    return field != nullptr && GTK_IS_ENTRY(field) ? gtk_entry_get_text(GTK_ENTRY(field)) : "";
-}
-
 std::vector<std::wstring> StoredNames()
 {
     std::vector<std::wstring> names;
