@@ -1,10 +1,14 @@
 #include "online/JsonDepth.h"
 
-bool JsonDepthWithin(std::string_view text, int limit)
+namespace {
+
+// Calls step(position, +1 or -1) at each bracket outside strings from position from on, until
+// step returns false.
+template <class Step>
+void WalkBrackets(std::string_view text, std::size_t from, Step step)
 {
-    int depth = 0;
     bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
             if (c == '\\')
@@ -14,13 +18,25 @@ bool JsonDepthWithin(std::string_view text, int limit)
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
-            if (++depth > limit)
-                return false;
+            if (!step(i, 1))
+                return;
         } else if (c == '}' || c == ']') {
-            --depth;
+            if (!step(i, -1))
+                return;
         }
     }
-    return true;
+}
+
+} // namespace
+
+bool JsonDepthWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    WalkBrackets(text, 0, [&](std::size_t, int change) {
+        depth += change;
+        return depth <= limit;
+    });
+    return depth <= limit;
 }
 
 std::string CompleteArrayElements(std::string_view text)
@@ -30,23 +46,12 @@ std::string CompleteArrayElements(std::string_view text)
         return {};
     std::size_t lastEnd = open + 1; // just past the last element that closed at depth 1
     int depth = 1;
-    bool inString = false;
-    for (std::size_t i = open + 1; i < text.size() && depth > 0; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (--depth == 1)
-                lastEnd = i + 1;
-        }
-    }
+    WalkBrackets(text, open + 1, [&](std::size_t i, int change) {
+        depth += change;
+        if (change < 0 && depth == 1)
+            lastEnd = i + 1;
+        return depth > 0;
+    });
     return std::string(text.substr(open, lastEnd - open)) + "]";
 }
 
