@@ -2,7 +2,8 @@
 // same samples: kind 1 (Sonic with the nonlinear speed-up, in the processor's blocks of 2048
 // frames) against Sonic alone, kind 2 (the Rubber Band stretcher adapter, blocks of 1024 frames,
 // both presets) against Rubber Band alone on each engine, and SoundTouch alone as the tempo
-// stream's library. The "audio_seconds" rate is seconds of audio stretched per second of CPU.
+// stream's library. The "audio_seconds" rate is seconds of audio stretched per second of CPU;
+// "cost_ratio" is kind 1's CPU time over bare Sonic's, the two run in turn.
 #include <benchmark/benchmark.h>
 
 #include <SoundTouch.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 #include "playback/NonlinearSpeedup.h"
@@ -41,6 +43,9 @@ const std::vector<float>& Fixture()
     }();
     return samples;
 }
+
+// Made before any timing starts, so that no benchmark's first run pays for it.
+const bool FixtureMade = !Fixture().empty();
 
 void CountAudio(benchmark::State& state)
 {
@@ -82,47 +87,80 @@ struct Planar {
     }
 };
 
+// The fixture through kind 1's stream in the processor's blocks.
+void StretchWithSonicKind(float nonlinear, std::vector<float>& drained)
+{
+    auto stream = NonlinearSpeedup::Create(Rate, Channels);
+    stream->EnableNonlinearSpeedup(nonlinear);
+    stream->SetSpeed(static_cast<float>(Speed));
+    stream->SetPitch(1);
+    auto drain = [&] {
+        while (stream->ReadFloat(drained.data(), 4096) > 0)
+            benchmark::DoNotOptimize(drained.data());
+    };
+    ForEachBlock(2048, [&](const float* block, std::size_t frames) {
+        stream->WriteFloat(block, static_cast<int>(frames));
+        drain();
+    });
+    stream->Flush();
+    drain();
+}
+
+void StretchWithSonicAlone(std::vector<float>& drained)
+{
+    sonicStream stream = sonicCreateStream(Rate, Channels);
+    sonicSetSpeed(stream, static_cast<float>(Speed));
+    auto drain = [&] {
+        while (sonicReadFloatFromStream(stream, drained.data(), 4096) > 0)
+            benchmark::DoNotOptimize(drained.data());
+    };
+    ForEachBlock(2048, [&](const float* block, std::size_t frames) {
+        sonicWriteFloatToStream(stream, const_cast<float*>(block), static_cast<int>(frames));
+        drain();
+    });
+    sonicFlushStream(stream);
+    drain();
+    sonicDestroyStream(stream);
+}
+
 void BM_SonicKind(benchmark::State& state, float nonlinear)
 {
     std::vector<float> drained(4096 * Channels);
-    for (auto _ : state) {
-        auto stream = NonlinearSpeedup::Create(Rate, Channels);
-        stream->EnableNonlinearSpeedup(nonlinear);
-        stream->SetSpeed(static_cast<float>(Speed));
-        stream->SetPitch(1);
-        auto drain = [&] {
-            while (stream->ReadFloat(drained.data(), 4096) > 0)
-                benchmark::DoNotOptimize(drained.data());
-        };
-        ForEachBlock(2048, [&](const float* block, std::size_t frames) {
-            stream->WriteFloat(block, static_cast<int>(frames));
-            drain();
-        });
-        stream->Flush();
-        drain();
-    }
+    for (auto _ : state)
+        StretchWithSonicKind(nonlinear, drained);
     CountAudio(state);
 }
 
 void BM_SonicAlone(benchmark::State& state)
 {
     std::vector<float> drained(4096 * Channels);
-    for (auto _ : state) {
-        sonicStream stream = sonicCreateStream(Rate, Channels);
-        sonicSetSpeed(stream, static_cast<float>(Speed));
-        auto drain = [&] {
-            while (sonicReadFloatFromStream(stream, drained.data(), 4096) > 0)
-                benchmark::DoNotOptimize(drained.data());
-        };
-        ForEachBlock(2048, [&](const float* block, std::size_t frames) {
-            sonicWriteFloatToStream(stream, const_cast<float*>(block), static_cast<int>(frames));
-            drain();
-        });
-        sonicFlushStream(stream);
-        drain();
-        sonicDestroyStream(stream);
-    }
+    for (auto _ : state)
+        StretchWithSonicAlone(drained);
     CountAudio(state);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// Kind 1 and bare Sonic in turn on the same samples, so that a loaded machine slows both alike:
+// "cost_ratio" is kind 1's CPU time over Sonic's (the goal is at most 1.2 with the speed-up on).
+void BM_SonicKindOverSonic(benchmark::State& state, float nonlinear)
+{
+    std::vector<float> drained(4096 * Channels);
+    double kind = 0, alone = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        StretchWithSonicKind(nonlinear, drained);
+        const double middle = ThreadCpuSeconds();
+        StretchWithSonicAlone(drained);
+        kind += middle - start;
+        alone += ThreadCpuSeconds() - middle;
+    }
+    state.counters["cost_ratio"] = alone > 0 ? kind / alone : 0;
 }
 
 void BM_RubberBandKind(benchmark::State& state, bool cheaper)
@@ -196,6 +234,8 @@ void BM_SoundTouchAlone(benchmark::State& state)
 BENCHMARK_CAPTURE(BM_SonicKind, nonlinear, 1.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SonicKind, linear, 0.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SonicAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SonicKindOverSonic, nonlinear, 1.0f)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_SonicKindOverSonic, linear, 0.0f)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(BM_RubberBandKind, default_r3, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RubberBandAlone, r3, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RubberBandKind, cheaper_r2, true)->Unit(benchmark::kMillisecond);

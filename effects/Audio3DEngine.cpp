@@ -1,9 +1,11 @@
 #include "effects/Audio3DEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "core/EffectParams.h"
 #include "effects/PhononLibrary.h"
@@ -16,6 +18,21 @@ constexpr int FifoFrames = 16384;
 constexpr int PendingFrames = 256;
 constexpr std::size_t MaxErrorText = 255;
 constexpr std::size_t MaxLogInError = 512;
+// After a mode switch the new mode's fresh effects first fill their filters' history while the
+// old mode is heard, then the sound crossfades to them (a raised cosine).
+constexpr int SwitchWarmFrames = 4 * Audio3DEngine::BlockFrames;
+constexpr int SwitchFadeFrames = 2 * Audio3DEngine::BlockFrames;
+
+// The share of the new mode at this frame since the switch.
+float NewModeShare(int frame)
+{
+    const int along = frame - SwitchWarmFrames;
+    if (along < 0)
+        return 0.0f;
+    if (along >= SwitchFadeFrames)
+        return 1.0f;
+    return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * (along + 1) / (SwitchFadeFrames + 1));
+}
 
 // The library's last warning or error; written by its log callback on whichever thread it calls.
 std::mutex LogLock;
@@ -105,7 +122,7 @@ bool Audio3DEngine::Start(int sampleRate)
     if (!CreateContextAndHrtf() || !CreateEffects(true))
         return false;
     for (auto* buffer : {&mono_, &earLeft_, &earRight_, &savedLeft_, &savedRight_, &sumLeft_, &sumRight_,
-             &blockLeft_, &blockRight_})
+             &blockLeft_, &blockRight_, &fadeLeft_, &fadeRight_})
         buffer->assign(BlockFrames, 0.0f);
     upmix_.assign(6 * BlockFrames, 0.0f);
     pendingLeft_.assign(PendingFrames, 0.0f);
@@ -197,6 +214,13 @@ void Audio3DEngine::ReleaseEffects()
             library_->releaseEffect(&effect);
 }
 
+void Audio3DEngine::ReleaseModeEffects(int mode)
+{
+    for (PhononBinauralEffect*& effect : mode == 1 ? std::span<PhononBinauralEffect*>(surround_) : std::span<PhononBinauralEffect*>(binaural_))
+        if (effect != nullptr)
+            library_->releaseEffect(&effect);
+}
+
 void Audio3DEngine::ReleaseAll()
 {
     if (library_ != nullptr) {
@@ -207,10 +231,12 @@ void Audio3DEngine::ReleaseAll()
             library_->releaseContext(&context_);
     }
     for (auto* buffer : {&mono_, &earLeft_, &earRight_, &savedLeft_, &savedRight_, &upmix_, &sumLeft_, &sumRight_,
-             &blockLeft_, &blockRight_, &pendingLeft_, &pendingRight_, &fifoLeft_, &fifoRight_})
+             &blockLeft_, &blockRight_, &fadeLeft_, &fadeRight_, &pendingLeft_, &pendingRight_, &fifoLeft_,
+             &fifoRight_})
         std::vector<float>().swap(*buffer);
     pendingCount_ = 0;
     outputCount_ = 0;
+    fadingFrom_ = -1;
 }
 
 // The wet path starts with one block of silence.
@@ -221,22 +247,32 @@ void Audio3DEngine::ClearFifos()
     outputCount_ = BlockFrames;
 }
 
+// The old mode's effects stay until the next switch or Init, so that the audio thread frees
+// nothing; the new mode's are rebuilt, since any left from before hold stale history.
 void Audio3DEngine::SetMode(int mode)
 {
     std::lock_guard guard(lock_);
     if (mode == mode_)
         return;
     const bool wasReady = ready_;
+    const int from = mode_;
     ready_ = false;
-    if (library_ != nullptr)
-        ReleaseEffects();
     mode_ = mode;
-    if (!wasReady || hrtf_ == nullptr)
+    fadingFrom_ = -1;
+    if (library_ == nullptr)
         return;
-    const bool created = CreateEffects(false);
-    pendingCount_ = 0;
-    ClearFifos();
-    ready_ = created;
+    if (!wasReady || hrtf_ == nullptr) {
+        ReleaseEffects();
+        return;
+    }
+    ReleaseModeEffects(mode);
+    if (!CreateEffects(false)) {
+        ReleaseEffects();
+        return;
+    }
+    fadingFrom_ = from;
+    fadeDone_ = 0;
+    ready_ = true;
 }
 
 float* Audio3DEngine::GetConversionBuffer(int samples)
@@ -305,13 +341,7 @@ void Audio3DEngine::RenderBlocks(const float* buffer, int frames, int& consumed)
             blockRight_[i] = buffer[2 * consumed + 1];
         }
         progressMark_ = 140;
-        if (mode_ == 1) {
-            progressMark_ = 150;
-            RenderSurround(blockLeft_.data(), blockRight_.data());
-        } else {
-            progressMark_ = 160;
-            RenderBinaural(blockLeft_.data(), blockRight_.data());
-        }
+        RenderBlock();
         progressMark_ = 170;
         std::copy_n(blockLeft_.begin(), BlockFrames, fifoLeft_.begin() + outputCount_);
         std::copy_n(blockRight_.begin(), BlockFrames, fifoRight_.begin() + outputCount_);
@@ -320,6 +350,38 @@ void Audio3DEngine::RenderBlocks(const float* buffer, int frames, int& consumed)
         if (frames - consumed + pendingCount_ < BlockFrames)
             break;
     }
+}
+
+void Audio3DEngine::RenderMode(int mode, float* left, float* right)
+{
+    if (mode == 1) {
+        progressMark_ = 150;
+        RenderSurround(left, right);
+    } else {
+        progressMark_ = 160;
+        RenderBinaural(left, right);
+    }
+}
+
+// The block in the current mode; just after a switch, mixed with the block in the mode before.
+void Audio3DEngine::RenderBlock()
+{
+    if (fadingFrom_ < 0) {
+        RenderMode(mode_, blockLeft_.data(), blockRight_.data());
+        return;
+    }
+    std::copy(blockLeft_.begin(), blockLeft_.end(), fadeLeft_.begin());
+    std::copy(blockRight_.begin(), blockRight_.end(), fadeRight_.begin());
+    RenderMode(fadingFrom_, fadeLeft_.data(), fadeRight_.data());
+    RenderMode(mode_, blockLeft_.data(), blockRight_.data());
+    for (int i = 0; i < BlockFrames; ++i) {
+        const float share = NewModeShare(fadeDone_ + i);
+        blockLeft_[i] = fadeLeft_[i] + share * (blockLeft_[i] - fadeLeft_[i]);
+        blockRight_[i] = fadeRight_[i] + share * (blockRight_[i] - fadeRight_[i]);
+    }
+    fadeDone_ += BlockFrames;
+    if (fadeDone_ >= SwitchWarmFrames + SwitchFadeFrames)
+        fadingFrom_ = -1;
 }
 
 // Input beyond the pending room is not rendered.

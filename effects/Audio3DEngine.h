@@ -42,7 +42,9 @@ public:
     // Ready at this rate, or false with ErrorText set. At the rate it is ready for already, true
     // at once with nothing reset. User-interface thread.
     bool Init(int sampleRate);
-    // 0 binaural, 1 5.1 surround: the effects are rebuilt and the FIFOs cleared.
+    // 0 binaural, 1 5.1 surround: the new mode's effects are built fresh and, while the old mode
+    // keeps playing, are fed a few blocks before the sound crossfades to them over a few
+    // milliseconds, so that the switch does not click.
     void SetMode(int mode);
     // Interleaved stereo floats in place; blend 0 .. 1 between the dry and the rendered sound,
     // which lags by 128 frames. May throw SpatialAudioFault.
@@ -67,6 +69,9 @@ private:
     bool WarmUp();
     void ReleaseAll();
     void ReleaseEffects();
+    void ReleaseModeEffects(int mode);
+    void RenderMode(int mode, float* left, float* right);
+    void RenderBlock();
     void ClearFifos();
     void Apply(PhononBinauralEffect* effect, PhononVector3 direction);
     void RenderBlocks(const float* buffer, int frames, int& consumed);
@@ -83,6 +88,7 @@ private:
     std::array<PhononBinauralEffect*, 6> surround_{};  // lock_: FL, FR, C, SL, SR, RC
     std::vector<float> mono_, earLeft_, earRight_, savedLeft_, savedRight_, upmix_, sumLeft_, sumRight_; // lock_
     std::vector<float> blockLeft_, blockRight_;        // lock_
+    std::vector<float> fadeLeft_, fadeRight_;          // lock_: the block in the mode faded out
     std::vector<float> conversion_;                    // update thread
     std::vector<float> pendingLeft_, pendingRight_;    // lock_, 256 frames
     int pendingCount_ = 0;                             // lock_
@@ -91,6 +97,8 @@ private:
     int sampleRate_ = 0;                               // lock_
     std::atomic<bool> ready_{false};
     int mode_ = 0;                                     // lock_
+    int fadingFrom_ = -1;                              // lock_: the mode faded out, -1 when none
+    int fadeDone_ = 0;                                 // lock_: frames rendered since the switch
     std::wstring errorText_;                           // lock_
     mutable std::mutex lock_;
 };

@@ -26,6 +26,19 @@ constexpr float CatchUpFrames = SegmentFrames;
 constexpr float MostCorrection = 1.25f;
 // Below this compressed level per bin a frame counts as silence, so noise does not look like change.
 constexpr float LevelFloor = 0.05f;
+// The analysis sees the mono mix averaged down to about this rate: the changes of speech that
+// matter lie below it, and the transform shrinks to a power of two a quarter the size at 44.1 kHz.
+constexpr int AnalysisRate = 11025;
+// The level floor was set for a window of this many samples; magnitudes are scaled to it.
+constexpr float ReferenceWindow = 882;
+
+int NextPowerOfTwo(int n)
+{
+    int size = 1;
+    while (size < n)
+        size *= 2;
+    return size;
+}
 
 // Durations per frame, relative to the input, scaled so that their sum is frames / speed.
 void ScaleToTarget(std::vector<float>& durations, float speed)
@@ -59,15 +72,18 @@ std::unique_ptr<NonlinearSpeedup> NonlinearSpeedup::Create(int sampleRate, int c
 }
 
 NonlinearSpeedup::NonlinearSpeedup(sonicStreamStruct* sonic, int sampleRate, int channels)
-    : sonic_(sonic), channels_(channels), hop_(std::max(1, sampleRate / 100))
+    : sonic_(sonic), channels_(channels), hop_(std::max(1, sampleRate / 100)),
+      analysisHop_(std::max(1, hop_ / std::max(1, sampleRate / AnalysisRate)))
 {
-    const int size = 2 * hop_;
+    const int span = 2 * analysisHop_;
+    const int size = NextPowerOfTwo(std::max(span, 2));
     fft_ = kiss_fftr_alloc(size, 0, nullptr, nullptr);
-    window_.resize(size);
-    for (int i = 0; i < size; ++i)
-        window_[i] = 0.5f - 0.5f * std::cos(2 * static_cast<float>(M_PI) * i / size);
-    history_.assign(size, 0);
-    windowed_.resize(size);
+    window_.resize(span);
+    for (int i = 0; i < span; ++i)
+        window_[i] = 0.5f - 0.5f * std::cos(2 * static_cast<float>(M_PI) * i / span);
+    magnitudeScale_ = ReferenceWindow / static_cast<float>(span);
+    history_.assign(span, 0);
+    windowed_.assign(size, 0);
     spectrum_.resize(size / 2 + 1);
     magnitudes_.assign(size / 2 + 1, 0);
 }
@@ -180,23 +196,27 @@ bool NonlinearSpeedup::WriteFrames(const float* samples, int frames)
     return frames <= 0 || sonicWriteFloatToStream(sonic_, const_cast<float*>(samples), frames) != 0;
 }
 
-// The mono mix of one hop against the one before: the change of the compressed magnitude
-// spectrum, relative to its level, from 0 (steady or silent) to 1.
+// The mono mix of one hop, averaged down to the analysis rate, against the hop before: the change
+// of the compressed magnitude spectrum, relative to its level, from 0 (steady or silent) to 1.
 void NonlinearSpeedup::AnalyseFrame(const float* samples)
 {
-    std::copy(history_.begin() + hop_, history_.end(), history_.begin());
-    for (int i = 0; i < hop_; ++i) {
+    const int h = analysisHop_;
+    std::copy(history_.begin() + h, history_.end(), history_.begin());
+    for (int j = 0; j < h; ++j) {
+        const int from = j * hop_ / h;
+        const int to = (j + 1) * hop_ / h;
         float sum = 0;
-        for (int c = 0; c < channels_; ++c)
-            sum += samples[i * channels_ + c];
-        history_[hop_ + i] = sum / channels_;
+        for (int i = from * channels_; i < to * channels_; ++i)
+            sum += samples[i];
+        history_[h + j] = sum / static_cast<float>((to - from) * channels_);
     }
     std::transform(history_.begin(), history_.end(), window_.begin(), windowed_.begin(), std::multiplies<>());
     kiss_fftr(fft_, windowed_.data(), spectrum_.data());
     float difference = 0;
     float level = LevelFloor * static_cast<float>(spectrum_.size());
     for (std::size_t k = 0; k < spectrum_.size(); ++k) {
-        const float m = std::sqrt(std::sqrt(spectrum_[k].r * spectrum_[k].r + spectrum_[k].i * spectrum_[k].i));
+        const float power = spectrum_[k].r * spectrum_[k].r + spectrum_[k].i * spectrum_[k].i;
+        const float m = std::sqrt(std::sqrt(power) * magnitudeScale_);
         difference += std::fabs(m - magnitudes_[k]);
         level += m + magnitudes_[k];
         magnitudes_[k] = m;

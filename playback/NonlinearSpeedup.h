@@ -49,6 +49,7 @@ private:
     sonicStreamStruct* sonic_;
     int channels_;
     int hop_;          // frames per analysis frame (10 ms)
+    int analysisHop_;  // samples per frame at the analysis rate
     float speed_ = 1;  // the target: the mean over each segment
     float factor_ = 0; // strength of the nonlinear speed-up, 0 = off
     float pitch_ = 1;
@@ -60,8 +61,9 @@ private:
 
     kiss_fftr_cfg fft_ = nullptr;
     std::vector<float> window_;              // Hann window over two hops
-    std::vector<float> history_;             // the mono mix of the last two hops
-    std::vector<float> windowed_;
+    std::vector<float> history_;             // the mono mix of the last two hops, averaged down
+    std::vector<float> windowed_;            // zero-padded to the transform's size
+    float magnitudeScale_ = 1;               // magnitudes as a window of ReferenceWindow would give
     std::vector<kiss_fft_cpx> spectrum_;
     std::vector<float> magnitudes_;          // of the frame before
     float typicalChange_ = 0.1f;             // a slow average of the spectral change

@@ -74,11 +74,13 @@ protected:
         engine_->SetMode(0);
     }
 
-    // Rebuilding the effects clears the library's history and the engine's queues.
+    // Starting the engine again at another rate clears the library's history and the engine's
+    // queues.
     void Fresh(int mode = 0)
     {
-        engine_->SetMode(1 - mode);
         engine_->SetMode(mode);
+        ASSERT_TRUE(engine_->Init(48000));
+        ASSERT_TRUE(engine_->Init(44100));
     }
 
     std::vector<float> Run(const std::vector<float>& in, bool floats = true, int bufferFrames = 1000)
@@ -159,6 +161,48 @@ TEST_F(Audio3D, AMovingSourceChangesTheOutputWithoutClicks)
     BASS_StreamFree(stream);
     EXPECT_LT(LargestStep(moving, 2000), 1.5f * stillStep);
     EXPECT_NE(moving, still[0]);
+}
+
+// A tone rendered while the mode switches between binaural and 5.1 and back: each switch
+// crossfades, so nothing of it reaches above the tone's own residue through a high-pass, 50 dB
+// below the tone; the switch still takes effect (the two modes place the tone differently).
+TEST_F(Audio3D, SwitchingTheModeWhilePlayingDoesNotClick)
+{
+    EffectParamValues[SpatialWidth] = 90;
+    const std::vector<float> tone = dsptest::StereoTone(3 * 44100, 440, 44100, 0.5f, 0.2f);
+    const std::filesystem::path file = folder_ / "tone.wav";
+    signals::WriteFloatWav(file, tone, 2, 44100);
+    const std::uint32_t stream = BASS_StreamCreateFile(false, file.wstring().c_str(), 0, 0,
+        BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    ASSERT_NE(stream, 0u);
+    BASS_ChannelSetDSP(stream, SpatialAudioDsp, nullptr, 0);
+    Fresh();
+    std::vector<float> out, buffer(2 * 441);
+    std::vector<std::size_t> switchedAt;
+    for (int block = 1; out.size() < tone.size(); ++block) {
+        const std::uint32_t got = BASS_ChannelGetData(stream, buffer.data(), 441 * 8);
+        ASSERT_TRUE(got > 0 && got <= 441 * 8) << got;
+        out.insert(out.end(), buffer.begin(), buffer.begin() + got / 4);
+        if (block % 50 == 0) {
+            engine_->SetMode(block / 50 % 2);
+            switchedAt.push_back(out.size() / 2);
+        }
+    }
+    BASS_StreamFree(stream);
+    ASSERT_GE(switchedAt.size(), 4u);
+
+    for (int channel : {0, 1}) {
+        const std::vector<float> mono = dsptest::ChannelOf(out, channel);
+        const std::vector<float> high = signals::HighPass(mono, 44100, 4000);
+        const double toneDb = signals::PeakDb(signals::Slice(mono, 4410, mono.size()));
+        EXPECT_LT(signals::PeakDb(signals::Slice(high, 4410, high.size())) - toneDb, -50) << "channel " << channel;
+    }
+    // The ears' level difference in the 0.1 s before the first switch (binaural) and before the
+    // second (5.1).
+    auto earDifference = [&](std::size_t at) {
+        return dsptest::LevelDb(out, 0, at - 4410, at) - dsptest::LevelDb(out, 1, at - 4410, at);
+    };
+    EXPECT_GT(std::fabs(earDifference(switchedAt[0]) - earDifference(switchedAt[1])), 0.5);
 }
 
 // One NaN in the input is taken as a silent sample: the library's filters never see it.

@@ -350,8 +350,8 @@ TEST_F(TempoKindNonlinear, SteadySoundsAreShortenedMoreThanTransitions)
     EXPECT_NEAR(MeasureAt(nonlinear, 1, 22050).seconds / MeasureAt(input, 1, 22050).seconds, 0.5, 0.5 * 0.03);
     const Stretches evenly = MeasureStretches(input, even, 22050);
     const Stretches steered = MeasureStretches(input, nonlinear, 22050);
-    EXPECT_LT(steered.steady, evenly.steady * 0.92);
-    EXPECT_GT(steered.transition, evenly.transition * 1.06);
+    EXPECT_LT(steered.steady, evenly.steady * 0.9);
+    EXPECT_GT(steered.transition, evenly.transition * 1.1);
     EXPECT_LT(steered.steady, 0.5);
     EXPECT_GT(steered.transition, 0.5);
 }

@@ -116,4 +116,20 @@ std::vector<float> BandPass(const std::vector<float>& mono, double rate, double 
     return out;
 }
 
+std::vector<float> HighPass(const std::vector<float>& mono, double rate, double corner)
+{
+    std::vector<double> x(mono.begin(), mono.end());
+    for (double q : {0.5412, 1.3066}) {
+        const double w = 2 * std::numbers::pi * corner / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+        const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0;
+        const double a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = y, v = y;
+        }
+    }
+    return std::vector<float>(x.begin(), x.end());
+}
+
 } // namespace signals

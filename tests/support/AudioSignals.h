@@ -27,4 +27,8 @@ double DecayTime(const std::vector<float>& response, double rate);
 // The signal through a band-pass biquad (constant peak gain) of the given centre and Q.
 std::vector<float> BandPass(const std::vector<float>& mono, double rate, double centre, double q);
 
+// The signal through a fourth-order Butterworth high-pass: a tone far below the corner hardly
+// passes, a step or a corner in the wave (a click) does.
+std::vector<float> HighPass(const std::vector<float>& mono, double rate, double corner);
+
 } // namespace signals
