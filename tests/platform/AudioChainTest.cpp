@@ -15,6 +15,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/ChannelEffect.h"
 #include "tests/platform/AudioTestSupport.h"
+#include "tests/support/AudioSignals.h"
 #include "tests/support/TempFolder.h"
 
 using namespace audiotest;
@@ -190,24 +191,14 @@ void HalvingDsp(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length
         floats[i] *= 0.5f;
 }
 
-// The peak of the signal through a fourth-order Butterworth high-pass: a tone far below the
-// corner hardly passes, a step or a corner in the wave (a click) does.
+// The peak of the signal through a high-pass, past its first tenth of a second (the filter's own
+// start): a tone far below the corner hardly passes, a click does.
 double HighPassPeak(const std::vector<float>& mono, double rate, double corner)
 {
-    std::vector<double> x(mono.begin(), mono.end());
-    for (double q : {0.5412, 1.3066}) {
-        const double w = 2 * M_PI * corner / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
-        const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0;
-        const double a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (double& v : x) {
-            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1, x1 = v, y2 = y1, y1 = y, v = y;
-        }
-    }
+    const std::vector<float> passed = signals::HighPass(mono, rate, corner);
     double peak = 0;
-    for (std::size_t i = static_cast<std::size_t>(rate / 10); i < x.size(); ++i)
-        peak = std::max(peak, std::fabs(x[i]));
+    for (std::size_t i = static_cast<std::size_t>(rate / 10); i < passed.size(); ++i)
+        peak = std::max(peak, static_cast<double>(std::fabs(passed[i])));
     return peak;
 }
 
