@@ -1,17 +1,19 @@
 // CPU cost of the three DSP engines behind the chain's own callbacks, at 44.1 and 48 kHz: centre
-// cancel at full removal, the convolution reverb with a 2-second response, 3D audio in binaural
-// and in 5.1 mode. Each iteration processes one second of stereo floats in 1024-frame buffers,
+// cancel at full removal, the convolution reverb with a 2-second response and with a 20-second one
+// at 96 kHz, 3D audio in binaural and in 5.1 mode. Each iteration processes one second of stereo floats in 1024-frame buffers,
 // so the time per iteration is the CPU time per audio second.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/EffectParams.h"
@@ -89,16 +91,21 @@ std::filesystem::path WriteResponse(int rate, double seconds)
     return file;
 }
 
-void ConvolutionTwoSeconds(benchmark::State& state)
+// The engine for the response is built on the reverb's own thread; the time counted is the whole
+// process's, so the workers that convolve the later partitions count too.
+void Convolution(benchmark::State& state)
 {
     const int rate = static_cast<int>(state.range(0));
     BASS_Init(0, rate, 0, nullptr, nullptr);
-    const std::filesystem::path response = WriteResponse(rate, 2.0);
+    const std::filesystem::path response = WriteResponse(rate, static_cast<double>(state.range(1)));
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
     reverb->Prepare(rate);
-    if (!reverb->LoadImpulseResponse(response.wstring()) || !reverb->Prepare(rate))
-        state.SkipWithError("the response did not load");
+    const bool loaded = reverb->LoadImpulseResponse(response.wstring());
     std::filesystem::remove(response);
+    while (loaded && !reverb->IsReady())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!loaded)
+        state.SkipWithError("the response did not load");
     reverb->SetMix(50);
     EachAudioSecond(state, rate, [&](float* buffer, int frames) { reverb->Process(buffer, frames); });
     BASS_Free();
@@ -119,5 +126,6 @@ void SpatialAudio(benchmark::State& state)
 } // namespace
 
 BENCHMARK(CenterCancelRemoval)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConvolutionTwoSeconds)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Convolution)->ArgsProduct({{44100, 48000}, {2}})->Args({96000, 20})->ArgNames({"rate", "seconds"})
+    ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SpatialAudio)->ArgsProduct({{44100, 48000}, {0, 1}})->ArgNames({"rate", "mode"})->Unit(benchmark::kMillisecond);

@@ -6,23 +6,16 @@
 #include <cmath>
 
 #include "core/Translation.h"
-#include "effects/FftRadix2.h"
-#include "effects/SampleConvert.h"
 #include "platform/audio/AudioLibrary.h"
 
-// The response as decoded at its own rate, and its partition spectra at the rate it was made for.
+// The response as decoded, at its own rate.
 struct ConvolutionResponse {
     std::vector<float> sourceLeft, sourceRight;
     int sourceRate = 44100;
-    int rate = 44100;
-    int partitions = 0;
-    std::vector<std::complex<float>> spectraLeft, spectraRight;
 };
 
 namespace {
 
-constexpr int FftSize = 2048;
-constexpr int PartitionSize = 1024;
 constexpr std::uint64_t MaxDecodedBytes = 104857600;
 constexpr double MaxResponseSeconds = 20.0;
 
@@ -44,35 +37,10 @@ std::vector<float> Resampled(const std::vector<float>& samples, int fromRate, in
     return out;
 }
 
-// Each partition's samples, zero-padded to the FFT size and transformed.
-std::vector<std::complex<float>> PartitionSpectra(const std::vector<float>& samples, int partitions)
+std::unique_ptr<PartitionedConvolution> EngineAtRate(const ConvolutionResponse& response, int rate)
 {
-    std::vector<std::complex<float>> spectra(static_cast<std::size_t>(partitions) * FftSize);
-    for (int k = 0; k < partitions; ++k) {
-        std::complex<float>* spectrum = spectra.data() + static_cast<std::size_t>(k) * FftSize;
-        for (int i = 0; i < PartitionSize; ++i) {
-            const std::size_t at = static_cast<std::size_t>(k) * PartitionSize + i;
-            spectrum[i] = {at < samples.size() ? samples[at] : 0.0f, 0.0f};
-        }
-        FftRadix2(spectrum, FftSize, false);
-    }
-    return spectra;
-}
-
-// A copy of the response made ready for this rate.
-std::shared_ptr<ConvolutionResponse> AtRate(const ConvolutionResponse& source, int rate)
-{
-    auto response = std::make_shared<ConvolutionResponse>();
-    response->sourceLeft = source.sourceLeft;
-    response->sourceRight = source.sourceRight;
-    response->sourceRate = source.sourceRate;
-    response->rate = rate;
-    const std::vector<float> left = Resampled(source.sourceLeft, source.sourceRate, rate);
-    const std::vector<float> right = Resampled(source.sourceRight, source.sourceRate, rate);
-    response->partitions = static_cast<int>((std::max(left.size(), right.size()) + PartitionSize - 1) / PartitionSize);
-    response->spectraLeft = PartitionSpectra(left, response->partitions);
-    response->spectraRight = PartitionSpectra(right, response->partitions);
-    return response;
+    return std::make_unique<PartitionedConvolution>(Resampled(response.sourceLeft, response.sourceRate, rate),
+        Resampled(response.sourceRight, response.sourceRate, rate), rate);
 }
 
 struct DecodedFile {
@@ -138,21 +106,24 @@ ConvolutionResponse SplitChannels(const DecodedFile& decoded)
     return response;
 }
 
-void MultiplyAdd(std::complex<float>* sum, const std::complex<float>* a, const std::complex<float>* b)
-{
-    for (int bin = 0; bin < FftSize; ++bin) {
-        const float re = a[bin].real() * b[bin].real() - a[bin].imag() * b[bin].imag();
-        const float im = a[bin].real() * b[bin].imag() + a[bin].imag() * b[bin].real();
-        sum[bin] += std::complex<float>(re, im);
-    }
-}
-
 } // namespace
 
 ConvolutionReverb* ConvolutionReverb::Instance()
 {
     static ConvolutionReverb instance;
     return &instance;
+}
+
+ConvolutionReverb::ConvolutionReverb() : builder_([this] { RunBuilder(); }) {}
+
+ConvolutionReverb::~ConvolutionReverb()
+{
+    {
+        std::lock_guard guard(lock_);
+        stop_ = true;
+    }
+    builderWake_.notify_one();
+    builder_.join();
 }
 
 bool ConvolutionReverb::LoadImpulseResponse(const std::wstring& path)
@@ -164,110 +135,97 @@ bool ConvolutionReverb::LoadImpulseResponse(const std::wstring& path)
         loadError_ = RefusalText(result);
         return false;
     }
-    int rate = 0;
-    {
-        std::lock_guard guard(lock_);
-        rate = sampleRate_;
-    }
-    std::shared_ptr<const ConvolutionResponse> response = AtRate(SplitChannels(decoded), rate);
+    auto response = std::make_shared<const ConvolutionResponse>(SplitChannels(decoded));
     {
         std::lock_guard guard(lock_);
         response_.swap(response);
-        ready_ = false;
+        RequestEngine();
     }
+    builderWake_.notify_one();
+    hasResponse_ = true;
     return true;
 }
 
 bool ConvolutionReverb::Prepare(int sampleRate)
 {
-    std::shared_ptr<const ConvolutionResponse> current;
     {
         std::lock_guard guard(lock_);
-        current = response_;
+        if (sampleRate == wantedRate_)
+            return true;
+        wantedRate_ = sampleRate;
+        if (!response_)
+            return true;
+        RequestEngine();
     }
-    // Resampling and transforming a long response takes a while: done aside, then swapped in,
-    // unless a new response was loaded meanwhile (that one is made for this rate already).
-    std::shared_ptr<const ConvolutionResponse> resampled;
-    if (current && current->rate != sampleRate)
-        resampled = AtRate(*current, sampleRate);
-    std::lock_guard guard(lock_);
-    if (resampled && response_ == current)
-        response_.swap(resampled);
-    sampleRate_ = sampleRate;
-    const int partitions = response_ ? response_->partitions : 0;
-    for (Channel* channel : {&left_, &right_}) {
-        channel->block.resize(PartitionSize);
-        channel->delay.resize(static_cast<std::size_t>(partitions) * FftSize);
-        channel->output.resize(2 * PartitionSize);
-        channel->accumulator.resize(FftSize);
-    }
-    inputFill_ = 0;
-    head_ = 0;
-    // A response loaded while this ran may be for the old rate: the next Prepare converts it.
-    ready_ = !response_ || response_->rate == sampleRate;
+    builderWake_.notify_one();
     return true;
+}
+
+// lock_ held.
+void ConvolutionReverb::RequestEngine()
+{
+    ++wantedGeneration_;
+    ready_ = false;
 }
 
 bool ConvolutionReverb::HasResponse() const
 {
-    std::lock_guard guard(lock_);
-    return response_ != nullptr;
+    return hasResponse_;
 }
 
 bool ConvolutionReverb::IsReady() const
 {
-    std::lock_guard guard(lock_);
     return ready_;
+}
+
+// Builds each engine asked for, newest first, and frees the ones Process gave back: both take far
+// longer than a block of sound, so neither may happen on the audio thread.
+void ConvolutionReverb::RunBuilder()
+{
+    std::unique_lock guard(lock_);
+    for (;;) {
+        builderWake_.wait(guard, [this] { return stop_ || retired_ || builtGeneration_ != wantedGeneration_; });
+        if (stop_)
+            return;
+        std::unique_ptr<PartitionedConvolution> unused = std::move(retired_);
+        const std::shared_ptr<const ConvolutionResponse> response = response_;
+        const int rate = wantedRate_;
+        const unsigned generation = wantedGeneration_;
+        guard.unlock();
+        unused.reset();
+        std::unique_ptr<PartitionedConvolution> engine;
+        if (generation != builtGeneration_)
+            engine = EngineAtRate(*response, rate);
+        guard.lock();
+        if (!engine || generation != wantedGeneration_)
+            continue;
+        pending_.swap(engine);
+        builtGeneration_ = generation;
+        ready_ = true;
+        guard.unlock();
+        engine.reset();
+        guard.lock();
+    }
+}
+
+// The audio thread's only wait-free step: a prepared engine replaces the one in use, which the
+// builder frees. Skipped while the builder holds the lock or has not yet freed the last one.
+void ConvolutionReverb::TakePreparedEngine()
+{
+    std::unique_lock guard(lock_, std::try_to_lock);
+    if (!guard.owns_lock() || !pending_ || retired_)
+        return;
+    retired_ = std::move(active_);
+    active_ = std::move(pending_);
+    if (retired_)
+        builderWake_.notify_one();
 }
 
 void ConvolutionReverb::Process(float* buffer, int frames)
 {
-    std::unique_lock guard(lock_, std::try_to_lock);
-    if (!guard.owns_lock() || !ready_ || !response_ || response_->partitions == 0)
+    TakePreparedEngine();
+    if (!active_)
         return;
-    const float gain = std::pow(10.0f, gain_ / 20.0f);
     const float wet = mix_ / 100.0f;
-    const float dry = 1.0f - wet;
-    for (int i = 0; i < frames; ++i) {
-        const float left = Finite(buffer[2 * i]);
-        const float right = Finite(buffer[2 * i + 1]);
-        left_.block[inputFill_] = left;
-        right_.block[inputFill_] = right;
-        buffer[2 * i] = gain * left_.output[inputFill_] * wet + left * dry;
-        buffer[2 * i + 1] = gain * right_.output[inputFill_] * wet + right * dry;
-        if (++inputFill_ == PartitionSize) {
-            ConvolveBlock();
-            inputFill_ = 0;
-        }
-    }
-}
-
-void ConvolutionReverb::ConvolveBlock()
-{
-    ConvolveChannel(left_, response_->spectraLeft);
-    ConvolveChannel(right_, response_->spectraRight);
-    head_ = (head_ + 1) % response_->partitions;
-}
-
-// The newest block meets partition 0, the one before it partition 1, and so on.
-void ConvolutionReverb::ConvolveChannel(Channel& channel, const std::vector<std::complex<float>>& spectra)
-{
-    const int partitions = response_->partitions;
-    std::complex<float>* newest = channel.delay.data() + static_cast<std::size_t>(head_) * FftSize;
-    for (int i = 0; i < PartitionSize; ++i) {
-        newest[i] = {channel.block[i], 0.0f};
-        newest[PartitionSize + i] = {};
-    }
-    FftRadix2(newest, FftSize, false);
-    std::fill(channel.accumulator.begin(), channel.accumulator.end(), std::complex<float>{});
-    for (int j = 0; j < partitions; ++j) {
-        const int index = (partitions + head_ - j) % partitions;
-        MultiplyAdd(channel.accumulator.data(), channel.delay.data() + static_cast<std::size_t>(index) * FftSize,
-            spectra.data() + static_cast<std::size_t>(j) * FftSize);
-    }
-    FftRadix2(channel.accumulator.data(), FftSize, true);
-    for (int k = 0; k < PartitionSize; ++k) {
-        channel.output[k] = channel.output[PartitionSize + k] + channel.accumulator[k].real();
-        channel.output[PartitionSize + k] = channel.accumulator[PartitionSize + k].real();
-    }
+    active_->Process(buffer, frames, std::pow(10.0f, gain_ / 20.0f) * wet, 1.0f - wet);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's own complex FFT, used by centre cancel and the convolution reverb.
+// The program's own complex FFT, used by centre cancel.
 #include <complex>
 
 // In place over n complex values, n a power of two. The inverse is scaled by 1/n, so a forward

@@ -3,20 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <vector>
 
 #include "core/EffectParams.h"
 #include "effects/ChainCallbacks.h"
 #include "effects/ConvolutionReverb.h"
+#include "effects/PartitionedConvolution.h"
 #include "tests/effects/DspTestSupport.h"
 #include "tests/support/AudioSignals.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/WaitUntil.h"
+
+// Allocations made on a thread while it counts them: the audio thread must make none.
+namespace {
+thread_local bool CountingAllocations = false;
+thread_local int Allocations = 0;
+
+void* CountedAllocation(std::size_t size) noexcept
+{
+    if (CountingAllocations)
+        ++Allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* CountedOrThrow(std::size_t size)
+{
+    if (void* memory = CountedAllocation(size))
+        return memory;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) { return CountedOrThrow(size); }
+void* operator new[](std::size_t size) { return CountedOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
 constexpr std::size_t Latency = 1024; // one partition
 constexpr std::size_t Frames = 12000;
+constexpr int FlushFrames = 1 << 17;
 
 std::vector<float> Noise(std::size_t frames)
 {
@@ -56,13 +90,13 @@ protected:
     {
         EffectParamValues[EffectParamId::ConvolutionMix] = mix;
         EffectParamValues[EffectParamId::ConvolutionGain] = gain;
-        // Preparing keeps what the delay lines hold, so the previous run's tail would sound at
-        // the start: silence flushes it first. Then the engine is prepared as adding the callback does.
+        // An engine that keeps its rate keeps its state, so the previous run's tail would sound at
+        // the start: silence longer than any response here and its largest partition flushes it.
         ConvolutionReverb* reverb = ConvolutionReverb::Instance();
         reverb->Prepare(44100);
-        std::vector<float> silence(2 * 8 * 1024, 0.0f);
-        reverb->Process(silence.data(), 8 * 1024);
-        reverb->Prepare(44100);
+        EXPECT_TRUE(WaitUntil([&] { return reverb->IsReady(); }));
+        std::vector<float> silence(2 * FlushFrames, 0.0f);
+        reverb->Process(silence.data(), FlushFrames);
         return dsptest::ThroughDsp(folder_, in, 2, ConvolutionDsp, {floats, 44100, 1500});
     }
 
@@ -171,6 +205,92 @@ TEST_F(ConvolutionReverbTest, RefusedFilesLeaveThePreviousResponseInUse)
     }
     const std::vector<float> in = Noise(4000);
     ExpectMix(in, Run(in, 100, 0), Latency, Latency, 0.0f, 1.0f, 1.0f, 1e-4f);
+}
+
+// Taps on both sides of every boundary between partition sizes (15360 and 130048 frames into the
+// response), different per side, against a direct convolution; buffers of uneven sizes.
+TEST(PartitionedConvolutionTest, EqualsADirectConvolutionAcrossEveryPartitionSize)
+{
+    const std::size_t length = 140000;
+    const std::size_t tapsLeft[] = {0, 1, 1023, 1024, 5000, 15359, 15360, 16383, 70000, 130047, 130048, 139999};
+    const std::size_t tapsRight[] = {3, 2048, 15361, 30000, 129999, 131072, 135000};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-0.5f, 0.5f);
+    std::vector<float> left(length, 0.0f), right(length - 1000, 0.0f);
+    for (std::size_t at : tapsLeft)
+        left[at] = value(random);
+    for (std::size_t at : tapsRight)
+        right[at] = value(random);
+    const std::vector<std::size_t> taps[2] = {{std::begin(tapsLeft), std::end(tapsLeft)},
+        {std::begin(tapsRight), std::end(tapsRight)}};
+    PartitionedConvolution engine(left, right, 44100);
+
+    const std::size_t frames = length + 8000;
+    const std::vector<float> in = Noise(frames);
+    std::vector<float> out = in;
+    const int buffers[] = {1000, 37, 4096, 1024, 513};
+    for (std::size_t at = 0, b = 0; at < frames; ++b) {
+        const int count = static_cast<int>(std::min<std::size_t>(buffers[b % 5], frames - at));
+        engine.Process(out.data() + 2 * at, count, 1.0f, 0.0f);
+        at += static_cast<std::size_t>(count);
+    }
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float>& response = c == 0 ? left : right;
+        for (std::size_t f = 0; f < frames; ++f) {
+            double expected = 0.0;
+            for (std::size_t k : taps[c])
+                if (k + Latency <= f)
+                    expected += response[k] * in[2 * (f - Latency - k) + c];
+            ASSERT_NEAR(out[2 * f + c], expected, 2e-4) << "channel " << c << " frame " << f;
+        }
+    }
+}
+
+// While a long response is resampled and transformed, the callback keeps the sound going without
+// allocating or waiting; the new response is heard only once its engine is built, and a first
+// stream at another rate asks for a new engine without building it in the callback.
+TEST_F(ConvolutionReverbTest, TheCallbackNeverAllocatesWhileALongResponseIsPrepared)
+{
+    ConvolutionReverb* reverb = ConvolutionReverb::Instance();
+    EffectParamValues[EffectParamId::ConvolutionMix] = 100.0f;
+    const std::filesystem::path file = folder_ / "stream.wav";
+    signals::WriteFloatWav(file, Noise(4096), 2, 96000);
+    const std::uint32_t stream = BASS_StreamCreateFile(false, file.wstring().c_str(), 0, 0,
+        BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(reverb->LoadImpulseResponse(Response(1024, 0, 1.0f, 0, 1.0f, 96000)));
+    const std::wstring longResponse = Response(static_cast<std::size_t>(19.5 * 48000), 4800, 1.0f, 4800, 1.0f, 48000);
+    ASSERT_TRUE(reverb->LoadImpulseResponse(longResponse));
+
+    // An impulse every buffer; the wet sound's delay tells which response is in use.
+    std::vector<float> buffer(2 * 1024);
+    auto callback = [&] {
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+        buffer[0] = buffer[1] = 1.0f;
+        CountingAllocations = true;
+        ConvolutionDsp(0, stream, buffer.data(), static_cast<std::uint32_t>(buffer.size() * 4), nullptr);
+        CountingAllocations = false;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        callback();
+        return reverb->IsReady();
+    }));
+    EXPECT_EQ(Allocations, 0);
+    // The long response, resampled to the stream's rate: each impulse is heard 9600 frames late.
+    std::vector<float> left;
+    for (int b = 0; b < 16; ++b) {
+        callback();
+        for (std::size_t f = 0; f < 1024; ++f)
+            left.push_back(buffer[2 * f]);
+    }
+    EXPECT_EQ(Allocations, 0);
+    for (std::size_t block = 12; block < 16; ++block) {
+        const auto begin = left.begin() + static_cast<std::ptrdiff_t>(block * 1024);
+        const auto peak = std::max_element(begin, begin + 1024) - begin;
+        EXPECT_NEAR(static_cast<double>(peak), (Latency + 9600) % 1024, 1.0) << block;
+        EXPECT_GT(*(begin + peak), 0.5f);
+    }
+    BASS_StreamFree(stream);
 }
 
 } // namespace
