@@ -42,7 +42,7 @@ inline constexpr int FileMaxLength = 259;
 inline constexpr int Browse = 885;
 inline constexpr const char* BrowseText = "...";
 inline constexpr int Radio = 886;
-inline constexpr const char* RadioLabel = "Ra&dio:";
+inline constexpr const char* RadioLabel = "Rad&io:";
 inline constexpr int Date = 887;
 inline constexpr const char* DateLabel = "&Date:";
 inline constexpr int Time = 888;
@@ -54,7 +54,7 @@ inline constexpr int Duration = 891;
 inline constexpr const char* DurationLabel = "D&uration:";
 inline constexpr const char* DurationUnit = "minutes (0 = no limit)";
 inline constexpr int Stop = 892;
-inline constexpr const char* StopLabel = "S&top:";
+inline constexpr const char* StopLabel = "St&op:";
 inline constexpr const char* StopEntries[] = {"Both", "Playback only", "Recording only"}; // StopAction order
 inline constexpr int Enabled = 890;
 inline constexpr const char* EnabledText = "&Enabled";

@@ -3,6 +3,7 @@
 
 #include "platform/system/TextHelpers.h"
 #include "resources/PodcastsDialogLayout.h"
+#include "resources/SchedulerDialogLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -264,8 +265,8 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
         { "Add Radio Station", { "Station &name:", "Stream &URL:" } },
         { "Scheduler", { "&Add...", "&Edit..." } },
         { "Scheduled event",
-            { "&Name:", "&Action:", "&Source:", "&File:", "Ra&dio:", "&Date:", "&Time:", "&Repeat:", "D&uration:",
-                "S&top:", "&Enabled" } },
+            { "&Name:", "&Action:", "&Source:", "&File:", "Rad&io:", "&Date:", "&Time:", "&Repeat:", "D&uration:",
+                "St&op:", "&Enabled" } },
         { "Podcasts, Subscriptions",
             { "&Subscriptions:", "&Episodes:", "Descr&iption:", "&Download", "Download &All", "E&xport OPML...", "&Refresh" } },
         { "Podcasts, Search", { "&Search iTunes:", "&Search", "S&ubscribe", "&Import OPML...", "&Add URL..." } },
@@ -285,6 +286,13 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
     for (const char* label : {SubscriptionsLabel, EpisodesLabel, DescriptionLabel, DownloadButton, DownloadAllButton, ExportButton, RefreshButton})
         subscriptionsPage.push_back(Utf8ToWide(label));
     ExpectUniqueMnemonics("Podcasts, Subscriptions (English)", subscriptionsPage);
+    // Each field of a scheduled event is reached by its own key in English too.
+    using namespace ScheduleEditLayout;
+    std::vector<std::wstring> eventFields;
+    for (const char* label : {NameLabel, ActionLabel, SourceLabel, FileLabel, RadioLabel, DateLabel, TimeLabel, RepeatLabel,
+             DurationLabel, StopLabel, EnabledText})
+        eventFields.push_back(Utf8ToWide(label));
+    ExpectUniqueMnemonics("Scheduled event (English)", eventFields);
 }
 
 TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)

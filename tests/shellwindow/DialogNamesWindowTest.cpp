@@ -5,7 +5,10 @@
 #include "DialogScript.h"
 #include "WindowTestSupport.h"
 
+#include "core/AppSettings.h"
 #include "core/Translation.h"
+#include "online/ProgramRelease.h"
+#include "online/ReleaseCheck.h"
 #include "playback/PlayTrack.h"
 #include "playback/Playlist.h"
 #include "platform/system/TextHelpers.h"
@@ -13,13 +16,17 @@
 #include "shell/CommandDispatch.h"
 #include "shell/HotkeyDialog.h"
 #include "shell/MainWindow.h"
+#include "tests/support/LocalHttpsServer.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cwctype>
+#include <filesystem>
 
 #include <wx/dialog.h>
+#include <wx/toplevel.h>
 
 namespace {
 
@@ -64,6 +71,15 @@ std::string MnemonicKey(const char* label)
     const std::wstring text = Translate(label);
     const size_t at = text.find(L'&');
     return at + 1 < text.size() ? "alt+" + WideToUtf8(std::wstring(1, static_cast<wchar_t>(std::towlower(text[at + 1])))) : "";
+}
+
+bool WindowOpen(const std::string& caption)
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (!window->IsBeingDeleted() && window->GetLabel().utf8_string() == caption)
+            return true;
+    }
+    return false;
 }
 
 class DialogNames : public testing::TestWithParam<const char*> {
@@ -122,6 +138,62 @@ TEST_P(DialogNames, TheHotkeyDialogNamesItsControls)
     EXPECT_EQ(script.UnnamedFocusable(), "");
     EXPECT_EQ(faults, "");
     EXPECT_TRUE(script.HasObjectNamed(SpokenLabel("&Hotkey:")));
+}
+
+// The modeless video search dialog, opened with a yt-dlp that is there.
+TEST_P(DialogNames, TheVideoSearchDialogNamesItsControls)
+{
+    const auto standIn = folder_ / "yt-dlp";
+    WriteFileBytes(standIn, "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    ReplaceYtdlpPath(Utf8ToWide(standIn.string()));
+    DialogScript script;
+    std::string faults;
+    script.WaitForModelessDialog(TranslateUtf8("YouTube")).ReadAccessibleDialog().Then([&] {
+        faults = ControlNameFaults(script.Dialog());
+    }).Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
+    EXPECT_TRUE(PumpUntil([&] { return script.Finished(); }, std::chrono::seconds(90)));
+    ReplaceYtdlpPath(L"");
+    EXPECT_EQ(script.UnnamedFocusable(), "");
+    EXPECT_EQ(faults, "");
+    for (const char* label : {"&Search or paste URL:", "&Results:"})
+        EXPECT_TRUE(script.HasObjectNamed(SpokenLabel(label))) << SpokenLabel(label);
+}
+
+// The update's progress dialog, shown while an accepted update downloads from a server that
+// never finishes; Escape cancels it.
+TEST_P(DialogNames, TheUpdateProgressDialogNamesItsControls)
+{
+    HttpServerReply endless{200, "Content-Length: 1000000000\r\n", std::string(65536, 'x')};
+    endless.endless = true;
+    LocalHttpsServer server([&](const std::string& target, const std::string&) {
+        if (target.starts_with("/files/"))
+            return endless;
+        const std::string archive = "larkspindle-9.0-linux-" + CurrentBuild().machine + ".tar.gz";
+        const nlohmann::json release = {{"tag_name", "v9.0"}, {"body", ""}, {"assets", {{{"name", archive},
+            {"browser_download_url", server.Base() + "/files/" + archive}, {"digest", "sha256:" + std::string(64, 'a')}}}}};
+        return HttpServerReply{200, "", nlohmann::json::array({release}).dump()};
+    });
+    UpdateServices services;
+    services.releasesApi = server.Base();
+    services.downloadFolder = folder_.Path().string();
+    SetUpdateServices(services);
+    DialogScript script;
+    std::string faults;
+    script.AnswerMessageBox({"Return"})
+        .WaitForModelessDialog(TranslateUtf8("Downloading Update"))
+        .ReadAccessibleDialog()
+        .Then([&] { faults = ControlNameFaults(script.Dialog()); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_CHECK_UPDATES));
+    EXPECT_TRUE(PumpUntil([&] { return script.Finished(); }, std::chrono::seconds(90)));
+    EXPECT_TRUE(PumpUntil([] { return !WindowOpen(TranslateUtf8("Downloading Update")); }, std::chrono::seconds(30)));
+    SetUpdateServices({});
+    EXPECT_FALSE(script.DialogObjects().empty());
+    EXPECT_EQ(script.UnnamedFocusable(), "");
+    EXPECT_EQ(faults, "");
+    EXPECT_TRUE(script.HasObjectNamed(SpokenLabel("Cancel")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogNames, testing::Values("en", "fr"));

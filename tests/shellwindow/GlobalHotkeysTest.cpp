@@ -35,25 +35,6 @@ void Press(const std::string& keys)
     RunOrFail({"xdotool", "key", keys});
 }
 
-// A window of another program, which holds the keyboard focus.
-class FocusedOtherWindow {
-public:
-    FocusedOtherWindow()
-        : process_({"/usr/bin/xmessage", "-name", "otherprogram", "another program"}, folder_ / "xmessage.txt", {})
-    {
-        const ProcessResult found = RunProcess({"xdotool", "search", "--sync", "--classname", "otherprogram"});
-        id_ = found.output.substr(0, found.output.find('\n'));
-        RunOrFail({"xdotool", "windowfocus", "--sync", id_});
-    }
-
-    bool HasFocus() const { return RunProcess({"xdotool", "getwindowfocus"}).output == id_ + "\n"; }
-
-private:
-    TempFolder folder_;
-    ProgramProcess process_;
-    std::string id_;
-};
-
 // The commands the dispatcher ran, from the window's start to the end of the test.
 class SeenCommands {
 public:

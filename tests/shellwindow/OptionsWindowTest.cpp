@@ -31,6 +31,8 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 // After gtest: Xlib's macros (None, Bool) would rename gtest's own names.
 #include <X11/keysym.h>
 
@@ -346,7 +348,8 @@ TEST_F(OptionsWindow, CancelChangesNothing)
 // Add on the Global Hotkeys page opens the hotkey dialog, driven by keys alone: Enter in the empty
 // field, then with a key but no modifier, is refused with the dialog's warnings; a combination
 // typed into the field, Tab to OK and Enter make it a binding at once, listed, saved and held at
-// the display, whatever the Options dialog then does. (Ctrl+Alt with a function key would switch
+// the display, whatever the Options dialog then does, and pressed while another program has
+// the focus it runs its action. (Ctrl+Alt with a function key would switch
 // the display's virtual terminal instead.)
 TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombination)
 {
@@ -405,6 +408,16 @@ TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombina
     EXPECT_EQ(HotkeyBindings[0].actionRow, SpeakElapsedRow);
     EXPECT_TRUE(SavedHas(window_, "Hotkey0=3,80," + std::to_string(SpeakElapsedRow)));
     EXPECT_FALSE(OtherClient().Grab(XK_p, ControlMask | Mod1Mask));
+
+    std::vector<int> commands;
+    SetCommandObserver([&](int id, CommandArea) { commands.push_back(id); });
+    FocusedOtherWindow other;
+    ASSERT_TRUE(other.HasFocus());
+    RunOrFail({"xdotool", "key", "ctrl+alt+p"});
+    EXPECT_TRUE(PumpUntil([&] {
+        return std::count(commands.begin(), commands.end(), HotkeyActions[SpeakElapsedRow].command) == 1;
+    })) << "the new combination runs its action from another program's window";
+    SetCommandObserver({});
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 #pragma once
-// A second client of the test display, which grabs keys as other programs do.
+// Other clients of the test display: a connection that grabs keys as other programs do, and a
+// window of another program that holds the focus.
 // Include after gtest: Xlib's macros (None, Bool) would rename gtest's own names.
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/TempFolder.h"
+
 #include <X11/Xlib.h>
+
+#include <string>
 
 // Another program's own connection to the display.
 class OtherClient {
@@ -38,4 +45,23 @@ public:
 private:
     Display* display_;
     static inline bool refused_ = false;
+};
+
+// A window of another program, which holds the keyboard focus.
+class FocusedOtherWindow {
+public:
+    FocusedOtherWindow()
+        : process_({"/usr/bin/xmessage", "-name", "otherprogram", "another program"}, folder_ / "xmessage.txt", {})
+    {
+        const ProcessResult found = RunProcess({"xdotool", "search", "--sync", "--classname", "otherprogram"});
+        id_ = found.output.substr(0, found.output.find('\n'));
+        RunOrFail({"xdotool", "windowfocus", "--sync", id_});
+    }
+
+    bool HasFocus() const { return RunProcess({"xdotool", "getwindowfocus"}).output == id_ + "\n"; }
+
+private:
+    TempFolder folder_;
+    ProgramProcess process_;
+    std::string id_;
 };

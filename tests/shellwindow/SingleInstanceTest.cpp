@@ -2,6 +2,8 @@
 // an instance of its own, as AllowMultipleInstances and its arguments decide. Each test runs a
 // copy of the program in a private folder (its settings file lies beside it) in a private
 // session of its own, so tests in parallel do not meet.
+#include "WindowTestSupport.h"
+
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
@@ -9,6 +11,8 @@
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/taskbar.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -135,6 +139,23 @@ TEST_F(TwoStarts, WithoutPathsBecomesASecondInstanceWhenAllowed)
     EXPECT_TRUE(HasProgramWindow(second->Pid())) << second->Output();
     Close(*second);
     EXPECT_TRUE(first->Running());
+    Close(*first);
+}
+
+// Hidden to the tray, the window has no place a keyboard reaches; starting the program again
+// without files brings it back, and the second start ends.
+TEST_F(TwoStarts, WithoutPathsBringsBackTheWindowHiddenToTheTray)
+{
+    ProgramProcess tray({"/usr/bin/trayer", "--SetDockType", "false"}, folder_ / "trayer.txt", {});
+    ASSERT_TRUE(PumpUntil([] { return wxTaskBarIcon::IsAvailable(); })) << tray.Output();
+    WriteSettings(false);
+    auto first = StartRunningInstance();
+    RunOrFail({"xdotool", "search", "--sync", "--pid", std::to_string(first->Pid()), "--onlyvisible", "--name", "^Larkspindle",
+        "windowfocus", "--sync", "%1", "key", "--clearmodifiers", "ctrl+h"});
+    ASSERT_TRUE(WaitUntil([&] { return !HasProgramWindow(first->Pid()); })) << first->Output();
+    auto second = Start({});
+    ExpectEndsWithoutAWindow(*second);
+    EXPECT_TRUE(WaitUntil([&] { return HasProgramWindow(first->Pid()); })) << first->Output();
     Close(*first);
 }
 
