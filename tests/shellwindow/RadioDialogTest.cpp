@@ -35,6 +35,14 @@
 
 namespace {
 
+// Every station directory is asked at the test's own server.
+void PointRadioServicesAt(const std::string& base)
+{
+    RadioServices services;
+    services.radioBrowser = services.tuneIn = services.iHeartRadio = base;
+    SetRadioServices(services);
+}
+
 constexpr std::size_t MetaInterval = 4096;
 
 // The MP3 cut in metadata intervals: "First Song" at first, "Test Song" from the fifth block on.
@@ -223,9 +231,7 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
         return {404, "", "[]"};
     });
     base = server.Base();
-    RadioServices services;
-    services.radioBrowser = services.tuneIn = services.iHeartRadio = base;
-    SetRadioServices(services);
+    PointRadioServicesAt(base);
 
     SpeechCapture speech;
     ASSERT_EQ(speech.StartError(), "");
@@ -333,9 +339,7 @@ TEST(RadioDialog, HeldAnswersLeaveTheDialogAnsweringAndEscapeEndsThem)
         return {404, "", "[]"};
     });
     base = server.Base();
-    RadioServices services;
-    services.radioBrowser = services.tuneIn = services.iHeartRadio = base;
-    SetRadioServices(services);
+    PointRadioServicesAt(base);
     SpeechCapture speech;
     ASSERT_EQ(speech.StartError(), "");
     speech.Release();

@@ -2,6 +2,7 @@
 // of its own under a window manager, is read back from the screen, windowed and fullscreen, with
 // and without OpenGL (where libmpv has to fall back to plain X11 output).
 #include "tests/support/PrivateDisplay.h"
+#include "WindowTestSupport.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
@@ -96,13 +97,10 @@ Screen Shoot(const std::string& displayName)
     }
     XWindowAttributes rootAttributes{};
     XGetWindowAttributes(display, root, &rootAttributes);
-    if (XImage* image = XGetImage(display, root, 0, 0, rootAttributes.width, rootAttributes.height, AllPlanes, ZPixmap)) {
+    screen.pixels = ReadWindowPixels(display, root, rootAttributes.width, rootAttributes.height);
+    if (!screen.pixels.empty()) {
         screen.width = rootAttributes.width;
         screen.height = rootAttributes.height;
-        for (int y = 0; y < screen.height; ++y)
-            for (int x = 0; x < screen.width; ++x)
-                screen.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-        XDestroyImage(image);
     }
     XCloseDisplay(display);
     return screen;

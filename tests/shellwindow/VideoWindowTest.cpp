@@ -101,13 +101,10 @@ Picture Grab(std::int64_t window)
                 ++picture.mappedChildren;
         }
         XFree(children);
-        if (XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)) {
+        picture.pixels = ReadWindowPixels(display, window, attributes.width, attributes.height);
+        if (!picture.pixels.empty()) {
             picture.width = attributes.width;
             picture.height = attributes.height;
-            for (int y = 0; y < picture.height; ++y)
-                for (int x = 0; x < picture.width; ++x)
-                    picture.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-            XDestroyImage(image);
         }
     }
     XCloseDisplay(display);

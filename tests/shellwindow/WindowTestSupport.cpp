@@ -12,6 +12,10 @@
 
 #include <thread>
 
+// Last: Xlib defines macros that clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -112,4 +116,18 @@ void OpenWindow::CloseAndWait()
     if (MainWindowHandle != nullptr)
         MainWindowHandle->Close();
     PumpUntil([] { return MainWindowHandle == nullptr; });
+}
+
+std::vector<unsigned long> ReadWindowPixels(Display* display, unsigned long window, int width, int height)
+{
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
 }

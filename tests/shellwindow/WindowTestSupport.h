@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+typedef struct _XDisplay Display; // Xlib's
+
+// What the X server shows of a window (the root window for the screen), as 0xRRGGBB pixels row by
+// row; empty when it cannot be read.
+std::vector<unsigned long> ReadWindowPixels(Display* display, unsigned long window, int width, int height);
+
 class MainWindow;
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
