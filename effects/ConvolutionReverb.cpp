@@ -148,6 +148,9 @@ bool ConvolutionReverb::LoadImpulseResponse(const std::wstring& path)
 
 bool ConvolutionReverb::Prepare(int sampleRate)
 {
+    // Every block asks: the audio thread takes the lock only when the rate changes.
+    if (sampleRate == wantedRate_)
+        return true;
     {
         std::lock_guard guard(lock_);
         if (sampleRate == wantedRate_)

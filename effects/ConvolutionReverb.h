@@ -56,7 +56,7 @@ private:
     mutable std::mutex lock_;
     std::condition_variable builderWake_;
     std::shared_ptr<const ConvolutionResponse> response_; // guarded by lock_
-    int wantedRate_ = 44100;                              // guarded by lock_
+    std::atomic<int> wantedRate_ = 44100; // written under lock_; read without it by the audio thread
     unsigned wantedGeneration_ = 0;                       // guarded by lock_; one more per engine asked for
     unsigned builtGeneration_ = 0;                        // guarded by lock_
     std::unique_ptr<PartitionedConvolution> pending_;     // guarded by lock_: built, not yet taken
