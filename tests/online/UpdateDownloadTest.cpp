@@ -254,6 +254,7 @@ TEST_F(UpdateServer, CancelEndsTheDownloadRemovesThePartAndSaysNothing)
     endless.headers = "Content-Length: 1000000000\r\n";
     endless.body = std::string(65536, 'x');
     endless.endless = true;
+    endless.pause = std::chrono::milliseconds(20);
     Serve(std::string("/files/") + ArchiveName, endless);
     auto progress = std::make_shared<UpdateProgress>();
     std::atomic<bool> partSeen{false};

@@ -98,8 +98,11 @@ protected:
         Playlist.clear();
         CurrentTrackIndex = -1;
         SetLanguage("en");
+        CheckForUpdates = true;
     }
     TempFolder folder_;
+    // The start-up check would otherwise ask the update test's release server as well.
+    bool startCheckOff_ = (CheckForUpdates = false, true);
     OpenWindow window_;
 };
 
@@ -167,6 +170,7 @@ TEST_P(DialogNames, TheUpdateProgressDialogNamesItsControls)
 {
     HttpServerReply endless{200, "Content-Length: 1000000000\r\n", std::string(65536, 'x')};
     endless.endless = true;
+    endless.pause = std::chrono::milliseconds(20);
     LocalHttpsServer server([&](const std::string& target, const std::string&) {
         if (target.starts_with("/files/"))
             return endless;

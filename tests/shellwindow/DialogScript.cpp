@@ -3,6 +3,7 @@
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <wx/dialog.h>
@@ -13,9 +14,39 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+
+// GTK can still call a window active after the X server has moved the keyboard focus elsewhere
+// (a closing window's focus reverting), and keys follow the X server.
+bool HoldsXFocus(GtkWindow* window)
+{
+    GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(window));
+    if (own == nullptr || !GDK_IS_X11_WINDOW(own))
+        return true;
+    Display* display = GDK_WINDOW_XDISPLAY(own);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window target = GDK_WINDOW_XID(own);
+    for (Window at = focus; at != None && at != PointerRoot;) {
+        if (at == target)
+            return true;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, at, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        at = parent == root ? None : parent;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Activated(GtkWindow* window)
 {
-    if (gtk_window_is_active(window))
+    if (gtk_window_is_active(window) && HoldsXFocus(window))
         return true;
     gtk_window_present(window);
     return false;
@@ -256,7 +287,7 @@ DialogScript& DialogScript::ReadAccessibleDialog()
         if (!*process) {
             *process = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
                 LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid())},
-                output, std::vector<std::string>{});
+                output, std::vector<std::string>{}, folder_ / "tree.err");
             return false;
         }
         if ((*process)->Running())
@@ -273,7 +304,8 @@ DialogScript& DialogScript::ReadSelectedPageTabs()
         if (!*process) {
             *process = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
                 LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid()), "--selected-tabs"},
-                folder_ / ("tabs" + std::to_string(selectedTabs_.size()) + ".txt"), std::vector<std::string>{});
+                folder_ / ("tabs" + std::to_string(selectedTabs_.size()) + ".txt"), std::vector<std::string>{},
+                folder_ / "tabs.err");
             return false;
         }
         if ((*process)->Running())

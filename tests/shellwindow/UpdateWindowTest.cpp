@@ -171,6 +171,7 @@ TEST(UpdateWindow, AnAcceptedUpdateShowsItsProgressAndCancelClosesItQuietly)
     endless.headers = "Content-Length: 1000000000\r\n";
     endless.body = std::string(65536, 'x');
     endless.endless = true;
+    endless.pause = std::chrono::milliseconds(20);
     releases.ServeFile(endless);
     CheckForUpdates = false;
     OpenWindow open;

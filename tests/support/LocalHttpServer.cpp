@@ -108,8 +108,10 @@ void LocalHttpServer::Serve(int connection)
             start += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
         start += "\r\n";
         bool sending = Send(connection, start) && Send(connection, reply.body);
-        while (sending && reply.endless && !stop_)
+        while (sending && reply.endless && !stop_) {
+            std::this_thread::sleep_for(reply.pause);
             sending = Send(connection, reply.body);
+        }
     }
     close(connection);
 }

@@ -2,6 +2,7 @@
 // An HTTP/1.0 server of the tests' own on 127.0.0.1: each request is answered by the test's
 // handler, which can also make the server stall or stream without end.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -16,6 +17,8 @@ struct HttpServerReply {
     bool silent = false;  // take the request and never answer
     bool endless = false; // send the headers, then the body over and over until the client leaves
     bool unsized = false; // name no Content-Length: the body ends where the connection does
+    // Between repeats of an endless body, so a long download stays unfinished however slow the test runs.
+    std::chrono::milliseconds pause{0};
 };
 
 class LocalHttpServer {

@@ -57,14 +57,17 @@ std::vector<std::string> PrivateSession(const std::filesystem::path& root)
 }
 
 ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
-    const std::vector<std::string>& environment)
+    const std::vector<std::string>& environment, const std::filesystem::path& errorFile)
     : outputFile_(outputFile)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (errorFile.empty())
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     const std::vector<std::string> merged = MergedEnvironment(environment);
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(merged);

@@ -18,9 +18,10 @@ std::vector<std::string> PrivateSession(const std::filesystem::path& root);
 
 class ProgramProcess {
 public:
-    // The environment's NAME=value entries replace the test's own for the program alone.
+    // The environment's NAME=value entries replace the test's own for the program alone. Its
+    // diagnostics go to the output file too, unless an error file of their own is given.
     ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
-        const std::vector<std::string>& environment);
+        const std::vector<std::string>& environment, const std::filesystem::path& errorFile = {});
     // Kills the process when it still runs.
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
