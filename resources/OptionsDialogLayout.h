@@ -104,6 +104,13 @@ inline constexpr int SeekUnitCheckIds[12] = {510, 511, 512, 513, 514, 515, 516, 
 
 std::span<const OptionPage> OptionsPages();
 
+// The dialog's own buttons, shown under every page.
+struct OptionButton {
+    int id; // IDC_OK or IDC_CANCEL
+    const char* text;
+};
+inline constexpr OptionButton OptionsButtons[] = {{IDC_OK, "OK"}, {IDC_CANCEL, "Cancel"}};
+
 // The Add/Edit dialog of a global hotkey (600); its caption is set by the code.
 enum HotkeyControlId : int {
     IDC_HOTKEY_ENTRY = 601,

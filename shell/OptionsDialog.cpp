@@ -9,7 +9,9 @@
 #include "effects/ConvolutionReverb.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/AccessibleNames.h"
+#include "platform/system/ButtonText.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/ui/DialogBuilder.h"
 #include "playback/ui/NotebookPageKeys.h"
 #include "resources/OptionsDialogLayout.h"
 #include "shell/GlobalHotkeys.h"
@@ -68,8 +70,13 @@ public:
 private:
     void TranslateButtons()
     {
-        FindWindow(wxID_OK)->SetLabel(wxString(Translate("OK")));
-        FindWindow(wxID_CANCEL)->SetLabel(wxString(Translate("Cancel")));
+        // The toolkit's stock OK and Cancel would bring letters of their own, which the pages'
+        // controls use; Enter and Escape press these buttons.
+        for (const OptionButton& button : OptionsButtons) {
+            wxWindow* window = FindWindow(WindowIdOf(button.id));
+            window->SetLabel(wxString(Translate(button.text)));
+            SetOwnButtonText(window->GetHandle(), TranslateUtf8(button.text));
+        }
     }
 
     void BindButtons()

@@ -2,6 +2,7 @@
 #include "core/TranslationTable.h"
 
 #include "platform/system/TextHelpers.h"
+#include "resources/OptionsDialogLayout.h"
 #include "resources/PodcastsDialogLayout.h"
 #include "resources/SchedulerDialogLayout.h"
 
@@ -113,6 +114,20 @@ void ExpectUniqueMnemonics(const std::string& where, const std::vector<std::wstr
     }
 }
 
+// What one Options page shows that can carry a mnemonic: every text of its controls but the
+// list's accessible name, then the dialog's buttons.
+std::vector<std::wstring> OptionsPageTexts(const OptionPage& page)
+{
+    std::vector<std::wstring> texts;
+    for (const OptionControl& control : page.controls) {
+        if (control.text != nullptr && control.kind != OptionKind::List)
+            texts.push_back(Translate(control.text));
+    }
+    for (const OptionButton& button : OptionsButtons)
+        texts.push_back(Translate(button.text));
+    return texts;
+}
+
 class TranslationTable : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterTranslations(); }
@@ -214,49 +229,21 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachMenu)
     ExpectUniqueMnemonics("menu bar", menuBarTitles);
 }
 
-// The labels that one page or dialog shows together, by key; keys shared between dialogs
-// ("&Browse...", "&Add...") must suit each of them.
+// Every page of the Options dialog as it shows in each language, from the dialog's own layout;
+// then the labels that one page of another dialog shows together, by key. A text shared between
+// dialogs ("&Browse...", "&Add...") is one row and must suit each of them.
 TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
 {
+    for (const char* language : { "en", "fr" }) {
+        SetLanguage(language);
+        for (const OptionPage& page : OptionsPages())
+            ExpectUniqueMnemonics(std::string("Options, ") + page.tab + " (" + language + ")", OptionsPageTexts(page));
+    }
+    SetLanguage("en");
     const struct {
         const char* where;
         std::vector<const char*> keys;
     } pages[] = {
-        { "Options, Playback",
-            { "&Output device:", "&Allow volume above 100%", "&Remember playback state on exit",
-                "Remember p&osition if longer than:", "&Bring window to front when opening files",
-                "&Load all files in folder when opening single file", "&Minimize to system tray",
-                "Show &track name in window title", "Auto-ad&vance to next playlist item",
-                "&Follow playback in playlist dialog", "Check for &updates on startup", "Allow &multiple instances",
-                "Register all supported &file types", "Re&wind on pause (ms):", "Volu&me step:", "Lan&guage:" } },
-        { "Options, Recording", { "&Output folder:", "&Browse...", "Filename &template:", "&Format:", "&Bitrate:" } },
-        { "Options, Downloads",
-            { "&Downloads folder:", "&Browse...", "&Organize downloads into folders by feed title" } },
-        { "Options, Speech",
-            { "&Announce track changes", "Speak &volume when adjusted", "Speak &effect value when adjusted" } },
-        { "Options, Movement",
-            { "&1 second", "&5 seconds", "1&0 seconds", "&30 seconds", "1 &minute", "5 m&inutes", "10 min&utes",
-                "3&0 minutes", "1 &hour", "1 &track", "5 t&racks", "10 trac&ks", "1 c&hapter (if available)" } },
-        { "Options, Global Hotkeys", { "&Enable global hotkeys", "&Add...", "&Edit...", "&Remove" } },
-        { "Options, Effects",
-            { "&Volume (0-400%)", "&Pitch (-12 to +12 semitones)", "&Tempo (-75% to +200%)",
-                "Playback &Rate (0.25x - 4x)", "Re&verb:", "&Echo", "E&Q (Bass/Mid/Treble)", "&Compressor",
-                "&Stereo Width (0-200%)", "Ce&nter Cancel (-100 to +100%)", "&3D Audio (HRTF/Binaural)",
-                "Co&nvolution Reverb" } },
-        { "Options, Advanced",
-            { "&Buffer size:", "&Update period:", "Tempo/pitch &algorithm (changes apply on next file load):",
-                "&Legacy volume (faster, but affects recordings)",
-                "Disable &batch delay (only catches one file at a time)",
-                "Reset station/podcast &order to alphabetical" } },
-        { "Options, YouTube", { "&yt-dlp path:", "YouTube Data &API key (optional, enables search):" } },
-        { "Options, SoundTouch",
-            { "&Anti-alias filter", "AA filter &length:", "&Quick algorithm (lower quality, less CPU)",
-                "&Prevent click (reduces artifacts)", "&Interpolation:", "&Sequence (ms):", "See&k window:",
-                "&Overlap:" } },
-        { "Options, Signalsmith", { "&Quality preset:", "&Tonality limit (Hz, 0 = auto):" } },
-        { "Options, MIDI",
-            { "&SoundFont (.sf2/.sf3):", "&Browse...", "Ma&x voices (polyphony):",
-                "Use s&inc interpolation (higher quality, more CPU)" } },
         { "Assign Global Hotkey", { "&Action:", "&Hotkey:" } },
         { "Song History", { "&Copy", "C&lear" } },
         { "YouTube", { "&Search or paste URL:", "&Results:", "&Load More" } },
@@ -353,7 +340,7 @@ TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
         { "Tag", L"Métadonnée" },
         { "Language", L"Langue" },
         { "Lan&guage:", L"Lan&gue :" },
-        { "1 c&hapter (if available)", L"1 c&hapitre (si disponible)" },
+        { "1 &chapter (if available)", L"1 c&hapitre (si disponible)" },
         { "Once", L"Une fois" },
         { "Daily", L"Quotidien" },
         { "Weekly", L"Hebdomadaire" },

@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cwctype>
 #include <filesystem>
 
 #include <wx/dialog.h>
@@ -63,14 +62,6 @@ std::string SpokenLabel(const char* key)
     std::string spoken = TranslateUtf8(key);
     std::erase(spoken, '&');
     return spoken;
-}
-
-// The key that presses the button of this label in the current language ("alt+a").
-std::string MnemonicKey(const char* label)
-{
-    const std::wstring text = Translate(label);
-    const size_t at = text.find(L'&');
-    return at + 1 < text.size() ? "alt+" + WideToUtf8(std::wstring(1, static_cast<wchar_t>(std::towlower(text[at + 1])))) : "";
 }
 
 bool WindowOpen(const std::string& caption)

@@ -1,5 +1,7 @@
 #include "DialogScript.h"
 
+#include "core/Translation.h"
+#include "platform/system/TextHelpers.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <cwctype>
 #include <fstream>
 #include <sstream>
 
@@ -83,6 +86,15 @@ std::function<bool()> HoldsOrRetype(std::function<std::string()> field, const st
         }
         return false;
     };
+}
+
+std::string MnemonicKey(const char* label)
+{
+    const std::wstring text = Translate(label);
+    const size_t at = text.find(L'&');
+    if (at == std::wstring::npos || at + 1 >= text.size())
+        return "";
+    return "alt+" + WideToUtf8(std::wstring(1, static_cast<wchar_t>(std::towlower(text[at + 1]))));
 }
 
 namespace {

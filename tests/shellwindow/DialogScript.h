@@ -33,6 +33,10 @@ std::string ChooserFieldText();
 // comes out as ";"), so what the field holds is typed again until it matches.
 std::function<bool()> HoldsOrRetype(std::function<std::string()> field, const std::string& text);
 
+// The key that reaches the control of this label (a translation key) in the current language
+// ("alt+a"), "" when the label has no mnemonic.
+std::string MnemonicKey(const char* label);
+
 // One object of the dialog as the screen reader reads it, with its depth in the tree.
 struct DialogObject {
     int depth = 0;
