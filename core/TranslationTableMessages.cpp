@@ -24,6 +24,8 @@ constexpr TranslationRow OpeningRows[] = {
     TRANSLATION_ROW("Unsupported stream format. FFmpeg cannot decode this stream.",
         L"Format de flux non pris en charge. FFmpeg ne sait pas décoder ce flux."),
     TRANSLATION_ROW("Required codec is not available.", L"Le codec nécessaire n'est pas disponible."),
+    TRANSLATION_ROW("MIDI files cannot be played because FluidSynth (libfluidsynth.so.3) is missing.",
+        L"Les fichiers MIDI ne peuvent pas être lus car FluidSynth (libfluidsynth.so.3) est absent."),
     TRANSLATION_ROW("Unsupported sample format.", L"Format d'échantillon non pris en charge."),
     TRANSLATION_ROW("Connection timed out.", L"Délai de connexion dépassé."),
     TRANSLATION_ROW("SSL/HTTPS not supported.", L"SSL/HTTPS non pris en charge."),

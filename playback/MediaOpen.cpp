@@ -132,9 +132,17 @@ void ShowFileBox(const std::wstring& text)
         ShowProgramMessageBox(text, MessageBoxIcon::Error);
 }
 
+// A MIDI file fails for want of a codec only when FluidSynth, loaded at the first one, is missing.
+std::wstring FileErrorText(const std::wstring& path, int code)
+{
+    if (code == BASS_ERROR_CODEC && HasExtensionIn(path, MidiExtensions))
+        return Translate("MIDI files cannot be played because FluidSynth (libfluidsynth.so.3) is missing.");
+    return FileErrorText(code);
+}
+
 void ShowFileError(const std::wstring& path, int code)
 {
-    ShowFileBox(Translate("Cannot play file:") + L"\n" + GetFileNamePart(path) + L"\n\n" + FileErrorText(code));
+    ShowFileBox(Translate("Cannot play file:") + L"\n" + GetFileNamePart(path) + L"\n\n" + FileErrorText(path, code));
 }
 
 void ShowUrlError(const std::wstring& url, int code)

@@ -1,8 +1,6 @@
 // MIDI streams over FluidSynth, and the SoundFont handles of BASS_MIDI_FontInit.
 #include "platform/audio/MidiStream.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
+#include "platform/audio/FluidSynthLibrary.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/MidiFile.h"
 #include "platform/audio/PathArgument.h"
@@ -45,20 +44,10 @@ std::vector<std::string> PathsOf(const std::vector<std::uint32_t>& fonts)
     return paths;
 }
 
-void SilenceFluidLog()
-{
-    static bool done = [] {
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
-        return true;
-    }();
-    (void)done;
-}
-
 class MidiStream final : public Channel {
 public:
-    MidiStream(MidiTiming timing, std::uint32_t rate, std::uint32_t flags)
-        : Channel(rate, 2, flags), timing_(std::move(timing))
+    MidiStream(const FluidSynthApi& fluid, MidiTiming timing, std::uint32_t rate, std::uint32_t flags)
+        : Channel(rate, 2, flags), fluid_(fluid), timing_(std::move(timing))
     {
         length_ = static_cast<std::uint64_t>(std::llround(timing_.LengthSeconds() * rate));
     }
@@ -66,44 +55,43 @@ public:
     ~MidiStream() override
     {
         if (player_) {
-            fluid_player_stop(player_);
-            delete_fluid_player(player_);
+            fluid_.playerStop(player_);
+            fluid_.deletePlayer(player_);
         }
         if (synth_)
-            delete_fluid_synth(synth_);
+            fluid_.deleteSynth(synth_);
         if (settings_)
-            delete_fluid_settings(settings_);
+            fluid_.deleteSettings(settings_);
     }
 
     bool Start(const std::vector<std::string>& fonts)
     {
-        SilenceFluidLog();
-        settings_ = new_fluid_settings();
+        settings_ = fluid_.newSettings();
         if (!settings_)
             return false;
-        fluid_settings_setnum(settings_, "synth.sample-rate", freq);
-        fluid_settings_setint(settings_, "synth.polyphony", static_cast<int>(Config().midiVoices.load()));
+        fluid_.settingsSetNum(settings_, "synth.sample-rate", freq);
+        fluid_.settingsSetInt(settings_, "synth.polyphony", static_cast<int>(Config().midiVoices.load()));
         // The player advances with the samples rendered, not with the wall clock.
-        fluid_settings_setstr(settings_, "player.timing-source", "sample");
-        synth_ = new_fluid_synth(settings_);
+        fluid_.settingsSetStr(settings_, "player.timing-source", "sample");
+        synth_ = fluid_.newSynth(settings_);
         if (!synth_)
             return false;
-        fluid_synth_set_interp_method(synth_, -1,
+        fluid_.synthSetInterpMethod(synth_, -1,
             (flags & BASS_MIDI_SINCINTER) ? FLUID_INTERP_HIGHEST : FLUID_INTERP_DEFAULT);
         LoadFonts(fonts);
-        player_ = new_fluid_player(synth_);
-        if (!player_ || fluid_player_add_mem(player_, timing_.Smf().data(), timing_.Smf().size()) != FLUID_OK)
+        player_ = fluid_.newPlayer(synth_);
+        if (!player_ || fluid_.playerAddMem(player_, timing_.Smf().data(), timing_.Smf().size()) != FLUID_OK)
             return false;
-        return fluid_player_play(player_) == FLUID_OK;
+        return fluid_.playerPlay(player_) == FLUID_OK;
     }
 
     void LoadFonts(const std::vector<std::string>& fonts)
     {
         for (int id : loadedFonts_)
-            fluid_synth_sfunload(synth_, id, 1);
+            fluid_.synthSfunload(synth_, id, 1);
         loadedFonts_.clear();
         for (const std::string& path : fonts) {
-            int id = fluid_synth_sfload(synth_, path.c_str(), 1);
+            int id = fluid_.synthSfload(synth_, path.c_str(), 1);
             if (id != FLUID_FAILED)
                 loadedFonts_.push_back(id);
         }
@@ -113,7 +101,7 @@ public:
     {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, length_ - std::min(position_, length_)));
         if (n > 0)
-            fluid_synth_write_float(synth_, static_cast<int>(n), out, 0, 2, out, 1, 2);
+            fluid_.synthWriteFloat(synth_, static_cast<int>(n), out, 0, 2, out, 1, 2);
         position_ += n;
         if (position_ >= length_)
             ended = true;
@@ -126,18 +114,19 @@ public:
     bool SeekFrames(std::uint64_t frame, bool) override
     {
         int tick = static_cast<int>(timing_.SecondsToTick(static_cast<double>(frame) / freq));
-        if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
-            fluid_player_stop(player_);
-            fluid_player_play(player_);
+        if (fluid_.playerGetStatus(player_) != FLUID_PLAYER_PLAYING) {
+            fluid_.playerStop(player_);
+            fluid_.playerPlay(player_);
         }
-        if (fluid_player_seek(player_, tick) != FLUID_OK)
+        if (fluid_.playerSeek(player_, tick) != FLUID_OK)
             return FailFalse(BASS_ERROR_POSITION);
-        fluid_synth_all_sounds_off(synth_, -1);
+        fluid_.synthAllSoundsOff(synth_, -1);
         position_ = frame;
         return true;
     }
 
 private:
+    const FluidSynthApi& fluid_;
     MidiTiming timing_;
     std::uint64_t length_ = 0;
     // Everything below is guarded by processLock.
@@ -170,11 +159,6 @@ bool IsMidiPath(const std::string& path)
     return extension == ".mid" || extension == ".midi" || extension == ".rmi" || extension == ".kar";
 }
 
-bool MidiSynthAvailable()
-{
-    return fluid_version_str() != nullptr;
-}
-
 std::uint32_t CreateMidiFileStream(const std::string& path, std::uint32_t flags, std::uint32_t freq)
 {
     std::optional<std::string> bytes = ReadWholeFile(path);
@@ -183,8 +167,12 @@ std::uint32_t CreateMidiFileStream(const std::string& path, std::uint32_t flags,
     std::optional<MidiTiming> timing = MidiTiming::Parse(*bytes);
     if (!timing)
         return Fail(BASS_ERROR_FILEFORM);
+    // Only a file that would play needs the synthesiser, and only then is it loaded.
+    const FluidSynthApi* fluid = FluidSynth();
+    if (fluid == nullptr)
+        return Fail(BASS_ERROR_CODEC);
     std::uint32_t rate = freq ? freq : std::max<std::uint32_t>(DeviceRate(), 8000);
-    auto stream = std::make_shared<MidiStream>(std::move(*timing), rate, flags);
+    auto stream = std::make_shared<MidiStream>(*fluid, std::move(*timing), rate, flags);
     std::vector<std::uint32_t> fonts;
     {
         std::lock_guard guard(fontsLock);

@@ -15,7 +15,6 @@ extern "C" {
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
 #include "platform/audio/LastError.h"
-#include "platform/audio/MidiStream.h"
 #include "platform/audio/PathArgument.h"
 
 namespace audio {
@@ -52,7 +51,9 @@ int PluginAvailability(const std::string& name)
         {"basswv", [] { return HasAnyDecoder({AV_CODEC_ID_WAVPACK}); }},
         {"bassape", [] { return HasAnyDecoder({AV_CODEC_ID_APE}); }},
         {"bassalac", [] { return HasAnyDecoder({AV_CODEC_ID_ALAC}); }},
-        {"bassmidi", [] { return MidiSynthAvailable(); }},
+        // FluidSynth loads with the first MIDI file, not here at start; a MIDI file opened
+        // without it fails with BASS_ERROR_CODEC.
+        {"bassmidi", [] { return true; }},
         {"basscd", [] { return false; }}, // no CD reading here
         {"bassdsd", [] {
              return HasAnyDecoder({AV_CODEC_ID_DSD_LSBF, AV_CODEC_ID_DSD_MSBF, AV_CODEC_ID_DSD_LSBF_PLANAR,

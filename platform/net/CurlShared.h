@@ -1,25 +1,26 @@
 #pragma once
-// What every libcurl transfer of platform/net sets up the same way: the one-time library start,
-// owners for easy handles and header lists, and the options that fix protocols, trust and limits.
-#include <curl/curl.h>
+// What every libcurl transfer of platform/net sets up the same way: owners for easy handles and
+// header lists, and the options that fix protocols, trust and limits.
+#include "platform/net/CurlLibrary.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 struct CurlEasyFree {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { Curl()->easyCleanup(easy); }
 };
 struct CurlSlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl()->slistFreeAll(list); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyFree>;
 using CurlHeaders = std::unique_ptr<curl_slist, CurlSlistFree>;
 
-// A fresh easy handle, with the library started first; null when libcurl cannot make one.
-CurlEasy NewCurlEasy();
+// A fresh easy handle, with the library loaded first; null when libcurl is missing or cannot make
+// one, with why in whyNot.
+CurlEasy NewCurlEasy(std::string& whyNot);
 
-// The no-cache lines every request sends, then the caller's own lines.
+// The no-cache lines every request sends, then the caller's own lines. Only once a handle was made.
 CurlHeaders CurlHeaderList(const std::vector<std::string>& lines);
 
 struct CurlTransportOptions {

@@ -36,7 +36,7 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
         return bytes;
     }
     long status = 0;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl()->easyGetinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
     if (!(*transfer->sink)(status, std::string_view(data, bytes))) {
         transfer->sinkRefused = true;
         return 0;
@@ -55,23 +55,24 @@ int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl_slist* headers)
 {
     const HttpLimits& limits = request.limits;
+    const auto setopt = Curl()->easySetopt;
     SetCurlTransport(easy, request.url, TransportFor(limits, request.httpsOnly ? "https" : "http,https"), headers);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
+    setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+    setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    setopt(easy, CURLOPT_NOPROGRESS, 0L);
     if (!request.userName.empty() || !request.password.empty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, request.userName.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
+        setopt(easy, CURLOPT_USERNAME, request.userName.c_str());
+        setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
         // More than one method allowed makes libcurl ask first and answer the challenge.
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
     }
     if (request.method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        setopt(easy, CURLOPT_POST, 1L);
+        setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
 }
 
@@ -102,7 +103,7 @@ std::string ErrorText(HttpError error, CURLcode code, const std::string& url)
 {
     if (error == HttpError::TooLarge)
         return "The answer from " + MaskUrlCredentials(url) + " is too large";
-    return std::string(curl_easy_strerror(code)) + " (" + MaskUrlCredentials(url) + ")";
+    return std::string(Curl()->easyStrerror(code)) + " (" + MaskUrlCredentials(url) + ")";
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
@@ -128,10 +129,11 @@ HttpResponse HttpPerform(const HttpRequest& request)
             + " can be fetched (" + MaskUrlCredentials(request.url) + ")";
         return response;
     }
-    const CurlEasy easy = NewCurlEasy();
+    std::string whyNot;
+    const CurlEasy easy = NewCurlEasy(whyNot);
     if (!easy) {
         response.error = HttpError::Transfer;
-        response.errorText = "Cannot start a network request";
+        response.errorText = whyNot + " (" + MaskUrlCredentials(request.url) + ")";
         return response;
     }
     Transfer transfer;
@@ -142,10 +144,11 @@ HttpResponse HttpPerform(const HttpRequest& request)
     transfer.threadAbort = ThreadAbort;
     const CurlHeaders headers = CurlHeaderList(request.headers);
     SetOptions(easy.get(), request, transfer, headers.get());
-    const CURLcode code = curl_easy_perform(easy.get());
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+    const CurlApi& curl = *Curl();
+    const CURLcode code = curl.easyPerform(easy.get());
+    curl.easyGetinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
     const char* contentType = nullptr;
-    if (curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr)
+    if (curl.easyGetinfo(easy.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr)
         response.contentType = contentType;
     response.error = ErrorKind(code, transfer);
     response.transportCode = static_cast<int>(code);
@@ -195,7 +198,8 @@ bool IsHttpsUrl(std::string_view url)
 
 std::string HttpTransportMessage(int code)
 {
-    return curl_easy_strerror(static_cast<CURLcode>(code));
+    const CurlApi* curl = Curl();
+    return curl != nullptr ? curl->easyStrerror(static_cast<CURLcode>(code)) : CurlMissingText();
 }
 
 bool IsHttpUrl(std::string_view url)

@@ -37,10 +37,11 @@ struct Transfer {
 bool CheckHead(Transfer& transfer)
 {
     transfer.headChecked = true;
+    const CurlApi& curl = *Curl();
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl.easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t length = -1;
-    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl.easyGetinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (status != 200)
         transfer.badStatus = status;
     else if (length < 0)
@@ -96,13 +97,14 @@ int ReportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 void SetOptions(CURL* easy, const DownloadRequest& request, Transfer& transfer, curl_slist* headers)
 {
     const DownloadLimits& limits = request.limits;
+    const auto setopt = Curl()->easySetopt;
     SetCurlTransport(easy, request.url, TransportFor(limits, "https"), headers);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ReportProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
+    setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    setopt(easy, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+    setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    setopt(easy, CURLOPT_NOPROGRESS, 0L);
 }
 
 DownloadResult Failure(DownloadError error, std::string text, long status = 0)
@@ -117,7 +119,7 @@ DownloadResult Failure(DownloadError error, std::string text, long status = 0)
 DownloadResult CurlFailure(CURLcode code, const Transfer& transfer, const std::string& url, long status)
 {
     const std::string where = MaskUrlCredentials(url);
-    const std::string why = curl_easy_strerror(code);
+    const std::string why = Curl()->easyStrerror(code);
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
         return Failure(DownloadError::NotHttps, "The download from " + where + " was redirected to an address that is not https", status);
@@ -168,7 +170,7 @@ DownloadResult CompletedFailure(const Transfer& transfer, const DownloadRequest&
     if (status != 200)
         return Failure(DownloadError::Status, "The server answered " + std::to_string(status) + " to " + where, status);
     curl_off_t length = -1;
-    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    Curl()->easyGetinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length < 0 && request.limits.lengthRequired)
         return Failure(DownloadError::NoLength, "The server named no length for " + where, status);
     if (length >= 0 && transfer.written != static_cast<std::uint64_t>(length))
@@ -211,9 +213,10 @@ DownloadResult MakeTarget(const DownloadRequest& request, int& fd)
 
 DownloadResult RunTransfer(const DownloadRequest& request, int fd)
 {
-    CurlEasy easy = NewCurlEasy();
+    std::string whyNot;
+    CurlEasy easy = NewCurlEasy(whyNot);
     if (!easy)
-        return Failure(DownloadError::Transfer, "Cannot start a network request");
+        return Failure(DownloadError::Transfer, whyNot + " (" + MaskUrlCredentials(request.url) + ")");
     Transfer transfer;
     transfer.easy = easy.get();
     transfer.fd = fd;
@@ -222,9 +225,10 @@ DownloadResult RunTransfer(const DownloadRequest& request, int fd)
     transfer.progress = &request.progress;
     const CurlHeaders headers = CurlHeaderList(request.headers);
     SetOptions(easy.get(), request, transfer, headers.get());
-    const CURLcode code = curl_easy_perform(easy.get());
+    const CurlApi& curl = *Curl();
+    const CURLcode code = curl.easyPerform(easy.get());
     long status = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl.easyGetinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
     DownloadResult result = CallbackFailure(transfer, request, status);
     if (result.Ok() && code != CURLE_OK)
         result = CurlFailure(code, transfer, request.url, status);

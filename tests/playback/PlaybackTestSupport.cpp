@@ -48,6 +48,16 @@ void MakeTone(const std::filesystem::path& file, double frequency, double second
         std::to_string(frequency), "vol", std::to_string(amplitude)});
 }
 
+// 480 ticks at 120 bpm.
+std::string OneNoteMidi()
+{
+    const std::string track = {0, char(0xC0), 0, 0, char(0x90), 69, 100, char(0x83), char(0x60), char(0x80), 69, 0,
+        0, char(0xFF), 0x2F, 0};
+    std::string smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0), 'M', 'T', 'r', 'k', 0, 0, 0,
+        static_cast<char>(track.size())};
+    return smf + track;
+}
+
 void MakeSpeech(const std::filesystem::path& file)
 {
     RunOrFail({"espeak-ng", "-s", "140", "-w", file.string(),

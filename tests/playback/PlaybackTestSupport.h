@@ -26,6 +26,9 @@ void MakeTone(const std::filesystem::path& file, double frequency, double second
 // A spoken sentence from espeak-ng, mono at its own rate (22050 Hz), as WAV.
 void MakeSpeech(const std::filesystem::path& file);
 
+// A standard MIDI file, format 0, one track: note A4 on the piano for half a second.
+std::string OneNoteMidi();
+
 // Writes the settings file of the folder with this INI text and loads it as the program does at
 // start; the translation table is registered in English. While the object lives the keyring is
 // never asked: the bus address leads nowhere.

@@ -1,7 +1,9 @@
-// What the real program has loaded once its window is up: nothing of the OpenGL stack (nothing
-// draws with it, and it costs a start most of its loading) and not libmpv, which a video loads
-// when one opens.
+// What the real program has loaded once its window is up and a WAV file plays: nothing of the
+// OpenGL stack (nothing draws with it, and it costs a start most of its loading), not libmpv, which
+// a video loads when one opens, not FluidSynth, which the first MIDI file loads, and not libcurl,
+// which the first network request loads (the copy's update check is off, so none is made).
 #include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
@@ -14,6 +16,8 @@
 #include <string>
 
 using namespace std::chrono_literals;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,15 +45,23 @@ bool StartsWithAny(const std::string& name, std::initializer_list<const char*> p
 
 } // namespace
 
-TEST(LibrariesAtStart, TheWindowComesUpWithoutTheGlStackOrLibmpv)
+TEST(LibrariesAtStart, AWavPlaysWithoutTheGlStackLibmpvFluidSynthOrLibcurl)
 {
     TempFolder folder;
-    ProgramProcess program({LARKSPINDLE_BINARY_DIR "/larkspindle"}, folder / "output.txt", PrivateSession(folder.Path()));
-    ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(program.Pid()); }, 60s)) << program.Output();
+    fs::create_directories(folder / "app");
+    fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder / "app" / "larkspindle");
+    WriteFileBytes(folder / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", (folder / "tone.wav").string(), "synth", "30", "sine",
+        "440", "vol", "0.5"});
+    ProgramProcess program({(folder / "app" / "larkspindle").string(), (folder / "tone.wav").string()},
+        folder / "output.txt", PrivateSession(folder.Path()));
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindowTitle(program.Pid()).find("tone") != std::string::npos; }, 60s))
+        << ProgramWindowTitle(program.Pid()) << "\n" << program.Output();
 
     const std::set<std::string> objects = LoadedObjects(program.Pid());
     ASSERT_TRUE(std::any_of(objects.begin(), objects.end(), [](const std::string& o) { return o.starts_with("libgtk-3"); }));
     for (const std::string& object : objects)
-        EXPECT_FALSE(StartsWithAny(object, {"libGL", "libEGL", "libLLVM", "libmpv", "libdrm_"})) << object;
+        EXPECT_FALSE(StartsWithAny(object, {"libGL", "libEGL", "libLLVM", "libmpv", "libdrm_", "libfluidsynth", "libcurl"}))
+            << object;
     EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
 }
