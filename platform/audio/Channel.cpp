@@ -99,7 +99,6 @@ std::size_t Channel::Produce(void* out, std::size_t frames)
         FloatToInt16(scratch_.data(), got * chans, static_cast<std::int16_t*>(out));
     }
     if (got > 0) {
-        std::uint32_t bytes = static_cast<std::uint32_t>(got * BytesPerFrame());
         const ChannelFormat format = Format();
         chain.Run([&](ChainEntry& entry) { RunChainEntry(entry, handle, out, got, format); });
     }
