@@ -36,7 +36,7 @@ inline constexpr const char* DownloadAllButton = "Download &All";
 inline constexpr const char* ExportButton = "E&xport OPML...";
 inline constexpr const char* RefreshButton = "&Refresh";
 inline constexpr const char* SearchLabel = "&Search iTunes:";
-inline constexpr const char* SearchButton = "&Search";
+inline constexpr const char* SearchButton = "S&earch";
 inline constexpr const char* SearchHint = "Enter = preview, Escape = close";
 inline constexpr const char* SubscribeButton = "S&ubscribe";
 inline constexpr const char* ImportButton = "&Import OPML...";
@@ -46,7 +46,7 @@ inline constexpr const char* CloseButton = "Close";
 inline constexpr const char* AddTitle = "Add Podcast";
 inline constexpr const char* AddUrlLabel = "Feed &URL:";
 inline constexpr const char* AddUrlHint = "(RSS feed URL, e.g., https://example.com/feed.xml)";
-inline constexpr const char* AddUserLabel = "&Username:";
+inline constexpr const char* AddUserLabel = "User&name:";
 inline constexpr const char* AddPasswordLabel = "&Password:";
 inline constexpr const char* AddCredentialsHint = "(Leave blank if feed doesn't require authentication)";
 

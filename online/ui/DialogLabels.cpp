@@ -2,6 +2,7 @@
 
 #include "core/Translation.h"
 #include "platform/system/AccessibleNames.h"
+#include "platform/system/ButtonText.h"
 #include "platform/system/ListCaret.h"
 
 #include <wx/button.h>
@@ -49,9 +50,14 @@ void AddOkCancelAndFit(wxDialog* dialog, wxSizer* sizer)
 {
     auto* buttons = new wxStdDialogButtonSizer;
     auto* ok = new wxButton(dialog, wxID_OK, Translate("OK"));
+    auto* cancel = new wxButton(dialog, wxID_CANCEL, Translate("Cancel"));
+    // The toolkit's stock buttons would bring letters of their own, which the fields use; Enter
+    // and Escape press these.
+    SetOwnButtonText(ok->GetHandle(), TranslateUtf8("OK"));
+    SetOwnButtonText(cancel->GetHandle(), TranslateUtf8("Cancel"));
     ok->SetDefault();
     buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(dialog, wxID_CANCEL, Translate("Cancel")));
+    buttons->AddButton(cancel);
     buttons->Realize();
     sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
     dialog->SetSizerAndFit(sizer);

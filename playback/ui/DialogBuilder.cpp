@@ -2,6 +2,7 @@
 
 #include "core/Translation.h"
 #include "platform/system/AccessibleNames.h"
+#include "platform/system/ButtonText.h"
 #include "platform/system/TextHelpers.h"
 
 #include <wx/button.h>
@@ -45,7 +46,12 @@ wxWindow* CreateControl(wxDialog& dialog, const ControlLayout& control)
     case ControlKind::MultiList: return new wxListBox(&dialog, id, at, size, 0, nullptr, wxLB_EXTENDED);
     case ControlKind::Choice: return new wxChoice(&dialog, id, at, wxSize(size.x, -1));
     case ControlKind::Button:
-    case ControlKind::DefaultButton: return new wxButton(&dialog, id, TextOf(control), at, size);
+    case ControlKind::DefaultButton: {
+        auto* button = new wxButton(&dialog, id, TextOf(control), at, size);
+        // Never the toolkit's stock OK or Cancel: their letters and language are not the program's.
+        SetOwnButtonText(button->GetHandle(), TextOf(control).utf8_string());
+        return button;
+    }
     case ControlKind::Progress: return new wxGauge(&dialog, id, 100, at, size);
     }
     return nullptr;

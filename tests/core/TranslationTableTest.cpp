@@ -248,7 +248,7 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
         { "Song History", { "&Copy", "C&lear" } },
         { "YouTube", { "&Search or paste URL:", "&Results:", "&Load More" } },
         { "Internet Radio, Favorites", { "&Add...", "&Import...", "&Export...", "&Source:" } },
-        { "Internet Radio, Search", { "&Source:", "&Search", "Co&untry:", "S&tations:", "Add to &Favorites" } },
+        { "Internet Radio, Search", { "&Source:", "S&earch", "Co&untry:", "S&tations:", "Add to &Favorites" } },
         { "Add Radio Station", { "Station &name:", "Stream &URL:" } },
         { "Scheduler", { "&Add...", "&Edit..." } },
         { "Scheduled event",
@@ -256,16 +256,18 @@ TEST_F(TranslationTable, MnemonicsAreUniqueWithinEachDialogPage)
                 "St&op:", "&Enabled" } },
         { "Podcasts, Subscriptions",
             { "&Subscriptions:", "&Episodes:", "Descr&iption:", "&Download", "Download &All", "E&xport OPML...", "&Refresh" } },
-        { "Podcasts, Search", { "&Search iTunes:", "&Search", "S&ubscribe", "&Import OPML...", "&Add URL..." } },
-        { "Add Podcast", { "Feed &URL:", "&Username:", "&Password:" } },
+        { "Podcasts, Search", { "&Search iTunes:", "S&earch", "S&ubscribe", "&Import OPML...", "&Add URL..." } },
+        { "Add Podcast", { "Feed &URL:", "User&name:", "&Password:" } },
     };
     for (const auto& page : pages) {
-        std::vector<std::wstring> labels;
+        std::vector<std::wstring> english, french;
         for (const char* key : page.keys) {
-            labels.push_back(French(key));
-            EXPECT_FALSE(Mnemonics(labels.back()).empty()) << page.where << ": " << key;
+            english.push_back(Utf8ToWide(key));
+            french.push_back(French(key));
+            EXPECT_FALSE(Mnemonics(french.back()).empty()) << page.where << ": " << key;
         }
-        ExpectUniqueMnemonics(page.where, labels);
+        ExpectUniqueMnemonics(page.where + std::string(" (en)"), english);
+        ExpectUniqueMnemonics(page.where + std::string(" (fr)"), french);
     }
     // Export is pressed by its key in English too, not shared with the episode list's label.
     using namespace podcastlayout;

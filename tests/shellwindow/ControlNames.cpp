@@ -151,7 +151,50 @@ std::string FaultOf(const Focusable& control, const std::vector<Focusable>& all,
     return "";
 }
 
+struct MnemonicLabel {
+    GtkWidget* page; // the notebook page holding it, null outside every notebook
+    guint key;
+    std::string text;
+};
+
+GtkWidget* NotebookPageOf(GtkWidget* widget)
+{
+    for (GtkWidget* at = widget; at != nullptr; at = gtk_widget_get_parent(at)) {
+        GtkWidget* parent = gtk_widget_get_parent(at);
+        if (parent != nullptr && GTK_IS_NOTEBOOK(parent))
+            return at;
+    }
+    return nullptr;
+}
+
+void CollectMnemonics(GtkWidget* widget, gpointer data)
+{
+    auto* found = static_cast<std::vector<MnemonicLabel>*>(data);
+    if (!gtk_widget_get_visible(widget))
+        return;
+    if (GTK_IS_LABEL(widget) && gtk_label_get_mnemonic_keyval(GTK_LABEL(widget)) != GDK_KEY_VoidSymbol)
+        found->push_back({NotebookPageOf(widget), gdk_keyval_to_lower(gtk_label_get_mnemonic_keyval(GTK_LABEL(widget))),
+            gtk_label_get_text(GTK_LABEL(widget))});
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), CollectMnemonics, data);
+}
+
 } // namespace
+
+std::string SharedMnemonicFaults(wxWindow* window)
+{
+    std::vector<MnemonicLabel> labels;
+    gtk_container_forall(GTK_CONTAINER(window->GetHandle()), CollectMnemonics, &labels);
+    std::string faults;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+            const bool together = labels[i].page == labels[j].page || labels[i].page == nullptr || labels[j].page == nullptr;
+            if (together && labels[i].key == labels[j].key)
+                faults += "\"" + labels[i].text + "\" and \"" + labels[j].text + "\" share Alt+" + gdk_keyval_name(labels[i].key) + "\n";
+        }
+    }
+    return faults;
+}
 
 std::string ControlNameFaults(wxWindow* window)
 {

@@ -12,3 +12,8 @@ class wxWindow;
 // unlabelled one without a name or named with the window's caption (a notebook may read the
 // caption), and an unlabelled name that another control also carries.
 std::string ControlNameFaults(wxWindow* window);
+
+// One line per pair of texts that carry the same mnemonic where both are reachable at once (the
+// window's own controls with every notebook page's, each page's among themselves), the
+// toolkit's stock buttons included; "" when every Alt+letter reaches one control.
+std::string SharedMnemonicFaults(wxWindow* window);

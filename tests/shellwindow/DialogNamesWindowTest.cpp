@@ -106,7 +106,11 @@ TEST_P(DialogNames, EveryFocusableControlOfEveryDialogHasAName)
         std::string faults;
         if (dialog.innerCaption != nullptr)
             script.WaitForDialog(outer).Keys(dialog.keysToInner).Keys({MnemonicKey(dialog.opener)});
-        script.WaitForDialog(caption).ReadAccessibleDialog().Then([&] { faults = ControlNameFaults(script.Dialog()); }).Keys({"Escape"});
+        std::string sharedKeys;
+        script.WaitForDialog(caption).ReadAccessibleDialog().Then([&] {
+            faults = ControlNameFaults(script.Dialog());
+            sharedKeys = SharedMnemonicFaults(script.Dialog());
+        }).Keys({"Escape"});
         if (dialog.innerCaption != nullptr)
             script.WaitForDialog(outer).Keys({"Escape"});
         ASSERT_TRUE(DispatchCommand(dialog.command)) << caption;
@@ -114,6 +118,7 @@ TEST_P(DialogNames, EveryFocusableControlOfEveryDialogHasAName)
         EXPECT_FALSE(script.DialogObjects().empty()) << caption;
         EXPECT_EQ(script.UnnamedFocusable(), "") << caption;
         EXPECT_EQ(faults, "") << caption;
+        EXPECT_EQ(sharedKeys, "") << caption;
         if (dialog.labelKey != nullptr) {
             EXPECT_TRUE(script.HasObjectNamed(SpokenLabel(dialog.labelKey))) << caption << ": " << SpokenLabel(dialog.labelKey);
         }
@@ -125,12 +130,17 @@ TEST_P(DialogNames, TheHotkeyDialogNamesItsControls)
 {
     DialogScript script;
     std::string faults;
-    script.WaitForDialog("Add Global Hotkey").ReadAccessibleDialog().Then([&] { faults = ControlNameFaults(script.Dialog()); }).Keys({"Escape"});
+    std::string sharedKeys;
+    script.WaitForDialog("Add Global Hotkey").ReadAccessibleDialog().Then([&] {
+        faults = ControlNameFaults(script.Dialog());
+        sharedKeys = SharedMnemonicFaults(script.Dialog());
+    }).Keys({"Escape"});
     HotkeyDialogParams params;
     EXPECT_FALSE(ShowHotkeyDialog(window_.Window(), params));
     ASSERT_TRUE(script.Finished());
     EXPECT_EQ(script.UnnamedFocusable(), "");
     EXPECT_EQ(faults, "");
+    EXPECT_EQ(sharedKeys, "");
     EXPECT_TRUE(script.HasObjectNamed(SpokenLabel("&Hotkey:")));
 }
 
