@@ -30,6 +30,13 @@ void TieLabel(wxStaticText* label, wxWindow* control)
     ::TieLabelToControl(label->GetHandle(), control->GetHandle(), WithoutMnemonic(label->GetLabel()));
 }
 
+void PutLabelKeysFirst(wxWindow* dialog)
+{
+    dialog->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) {
+        event.Skip(event.GetModifiers() != wxMOD_ALT || !::PressMnemonic(dialog->GetHandle(), event.GetRawKeyCode()));
+    });
+}
+
 void NameControl(wxWindow* control, const wxString& text)
 {
     ::TieLabelToControl(nullptr, control->GetHandle(), WithoutMnemonic(text));

@@ -12,6 +12,10 @@ class wxWindow;
 // The label's text without its "&" names every focusable part of the control, and the label's
 // mnemonic moves the focus there.
 void TieLabel(wxStaticText* label, wxWindow* control);
+// Alt and a label's letter move the focus from every field of the dialog, as GTK has it: a field
+// that filters what is typed (a date or time picker, a digits-only field) would otherwise refuse
+// the letter and so keep it from the label.
+void PutLabelKeysFirst(wxWindow* dialog);
 // Names a control that has no label of its own.
 void NameControl(wxWindow* control, const wxString& text);
 // Selects the line and puts the list's caret on it, so the screen reader meets a focused item and

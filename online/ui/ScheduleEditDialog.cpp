@@ -161,6 +161,7 @@ void ScheduleEditDialog::BuildControls()
     source_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateSourceControls(); });
     browse_->Bind(wxEVT_BUTTON, &ScheduleEditDialog::OnBrowse, this);
     Bind(wxEVT_BUTTON, &ScheduleEditDialog::OnOk, this, wxID_OK);
+    PutLabelKeysFirst(this);
     // The pickers keep Enter for themselves; in them it presses OK, as in every other field.
     for (wxWindow* picker : {static_cast<wxWindow*>(date_), static_cast<wxWindow*>(time_)}) {
         picker->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {

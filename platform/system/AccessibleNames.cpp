@@ -86,6 +86,36 @@ void ReadButtonAsChoice(GtkWidget* combo, GtkWidget* button)
     ShowChoiceValue(GTK_COMBO_BOX(combo), button);
 }
 
+// GTK's own rule: a widget without mnemonic handling of its own takes a mnemonic through its
+// activate signal or by taking the focus, else it only warns.
+bool TakesMnemonic(GtkWidget* widget)
+{
+    const GtkWidgetClass* own = GTK_WIDGET_GET_CLASS(widget);
+    const auto* plain = static_cast<const GtkWidgetClass*>(g_type_class_peek(GTK_TYPE_WIDGET));
+    return own->mnemonic_activate != plain->mnemonic_activate || own->activate_signal != 0 || gtk_widget_get_can_focus(widget);
+}
+
+// wx ties each label again, to the next control's outer widget, whenever it orders the tab chain.
+// A composite control (the date and time pickers) has a container there that cannot take the
+// focus, so the label goes on to the first focusable widget inside it, its text field.
+void KeepMnemonicFocusable(GObject* label, GParamSpec*, gpointer)
+{
+    GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(label));
+    if (target == nullptr || TakesMnemonic(target))
+        return;
+    std::vector<GtkWidget*> inside;
+    CollectFocusableChildren(target, inside);
+    if (!inside.empty())
+        gtk_label_set_mnemonic_widget(GTK_LABEL(label), inside.front());
+}
+
+void TieMnemonic(GtkLabel* label, GtkWidget* target)
+{
+    gtk_label_set_mnemonic_widget(label, target);
+    if (g_signal_handler_find(label, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(KeepMnemonicFocusable), nullptr) == 0)
+        g_signal_connect(label, "notify::mnemonic-widget", G_CALLBACK(KeepMnemonicFocusable), nullptr);
+}
+
 } // namespace
 
 void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name)
@@ -100,11 +130,22 @@ void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name
     if (focusable.empty())
         focusable.push_back(control);
     if (gtkLabel != nullptr && GTK_IS_LABEL(gtkLabel))
-        gtk_label_set_mnemonic_widget(GTK_LABEL(gtkLabel), focusable.front());
+        TieMnemonic(GTK_LABEL(gtkLabel), focusable.front());
     for (GtkWidget* widget : focusable)
         SetNameOf(gtk_widget_get_accessible(widget), name);
     if (focusable.size() == 1)
         ReadButtonAsChoice(control, focusable.front());
+}
+
+bool PressMnemonic(void* gtkWidget, unsigned keyval)
+{
+    if (gtkWidget == nullptr || !GTK_IS_WIDGET(gtkWidget))
+        return false;
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(gtkWidget));
+    if (!GTK_IS_WINDOW(top))
+        return false;
+    GtkWindow* window = GTK_WINDOW(top);
+    return gtk_window_mnemonic_activate(window, gdk_keyval_to_lower(keyval), gtk_window_get_mnemonic_modifier(window));
 }
 
 void SetAccessibleName(void* gtkWidget, const std::string& name)

@@ -14,6 +14,10 @@ void SetAccessibleName(void* gtkWidget, const std::string& name);
 // The label may be null for a control that has no label of its own.
 void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name);
 
+// Presses the mnemonic of the key (a GDK keyval, typed with Alt) in the widget's window, as GTK
+// does before the focused widget sees the key; true when a label or button took it.
+bool PressMnemonic(void* gtkWidget, unsigned keyval);
+
 // Names a control that has no label of its own, as TieLabelToControl does.
 void SetControlAccessibleName(void* gtkControl, const std::string& name);
 

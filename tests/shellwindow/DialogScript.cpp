@@ -8,6 +8,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
 
@@ -136,13 +137,24 @@ std::string MessageBoxText(GtkWidget* box)
     return caption;
 }
 
+// Only the innermost modal loop can end at once: ending an outer dialog while an inner one runs
+// quits the inner loop in its place and leaves the outer one open, so the next dialog out ends
+// once the inner loop has returned.
 void CloseEverything()
 {
+    wxDialog* innermost = nullptr;
+    int modal = 0;
     for (wxWindow* window : wxTopLevelWindows) {
         auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog != nullptr && dialog->IsModal())
-            dialog->EndModal(wxID_CANCEL);
+        if (dialog != nullptr && dialog->IsModal()) {
+            innermost = dialog;
+            ++modal;
+        }
     }
+    if (innermost != nullptr)
+        innermost->EndModal(wxID_CANCEL);
+    if (modal > 1)
+        wxTheApp->CallAfter([] { CloseEverything(); });
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* node = toplevels; node != nullptr; node = node->next) {
         if (GTK_IS_DIALOG(node->data) && gtk_widget_get_visible(GTK_WIDGET(node->data)))

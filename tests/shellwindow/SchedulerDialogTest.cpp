@@ -1,6 +1,15 @@
 // The Scheduler dialogs of the real program, driven from the keyboard alone (xdotool) and read as
 // a screen reader reads them (AT-SPI): adding, editing, enabling and removing events, a name on
-// every control that takes the focus, and the events still there after a restart.
+// every control that takes the focus, the date and time pickers reached by their labels' keys,
+// and the events still there after a restart.
+#include "DialogScript.h"
+#include "WindowTestSupport.h"
+
+#include "core/Database.h"
+#include "core/Translation.h"
+#include "resources/CommandIds.h"
+#include "resources/SchedulerDialogLayout.h"
+#include "shell/CommandDispatch.h"
 #include "tests/support/AccessibleTree.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
@@ -9,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <sqlite3.h>
+#include <wx/dialog.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -181,5 +194,116 @@ TEST_F(SchedulerDialogs, EventsAreAddedEditedToggledAndRemovedFromTheKeyboardAnd
     Press(again->Pid(), {"Escape"}, [](const Tree& t) { return !SchedulerOpen(t); });
     EXPECT_EQ(display_.CloseWindowAndWait(*again, 30s), 0) << again->Output();
 }
+
+// One label's key in the edit dialog and where the focus must land: the control and the name
+// the screen reader says there.
+struct FocusMove {
+    const char* key;
+    int control;
+    const char* name;
+};
+
+// The edit dialog in each language, with the keys its labels give there. The date and time
+// pickers and the duration field filter what is typed; each move leaves one of them.
+struct EditDialogKeys {
+    const char* language;
+    const char* edit; // the Scheduler's Edit button
+    std::vector<FocusMove> moves;
+};
+
+void PrintTo(const EditDialogKeys& keys, std::ostream* out)
+{
+    *out << keys.language;
+}
+
+namespace EditLayout = ScheduleEditLayout;
+
+const EditDialogKeys EditKeys[] = {
+    {"en", "alt+e",
+        {{"alt+d", EditLayout::Date, "Date:"}, {"alt+t", EditLayout::Time, "Time:"},
+            {"alt+u", EditLayout::Duration, "Duration:"}, {"alt+t", EditLayout::Time, "Time:"}}},
+    {"fr", "alt+m",
+        {{"alt+e", EditLayout::Date, "Date :"}, {"alt+h", EditLayout::Time, "Heure :"},
+            {"alt+u", EditLayout::Duration, "Durée :"}, {"alt+h", EditLayout::Time, "Heure :"}}},
+};
+
+// The accessible name of the focused widget once the focus is inside the dialog's control with
+// this id, "" until then.
+std::string FocusedNameInside(wxDialog* dialog, int id)
+{
+    wxWindow* control = dialog != nullptr ? dialog->FindWindow(id) : nullptr;
+    wxWindow* focus = wxWindow::FindFocus();
+    if (control == nullptr || focus == nullptr || !control->IsDescendant(focus))
+        return "";
+    GtkWidget* widget = gtk_window_get_focus(GTK_WINDOW(dialog->GetHandle()));
+    const char* name = widget != nullptr ? atk_object_get_name(gtk_widget_get_accessible(widget)) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+// A script step that waits until the focus is inside the control, keeping the focused widget's
+// name, and gives up after 15 seconds: the script goes on, so a failure ends the nested dialogs
+// the way a user would instead of leaving them open.
+std::function<bool()> FocusInside(const DialogScript& script, int id, std::string& name)
+{
+    auto deadline = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    return [&script, id, &name, deadline] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!*deadline)
+            *deadline = now + 15s;
+        name = FocusedNameInside(script.Dialog(), id);
+        return !name.empty() || now > **deadline;
+    };
+}
+
+class SchedulerEditKeys : public testing::TestWithParam<EditDialogKeys> {
+protected:
+    void SetUp() override
+    {
+        RegisterTranslations();
+        SetLanguage(GetParam().language);
+    }
+    void TearDown() override
+    {
+        window_.CloseAndWait();
+        DbClose();
+        SetLanguage("en");
+    }
+    TempFolder folder_;
+    OpenWindow window_{[this] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
+    }};
+};
+
+TEST_P(SchedulerEditKeys, LabelKeysReachThePickersFromEveryFieldAndEnterInTheTimeFieldSaves)
+{
+    const EditDialogKeys& keys = GetParam();
+    const std::wstring tone = (folder_ / "tone.wav").wstring();
+    ASSERT_GE(DbAddScheduledEvent(L"News", ScheduleActionPlay, ScheduleSourceFile, tone, 0, std::time(nullptr) + 3600,
+                  RepeatTypeOnce, true, 0, StopActionBoth),
+        1);
+    std::vector<std::string> reached(keys.moves.size()), expected;
+    DialogScript script;
+    script.WaitForDialog(TranslateUtf8(SchedulerLayout::Title))
+        .Keys({keys.edit})
+        .WaitForDialog(TranslateUtf8(EditLayout::EditTitle))
+        .Keys({"ctrl+a"})
+        .Type("evening");
+    for (size_t i = 0; i < keys.moves.size(); ++i) {
+        script.Keys({keys.moves[i].key}).WaitUntil(FocusInside(script, keys.moves[i].control, reached[i]));
+        expected.push_back(keys.moves[i].name);
+    }
+    // The last move ends in the time field, where Enter presses OK as in every other field.
+    script.Keys({"Return"}).WaitForDialog(TranslateUtf8(SchedulerLayout::Title)).Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_SCHEDULE));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(reached, expected);
+    const std::vector<ScheduledEvent> events = DbLoadScheduledEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, L"evening");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SchedulerEditKeys, testing::ValuesIn(EditKeys),
+    [](const testing::TestParamInfo<EditDialogKeys>& info) { return std::string(info.param.language); });
 
 } // namespace
