@@ -53,7 +53,7 @@ wxTextCtrl* AddLabelledField(wxWindow* parent, wxSizer* sizer, const wxString& l
     return field;
 }
 
-void AddOkCancelAndFit(wxDialog* dialog, wxSizer* sizer)
+wxStdDialogButtonSizer* OkCancelButtons(wxDialog* dialog)
 {
     auto* buttons = new wxStdDialogButtonSizer;
     auto* ok = new wxButton(dialog, wxID_OK, Translate("OK"));
@@ -66,7 +66,12 @@ void AddOkCancelAndFit(wxDialog* dialog, wxSizer* sizer)
     buttons->AddButton(ok);
     buttons->AddButton(cancel);
     buttons->Realize();
-    sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
+    return buttons;
+}
+
+void AddOkCancelAndFit(wxDialog* dialog, wxSizer* sizer)
+{
+    sizer->Add(OkCancelButtons(dialog), 0, wxALL | wxALIGN_RIGHT, 6);
     dialog->SetSizerAndFit(sizer);
     dialog->SetSize(wxSize(std::max(dialog->GetSize().x, 480), dialog->GetSize().y));
 }

@@ -5,6 +5,7 @@
 class wxDialog;
 class wxListBox;
 class wxSizer;
+class wxStdDialogButtonSizer;
 class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
@@ -24,6 +25,8 @@ void SelectLine(wxListBox* list, int line);
 // A label over a text field of at most limit characters, tied to it, both added to the sizer.
 wxTextCtrl* AddLabelledField(wxWindow* parent, wxSizer* sizer, const wxString& label, int id, unsigned long limit,
     long style = 0);
+// OK (the default button) and Cancel in the program's texts, never the toolkit's stock ones.
+wxStdDialogButtonSizer* OkCancelButtons(wxDialog* dialog);
 // Ends a small form: OK (the default button) and Cancel at the bottom right, the dialog fitted
 // to the sizer and at least 480 pixels wide, so long addresses stay readable.
 void AddOkCancelAndFit(wxDialog* dialog, wxSizer* sizer);

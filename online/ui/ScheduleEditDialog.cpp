@@ -155,7 +155,7 @@ void ScheduleEditDialog::BuildControls()
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid_, 1, wxEXPAND | wxALL, 7);
     column->Add(enabled_, 0, wxLEFT | wxRIGHT, 7);
-    column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 7);
+    column->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 7);
     SetSizerAndFit(column);
 
     source_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateSourceControls(); });
