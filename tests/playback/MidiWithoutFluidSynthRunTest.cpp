@@ -7,7 +7,7 @@
 
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/ProgramProcess.h"
-#include "tests/support/RunProcess.h"
+#include "tests/support/AccessibleTree.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
@@ -17,14 +17,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The AT-SPI tree of the process as one text, or empty.
-std::string AccessibleText(pid_t pid)
-{
-    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
-                          std::to_string(pid)})
-        .output;
-}
 
 TEST(MidiWithoutFluidSynth, AMidiFileSaysFluidSynthIsMissingAndTheProgramGoesOn)
 {
@@ -48,17 +40,14 @@ TEST(MidiWithoutFluidSynth, AMidiFileSaysFluidSynthIsMissingAndTheProgramGoesOn)
         folder / "output.txt", environment);
 
     std::string tree;
-    ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleText(program.Pid())).find("FluidSynth") != std::string::npos; }, 60s))
+    ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find("FluidSynth") != std::string::npos; }, 60s))
         << tree << program.Output();
     EXPECT_NE(tree.find("Cannot play file: notes.mid  MIDI files cannot be played because FluidSynth "
                         "(libfluidsynth.so.3) is missing."),
         std::string::npos)
         << tree;
 
-    ASSERT_EQ(RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
-                             std::to_string(program.Pid()), "OK"})
-                  .exitCode,
-        0);
+    ASSERT_TRUE(PressAccessibleButton(program.Pid(), "OK"));
     EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
 }
 

@@ -7,6 +7,7 @@
 
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/ProgramProcess.h"
+#include "tests/support/AccessibleTree.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -19,14 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using playbacktest::CapturedLeft;
-
-// The AT-SPI tree of the process as one text, or empty.
-std::string AccessibleText(pid_t pid)
-{
-    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
-                          std::to_string(pid)})
-        .output;
-}
 
 TEST(VideoWithoutLibmpv, AVideoGetsTheHintAndTheAudioAfterItPlays)
 {
@@ -53,7 +46,7 @@ TEST(VideoWithoutLibmpv, AVideoGetsTheHintAndTheAudioAfterItPlays)
         folder / "output.txt", environment);
 
     std::string tree;
-    ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleText(program.Pid())).find("needs libmpv") != std::string::npos; }, 60s))
+    ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find("needs libmpv") != std::string::npos; }, 60s))
         << tree << program.Output();
     EXPECT_NE(tree.find("Cannot play video file: clip.mkv  Larkspindle needs libmpv to play video files."),
         std::string::npos)
@@ -61,10 +54,7 @@ TEST(VideoWithoutLibmpv, AVideoGetsTheHintAndTheAudioAfterItPlays)
     EXPECT_NE(tree.find("Install the libmpv2 package"), std::string::npos) << tree;
     EXPECT_LT(playbacktest::WithoutGaps(CapturedLeft(capture)).size(), 4410u) << "nothing plays while the box is open";
 
-    ASSERT_EQ(RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
-                             std::to_string(program.Pid()), "OK"})
-                  .exitCode,
-        0);
+    ASSERT_TRUE(PressAccessibleButton(program.Pid(), "OK"));
     const auto loud = [&] {
         const std::vector<float> left = playbacktest::WithoutGaps(CapturedLeft(capture));
         return left.size() > 44100 * 9 / 10;

@@ -6,12 +6,22 @@
 #include <sstream>
 #include <thread>
 
+std::string AccessibleTreeText(pid_t pid)
+{
+    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(pid)})
+        .output;
+}
+
+bool PressAccessibleButton(pid_t pid, const std::string& name)
+{
+    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(pid), name})
+               .exitCode == 0;
+}
+
 std::vector<AccessibleObject> AccessibleTree(pid_t pid)
 {
-    const ProcessResult dump = RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
-        std::to_string(pid)});
     std::vector<AccessibleObject> objects;
-    std::istringstream lines(dump.output);
+    std::istringstream lines(AccessibleTreeText(pid));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);

@@ -13,7 +13,12 @@ struct AccessibleObject {
     std::string name;
 };
 
+// The tree as the script prints it, one object a line; empty when it could not be read.
+std::string AccessibleTreeText(pid_t pid);
 std::vector<AccessibleObject> AccessibleTree(pid_t pid);
+// Presses the process's first push button of this name, as a screen reader user would; false
+// when there is none.
+bool PressAccessibleButton(pid_t pid, const std::string& name);
 // Polls the tree until the condition holds, at most 20 seconds; the last tree read.
 std::vector<AccessibleObject> AccessibleTreeWhen(pid_t pid,
     const std::function<bool(const std::vector<AccessibleObject>&)>& condition);
