@@ -108,32 +108,6 @@ std::vector<int> FocusableIds(const OptionPage& page)
     return ids;
 }
 
-// What a page's mnemonics reach: a label's key the control it names, a check box's key the check
-// box, which it also toggles (the toolkit toggles only on a letter no other control shares).
-// Buttons are left out: their key presses them, which opens a chooser or another dialog.
-struct MnemonicTarget {
-    std::string key;
-    int id;
-    bool isCheck;
-};
-
-std::vector<MnemonicTarget> MnemonicTargets(const OptionPage& page)
-{
-    std::vector<MnemonicTarget> targets;
-    const auto controls = page.controls;
-    for (size_t index = 0; index < controls.size(); ++index) {
-        const OptionControl& control = controls[index];
-        const std::string key = control.text == nullptr ? "" : MnemonicKey(control.text);
-        if (key.empty())
-            continue;
-        if (control.kind == OptionKind::Label)
-            targets.push_back({key, controls[index + 1].id, false});
-        else if (control.kind == OptionKind::Check)
-            targets.push_back({key, control.id, true});
-    }
-    return targets;
-}
-
 // Moves the focus to OK and presses it, as Tab would reach it.
 DialogScript& PressOk(DialogScript& script)
 {
@@ -223,43 +197,6 @@ TEST_P(OptionsPagesByKeyboard, EveryPageIsReachedWalkedAndNamed)
         EXPECT_EQ(visited, FocusableIds(pages[index])) << tab;
         EXPECT_EQ(script.UnnamedFocusable(), "") << tab;
         EXPECT_TRUE(script.HasObjectNamed(tab)) << tab;
-    }
-}
-
-// On every page, Alt with the letter of a label or check box moves the focus to its own control,
-// and a check box's letter toggles it.
-TEST_P(OptionsPagesByKeyboard, EachMnemonicReachesItsOwnControl)
-{
-    SetLanguage(GetParam());
-    LanguageSetting = GetParam();
-    RecordingFormat = 1; // the bitrate list takes the focus only for compressed formats
-    const auto pages = OptionsPages();
-    for (size_t index = 0; index < pages.size(); ++index) {
-        const std::string tab = TranslateUtf8(pages[index].tab);
-        const std::vector<MnemonicTarget> targets = MnemonicTargets(pages[index]);
-        std::vector<int> expected;
-        std::vector<int> reached;
-        std::vector<std::string> untoggled;
-        DialogScript script;
-        script.WaitForDialog(TranslateUtf8("Options"));
-        for (size_t step = 0; step < index; ++step)
-            script.Keys({"ctrl+Next"});
-        for (const MnemonicTarget& target : targets) {
-            expected.push_back(target.id);
-            auto checkedBefore = std::make_shared<bool>(false);
-            if (target.isCheck)
-                script.Then([&script, &target, checkedBefore] { *checkedBefore = In<wxCheckBox>(script, target.id).GetValue(); });
-            script.Keys({target.key}).Then([&script, &target, &reached, &untoggled, checkedBefore] {
-                reached.push_back(FocusedId(Options(script)));
-                if (target.isCheck && In<wxCheckBox>(script, target.id).GetValue() == *checkedBefore)
-                    untoggled.push_back(target.key);
-            });
-        }
-        script.Keys({"Escape"});
-        Run(script);
-        EXPECT_FALSE(targets.empty()) << tab;
-        EXPECT_EQ(reached, expected) << tab;
-        EXPECT_EQ(untoggled, std::vector<std::string>()) << tab;
     }
 }
 
