@@ -110,7 +110,8 @@ TEST(ProgramStart, YtdlpBesideTheProgramIsFoundLibFirst)
               (copy.Folder() / "yt-dlp").string());
 
     MakeExecutable(copy.Folder() / "lib" / "yt-dlp");
-    ASSERT_EQ(copy.Run().exitCode, 0);
+    const ProcessResult second = copy.Run();
+    ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "YouTube", "YtdlpPath"),
               (copy.Folder() / "lib" / "yt-dlp").string());
 }

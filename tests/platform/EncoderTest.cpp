@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/audio/AudioLibrary.h"
@@ -49,6 +50,26 @@ double Number(const std::map<std::string, std::string>& fields, const std::strin
 {
     auto it = fields.find(key);
     return it == fields.end() || it->second == "N/A" ? -1 : std::stod(it->second);
+}
+
+// The rate of the coded audio alone: Vorbis's few kilobytes of headers and the container's pages
+// are not what the rate asked for governs.
+double PayloadKbps(const std::filesystem::path& file)
+{
+    ProcessResult packets = RunProcess({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+        "packet=size,duration_time", "-of", "csv=p=0", file.string()});
+    double bytes = 0;
+    double seconds = 0;
+    std::istringstream lines(packets.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        seconds += std::stod(line.substr(0, comma));
+        bytes += std::stod(line.substr(comma + 1));
+    }
+    return seconds > 0 ? bytes * 8 / seconds / 1000 : -1;
 }
 
 std::uint32_t Little(const std::string& bytes, std::size_t at)
@@ -129,8 +150,7 @@ TEST_P(EncoderTest, RecordsTheToneAtItsFrequencyLengthAndFormat)
     EXPECT_NEAR(Rms(left), 0.5 / std::sqrt(2.0), 0.02);
 }
 
-// Noise, which no encoder can squeeze below the rate it was given; long enough that the headers
-// (Vorbis's are a few kilobytes) count for little.
+// Noise, which no encoder can squeeze below the rate it was given.
 class EncoderBitRateTest : public EncoderTest {};
 
 TEST_P(EncoderBitRateTest, KeepsTheBitRateAskedFor)
@@ -142,7 +162,7 @@ TEST_P(EncoderBitRateTest, KeepsTheBitRateAskedFor)
     ASSERT_NE(encoder, 0u) << BASS_ErrorGetCode();
     DecodeAll(noise);
     ASSERT_TRUE(BASS_Encode_Stop(encoder));
-    EXPECT_NEAR(Number(Probe(output), "bit_rate") / 1000, GetParam().kbps, GetParam().kbps * 0.08);
+    EXPECT_NEAR(PayloadKbps(output), GetParam().kbps, GetParam().kbps * 0.05);
 }
 
 // Freeing the channel finishes the file of an auto-free encoder and frees the encoder.
