@@ -46,3 +46,15 @@ void SetCurlTransport(CURL* easy, const std::string& url, const CurlTransportOpt
     setopt(easy, CURLOPT_USERAGENT, std::string(HttpUserAgent).c_str());
     setopt(easy, CURLOPT_HTTPHEADER, headers);
 }
+
+void SetCurlSink(CURL* easy, std::uint64_t maxBytes, CurlWriteCallback write, CurlProgressCallback progress,
+    void* transfer)
+{
+    const auto setopt = Curl()->easySetopt;
+    setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    setopt(easy, CURLOPT_WRITEFUNCTION, write);
+    setopt(easy, CURLOPT_WRITEDATA, transfer);
+    setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
+    setopt(easy, CURLOPT_XFERINFODATA, transfer);
+    setopt(easy, CURLOPT_NOPROGRESS, 0L);
+}

@@ -3,6 +3,7 @@
 // header lists, and the options that fix protocols, trust and limits.
 #include "platform/net/CurlLibrary.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,3 +50,11 @@ CurlTransportOptions TransportFor(const Limits& limits, const char* protocols)
 // URL, protocols, redirects, verified TLS (against the CA file of HttpCaFile when one is set),
 // time-outs, agent and headers. Callbacks are the caller's.
 void SetCurlTransport(CURL* easy, const std::string& url, const CurlTransportOptions& options, curl_slist* headers);
+
+using CurlWriteCallback = std::size_t (*)(char* data, std::size_t size, std::size_t count, void* user);
+using CurlProgressCallback = int (*)(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+// Where the body goes, at most maxBytes of it, and the progress callback that may end the
+// transfer; both callbacks get `transfer`.
+void SetCurlSink(CURL* easy, std::uint64_t maxBytes, CurlWriteCallback write, CurlProgressCallback progress,
+    void* transfer);

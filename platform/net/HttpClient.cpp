@@ -57,12 +57,7 @@ void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl
     const HttpLimits& limits = request.limits;
     const auto setopt = Curl()->easySetopt;
     SetCurlTransport(easy, request.url, TransportFor(limits, request.httpsOnly ? "https" : "http,https"), headers);
-    setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
-    setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    setopt(easy, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-    setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    SetCurlSink(easy, limits.maxBodyBytes, AppendBody, CheckAbort, &transfer);
     if (!request.userName.empty() || !request.password.empty()) {
         setopt(easy, CURLOPT_USERNAME, request.userName.c_str());
         setopt(easy, CURLOPT_PASSWORD, request.password.c_str());

@@ -97,14 +97,8 @@ int ReportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 void SetOptions(CURL* easy, const DownloadRequest& request, Transfer& transfer, curl_slist* headers)
 {
     const DownloadLimits& limits = request.limits;
-    const auto setopt = Curl()->easySetopt;
     SetCurlTransport(easy, request.url, TransportFor(limits, "https"), headers);
-    setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
-    setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    setopt(easy, CURLOPT_XFERINFOFUNCTION, ReportProgress);
-    setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    SetCurlSink(easy, limits.maxBytes, WriteBody, ReportProgress, &transfer);
 }
 
 DownloadResult Failure(DownloadError error, std::string text, long status = 0)

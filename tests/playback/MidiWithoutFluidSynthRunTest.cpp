@@ -11,33 +11,22 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
-#include <cstdlib>
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
+using playbacktest::CopyProgramBesideImpostor;
+using playbacktest::ProgramBesideImpostor;
+
 TEST(MidiWithoutFluidSynth, AMidiFileSaysFluidSynthIsMissingAndTheProgramGoesOn)
 {
     TempFolder folder;
-    fs::create_directories(folder / "app");
-    fs::create_directories(folder / "libs");
-    fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder / "app" / "larkspindle");
-    fs::copy_file(fs::canonical("/lib/x86_64-linux-gnu/libz.so.1"), folder / "libs" / "libfluidsynth.so.3");
-    WriteFileBytes(folder / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+    ProgramBesideImpostor copy = CopyProgramBesideImpostor(folder.Path(), folder / "libs" / "libfluidsynth.so.3");
     WriteFileBytes(folder / "notes.mid", playbacktest::OneNoteMidi());
-
-    std::vector<std::string> environment = PrivateSession(folder.Path());
-    // The screen reader's bus is the test session's own.
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    ASSERT_NE(bus, nullptr);
-    for (std::string& entry : environment)
-        if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
-            entry = std::string("DBUS_SESSION_BUS_ADDRESS=") + bus;
-    environment.push_back("LD_LIBRARY_PATH=" + (folder / "libs").string());
-    ProgramProcess program({(folder / "app" / "larkspindle").string(), (folder / "notes.mid").string()},
-        folder / "output.txt", environment);
+    copy.environment.push_back("LD_LIBRARY_PATH=" + (folder / "libs").string());
+    ProgramProcess program({copy.program.string(), (folder / "notes.mid").string()}, folder / "output.txt",
+        copy.environment);
 
     std::string tree;
     ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find("FluidSynth") != std::string::npos; }, 60s))

@@ -3,6 +3,7 @@
 #include "playback/MediaOpen.h"
 #include "playback/TempoProcessor.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,23 @@ void MakeTone(const std::filesystem::path& file, double frequency, double second
 }
 
 // 480 ticks at 120 bpm.
+ProgramBesideImpostor CopyProgramBesideImpostor(const std::filesystem::path& folder,
+    const std::filesystem::path& impostor)
+{
+    ProgramBesideImpostor copy{folder / "app" / "larkspindle", PrivateSession(folder)};
+    std::filesystem::create_directories(copy.program.parent_path());
+    std::filesystem::create_directories(impostor.parent_path());
+    std::filesystem::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", copy.program);
+    std::filesystem::copy_file(std::filesystem::canonical("/lib/x86_64-linux-gnu/libz.so.1"), impostor);
+    WriteFileBytes(copy.program.parent_path() / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_NE(bus, nullptr);
+    for (std::string& entry : copy.environment)
+        if (bus != nullptr && entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
+            entry = std::string("DBUS_SESSION_BUS_ADDRESS=") + bus;
+    return copy;
+}
+
 std::string OneNoteMidi()
 {
     const std::string track = {0, char(0xC0), 0, 0, char(0x90), 69, 100, char(0x83), char(0x60), char(0x80), 69, 0,

@@ -29,6 +29,17 @@ void MakeSpeech(const std::filesystem::path& file);
 // A standard MIDI file, format 0, one track: note A4 on the piano for half a second.
 std::string OneNoteMidi();
 
+// The built program copied to folder/app with settings beside it that turn the update check off,
+// and a library at `impostor` (a path under the folder) that loads but has none of the entry points
+// of the one it is named for. The environment is a private session on the test session's own bus,
+// where the window's tree is read as a screen reader reads it.
+struct ProgramBesideImpostor {
+    std::filesystem::path program;
+    std::vector<std::string> environment;
+};
+ProgramBesideImpostor CopyProgramBesideImpostor(const std::filesystem::path& folder,
+    const std::filesystem::path& impostor);
+
 // Writes the settings file of the folder with this INI text and loads it as the program does at
 // start; the translation table is registered in English. While the object lives the keyring is
 // never asked: the bus address leads nowhere.

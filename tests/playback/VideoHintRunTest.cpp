@@ -12,38 +12,27 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
-#include <cstdlib>
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
 using playbacktest::CapturedLeft;
+using playbacktest::CopyProgramBesideImpostor;
+using playbacktest::ProgramBesideImpostor;
 
 TEST(VideoWithoutLibmpv, AVideoGetsTheHintAndTheAudioAfterItPlays)
 {
     TempFolder folder;
-    fs::create_directories(folder / "app" / "lib");
-    fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder / "app" / "larkspindle");
-    fs::copy_file(fs::canonical("/lib/x86_64-linux-gnu/libz.so.1"), folder / "app" / "lib" / "libmpv.so.2");
-    WriteFileBytes(folder / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+    ProgramBesideImpostor copy = CopyProgramBesideImpostor(folder.Path(), folder / "app" / "lib" / "libmpv.so.2");
     RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:duration=2", "-c:v",
         "mpeg4", (folder / "clip.mkv").string()});
     playbacktest::MakeTone(folder / "tone.flac", 440, 1);
 
     const fs::path capture = folder / "capture.raw";
-    std::vector<std::string> environment = PrivateSession(folder.Path());
-    // The screen reader's bus is the test session's own.
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    ASSERT_NE(bus, nullptr);
-    for (std::string& entry : environment)
-        if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
-            entry = std::string("DBUS_SESSION_BUS_ADDRESS=") + bus;
-    environment.insert(environment.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
-    ProgramProcess program({(folder / "app" / "larkspindle").string(), (folder / "clip.mkv").string(),
-                               (folder / "tone.flac").string()},
-        folder / "output.txt", environment);
+    copy.environment.insert(copy.environment.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+    ProgramProcess program({copy.program.string(), (folder / "clip.mkv").string(), (folder / "tone.flac").string()},
+        folder / "output.txt", copy.environment);
 
     std::string tree;
     ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find("needs libmpv") != std::string::npos; }, 60s))
