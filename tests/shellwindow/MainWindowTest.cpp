@@ -185,18 +185,13 @@ TEST(CommandDispatch, UnlistedIdentifiersDoNothing)
     EXPECT_TRUE(recorder.seen.empty());
 }
 
-TEST(CommandDispatch, HelpBoxesShowTheirTexts)
+TEST(CommandDispatch, TheLoadedPluginsBoxShowsItsText)
 {
-    // No viewer, in case the readme test beside this one made a readme for the test programs.
-    TempFolder noViewer;
-    ScopedEnvironment path("PATH", noViewer.Path().c_str());
     ModalDismisser dismisser;
     OpenWindow open;
     DispatchCommand(IDM_LOADED_PLUGINS);
-    DispatchCommand(IDM_README);
-    ASSERT_EQ(dismisser.Texts().size(), 2u);
+    ASSERT_EQ(dismisser.Texts().size(), 1u);
     EXPECT_EQ(dismisser.Texts()[0].rfind("Loaded Plugins|", 0), 0u) << dismisser.Texts()[0];
-    EXPECT_NE(dismisser.Texts()[1].find("Could not open readme.txt"), std::string::npos) << dismisser.Texts()[1];
 }
 
 TEST(CommandDispatch, ShuffleTogglesTheCheckAndWritesTheSettings)
@@ -341,11 +336,24 @@ TEST(MainWindowPort, ServesTheLogicOnlyWhileTheWindowExists)
 
 namespace {
 
-// The readme opens in the program's own viewer, whatever the desktop's default for text is (here
-// a stand-in that would note being started): the whole text, to be read from the keyboard.
-TEST(CommandDispatch, TheReadmeOpensInTheProgramsOwnViewer)
+// Without the docs folder beside the program the readme command says what is missing. With it the
+// readme opens in the program's own viewer, whatever the desktop's default for text is (here a
+// stand-in that would note being started): the whole text, to be read from the keyboard. One test,
+// since both cases use the folder beside the test program.
+TEST(CommandDispatch, TheReadmeOpensInTheProgramsOwnViewerOrSaysItIsMissing)
 {
     const std::filesystem::path docs = std::filesystem::path(LARKSPINDLE_BINARY_DIR) / "tests" / "docs";
+    std::filesystem::remove_all(docs);
+    {
+        TempFolder noViewer;
+        ScopedEnvironment path("PATH", noViewer.Path().c_str());
+        ModalDismisser dismisser;
+        OpenWindow open;
+        DispatchCommand(IDM_README);
+        ASSERT_EQ(dismisser.Texts().size(), 1u);
+        EXPECT_NE(dismisser.Texts()[0].find("Could not open readme.txt"), std::string::npos) << dismisser.Texts()[0];
+    }
+
     std::filesystem::create_directories(docs);
     WriteFileBytes(docs / "readme.txt", "Keys\nSpace: play or pause \xC3\xA0 la fois\n");
     TempFolder bin;

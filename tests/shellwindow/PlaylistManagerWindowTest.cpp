@@ -177,8 +177,13 @@ TEST_F(PlaylistManagerWindow, SavingOverAnExistingPlaylistByItsBareNameAsksFirst
             .Keys({"Escape"});
         ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
         ASSERT_TRUE(script.Finished());
-        EXPECT_EQ(script.MessageBoxes(),
-            (std::vector<std::string>{"Save Playlist|A file named \"kept.m3u\" already exists. Do you want to replace it?"}));
+        // The chooser's own completion may have turned the typed name into "kept.m3u" before the
+        // Return reached it; then the chooser asks the same question in its own words.
+        ASSERT_EQ(script.MessageBoxes().size(), 1u);
+        const std::string& question = script.MessageBoxes()[0];
+        EXPECT_TRUE(question == "Save Playlist|A file named \"kept.m3u\" already exists. Do you want to replace it?"
+            || question == "|A file named \u201Ckept.m3u\u201D already exists.  Do you want to replace it?")
+            << question;
         if (std::string(answer) == "Escape")
             EXPECT_EQ(ReadFileBytes(existing), before);
         else
