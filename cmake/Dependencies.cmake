@@ -26,11 +26,14 @@ pkg_check_modules(MPV REQUIRED mpv)
 # libmpv is loaded at run time when it is present, so the build takes only its header.
 add_library(MpvHeader INTERFACE)
 target_include_directories(MpvHeader INTERFACE ${MPV_INCLUDE_DIRS})
-# FluidSynth and libcurl are loaded at their first use, so the build takes only their headers.
+# FluidSynth, libcurl and libsecret are loaded at their first use, so the build takes only their
+# headers.
 add_library(FluidSynthHeader INTERFACE)
 target_include_directories(FluidSynthHeader INTERFACE ${FLUIDSYNTH_INCLUDE_DIRS})
 add_library(CurlHeader INTERFACE)
 target_include_directories(CurlHeader INTERFACE ${CURL_INCLUDE_DIRS})
+add_library(SecretHeader INTERFACE)
+target_include_directories(SecretHeader INTERFACE ${LIBSECRET_INCLUDE_DIRS})
 find_package(nlohmann_json 3 REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 

@@ -1,6 +1,6 @@
 #include "platform/system/SecretStore.h"
 
-#include <libsecret/secret.h>
+#include "platform/system/SecretLibrary.h"
 
 namespace {
 
@@ -31,34 +31,43 @@ bool Succeeded(GError* error)
 
 std::string LookupSecret(std::string_view name)
 {
+    const SecretApi* library = Secret();
+    if (library == nullptr)
+        return {};
     const std::string attribute(name);
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(ProgramSchema(), nullptr, &error, "name",
-                                               attribute.c_str(), nullptr);
+    gchar* found = library->passwordLookupSync(ProgramSchema(), nullptr, &error, "name",
+                                                attribute.c_str(), nullptr);
     if (!Succeeded(error) || found == nullptr)
         return {};
     std::string secret(found);
-    secret_password_free(found);
+    library->passwordFree(found);
     return secret;
 }
 
 bool StoreSecret(std::string_view name, std::string_view label, std::string_view secret)
 {
+    const SecretApi* library = Secret();
+    if (library == nullptr)
+        return false;
     const std::string attribute(name);
     const std::string labelText(label);
     const std::string secretText(secret);
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(ProgramSchema(), SECRET_COLLECTION_DEFAULT,
-                                                       labelText.c_str(), secretText.c_str(),
-                                                       nullptr, &error, "name", attribute.c_str(),
-                                                       nullptr);
+    const gboolean stored = library->passwordStoreSync(ProgramSchema(), SECRET_COLLECTION_DEFAULT,
+                                                      labelText.c_str(), secretText.c_str(),
+                                                      nullptr, &error, "name", attribute.c_str(),
+                                                      nullptr);
     return Succeeded(error) && stored;
 }
 
 bool ClearSecret(std::string_view name)
 {
+    const SecretApi* library = Secret();
+    if (library == nullptr)
+        return false;
     const std::string attribute(name);
     GError* error = nullptr;
-    secret_password_clear_sync(ProgramSchema(), nullptr, &error, "name", attribute.c_str(), nullptr);
+    library->passwordClearSync(ProgramSchema(), nullptr, &error, "name", attribute.c_str(), nullptr);
     return Succeeded(error);
 }

@@ -2,7 +2,8 @@
 // The program's secrets in the desktop's Secret Service (usually the login keyring), under the
 // schema "Larkspindle" with one attribute, the secret's name. Nothing here prints or hands back
 // the service's error texts, so a secret cannot leak into a diagnostic. Each call blocks until
-// the service answers, which may include the user unlocking the keyring.
+// the service answers, which may include the user unlocking the keyring. Without libsecret,
+// loaded at the first call, every call answers as when no Secret Service answers.
 #include <string>
 #include <string_view>
 
