@@ -1,6 +1,6 @@
 #include "platform/phonon/HrtfSet.h"
 
-#include <mysofa.h>
+#include "platform/phonon/MysofaLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,19 +37,25 @@ HrtfSet::~HrtfSet() = default;
 
 std::unique_ptr<HrtfSet> HrtfSet::OpenDefault(int sampleRate, float volume, std::string& error)
 {
+    const MysofaApi* mysofa = Mysofa();
+    if (mysofa == nullptr) {
+        error = std::string("cannot read the HRTF set ") + DefaultSetPath + ": " + MysofaFileName +
+            " could not be loaded";
+        return nullptr;
+    }
     int filterLength = 0;
     int status = MYSOFA_OK;
-    MYSOFA_EASY* sofa = mysofa_open(DefaultSetPath, static_cast<float>(sampleRate), &filterLength, &status);
+    MYSOFA_EASY* sofa = mysofa->open(DefaultSetPath, static_cast<float>(sampleRate), &filterLength, &status);
     if (sofa == nullptr || status != MYSOFA_OK) {
         error = std::string("cannot read the HRTF set ") + DefaultSetPath + " (error " + std::to_string(status) + ")";
         if (sofa != nullptr)
-            mysofa_close(sofa);
+            mysofa->close(sofa);
         return nullptr;
     }
     std::unique_ptr<HrtfSet> set(new HrtfSet);
     set->BuildResponses(sofa, filterLength, sampleRate, volume);
-    set->BuildDirectionTable(sofa);
-    mysofa_close(sofa);
+    set->BuildDirectionTable(*mysofa, sofa);
+    mysofa->close(sofa);
     return set;
 }
 
@@ -77,15 +83,15 @@ void HrtfSet::BuildResponses(MYSOFA_EASY* sofa, int filterLength, int sampleRate
 
 // libmysofa's neighbour search allocates; asked once per whole degree here, it never runs while
 // audio is rendered.
-void HrtfSet::BuildDirectionTable(MYSOFA_EASY* sofa)
+void HrtfSet::BuildDirectionTable(const MysofaApi& mysofa, MYSOFA_EASY* sofa)
 {
     nearestTable_.assign(static_cast<std::size_t>(AzimuthSteps) * ElevationSteps, 0);
     for (int e = 0; e < ElevationSteps; ++e) {
         for (int a = 0; a < AzimuthSteps; ++a) {
             // Spherical in the data set's frame: azimuth counter-clockwise from ahead, elevation up.
             float point[3] = {static_cast<float>(a), static_cast<float>(e - 90), 1.0f};
-            mysofa_s2c(point);
-            const int found = mysofa_lookup(sofa->lookup, point);
+            mysofa.sphericalToCartesian(point);
+            const int found = mysofa.lookup(sofa->lookup, point);
             nearestTable_[static_cast<std::size_t>(e) * AzimuthSteps + a] = found >= 0 ? found : 0;
         }
     }

@@ -23,7 +23,7 @@ public:
 private:
     HrtfSet() = default;
     void BuildResponses(struct MYSOFA_EASY* sofa, int filterLength, int sampleRate, float volume);
-    void BuildDirectionTable(struct MYSOFA_EASY* sofa);
+    void BuildDirectionTable(const struct MysofaApi& mysofa, struct MYSOFA_EASY* sofa);
 
     int length_ = 0;
     int directions_ = 0;
