@@ -1,7 +1,10 @@
 // What the real program has loaded once its window is up and a WAV file plays: nothing of the
 // OpenGL stack (nothing draws with it, and it costs a start most of its loading), not libmpv, which
-// a video loads when one opens, not FluidSynth, which the first MIDI file loads, and not libcurl,
-// which the first network request loads (the copy's update check is off, so none is made).
+// a video loads when one opens, not FluidSynth, which the first MIDI file loads, not libcurl,
+// which the first network request loads (the copy's update check is off, so none is made), and not
+// libmysofa, which the 3D audio loads when it reads its HRTF set. Not in the list: libsecret, which
+// the settings' keyring lookup loads at start on a thread of its own, and the encoders' libraries,
+// which FFmpeg's libavcodec and PulseAudio's libsndfile bring at start anyway.
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
@@ -45,7 +48,7 @@ bool StartsWithAny(const std::string& name, std::initializer_list<const char*> p
 
 } // namespace
 
-TEST(LibrariesAtStart, AWavPlaysWithoutTheGlStackLibmpvFluidSynthOrLibcurl)
+TEST(LibrariesAtStart, AWavPlaysWithoutTheGlStackOrTheLibrariesLoadedAtFirstUse)
 {
     TempFolder folder;
     fs::create_directories(folder / "app");
@@ -61,7 +64,8 @@ TEST(LibrariesAtStart, AWavPlaysWithoutTheGlStackLibmpvFluidSynthOrLibcurl)
     const std::set<std::string> objects = LoadedObjects(program.Pid());
     ASSERT_TRUE(std::any_of(objects.begin(), objects.end(), [](const std::string& o) { return o.starts_with("libgtk-3"); }));
     for (const std::string& object : objects)
-        EXPECT_FALSE(StartsWithAny(object, {"libGL", "libEGL", "libLLVM", "libmpv", "libdrm_", "libfluidsynth", "libcurl"}))
+        EXPECT_FALSE(StartsWithAny(object,
+            {"libGL", "libEGL", "libLLVM", "libmpv", "libdrm_", "libfluidsynth", "libcurl", "libmysofa"}))
             << object;
     EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
 }
