@@ -4,7 +4,7 @@
 // which the first network request loads (the copy's update check is off, so none is made), and not
 // libmysofa, which the 3D audio loads when it reads its HRTF set. Not in the list: libsecret, which
 // the settings' keyring lookup loads at start on a thread of its own, and the encoders' libraries,
-// which FFmpeg's libavcodec and PulseAudio's libsndfile bring at start anyway.
+// which FFmpeg's libavcodec and PulseAudio's libsndfile need at start anyway.
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
