@@ -1,6 +1,6 @@
 #pragma once
-// libsecret, loaded at the first keyring use rather than at start: the keyring is asked only for
-// the video-site key, most runs never need it, and then only once the window is up.
+// libsecret, loaded at the first keyring use rather than linked: the settings look the video-site
+// key up on a thread of their own, so the library's loading stays off the start's main thread.
 #include <libsecret/secret.h>
 
 // The library's file, found where the dynamic linker finds the program's own libraries.
