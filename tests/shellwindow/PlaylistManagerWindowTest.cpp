@@ -152,6 +152,24 @@ void ChooseAllFilesFilter()
     g_list_free(toplevels);
 }
 
+// The chooser inserts the rest of a matching file's name when the folder's listing comes in while
+// the field has the focus, which may be after the name was checked and before Return reaches it:
+// "kept" would then become "kept.m3u" and the chooser, not the program, would ask about it. A
+// handler that says the insertion is done keeps the name as typed.
+gboolean InsertNoPrefix(GtkEntryCompletion*, gchar*, gpointer)
+{
+    return TRUE;
+}
+
+void TurnOffNameCompletion()
+{
+    GtkWidget* field = ActiveChooserField();
+    GtkEntryCompletion* completion = field != nullptr && GTK_IS_ENTRY(field) ? gtk_entry_get_completion(GTK_ENTRY(field)) : nullptr;
+    ASSERT_NE(completion, nullptr);
+    g_signal_connect(completion, "insert-prefix", G_CALLBACK(InsertNoPrefix), nullptr);
+    gtk_entry_completion_set_popup_completion(completion, FALSE);
+}
+
 // A name typed without its extension under "All Files" is saved as the ".m3u" file beside it,
 // which the chooser did not ask about: when that exists, the question comes before anything is
 // written; Cancel keeps the file, OK replaces it.
@@ -169,6 +187,7 @@ TEST_F(PlaylistManagerWindow, SavingOverAnExistingPlaylistByItsBareNameAsksFirst
             .WaitUntil([] { return ActiveChooserField() != nullptr; })
             .Then(ChooseAllFilesFilter)
             .WaitUntil([] { return ActiveChooserField() != nullptr; })
+            .Then(TurnOffNameCompletion)
             .Keys({"ctrl+a"}).Type(typed)
             .WaitUntil(HoldsOrRetype(ChooserFieldText, typed))
             .Keys({"Return"})
@@ -177,13 +196,8 @@ TEST_F(PlaylistManagerWindow, SavingOverAnExistingPlaylistByItsBareNameAsksFirst
             .Keys({"Escape"});
         ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
         ASSERT_TRUE(script.Finished());
-        // The chooser's own completion may have turned the typed name into "kept.m3u" before the
-        // Return reached it; then the chooser asks the same question in its own words.
-        ASSERT_EQ(script.MessageBoxes().size(), 1u);
-        const std::string& question = script.MessageBoxes()[0];
-        EXPECT_TRUE(question == "Save Playlist|A file named \"kept.m3u\" already exists. Do you want to replace it?"
-            || question == "|A file named \u201Ckept.m3u\u201D already exists.  Do you want to replace it?")
-            << question;
+        EXPECT_EQ(script.MessageBoxes(),
+            (std::vector<std::string>{"Save Playlist|A file named \"kept.m3u\" already exists. Do you want to replace it?"}));
         if (std::string(answer) == "Escape")
             EXPECT_EQ(ReadFileBytes(existing), before);
         else
