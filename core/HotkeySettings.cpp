@@ -55,7 +55,7 @@ const std::array<HotkeyAction, 39> HotkeyActions = {{
 
 namespace {
 
-constexpr std::wstring_view Section = L"Hotkeys";
+constexpr std::wstring_view HotkeySection = L"Hotkeys";
 constexpr size_t EntryMaxLength = 63;
 
 int NextHotkeyId = 1;
@@ -161,11 +161,11 @@ int TakeNextHotkeyId()
 
 void LoadHotkeys()
 {
-    HotkeysEnabled = ReadSettingInt(Section, L"Enabled", 1) != 0;
+    HotkeysEnabled = ReadSettingInt(HotkeySection, L"Enabled", 1) != 0;
     HotkeyBindings.clear();
-    const int count = ReadSettingCount(Section, L"Count", L"Hotkey");
+    const int count = ReadSettingCount(HotkeySection, L"Count", L"Hotkey");
     for (int i = 0; i < count; ++i) {
-        const std::wstring entry = ReadSettingText(Section, EntryKey(static_cast<size_t>(i)), L"", EntryMaxLength);
+        const std::wstring entry = ReadSettingText(HotkeySection, EntryKey(static_cast<size_t>(i)), L"", EntryMaxLength);
         std::optional<HotkeyBinding> binding = ParseEntry(entry);
         if (!binding)
             continue;
@@ -177,10 +177,10 @@ void LoadHotkeys()
 void SaveHotkeys()
 {
     SettingsWriteBatch batch;
-    WriteSettingInt(Section, L"Enabled", HotkeysEnabled ? 1 : 0);
-    WriteSettingInt(Section, L"Count", static_cast<int>(HotkeyBindings.size()));
+    WriteSettingInt(HotkeySection, L"Enabled", HotkeysEnabled ? 1 : 0);
+    WriteSettingInt(HotkeySection, L"Count", static_cast<int>(HotkeyBindings.size()));
     for (size_t i = 0; i < HotkeyBindings.size(); ++i)
-        WriteSettingText(Section, EntryKey(i), EntryText(HotkeyBindings[i]));
+        WriteSettingText(HotkeySection, EntryKey(i), EntryText(HotkeyBindings[i]));
 }
 
 std::wstring HotkeyText(unsigned modifiers, unsigned virtualKey)

@@ -11,7 +11,7 @@ std::vector<std::wstring> RecentFileList;
 namespace {
 
 constexpr size_t RecentFileLimit = 10;
-constexpr std::wstring_view Section = L"RecentFiles";
+constexpr std::wstring_view RecentSection = L"RecentFiles";
 
 std::wstring FileKey(size_t index)
 {
@@ -37,7 +37,7 @@ void ReadRecentFiles()
 {
     RecentFileList.clear();
     for (size_t i = 0; i < RecentFileLimit; ++i) {
-        std::wstring path = ReadSettingText(Section, FileKey(i), L"", MaxPathLength);
+        std::wstring path = ReadSettingText(RecentSection, FileKey(i), L"", MaxPathLength);
         if (!path.empty())
             RecentFileList.push_back(std::move(path));
     }
@@ -46,7 +46,7 @@ void ReadRecentFiles()
 void WriteRecentFiles()
 {
     SettingsWriteBatch batch;
-    EraseSettingsSection(Section);
+    EraseSettingsSection(RecentSection);
     for (size_t i = 0; i < RecentFileList.size() && i < RecentFileLimit; ++i)
-        WriteSettingText(Section, FileKey(i), RecentFileList[i]);
+        WriteSettingText(RecentSection, FileKey(i), RecentFileList[i]);
 }

@@ -129,7 +129,7 @@ constexpr TranslationRow WindowRows[] = {
     TRANSLATION_ROW("Language", L"Langue"),
 };
 
-constexpr TranslationSection Sections[] = {
+constexpr TranslationSection DialogSections[] = {
     { "status bar and files", TranslationSectionKind::Texts, StatusRows },
     { "preset menu", TranslationSectionKind::PopupMenu, PresetMenuRows },
     { "song history and pickers", TranslationSectionKind::Texts, HistoryAndPickerRows },
@@ -143,5 +143,5 @@ constexpr TranslationSection Sections[] = {
 
 std::span<const TranslationSection> DialogTranslationSections()
 {
-    return Sections;
+    return DialogSections;
 }

@@ -371,7 +371,7 @@ constexpr TranslationRow UpdateDialogRows[] = {
     TRANSLATION_ROW("Preparing download...", L"Préparation du téléchargement..."),
 };
 
-constexpr TranslationSection Sections[] = {
+constexpr TranslationSection MenuSections[] = {
     { "File menu", TranslationSectionKind::MenuBarMenu, FileMenuRows },
     { "Playback menu", TranslationSectionKind::MenuBarMenu, PlaybackMenuRows },
     { "Video menu", TranslationSectionKind::MenuBarMenu, VideoMenuRows },
@@ -402,5 +402,5 @@ constexpr TranslationSection Sections[] = {
 
 std::span<const TranslationSection> MenuTranslationSections()
 {
-    return Sections;
+    return MenuSections;
 }

@@ -275,7 +275,7 @@ constexpr TranslationRow KeyNameRows[] = {
     TRANSLATION_ROW("Launch 2", L"Lancer 2"),
 };
 
-constexpr TranslationSection Sections[] = {
+constexpr TranslationSection MessageSections[] = {
     { "audio devices", TranslationSectionKind::Texts, AudioRows },
     { "opening media", TranslationSectionKind::Texts, OpeningRows },
     { "transport", TranslationSectionKind::Texts, TransportRows },
@@ -292,5 +292,5 @@ constexpr TranslationSection Sections[] = {
 
 std::span<const TranslationSection> MessageTranslationSections()
 {
-    return Sections;
+    return MessageSections;
 }

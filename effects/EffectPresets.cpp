@@ -23,7 +23,7 @@ constexpr std::wstring_view PresetsSection = L"Presets";
 constexpr std::wstring_view MissingSentinel = L"__MISSING__";
 constexpr std::size_t NameMaxLength = 127;
 constexpr std::size_t NumberMaxLength = 63;
-constexpr int ReverbAlgorithmCount = 4;
+constexpr int PresetReverbAlgorithmCount = 4;
 
 std::wstring Numbered(const wchar_t* key, std::size_t index)
 {
@@ -77,7 +77,7 @@ void LoadStreamControls(const std::wstring& section)
 void LoadSwitches(const std::wstring& section)
 {
     const int algorithm = ReadSettingInt(section, L"ReverbAlgorithm", CurrentReverbAlgorithm);
-    SetReverbAlgorithm(std::clamp(algorithm, 0, ReverbAlgorithmCount - 1));
+    SetReverbAlgorithm(std::clamp(algorithm, 0, PresetReverbAlgorithmCount - 1));
     // DSPEnabled0 is not read: the reverb follows its algorithm.
     for (int group = 1; group < EffectGroupCount; ++group) {
         const int fallback = IsEffectGroupEnabled(group) ? 1 : 0;

@@ -15,7 +15,7 @@ std::atomic<std::int32_t> SpatialAudioDspStep{0};
 
 namespace {
 
-constexpr int SpatialAudioGroup = 7;
+constexpr int SpatialAudioGroupIndex = 7;
 // Reported for an exception that did not come from the library's error result.
 constexpr std::uint32_t OtherExceptionCode = 0xFFFFFFFF;
 
@@ -99,8 +99,8 @@ void ReportSpatialAudioFault()
 {
     if (!FaultPending.load(std::memory_order_acquire))
         return;
-    StoreEffectGroupSwitch(SpatialAudioGroup, false);
-    RemoveEffectGroupMembers(SpatialAudioGroup);
+    StoreEffectGroupSwitch(SpatialAudioGroupIndex, false);
+    RemoveEffectGroupMembers(SpatialAudioGroupIndex);
     char text[256];
     std::snprintf(text, sizeof text,
         "3D Audio crashed at step %d dot %d with exception 0x%08X. 120 is fill, 130 is deinterleave, 150 is "

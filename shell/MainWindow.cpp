@@ -60,7 +60,7 @@ constexpr std::int64_t ScheduleEndLongestWaitSeconds = 3600;
 constexpr int HideCursorDelayMs = 3000;
 constexpr int CloseAgainDelayMs = 20;
 
-ShutdownObserver& Observer()
+ShutdownObserver& StoredShutdownObserver()
 {
     static ShutdownObserver observer;
     return observer;
@@ -162,7 +162,7 @@ void SetShuffleMenuCheck(bool checked)
 
 void SetShutdownObserver(ShutdownObserver observer)
 {
-    Observer() = std::move(observer);
+    StoredShutdownObserver() = std::move(observer);
 }
 
 MainWindow::MainWindow()
@@ -311,8 +311,8 @@ void MainWindow::OnGlobalHotkey(int hotkeyId)
 void MainWindow::RunShutdown()
 {
     for (const ShutdownStep& step : ShutdownSteps) {
-        if (Observer())
-            Observer()(step.name);
+        if (StoredShutdownObserver())
+            StoredShutdownObserver()(step.name);
         step.run(*this);
     }
 }

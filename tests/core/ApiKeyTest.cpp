@@ -76,9 +76,9 @@ std::string KeyringApiKey()
 
 // A D-Bus session of the test's own (no service is ever activated on it), optionally with a
 // gnome-keyring daemon whose login keyring is created and unlocked with a known password.
-class PrivateSession {
+class KeyringSession {
 public:
-    explicit PrivateSession(bool withKeyring)
+    explicit KeyringSession(bool withKeyring)
         : settings_()
         , address_("unix:path=" + (settings_.Folder() / "bus").string())
         , busVariable_("DBUS_SESSION_BUS_ADDRESS", address_.c_str())
@@ -127,7 +127,7 @@ private:
 
 TEST(ApiKey, MovesFromAnOldFileIntoTheKeyringAndComesBackFromIt)
 {
-    PrivateSession session(true);
+    KeyringSession session(true);
     ASSERT_TRUE(session.Ready()) << "no private bus with a keyring";
     const std::filesystem::path file
         = session.Settings().UseFile("Larkspindle.ini", "[YouTube]\nApiKey=old-plain-key\nVideoMode=1\n");
@@ -157,7 +157,7 @@ TEST(ApiKey, MovesFromAnOldFileIntoTheKeyringAndComesBackFromIt)
 // finished, and a save before that keeps it rather than clearing it.
 TEST(ApiKey, ADeferredLookupGivesTheKeyringsKeyAndASaveWaitsForIt)
 {
-    PrivateSession session(true);
+    KeyringSession session(true);
     ASSERT_TRUE(session.Ready()) << "no private bus with a keyring";
     session.Settings().UseFile("Larkspindle.ini", "[YouTube]\nApiKey=stored-key\n");
     LoadSettings();
@@ -177,7 +177,7 @@ TEST(ApiKey, ADeferredLookupGivesTheKeyringsKeyAndASaveWaitsForIt)
 
 TEST(ApiKey, WithoutASecretServiceTheKeyLastsForTheRunAndNothingIsLost)
 {
-    PrivateSession session(false);
+    KeyringSession session(false);
     ASSERT_TRUE(session.Ready()) << "no private bus";
     const std::filesystem::path file = session.Settings().UseFile("old.ini", "[YouTube]\nApiKey=old-plain-key\n");
     LoadSettings();

@@ -47,7 +47,7 @@ private:
     std::filesystem::path program_ = root_ / "program";
 };
 
-unsigned ModeOf(const std::filesystem::path& path)
+unsigned FileModeOf(const std::filesystem::path& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
@@ -69,7 +69,7 @@ TEST(ProgramStart, ACopyInAnEmptyFolderCreatesTheSettingsFileBesideItself)
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::filesystem::path file = copy.Folder() / "Larkspindle.ini";
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(FileModeOf(file), 0600u);
 
     // The window's shut-down saves the (empty) playlist state before the settings.
     std::vector<IniLine> lines = ParseIniText(ReadFileBytes(file));
@@ -92,8 +92,8 @@ TEST(ProgramStart, AnInstalledCopyKeepsItsSettingsInThePerUserFolder)
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
     const std::filesystem::path folder = copy.ConfigHome() / "Larkspindle";
-    EXPECT_EQ(ModeOf(folder), 0700u);
-    EXPECT_EQ(ModeOf(folder / "Larkspindle.ini"), 0600u);
+    EXPECT_EQ(FileModeOf(folder), 0700u);
+    EXPECT_EQ(FileModeOf(folder / "Larkspindle.ini"), 0600u);
     const std::vector<IniLine> lines = ParseIniText(ReadFileBytes(folder / "Larkspindle.ini"));
     EXPECT_EQ(FindIniValue(lines, "Playback", "Volume"), "100") << "the file beside the program is ignored";
     EXPECT_EQ(ReadFileBytes(copy.Folder() / "Larkspindle.ini"), beside);

@@ -17,9 +17,9 @@ namespace {
 
 using namespace EffectParamId;
 
-constexpr std::size_t Frames = 16384;
+constexpr std::size_t SceneFrames = 16384;
 
-std::vector<float> Noise(std::size_t frames, float left, float right)
+std::vector<float> StereoNoise(std::size_t frames, float left, float right)
 {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> value(-0.5f, 0.5f);
@@ -117,8 +117,8 @@ TEST_F(Audio3D, ASourceOnOneSideIsLouderAndEarlierInTheNearEar)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " left " << c.left);
         Fresh(c.mode);
-        const std::vector<float> out = Run(Noise(Frames, c.left, c.right));
-        const double difference = dsptest::LevelDb(out, 0, 1000, Frames) - dsptest::LevelDb(out, 1, 1000, Frames);
+        const std::vector<float> out = Run(StereoNoise(SceneFrames, c.left, c.right));
+        const double difference = dsptest::LevelDb(out, 0, 1000, SceneFrames) - dsptest::LevelDb(out, 1, 1000, SceneFrames);
         EXPECT_GT(c.leftLouder ? difference : -difference, 3.0);
         if (c.mode == 0) {
             const int lag = RightLag(out);
@@ -133,7 +133,7 @@ TEST_F(Audio3D, ASourceOnOneSideIsLouderAndEarlierInTheNearEar)
 // either place gives (switching filters at once jumps by up to the signal's whole swing).
 TEST_F(Audio3D, AMovingSourceChangesTheOutputWithoutClicks)
 {
-    const std::vector<float> tone = dsptest::StereoTone(Frames, 300, 44100, 0.5f, 0.0f);
+    const std::vector<float> tone = dsptest::StereoTone(SceneFrames, 300, 44100, 0.5f, 0.0f);
     const float rotations[2] = {0, 180};
     float stillStep = 0;
     std::vector<std::vector<float>> still;
@@ -208,7 +208,7 @@ TEST_F(Audio3D, SwitchingTheModeWhilePlayingDoesNotClick)
 // One NaN in the input is taken as a silent sample: the library's filters never see it.
 TEST_F(Audio3D, ANanSampleIsTakenAsSilence)
 {
-    std::vector<float> zeroed = Noise(8000, 0.8f, 0.5f);
+    std::vector<float> zeroed = StereoNoise(8000, 0.8f, 0.5f);
     zeroed[2 * 3000] = 0.0f;
     std::vector<float> poisoned = zeroed;
     poisoned[2 * 3000] = std::nanf("");
@@ -225,7 +225,7 @@ TEST_F(Audio3D, ANanSampleIsTakenAsSilence)
 // filters spread it); blend 0 stays dry.
 TEST_F(Audio3D, BlendMixesTheDelayedRenderWithTheDrySound)
 {
-    const std::vector<float> in = Noise(8000, 0.8f, 0.5f);
+    const std::vector<float> in = StereoNoise(8000, 0.8f, 0.5f);
     EffectParamValues[SpatialBlend] = 100;
     const std::vector<float> rendered = Run(in);
     for (std::size_t i = 0; i < 2 * Audio3DEngine::BlockFrames; ++i)

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t Delay = 4095;
 // The overlap-add reaches full strength once three hops after the first frame have passed.
 constexpr std::size_t Settled = Delay + 4096;
-constexpr std::size_t Frames = Settled + 8192;
+constexpr std::size_t CancelFrames = Settled + 8192;
 
 TEST(FftRadix2, ForwardThenInverseGivesTheInputBackAndAnImpulseIsFlat)
 {
@@ -93,12 +93,12 @@ TEST_P(CenterCancel, MinusOneGivesMonoAtOnce)
 
 TEST_P(CenterCancel, OneRemovesACentredToneAfterTheStartUpSilence)
 {
-    const std::vector<float> tone = dsptest::StereoTone(Frames, 1000, 44100, 0.5f, 0.5f);
+    const std::vector<float> tone = dsptest::StereoTone(CancelFrames, 1000, 44100, 0.5f, 0.5f);
     const std::vector<float> out = Run(tone, 100);
     for (std::size_t i = 0; i < 2 * Delay; ++i)
         ASSERT_EQ(out[i], 0.0f) << i;
     for (int channel : {0, 1})
-        EXPECT_LT(dsptest::LevelDb(out, channel, Settled, Frames), dsptest::LevelDb(tone, 0, 0, Frames) - 40)
+        EXPECT_LT(dsptest::LevelDb(out, channel, Settled, CancelFrames), dsptest::LevelDb(tone, 0, 0, CancelFrames) - 40)
             << channel;
 }
 
@@ -106,9 +106,9 @@ TEST_P(CenterCancel, OneRemovesACentredToneAfterTheStartUpSilence)
 // time), the engine starts over: nothing of the tone it held comes back.
 TEST_P(CenterCancel, SwitchedOnAgainItReplaysNothingOfBefore)
 {
-    const std::vector<float> tone = dsptest::StereoTone(Frames, 440, 44100, 0.6f, 0.1f);
-    ASSERT_GT(dsptest::LevelDb(Run(tone, 100), 0, Settled, Frames), -20);
-    const std::vector<float> out = Run(std::vector<float>(2 * Frames, 0.0f), 100);
+    const std::vector<float> tone = dsptest::StereoTone(CancelFrames, 440, 44100, 0.6f, 0.1f);
+    ASSERT_GT(dsptest::LevelDb(Run(tone, 100), 0, Settled, CancelFrames), -20);
+    const std::vector<float> out = Run(std::vector<float>(2 * CancelFrames, 0.0f), 100);
     for (std::size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], 0.0f) << i;
 }
@@ -116,7 +116,7 @@ TEST_P(CenterCancel, SwitchedOnAgainItReplaysNothingOfBefore)
 // One NaN in the input is taken as a silent sample, by the transform and by the narrowing.
 TEST_P(CenterCancel, ANanSampleIsTakenAsSilence)
 {
-    std::vector<float> zeroed = dsptest::StereoTone(Frames, 700, 44100, 0.5f, 0.2f);
+    std::vector<float> zeroed = dsptest::StereoTone(CancelFrames, 700, 44100, 0.5f, 0.2f);
     zeroed[2 * 5000 + 1] = 0.0f;
     std::vector<float> poisoned = zeroed;
     poisoned[2 * 5000 + 1] = std::nanf("");
@@ -140,11 +140,11 @@ TEST_P(CenterCancel, WhatTheGainKeepsComesOutAtItsShare)
     };
     for (const auto& c : cases) {
         CenterCancelProcessor::Instance()->Init(44100, 4096);
-        const std::vector<float> tone = dsptest::StereoTone(Frames, 1000, 44100, c.left, c.right);
+        const std::vector<float> tone = dsptest::StereoTone(CancelFrames, 1000, 44100, c.left, c.right);
         const std::vector<float> out = Run(tone, 100);
-        const double inDb = dsptest::LevelDb(tone, 0, 0, Frames);
-        const double left = std::pow(10.0, (dsptest::LevelDb(out, 0, Settled, Frames) - inDb) / 20);
-        const double right = std::pow(10.0, (dsptest::LevelDb(out, 1, Settled, Frames) - inDb) / 20);
+        const double inDb = dsptest::LevelDb(tone, 0, 0, CancelFrames);
+        const double left = std::pow(10.0, (dsptest::LevelDb(out, 0, Settled, CancelFrames) - inDb) / 20);
+        const double right = std::pow(10.0, (dsptest::LevelDb(out, 1, Settled, CancelFrames) - inDb) / 20);
         EXPECT_GT(left, c.leftLow) << c.right;
         EXPECT_LT(left, c.leftHigh) << c.right;
         EXPECT_GT(right, c.rightLow) << c.right;

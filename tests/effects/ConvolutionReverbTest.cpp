@@ -49,10 +49,10 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace {
 
 constexpr std::size_t Latency = 1024; // one partition
-constexpr std::size_t Frames = 12000;
+constexpr std::size_t ReverbFrames = 12000;
 constexpr int FlushFrames = 1 << 17;
 
-std::vector<float> Noise(std::size_t frames)
+std::vector<float> ReverbNoise(std::size_t frames)
 {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> value(-0.4f, 0.4f);
@@ -123,11 +123,11 @@ TEST_F(ConvolutionReverbTest, AUnitImpulseGivesTheDryLevelBackOnePartitionLate)
 {
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
     ASSERT_TRUE(reverb->LoadImpulseResponse(Response(1024, 0, 1.0f, 0, 1.0f)));
-    const std::vector<float> in = Noise(Frames);
+    const std::vector<float> in = ReverbNoise(ReverbFrames);
     const std::vector<float> out = Run(in, 100, 0);
     ExpectMix(in, out, Latency, Latency, 0.0f, 1.0f, 1.0f, 1e-4f);
     for (int c = 0; c < 2; ++c)
-        EXPECT_NEAR(dsptest::LevelDb(out, c, Latency, Frames), dsptest::LevelDb(in, c, 0, Frames - Latency), 0.1);
+        EXPECT_NEAR(dsptest::LevelDb(out, c, Latency, ReverbFrames), dsptest::LevelDb(in, c, 0, ReverbFrames - Latency), 0.1);
     EXPECT_EQ(Run(in, 0, 0), in);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ConvolutionReverbTest, AUnitImpulseGivesTheDryLevelBackOnePartitionLate)
 TEST_F(ConvolutionReverbTest, ADelayedImpulseGivesItsDelayAndGainWithMixAndGainAsSet)
 {
     ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(3000, 1500, 0.5f, 10, 0.25f)));
-    const std::vector<float> in = Noise(Frames);
+    const std::vector<float> in = ReverbNoise(ReverbFrames);
     const struct { float mix, gain, dry, wetFactor; } cases[] = {
         {100, 0, 0.0f, 1.0f}, {50, 20, 0.5f, 5.0f}, {25, -6, 0.75f, 0.25f * 0.501187f}};
     for (const auto& c : cases) {
@@ -149,7 +149,7 @@ TEST_F(ConvolutionReverbTest, ADelayedImpulseGivesItsDelayAndGainWithMixAndGainA
 TEST_F(ConvolutionReverbTest, SixteenBitStreamsMatchTheFloatResultWithinRounding)
 {
     ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(2000, 700, 0.8f, 700, 0.8f)));
-    const std::vector<float> in = Noise(Frames);
+    const std::vector<float> in = ReverbNoise(ReverbFrames);
     const std::vector<float> floats = Run(in, 60, 3, true);
     const std::vector<float> ints = Run(in, 60, 3, false);
     ASSERT_EQ(floats.size(), ints.size());
@@ -161,7 +161,7 @@ TEST_F(ConvolutionReverbTest, SixteenBitStreamsMatchTheFloatResultWithinRounding
 TEST_F(ConvolutionReverbTest, AResponseOfAnotherRateIsResampledToTheStreams)
 {
     ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(4800, 480, 1.0f, 480, 1.0f, 48000)));
-    std::vector<float> in(2 * Frames, 0.0f);
+    std::vector<float> in(2 * ReverbFrames, 0.0f);
     in[2 * 100] = in[2 * 100 + 1] = 0.9f;
     const std::vector<float> out = Run(in, 100, 0);
     const std::vector<float> left = dsptest::ChannelOf(out, 0);
@@ -173,7 +173,7 @@ TEST_F(ConvolutionReverbTest, AResponseOfAnotherRateIsResampledToTheStreams)
 TEST_F(ConvolutionReverbTest, ANanSampleIsTakenAsSilence)
 {
     ASSERT_TRUE(ConvolutionReverb::Instance()->LoadImpulseResponse(Response(30000, 20000, 0.5f, 100, 0.7f)));
-    std::vector<float> zeroed = Noise(Frames);
+    std::vector<float> zeroed = ReverbNoise(ReverbFrames);
     zeroed[2 * 3000] = 0.0f;
     std::vector<float> poisoned = zeroed;
     poisoned[2 * 3000] = std::nanf("");
@@ -203,7 +203,7 @@ TEST_F(ConvolutionReverbTest, RefusedFilesLeaveThePreviousResponseInUse)
         EXPECT_FALSE(reverb->LoadImpulseResponse(unreadable.wstring()));
         EXPECT_EQ(reverb->LastLoadError(), L"The impulse response file could not be read as audio and was not loaded.");
     }
-    const std::vector<float> in = Noise(4000);
+    const std::vector<float> in = ReverbNoise(4000);
     ExpectMix(in, Run(in, 100, 0), Latency, Latency, 0.0f, 1.0f, 1.0f, 1e-4f);
 }
 
@@ -226,7 +226,7 @@ TEST(PartitionedConvolutionTest, EqualsADirectConvolutionAcrossEveryPartitionSiz
     PartitionedConvolution engine(left, right, 44100);
 
     const std::size_t frames = length + 8000;
-    const std::vector<float> in = Noise(frames);
+    const std::vector<float> in = ReverbNoise(frames);
     std::vector<float> out = in;
     const int buffers[] = {1000, 37, 4096, 1024, 513};
     for (std::size_t at = 0, b = 0; at < frames; ++b) {
@@ -254,7 +254,7 @@ TEST_F(ConvolutionReverbTest, TheCallbackNeverAllocatesWhileALongResponseIsPrepa
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
     EffectParamValues[EffectParamId::ConvolutionMix] = 100.0f;
     const std::filesystem::path file = folder_ / "stream.wav";
-    signals::WriteFloatWav(file, Noise(4096), 2, 96000);
+    signals::WriteFloatWav(file, ReverbNoise(4096), 2, 96000);
     const std::uint32_t stream = BASS_StreamCreateFile(false, file.wstring().c_str(), 0, 0,
         BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
     ASSERT_NE(stream, 0u);

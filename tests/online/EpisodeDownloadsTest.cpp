@@ -115,7 +115,7 @@ private:
     LocalHttpServer server_;
 };
 
-std::wstring Wide(const fs::path& path)
+std::wstring WidePath(const fs::path& path)
 {
     return path.wstring();
 }
@@ -163,8 +163,8 @@ TEST(EpisodeDownloads, BatchSavesEachEpisodeWholeAndSaysHowItWent)
     DownloadReports reports;
     auto& manager = EpisodeDownloadManager::Instance();
 
-    ASSERT_EQ(manager.EnqueueBatch({{Wide(folder / "a.mp3"), server.Url("/a.mp3")},
-                  {Wide(folder / "b.mp3"), server.Url("/b.mp3")}, {Wide(folder / "gone.mp3"), server.Url("/gone.mp3")}}),
+    ASSERT_EQ(manager.EnqueueBatch({{WidePath(folder / "a.mp3"), server.Url("/a.mp3")},
+                  {WidePath(folder / "b.mp3"), server.Url("/b.mp3")}, {WidePath(folder / "gone.mp3"), server.Url("/gone.mp3")}}),
         3);
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(3)); }), "2 complete, 1 failed");
     EXPECT_EQ(ReadFileBytes(folder / "a.mp3"), episode);
@@ -172,14 +172,14 @@ TEST(EpisodeDownloads, BatchSavesEachEpisodeWholeAndSaysHowItWent)
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"a.mp3", "b.mp3"}))
         << "the error page is not saved and no temporary file stays";
 
-    ASSERT_TRUE(manager.Enqueue(server.Url("/gone.mp3"), Wide(folder / "gone.mp3")));
+    ASSERT_TRUE(manager.Enqueue(server.Url("/gone.mp3"), WidePath(folder / "gone.mp3")));
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download failed");
-    ASSERT_TRUE(manager.Enqueue(server.Url("/b.mp3"), Wide(folder / "sub" / "b.mp3")));
+    ASSERT_TRUE(manager.Enqueue(server.Url("/b.mp3"), WidePath(folder / "sub" / "b.mp3")));
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
     EXPECT_EQ(ReadFileBytes(folder / "sub" / "b.mp3"), "bee") << "the target's folder is made";
 
-    ASSERT_EQ(manager.EnqueueBatch({{Wide(folder / "c.mp3"), server.Url("/b.mp3")},
-                  {Wide(folder / "d.mp3"), server.Url("/a.mp3")}}),
+    ASSERT_EQ(manager.EnqueueBatch({{WidePath(folder / "c.mp3"), server.Url("/b.mp3")},
+                  {WidePath(folder / "d.mp3"), server.Url("/a.mp3")}}),
         2);
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(2)); }), "2 downloads complete");
 }
@@ -192,7 +192,7 @@ TEST(EpisodeDownloads, RunsThreeAtOnceAndStartsTheNextWhenOneEnds)
     for (int i = 1; i <= 5; ++i) {
         const std::string target = "/hold/" + std::to_string(i);
         files[target] = "episode " + std::to_string(i);
-        batch.push_back({Wide(folder / std::to_string(i)), L""});
+        batch.push_back({WidePath(folder / std::to_string(i)), L""});
     }
     EpisodeServer server(files);
     for (int i = 0; i < 5; ++i)
@@ -220,13 +220,13 @@ TEST(EpisodeDownloads, RefusesWhatIsQueuedRunningOrOnDiskAndShutdownLeavesNoPart
     auto& manager = EpisodeDownloadManager::Instance();
     WriteFileBytes(folder / "here.mp3", "mine");
 
-    ASSERT_TRUE(manager.Enqueue(server.Url("/endless"), Wide(folder / "running.mp3")));
+    ASSERT_TRUE(manager.Enqueue(server.Url("/endless"), WidePath(folder / "running.mp3")));
     ASSERT_TRUE(WaitUntil([&] { return !server.Server().Targets().empty(); }));
-    EXPECT_FALSE(manager.Enqueue(server.Url("/endless"), Wide(folder / "other.mp3"))) << "same address";
-    EXPECT_FALSE(manager.Enqueue(server.Url("/hold/a.mp3"), Wide(folder / "running.mp3"))) << "same file";
-    EXPECT_FALSE(manager.Enqueue(server.Url("/hold/a.mp3"), Wide(folder / "here.mp3"))) << "file on disk";
-    EXPECT_EQ(manager.EnqueueBatch({{Wide(folder / "x.mp3"), server.Url("/hold/a.mp3")},
-                  {Wide(folder / "y.mp3"), server.Url("/hold/a.mp3")}, {Wide(folder / "x.mp3"), server.Url("/b")}}),
+    EXPECT_FALSE(manager.Enqueue(server.Url("/endless"), WidePath(folder / "other.mp3"))) << "same address";
+    EXPECT_FALSE(manager.Enqueue(server.Url("/hold/a.mp3"), WidePath(folder / "running.mp3"))) << "same file";
+    EXPECT_FALSE(manager.Enqueue(server.Url("/hold/a.mp3"), WidePath(folder / "here.mp3"))) << "file on disk";
+    EXPECT_EQ(manager.EnqueueBatch({{WidePath(folder / "x.mp3"), server.Url("/hold/a.mp3")},
+                  {WidePath(folder / "y.mp3"), server.Url("/hold/a.mp3")}, {WidePath(folder / "x.mp3"), server.Url("/b")}}),
         1)
         << "an address or a file twice in one batch is queued once";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "here.mp3") && FolderEntries(folder.Path()).size() == 3; }));
@@ -360,7 +360,7 @@ TEST(EpisodeDownloads, SavedEpisodeDecodesLikeTheServedOne)
     DownloadReports reports;
     const fs::path saved = folder / "saved" / "tone.mp3";
 
-    ASSERT_TRUE(EpisodeDownloadManager::Instance().Enqueue(server.Url("/tone.mp3"), Wide(saved)));
+    ASSERT_TRUE(EpisodeDownloadManager::Instance().Enqueue(server.Url("/tone.mp3"), WidePath(saved)));
     ASSERT_TRUE(reports.Deliver(1));
     const ProcessResult probe =
         RunProcess({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", saved.string()});

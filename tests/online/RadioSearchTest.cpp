@@ -13,7 +13,7 @@ using onlinetest::Ok;
 
 namespace {
 
-const std::string Stations = R"([{"name":"Jazz FM","url_resolved":"http://s/jazz","country":"France","bitrate":128}])";
+const std::string StationsAnswer = R"([{"name":"Jazz FM","url_resolved":"http://s/jazz","country":"France","bitrate":128}])";
 
 std::vector<std::wstring> Urls(const std::vector<StreamCandidate>& candidates)
 {
@@ -23,7 +23,7 @@ std::vector<std::wstring> Urls(const std::vector<StreamCandidate>& candidates)
     return urls;
 }
 
-std::wstring Wide(const std::string& text)
+std::wstring WideText(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
 }
@@ -33,9 +33,9 @@ std::wstring Wide(const std::string& text)
 TEST(RadioSearch, OpenDirectoryRequestsCarryWordsOrCountryWithTheirOrder)
 {
     FakeDirectories fake({
-        {"/json/stations/search?limit=100&hidebroken=true&name=jazz+%26+blues", Ok(Stations)},
-        {"/json/stations/search?limit=100&hidebroken=true&country=C%C3%B4te&order=clickcount&reverse=true", Ok(Stations)},
-        {"/json/stations/search?limit=100&hidebroken=true&name=jazz&country=France", Ok(Stations)},
+        {"/json/stations/search?limit=100&hidebroken=true&name=jazz+%26+blues", Ok(StationsAnswer)},
+        {"/json/stations/search?limit=100&hidebroken=true&country=C%C3%B4te&order=clickcount&reverse=true", Ok(StationsAnswer)},
+        {"/json/stations/search?limit=100&hidebroken=true&name=jazz&country=France", Ok(StationsAnswer)},
     });
     std::vector<RadioSearchResult> list(3);
     ASSERT_TRUE(SearchRadioBrowser(L"jazz & blues", L"", list));
@@ -86,7 +86,7 @@ TEST(RadioSearch, SilentOversizedOrMissingAnswersFindNothing)
 {
     HttpServerReply silent;
     silent.silent = true;
-    HttpServerReply endless{200, "", Stations};
+    HttpServerReply endless{200, "", StationsAnswer};
     endless.endless = true;
     FakeDirectories fake({
         {"/json/stations/search?limit=100&hidebroken=true&name=silent", silent},
@@ -126,16 +126,16 @@ TEST(RadioSearch, PlaylistChainsAreFollowedForThreeDownloads)
     base = server.Base();
     FakeDirectories limits({});
     // Four files: the third one's entry, itself a playlist, comes back after three downloads.
-    EXPECT_EQ(ResolvePlaylistUrl(Wide(base + "/1.pls")), Wide(base + "/4.pls"));
+    EXPECT_EQ(ResolvePlaylistUrl(WideText(base + "/1.pls")), WideText(base + "/4.pls"));
     // Three files: the stream.
-    EXPECT_EQ(ResolvePlaylistUrl(Wide(base + "/2.pls")), Wide(base + "/stream"));
-    EXPECT_EQ(ResolvePlaylistUrl(Wide(base + "/only-relative.m3u")), L"");
+    EXPECT_EQ(ResolvePlaylistUrl(WideText(base + "/2.pls")), WideText(base + "/stream"));
+    EXPECT_EQ(ResolvePlaylistUrl(WideText(base + "/only-relative.m3u")), L"");
 
     RadioSearchResult result;
-    result.streamUrl = Wide(base + "/only-relative.m3u");
+    result.streamUrl = WideText(base + "/only-relative.m3u");
     EXPECT_EQ(ResolveStationStreamUrl(result), result.streamUrl) << "an unfollowable playlist is played as it is";
-    result.streamUrl = Wide(base + "/3.pls");
-    EXPECT_EQ(ResolveStationStreamUrl(result), Wide(base + "/stream"));
+    result.streamUrl = WideText(base + "/3.pls");
+    EXPECT_EQ(ResolveStationStreamUrl(result), WideText(base + "/stream"));
 }
 
 TEST(RadioSearch, TuneInLinksOfferTheirPlaylistsStreams)
@@ -153,14 +153,14 @@ TEST(RadioSearch, TuneInLinksOfferTheirPlaylistsStreams)
     });
     self = server.Base();
     FakeDirectories limits({});
-    const std::vector<StreamCandidate> nested = ResolveTuneInStreams(Wide(self + "/Tune.ashx?id=1"));
-    EXPECT_EQ(Urls(nested), (std::vector<std::wstring>{Wide(self + "/high"), Wide(self + "/low")}));
+    const std::vector<StreamCandidate> nested = ResolveTuneInStreams(WideText(self + "/Tune.ashx?id=1"));
+    EXPECT_EQ(Urls(nested), (std::vector<std::wstring>{WideText(self + "/high"), WideText(self + "/low")}));
     ASSERT_EQ(nested.size(), 2u);
     EXPECT_EQ(nested[0].label, L"High");
 
     RadioSearchResult result;
     result.source = RadioSourceTuneIn;
-    result.streamUrl = Wide(self + "/Tune.ashx?id=2");
+    result.streamUrl = WideText(self + "/Tune.ashx?id=2");
     const std::vector<StreamCandidate> gaps = CollectStationStreams(result);
     ASSERT_EQ(gaps.size(), 2u);
     EXPECT_EQ(gaps[0].label, L"Stream 1");
@@ -188,7 +188,7 @@ TEST(RadioSearch, CommercialStreamsNeedADigitIdAndFollowTheirPlaylists)
     result.source = RadioSourceIHeartRadio;
     result.stationId = L" 42\t";
     const std::vector<StreamCandidate> streams = CollectStationStreams(result);
-    EXPECT_EQ(Urls(streams), (std::vector<std::wstring>{Wide(self + "/live"), Wide(self + "/dead.pls"), Wide(self + "/h.m3u8")}))
+    EXPECT_EQ(Urls(streams), (std::vector<std::wstring>{WideText(self + "/live"), WideText(self + "/dead.pls"), WideText(self + "/h.m3u8")}))
         << "unfollowable playlists stay as they are";
 
     for (const wchar_t* id : {L"42/../x", L"4 2", L"", L"null", L"-1"})

@@ -72,7 +72,7 @@ void CountingDsp(std::uint32_t, std::uint32_t, void*, std::uint32_t, void*)
     ++journal->removedCalls;
 }
 
-bool WaitUntil(const std::function<bool()>& done)
+bool WaitForCalls(const std::function<bool()>& done)
 {
     for (int i = 0; i < 500 && !done(); ++i)
         std::this_thread::sleep_for(10ms);
@@ -98,7 +98,7 @@ TEST_F(AudioChain, StreamProcedureAndDspsRunOnTheUpdateThreadInPriorityOrder)
     ASSERT_NE(BASS_ChannelSetDSP(stream, NotingDsp<-3>, nullptr, -3), 0u);
     ASSERT_NE(BASS_ChannelSetDSP(stream, SelfRemovingDsp, nullptr, 100), 0u);
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
-    ASSERT_TRUE(WaitUntil([&] { return record.procCalls >= 3; }));
+    ASSERT_TRUE(WaitForCalls([&] { return record.procCalls >= 3; }));
     BASS_ChannelStop(stream);
     BASS_StreamFree(stream);
 
@@ -120,11 +120,11 @@ TEST_F(AudioChain, ADspRemovedFromAnotherThreadNeverRunsAgain)
     std::uint32_t dsp = BASS_ChannelSetDSP(stream, CountingDsp, nullptr, 0);
     ASSERT_TRUE(BASS_ChannelSetAttribute(stream, BASS_ATTRIB_BUFFER, 0.05f)); // short buffer, many calls
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
-    ASSERT_TRUE(WaitUntil([&] { return record.removedCalls >= 3; }));
+    ASSERT_TRUE(WaitForCalls([&] { return record.removedCalls >= 3; }));
     ASSERT_TRUE(BASS_ChannelRemoveDSP(stream, dsp));
     int calls = record.removedCalls;
     int procCalls = record.procCalls;
-    ASSERT_TRUE(WaitUntil([&] { return record.procCalls >= procCalls + 3; }));
+    ASSERT_TRUE(WaitForCalls([&] { return record.procCalls >= procCalls + 3; }));
     EXPECT_EQ(record.removedCalls, calls);
     EXPECT_FALSE(BASS_ChannelRemoveDSP(stream, dsp));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
@@ -217,7 +217,7 @@ TEST_F(AudioChain, SwitchingWhilePlayingDoesNotClick)
     std::vector<std::size_t> switchedAt;
     auto after = [&](double seconds) {
         const std::size_t until = captured.Frames() + static_cast<std::size_t>(seconds * 44100);
-        ASSERT_TRUE(WaitUntil([&] { return captured.Frames() >= until; }));
+        ASSERT_TRUE(WaitForCalls([&] { return captured.Frames() >= until; }));
         switchedAt.push_back(captured.Frames());
     };
     after(0.3);
@@ -319,7 +319,7 @@ TEST_F(AudioChain, ATempoStreamPlaysAUserStreamsEndAndFiresEndOnce)
     BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, 100);
     BASS_ChannelSetSync(tempo, BASS_SYNC_END, 0, [](std::uint32_t, std::uint32_t, std::uint32_t, void*) { ++ends; }, nullptr);
     ASSERT_TRUE(BASS_ChannelPlay(tempo, false));
-    ASSERT_TRUE(WaitUntil([] { return ends > 0; }));
+    ASSERT_TRUE(WaitForCalls([] { return ends > 0; }));
     EXPECT_TRUE(WaitUntilStopped(tempo));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(ends, 1);

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::uint32_t PlayFlags = BASS_UNICODE | BASS_SAMPLE_FLOAT;
+constexpr std::uint32_t IdlePlayFlags = BASS_UNICODE | BASS_SAMPLE_FLOAT;
 
 // Seconds of the recording in 10 ms windows that sound.
 double HeardSeconds(const std::vector<float>& stereo)
@@ -47,7 +47,7 @@ TEST(AudioIdle, NoStreamRunsAtTheServerWhileNothingPlaysAndPlaysAfterRestAreHear
     ASSERT_TRUE(WaitUntil(resting, 10s));
     ASSERT_EQ(capture.StartRecording(), "");
 
-    std::uint32_t stream = OpenFile(folder / "tone.flac", PlayFlags);
+    std::uint32_t stream = OpenFile(folder / "tone.flac", IdlePlayFlags);
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
     EXPECT_FALSE(resting());
@@ -74,7 +74,7 @@ TEST(AudioIdle, TheSilentDevicePlaysAfterItsClockRested)
     MakeTone(folder / "tone.flac", 441, 0.5);
     QuietDevice device;
     std::this_thread::sleep_for(2500ms);
-    std::uint32_t stream = OpenFile(folder / "tone.flac", PlayFlags);
+    std::uint32_t stream = OpenFile(folder / "tone.flac", IdlePlayFlags);
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
     ASSERT_TRUE(WaitUntilStopped(stream));
 }

@@ -12,7 +12,7 @@ using namespace audiotest;
 
 namespace {
 
-constexpr std::uint32_t TempoDecodeFlags = BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE;
+constexpr std::uint32_t LimitsDecodeFlags = BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_FX_FREESOURCE;
 
 struct SourceCase {
     const char* name;
@@ -57,7 +57,7 @@ TEST_P(AudioTempoLimits, PlaysToTheEndFoldedToStereoAtTheSourcesRate)
     ASSERT_EQ(info.chans, static_cast<std::uint32_t>(source.chans));
     ASSERT_EQ(info.freq, static_cast<std::uint32_t>(source.rate));
 
-    std::uint32_t tempo = BASS_FX_TempoCreate(decoder, TempoDecodeFlags);
+    std::uint32_t tempo = BASS_FX_TempoCreate(decoder, LimitsDecodeFlags);
     ASSERT_NE(tempo, 0u) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, 50));
     ASSERT_TRUE(BASS_ChannelGetInfo(tempo, &info));
@@ -91,7 +91,7 @@ TEST(AudioTempoFilterLength, EveryLengthTheSettingsAllowPlays)
     for (int length = 8; length <= 128; ++length) {
         SCOPED_TRACE(length);
         std::uint32_t decoder = OpenFile(folder / "tone.wav");
-        std::uint32_t tempo = BASS_FX_TempoCreate(decoder, TempoDecodeFlags);
+        std::uint32_t tempo = BASS_FX_TempoCreate(decoder, LimitsDecodeFlags);
         ASSERT_NE(tempo, 0u);
         ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_OPTION_USE_AA_FILTER, 1));
         ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_OPTION_AA_FILTER_LENGTH,

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::uint32_t Rate = 44100;
+constexpr std::uint32_t StreamRate = 44100;
 constexpr float Before = 0.25f;
 constexpr float After = -0.25f;
 
@@ -44,14 +44,14 @@ TEST(AudioUserStream, ResettingThePositionDropsWhatIsBufferedAndHandsOverWithout
 {
     TempFolder folder;
     const DiskAudio output(folder);
-    ASSERT_TRUE(BASS_Init(-1, Rate, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_Init(-1, StreamRate, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
     LevelSource source;
-    std::uint32_t stream = BASS_StreamCreate(Rate, 2, BASS_SAMPLE_FLOAT, LevelSource::Proc, &source);
+    std::uint32_t stream = BASS_StreamCreate(StreamRate, 2, BASS_SAMPLE_FLOAT, LevelSource::Proc, &source);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_ChannelSetAttribute(stream, BASS_ATTRIB_BUFFER, 2.0f));
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
     // The buffer is full and some of it heard: the procedure is two seconds ahead of the ear.
-    ASSERT_TRUE(WaitUntil([&] { return source.framesBefore > Rate * 5 / 2; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return source.framesBefore > StreamRate * 5 / 2; }, 10s));
 
     // Only the start can be set.
     EXPECT_FALSE(BASS_ChannelSetPosition(stream, 4096, BASS_POS_BYTE));
@@ -59,7 +59,7 @@ TEST(AudioUserStream, ResettingThePositionDropsWhatIsBufferedAndHandsOverWithout
     source.level = After;
     const std::uint64_t given = source.framesBefore;
     ASSERT_TRUE(BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE)) << BASS_ErrorGetCode();
-    EXPECT_LT(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), std::uint64_t{Rate} * 8);
+    EXPECT_LT(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), std::uint64_t{StreamRate} * 8);
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(BASS_ChannelStop(stream));
     ASSERT_TRUE(output.WaitForTail());
@@ -83,8 +83,8 @@ TEST(AudioUserStream, ResettingThePositionDropsWhatIsBufferedAndHandsOverWithout
     EXPECT_EQ(beforeAfterAfter, 0u);
     // Most of the two seconds buffered at the reset went unheard: the hand-over waits for no
     // more than a tenth of a second of new audio, plus an update period on a busy machine.
-    EXPECT_GT(given - heardBefore, Rate);
-    EXPECT_LE(firstAfter - lastBefore, Rate / 100);
+    EXPECT_GT(given - heardBefore, StreamRate);
+    EXPECT_LE(firstAfter - lastBefore, StreamRate / 100);
 }
 
 } // namespace

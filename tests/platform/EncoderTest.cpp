@@ -88,7 +88,7 @@ struct Format {
     double probeSlack; // seconds ffprobe may add: MP3 counts whole frames and the encoder delay
 };
 
-const Format Formats[] = {
+const Format EncoderFormats[] = {
     {".wav", "pcm_s16le", [](std::uint32_t c, std::uint32_t f, const char* p) {
          return BASS_Encode_StartPCMFile(c, f | BASS_ENCODE_FP_16BIT, p); }, 0, 0},
     {".mp3", "mp3", [](std::uint32_t c, std::uint32_t f, const char* p) {
@@ -182,9 +182,9 @@ std::string FormatName(const ::testing::TestParamInfo<Format>& info)
     return info.param.extension + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EncoderTest, ::testing::ValuesIn(Formats), FormatName);
+INSTANTIATE_TEST_SUITE_P(Formats, EncoderTest, ::testing::ValuesIn(EncoderFormats), FormatName);
 // The formats that take a bit rate: MP3 and Ogg.
-INSTANTIATE_TEST_SUITE_P(Formats, EncoderBitRateTest, ::testing::Values(Formats[1], Formats[2]), FormatName);
+INSTANTIATE_TEST_SUITE_P(Formats, EncoderBitRateTest, ::testing::Values(EncoderFormats[1], EncoderFormats[2]), FormatName);
 
 TEST(Encoder, TheWavHeaderCarriesTheSizesOfWhatWasWritten)
 {
@@ -246,7 +246,7 @@ TEST(Encoder, UnknownOptionsAreRefusedAndLeaveNoFile)
     EXPECT_TRUE(BASS_Encode_Stop(wide));
 }
 
-void HalvingDsp(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length, void*)
+void HalvingRecordDsp(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length, void*)
 {
     auto* samples = static_cast<float*>(buffer);
     for (std::uint32_t i = 0; i < length / 4; ++i)
@@ -267,7 +267,7 @@ TEST(Encoder, APlayingStreamIsRecordedAfterItsEffectsAndBeforeItsVolume)
     MakeTone(folder / "tone.wav", ToneHz, 1.0);
     std::uint32_t stream = OpenFile(folder / "tone.wav", BASS_UNICODE | BASS_SAMPLE_FLOAT);
     ASSERT_TRUE(BASS_ChannelSetAttribute(stream, BASS_ATTRIB_VOL, 0.0f));
-    ASSERT_NE(BASS_ChannelSetDSP(stream, HalvingDsp, nullptr, 0), 0u);
+    ASSERT_NE(BASS_ChannelSetDSP(stream, HalvingRecordDsp, nullptr, 0), 0u);
     ASSERT_NE(BASS_ChannelSetDSP(stream, SilencingDsp, nullptr, -2000000000), 0u);
     auto output = folder / "out.wav";
     std::uint32_t encoder = BASS_Encode_StartPCMFile(stream, BASS_ENCODE_FP_16BIT, output.c_str());

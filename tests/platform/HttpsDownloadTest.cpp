@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char AbcSha256[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr char DownloadAbcSha256[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 std::string Payload(std::size_t size)
 {
@@ -199,7 +199,7 @@ TEST_F(HttpsDownload, ACancelFromProgressStopsTheDownloadAndRemovesTheFile)
 
 TEST_F(HttpsDownload, OnlyAFileMatchingItsDigestIsKept)
 {
-    std::string wrong = AbcSha256;
+    std::string wrong = DownloadAbcSha256;
     wrong[0] = 'c';
     const DownloadResult mismatch = DownloadVerifiedFile(Request("/abc"), wrong);
     EXPECT_EQ(mismatch.error, DownloadError::DigestMismatch);
@@ -212,7 +212,7 @@ TEST_F(HttpsDownload, OnlyAFileMatchingItsDigestIsKept)
     EXPECT_EQ(ReadFileBytes(matching.file.Path()), "abc");
 
     const std::size_t asked = https.Targets().size();
-    for (const std::string_view missing : {std::string_view(), std::string_view("sha256:"), std::string_view(AbcSha256).substr(1)}) {
+    for (const std::string_view missing : {std::string_view(), std::string_view("sha256:"), std::string_view(DownloadAbcSha256).substr(1)}) {
         const DownloadResult none = DownloadVerifiedFile(Request("/abc"), missing);
         EXPECT_EQ(none.error, DownloadError::NoDigest) << missing;
         EXPECT_NE(none.errorText.find("No SHA-256 digest"), std::string::npos) << none.errorText;

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Wide(const fs::path& path)
+std::wstring ScanWide(const fs::path& path)
 {
     return Utf8ToWide(path.native());
 }
@@ -53,7 +53,7 @@ TEST(SupportedAudioExtensions, ExtensionRunsFromTheLastDotOfTheWholePath)
 
 class FolderScanTest : public ::testing::Test {
 protected:
-    std::wstring Path(const std::string& relative) const { return Wide(temp / relative); }
+    std::wstring Path(const std::string& relative) const { return ScanWide(temp / relative); }
 
     TempFolder temp;
 };

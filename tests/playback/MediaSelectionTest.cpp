@@ -13,14 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Wide(const fs::path& path)
+std::wstring SelectionWide(const fs::path& path)
 {
     return Utf8ToWide(path.native());
 }
 
 class MediaSelectionTest : public ::testing::Test {
 protected:
-    std::wstring Path(const std::string& relative) const { return Wide(temp / relative); }
+    std::wstring Path(const std::string& relative) const { return SelectionWide(temp / relative); }
 
     void Touch(const std::string& relative, const std::string& bytes = "") const
     {

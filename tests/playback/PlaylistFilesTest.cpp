@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Wide(const fs::path& path)
+std::wstring ListWide(const fs::path& path)
 {
     return Utf8ToWide(path.native());
 }
@@ -36,12 +36,12 @@ std::vector<std::wstring> WithFolder(const std::vector<std::wstring>& entries, c
 
 class PlaylistFilesTest : public ::testing::Test {
 protected:
-    std::wstring Folder() const { return Wide(temp.Path()) + L"/"; }
+    std::wstring Folder() const { return ListWide(temp.Path()) + L"/"; }
 
     std::wstring Write(const std::string& name, const std::string& bytes) const
     {
         WriteFileBytes(temp / name, bytes);
-        return Wide(temp / name);
+        return ListWide(temp / name);
     }
 
     TempFolder temp;
@@ -148,7 +148,7 @@ TEST_F(PlaylistFilesTest, UnreadablePlaylistsReadAsEmpty)
     ASSERT_EQ(mkfifo((temp / "pipe.m3u").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((temp / "pipe.pls").c_str(), 0600), 0);
     for (const char* name : { "missing.m3u", "missing.pls", "folder.m3u", "pipe.m3u", "pipe.pls" })
-        EXPECT_TRUE(ReadPlaylistFile(Wide(temp / name)).empty()) << name;
+        EXPECT_TRUE(ReadPlaylistFile(ListWide(temp / name)).empty()) << name;
 }
 
 TEST_F(PlaylistFilesTest, KnowsPlaylistsByExtension)
@@ -182,7 +182,7 @@ TEST_F(PlaylistFilesTest, AppendsPlaylistEntriesInPlaceOfThePlaylist)
 
 TEST_F(PlaylistFilesTest, WritesM3uThatReadsBack)
 {
-    const std::wstring path = Wide(temp / "saved.m3u");
+    const std::wstring path = ListWide(temp / "saved.m3u");
     const std::vector<std::wstring> items = { L"/music/caf\u00e9 \u266b.mp3", L"http://127.0.0.1:8000/live" };
     ASSERT_TRUE(WriteM3uPlaylist(path, items));
     EXPECT_EQ(ReadFileBytes(temp / "saved.m3u"),
@@ -204,7 +204,7 @@ TEST_F(PlaylistFilesTest, EntriesThatLinesCouldNotHoldRoundTripExactly)
         L"/music/tab\t", L"/music/100% \u00e9t\u00e9 #1;?\\&+\n.mp3", L"/music/%41%0A\n", longest,
         L"/music/plain.mp3", L"/" + std::wstring(5000, L'a'), L"http://127.0.0.1/a b",
     };
-    const std::wstring path = Wide(temp / "hostile.m3u");
+    const std::wstring path = ListWide(temp / "hostile.m3u");
     ASSERT_TRUE(WriteM3uPlaylist(path, items));
     EXPECT_EQ(ReadM3uPlaylist(path), items);
     EXPECT_NE(ReadFileBytes(temp / "hostile.m3u").find("\r\n/music/plain.mp3\r\n"), std::string::npos)
@@ -230,7 +230,7 @@ bool WriteFailsInChild(Work work)
 
 TEST_F(PlaylistFilesTest, FailedWriteReportsFailureAndKeepsTheOldFile)
 {
-    EXPECT_FALSE(WriteM3uPlaylist(Wide(temp / "missing" / "saved.m3u"), { L"/m/a.mp3" }));
+    EXPECT_FALSE(WriteM3uPlaylist(ListWide(temp / "missing" / "saved.m3u"), { L"/m/a.mp3" }));
     EXPECT_FALSE(fs::exists(temp / "missing"));
 
     // The file system refuses the write part-way; a file-size limit stands in for a full disk.
@@ -253,7 +253,7 @@ TEST_F(PlaylistFilesTest, WriteIntoAFolderWithoutWritePermissionFails)
     fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(temp / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read
             | fs::perms::others_exec);
-    const std::wstring path = Wide(temp / "locked" / "saved.m3u");
+    const std::wstring path = ListWide(temp / "locked" / "saved.m3u");
     // Permissions do not bind root, so root writes as the unprivileged user "nobody" (65534).
     EXPECT_TRUE(WriteFailsInChild([&] {
         const bool dropped = geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr double Rate = 44100;
-constexpr float Silence = 0.01f;
+constexpr float RunSilence = 0.01f;
 
 struct Tone {
     const char* name;
@@ -48,7 +48,7 @@ LoudSpan FindLoudSpan(const std::vector<float>& left)
 {
     LoudSpan span{left.size(), 0};
     for (size_t i = 0; i < left.size(); ++i) {
-        if (std::fabs(left[i]) > Silence) {
+        if (std::fabs(left[i]) > RunSilence) {
             span.first = std::min(span.first, i);
             span.last = i;
         }

@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr double ToneSeconds = 0.5;
-constexpr double ToneFrequency = 440;
+constexpr double TempoToneSeconds = 0.5;
+constexpr double TempoToneFrequency = 440;
 
 // What a processor produced, in its output stream's format.
 struct Capture {
@@ -108,7 +108,7 @@ protected:
 
     std::filesystem::path Tone()
     {
-        MakeTone(folder / "tone.wav", ToneFrequency, ToneSeconds);
+        MakeTone(folder / "tone.wav", TempoToneFrequency, TempoToneSeconds);
         return folder / "tone.wav";
     }
 
@@ -151,9 +151,9 @@ TEST_P(TempoKindStretch, AToneComesOutAtTheSpeedAndPitch)
     Attach(c.kind, Tone(), c.tempo, c.pitch, c.rate);
     PlayToEnd();
     const Sound sound = Measured();
-    const double seconds = ToneSeconds / c.speed;
+    const double seconds = TempoToneSeconds / c.speed;
     EXPECT_NEAR(sound.seconds, seconds, 0.025 + seconds * 0.03);
-    EXPECT_NEAR(sound.frequency, ToneFrequency * c.pitchFactor, ToneFrequency * c.pitchFactor * 0.02);
+    EXPECT_NEAR(sound.frequency, TempoToneFrequency * c.pitchFactor, TempoToneFrequency * c.pitchFactor * 0.02);
     EXPECT_GT(sound.rms, 0.2);
 }
 

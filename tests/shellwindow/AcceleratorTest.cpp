@@ -32,7 +32,7 @@ int Modifiers(int accelFlags)
     return modifiers;
 }
 
-std::string Describe(const AcceleratorData& key)
+std::string DescribeKey(const AcceleratorData& key)
 {
     return wxAcceleratorEntry(key.flags, key.keyCode, key.command).ToString().utf8_string();
 }
@@ -89,7 +89,7 @@ TEST_F(FocusedWindow, EveryAcceleratorFiresItsCommandOnce)
     for (const AcceleratorData& key : MainAccelerators()) {
         if (ShadowedByEarlierEntry(key))
             continue;
-        EXPECT_EQ(Press(key), std::vector<int>{key.command}) << Describe(key);
+        EXPECT_EQ(Press(key), std::vector<int>{key.command}) << DescribeKey(key);
     }
 }
 

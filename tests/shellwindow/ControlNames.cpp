@@ -131,7 +131,7 @@ void CollectFocusable(GtkWidget* widget, gpointer data)
         gtk_container_forall(GTK_CONTAINER(widget), CollectFocusable, data);
 }
 
-std::string Describe(const Focusable& control)
+std::string DescribeControl(const Focusable& control)
 {
     return std::string(G_OBJECT_TYPE_NAME(control.widget)) + " named \"" + control.name + "\"";
 }
@@ -139,14 +139,14 @@ std::string Describe(const Focusable& control)
 std::string FaultOf(const Focusable& control, const std::vector<Focusable>& all, const std::string& caption)
 {
     if (control.label)
-        return control.name == *control.label ? "" : Describe(control) + " beside the label \"" + *control.label + "\"";
+        return control.name == *control.label ? "" : DescribeControl(control) + " beside the label \"" + *control.label + "\"";
     if (control.name.empty())
-        return Describe(control) + " without a label";
+        return DescribeControl(control) + " without a label";
     if (control.name == caption && !GTK_IS_NOTEBOOK(control.widget))
-        return Describe(control) + " after the window";
+        return DescribeControl(control) + " after the window";
     for (const Focusable& other : all) {
         if (other.owner != control.owner && other.name == control.name)
-            return Describe(control) + " as another control is";
+            return DescribeControl(control) + " as another control is";
     }
     return "";
 }

@@ -23,7 +23,7 @@ struct EscapableDialog {
     const char* caption; // translation key
 };
 
-constexpr EscapableDialog Dialogs[] = {
+constexpr EscapableDialog EscapableDialogs[] = {
     {IDM_JUMP_TO_TIME, "Jump to Time"},
     {IDM_OPEN_URL, "Open URL"},
     {IDM_PRESET_SAVE, "Save Effect Preset"},
@@ -40,7 +40,7 @@ constexpr EscapableDialog Dialogs[] = {
 constexpr int MostTabs = 12;
 
 // The focused control across openings of one dialog: its kind, id and text.
-std::string Describe(wxWindow* window)
+std::string DescribeFocus(wxWindow* window)
 {
     if (window == nullptr)
         return "nothing";
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(DialogEscape, ClosesEveryDialogFromEveryControl)
 {
-    for (const EscapableDialog& dialog : Dialogs) {
+    for (const EscapableDialog& dialog : EscapableDialogs) {
         const std::string caption = TranslateUtf8(dialog.caption);
         std::string opening;
         for (int tabs = 0; tabs < MostTabs; ++tabs) {
@@ -102,7 +102,7 @@ TEST_F(DialogEscape, ClosesEveryDialogFromEveryControl)
             script.WaitForDialog(caption);
             for (int i = 0; i < tabs; ++i)
                 script.Keys({"Tab"});
-            script.Then([&] { focused = Describe(wxWindow::FindFocus()); }).Keys({"Escape"});
+            script.Then([&] { focused = DescribeFocus(wxWindow::FindFocus()); }).Keys({"Escape"});
             StayedOpenGuard guard;
             ASSERT_TRUE(DispatchCommand(dialog.command)) << caption;
             ASSERT_TRUE(script.Finished()) << caption;

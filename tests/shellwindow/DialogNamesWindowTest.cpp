@@ -39,7 +39,7 @@ struct NamedDialog {
     const char* innerCaption = nullptr;
 };
 
-const NamedDialog Dialogs[] = {
+const NamedDialog NamedDialogs[] = {
     {IDM_JUMP_TO_TIME, "Jump to Time", true, "Enter &time (mm:ss or hh:mm:ss):"},
     {IDM_OPEN_URL, "Open URL", true, "Enter stream &URL (http/https):"},
     {IDM_PRESET_SAVE, "Save Effect Preset", true, "Preset &name:"},
@@ -99,7 +99,7 @@ protected:
 
 TEST_P(DialogNames, EveryFocusableControlOfEveryDialogHasAName)
 {
-    for (const NamedDialog& dialog : Dialogs) {
+    for (const NamedDialog& dialog : NamedDialogs) {
         const std::string outer = dialog.translatedCaption ? TranslateUtf8(dialog.caption) : dialog.caption;
         const std::string caption = dialog.innerCaption != nullptr ? TranslateUtf8(dialog.innerCaption) : outer;
         DialogScript script;

@@ -27,7 +27,7 @@ wxNotebook* NotebookOf(wxWindow* window)
     return nullptr;
 }
 
-bool FocusInside(wxWindow* page)
+bool PageFocusInside(wxWindow* page)
 {
     for (wxWindow* at = wxWindow::FindFocus(); at != nullptr; at = at->GetParent()) {
         if (at == page)
@@ -69,7 +69,7 @@ TEST_P(PageKeys, ChangeThePageFromAControlInsideIt)
     std::vector<bool> focusInside;
     const auto note = [&] {
         selections.push_back(notebook->GetSelection());
-        focusInside.push_back(FocusInside(notebook->GetCurrentPage()));
+        focusInside.push_back(PageFocusInside(notebook->GetCurrentPage()));
     };
     DialogScript script;
     script.WaitForDialog(caption)
@@ -81,11 +81,11 @@ TEST_P(PageKeys, ChangeThePageFromAControlInsideIt)
         // The Options dialog opens on its page list; the test starts inside its first page.
         .Then([&] {
             for (wxWindow* control : notebook->GetCurrentPage()->GetChildren()) {
-                if (!FocusInside(notebook->GetCurrentPage()) && control->AcceptsFocusFromKeyboard())
+                if (!PageFocusInside(notebook->GetCurrentPage()) && control->AcceptsFocusFromKeyboard())
                     control->SetFocus();
             }
         })
-        .WaitUntil([&] { return FocusInside(notebook->GetCurrentPage()); })
+        .WaitUntil([&] { return PageFocusInside(notebook->GetCurrentPage()); })
         .Keys({"ctrl+Tab"})
         .ReadSelectedPageTabs()
         .Then(note)

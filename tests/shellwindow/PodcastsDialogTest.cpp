@@ -60,7 +60,7 @@ std::string Item(const std::string& title, const std::string& url, const std::st
         "15:04:05 GMT</pubDate><enclosure url=\"" + url + "\" type=\"audio/mpeg\"/></item>";
 }
 
-std::vector<std::wstring> StoredNames()
+std::vector<std::wstring> StoredPodcastNames()
 {
     std::vector<std::wstring> names;
     for (const PodcastSubscription& subscription : DbLoadPodcastSubscriptions())
@@ -197,20 +197,20 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
             feedUrl))
         .Keys({"Return"})
         .WaitForDialog("Podcasts")
-        .WaitUntil([] { return StoredNames() == std::vector<std::wstring>{L"Alpha Cast"}; })
+        .WaitUntil([] { return StoredPodcastNames() == std::vector<std::wstring>{L"Alpha Cast"}; })
         .Keys({"alt+s"})
         .WaitUntil([&] { return Focused(adding, IDC_PODCAST_SEARCH_TEXT); })
         .Type("news")
         .Keys({"Return"})
         .WaitUntil([&] { return Rows(adding, IDC_PODCAST_RESULTS) == 1 && Focused(adding, IDC_PODCAST_RESULTS); })
         .Keys({"alt+u"})
-        .WaitUntil([] { return StoredNames().size() == 2; })
+        .WaitUntil([] { return StoredPodcastNames().size() == 2; })
         .ReadAccessibleDialog()
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
     ASSERT_TRUE(adding.Finished());
     EXPECT_EQ(adding.UnnamedFocusable(), "");
-    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Alpha Cast", L"Zulu Cast"}));
+    EXPECT_EQ(StoredPodcastNames(), (std::vector<std::wstring>{L"Alpha Cast", L"Zulu Cast"}));
 
     // Alpha moved below Zulu and opened; the caret moved to the second episode, which is added to
     // the selection; both played; then the second alone downloaded.
@@ -221,7 +221,7 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
     playing.WaitForDialog("Podcasts")
         .Then([&] { episodesAtOpening = Rows(playing, IDC_PODCAST_EPISODES); })
         .Keys({"Home", "ctrl+Down"})
-        .WaitUntil([] { return StoredNames() == std::vector<std::wstring>{L"Zulu Cast", L"Alpha Cast"}; })
+        .WaitUntil([] { return StoredPodcastNames() == std::vector<std::wstring>{L"Zulu Cast", L"Alpha Cast"}; })
         .Keys({"Return"})
         .WaitUntil([&] { return Rows(playing, IDC_PODCAST_EPISODES) == 2 && Focused(playing, IDC_PODCAST_EPISODES); })
         .Then([&] { firstDescription = Description(playing); })
@@ -273,7 +273,7 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
         .Type(theirs)
         .WaitUntil(HoldsOrRetype(ChooserFieldText, theirs))
         .Keys({"Return"})
-        .WaitUntil([] { return StoredNames().size() == 3; })
+        .WaitUntil([] { return StoredPodcastNames().size() == 3; })
         .WaitForDialog("Podcasts")
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
@@ -285,7 +285,7 @@ TEST_F(PodcastsDialogWindow, SubscribeLoadPlayDownloadAndExchangeListsFromTheKey
 
     window.CloseAndWait();
     ASSERT_TRUE(DbOpen(database));
-    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Zulu Cast", L"Alpha Cast", L"Imported"}));
+    EXPECT_EQ(StoredPodcastNames(), (std::vector<std::wstring>{L"Zulu Cast", L"Alpha Cast", L"Imported"}));
     DbClose();
 }
 
@@ -327,7 +327,7 @@ TEST_F(PodcastsDialogWindow, HeldFeedsLeaveTheDialogAnsweringAndEscapeEndsTheFet
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
     ASSERT_TRUE(script.Finished());
-    EXPECT_EQ(StoredNames(), std::vector<std::wstring>{L"Held Cast"});
+    EXPECT_EQ(StoredPodcastNames(), std::vector<std::wstring>{L"Held Cast"});
     EXPECT_FALSE(Spoken("Failed to"));
     window.CloseAndWait();
 }

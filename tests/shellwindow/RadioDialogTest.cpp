@@ -186,7 +186,7 @@ private:
     std::unique_ptr<ProgramProcess> running_;
 };
 
-std::vector<std::wstring> StoredNames()
+std::vector<std::wstring> StoredStationNames()
 {
     std::vector<std::wstring> names;
     for (const RadioFavorite& favorite : DbLoadRadioFavorites())
@@ -253,7 +253,7 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
     WriteFileBytes(imported, "[playlist]\nFile1=http://127.0.0.1:1/imported\nTitle1=Imported\nFile2=rtmp://x/\n");
     KeyScript script({
         {{}, [] { return Focused(IDC_RADIO_FAVORITES) && ListCount(IDC_RADIO_FAVORITES) == 2; }},
-        {{"key", "ctrl+Down"}, [] { return Focused(IDC_RADIO_FAVORITES) && StoredNames() == std::vector<std::wstring>{L"Bravo", L"Alpha"}; }},
+        {{"key", "ctrl+Down"}, [] { return Focused(IDC_RADIO_FAVORITES) && StoredStationNames() == std::vector<std::wstring>{L"Bravo", L"Alpha"}; }},
         {{"key", "Delete"}, [] { return ListCount(IDC_RADIO_FAVORITES) == 1; }},
         {{"key", "Tab"}, [] { return Focused(IDC_RADIO_TABS); }, true},
         {{"key", "Right"}, [] { return ControlOf<wxNotebook>(IDC_RADIO_TABS)->GetSelection() == 1; }},
@@ -306,7 +306,7 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
 
     window.CloseAndWait();
     ASSERT_TRUE(DbOpen(database));
-    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Bravo", L"Jazz FM", L"Imported"}));
+    EXPECT_EQ(StoredStationNames(), (std::vector<std::wstring>{L"Bravo", L"Jazz FM", L"Imported"}));
     EXPECT_EQ(ReadFileBytes(exported), "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Bravo\r\nhttp://127.0.0.1:1/bravo\r\n#EXTINF:-1,Jazz FM\r\n"
         + base + "/radio\r\n");
     bool skippedSpoken = false;

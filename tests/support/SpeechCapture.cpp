@@ -16,8 +16,8 @@ extern char** environ;
 
 namespace {
 
-constexpr auto Deadline = std::chrono::seconds(30);
-constexpr auto PollStep = std::chrono::milliseconds(20);
+constexpr auto SpeechDeadline = std::chrono::seconds(30);
+constexpr auto SpeechPollStep = std::chrono::milliseconds(20);
 
 // The module's synthesiser: note the text, hold until released (or until the test folder is
 // gone, so no process outlives the test), then note its end. speech-dispatcher kills it on cancel.
@@ -104,7 +104,7 @@ SpeechCapture::SpeechCapture()
         startError_ = "speech-dispatcher could not be started";
         return;
     }
-    const auto until = std::chrono::steady_clock::now() + Deadline;
+    const auto until = std::chrono::steady_clock::now() + SpeechDeadline;
     while (!Accepts(socketPath)) {
         int status = 0;
         if (waitpid(daemon_, &status, WNOHANG) == daemon_) {
@@ -116,7 +116,7 @@ SpeechCapture::SpeechCapture()
             startError_ = "speech-dispatcher does not answer:\n" + Log();
             return;
         }
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(SpeechPollStep);
     }
 }
 
@@ -137,10 +137,10 @@ std::vector<std::string> SpeechCapture::Lines() const
 
 std::vector<std::string> SpeechCapture::WaitForLines(const std::vector<std::string>& expected) const
 {
-    const auto until = std::chrono::steady_clock::now() + Deadline;
+    const auto until = std::chrono::steady_clock::now() + SpeechDeadline;
     std::vector<std::string> lines = Lines();
     while (lines != expected && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(SpeechPollStep);
         lines = Lines();
     }
     return lines;
@@ -164,7 +164,7 @@ void SpeechCapture::Stop()
             waitpid(daemon_, &status, 0);
             break;
         }
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(SpeechPollStep);
     }
     daemon_ = -1;
 }
