@@ -2,17 +2,11 @@
 
 #include "platform/system/RuntimeLibrary.h"
 
-#include <optional>
-
 namespace audio {
 namespace {
 
-std::optional<FluidSynthApi> LoadFluidSynth()
+bool ResolveFluidSynth(void* library, FluidSynthApi& a)
 {
-    void* library = LoadSystemLibrary(FluidSynthFileName);
-    if (library == nullptr)
-        return std::nullopt;
-    FluidSynthApi a;
     const bool complete = ResolveSymbol(library, a.setLogFunction, "fluid_set_log_function") &&
         ResolveSymbol(library, a.newSettings, "new_fluid_settings") &&
         ResolveSymbol(library, a.deleteSettings, "delete_fluid_settings") &&
@@ -34,19 +28,18 @@ std::optional<FluidSynthApi> LoadFluidSynth()
         ResolveSymbol(library, a.playerSeek, "fluid_player_seek") &&
         ResolveSymbol(library, a.playerGetStatus, "fluid_player_get_status");
     if (!complete)
-        return std::nullopt;
+        return false;
     // FluidSynth would otherwise print its warnings on the terminal the program runs in.
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         a.setLogFunction(level, nullptr, nullptr);
-    return a;
+    return true;
 }
 
 } // namespace
 
 const FluidSynthApi* FluidSynth()
 {
-    static const std::optional<FluidSynthApi> api = LoadFluidSynth();
-    return api ? &*api : nullptr;
+    return LoadedLibraryApi<FluidSynthApi>(FluidSynthFileName, ResolveFluidSynth);
 }
 
 } // namespace audio

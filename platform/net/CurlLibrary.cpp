@@ -2,16 +2,10 @@
 
 #include "platform/system/RuntimeLibrary.h"
 
-#include <optional>
-
 namespace {
 
-std::optional<CurlApi> LoadCurl()
+bool ResolveCurl(void* library, CurlApi& a)
 {
-    void* library = LoadSystemLibrary(CurlFileName);
-    if (library == nullptr)
-        return std::nullopt;
-    CurlApi a;
     const bool complete = ResolveSymbol(library, a.globalInit, "curl_global_init") &&
         ResolveSymbol(library, a.easyInit, "curl_easy_init") &&
         ResolveSymbol(library, a.easyCleanup, "curl_easy_cleanup") &&
@@ -22,17 +16,14 @@ std::optional<CurlApi> LoadCurl()
         ResolveSymbol(library, a.slistAppend, "curl_slist_append") &&
         ResolveSymbol(library, a.slistFreeAll, "curl_slist_free_all");
     // The one start libcurl needs before any handle is made.
-    if (!complete || a.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        return std::nullopt;
-    return a;
+    return complete && a.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 
 } // namespace
 
 const CurlApi* Curl()
 {
-    static const std::optional<CurlApi> api = LoadCurl();
-    return api ? &*api : nullptr;
+    return LoadedLibraryApi<CurlApi>(CurlFileName, ResolveCurl);
 }
 
 std::string CurlMissingText()

@@ -1,5 +1,6 @@
 #pragma once
 // Shared libraries the program loads while it runs. A loaded library stays loaded.
+#include <optional>
 #include <string>
 
 // By absolute path only (never through the search path, so nothing planted elsewhere is picked
@@ -20,4 +21,20 @@ bool ResolveSymbol(void* library, Function& function, const char* name)
 {
     function = reinterpret_cast<Function>(RequiredSymbol(library, name));
     return function != nullptr;
+}
+
+// A system library's table of entry points, loaded on the first call from any thread and kept
+// for the run; null when the library is missing or `resolve` (which fills the table from the
+// loaded library, and may start it) answers false. One call site per kind of table.
+template <typename Api, typename Resolve>
+const Api* LoadedLibraryApi(const char* fileName, Resolve resolve)
+{
+    static const std::optional<Api> api = [&]() -> std::optional<Api> {
+        void* library = LoadSystemLibrary(fileName);
+        Api table;
+        if (library == nullptr || !resolve(library, table))
+            return std::nullopt;
+        return table;
+    }();
+    return api ? &*api : nullptr;
 }
