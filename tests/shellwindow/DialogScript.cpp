@@ -100,8 +100,20 @@ std::string MnemonicKey(const char* label)
 
 namespace {
 
-constexpr int TickMs = 50;
+constexpr int TickMs = 20;
 constexpr auto StepDeadline = std::chrono::seconds(30);
+// Ticks in a row with nothing left to handle before a key counts as acted on.
+constexpr int QuietTicks = 3;
+
+// Once xdotool has ended the keys are at the X server; a round trip brings what they caused into
+// this client's queue, and the dialog has acted on them when neither that queue, GDK's nor wx's
+// pending events hold anything.
+bool NothingLeftToHandle()
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XSync(display, False);
+    return XPending(display) == 0 && !gdk_events_pending() && !wxTheApp->HasPendingEvents();
+}
 
 wxDialog* ActiveDialog(const std::string& caption, bool modal)
 {
@@ -226,7 +238,8 @@ void DialogScript::Tick()
         CloseEverything();
         return;
     }
-    if (steps_[next_]()) {
+    // Steps that are done at once (a check, an action) do not wait for the next tick.
+    while (!Finished() && steps_[next_]()) {
         ++next_;
         stepStarted_ = now;
     }
@@ -263,31 +276,40 @@ DialogScript& DialogScript::AnswerMessageBox(const std::vector<std::string>& key
 DialogScript::Step DialogScript::Xdotool(std::vector<std::string> arguments)
 {
     auto process = std::make_shared<std::unique_ptr<ProgramProcess>>();
-    return [this, process, arguments]() mutable {
+    auto quietTicks = std::make_shared<int>(0);
+    return [this, process, quietTicks, arguments]() mutable {
         if (!*process) {
+            // A dialog just shown may still be settling (its first focus, its layout).
+            *quietTicks = NothingLeftToHandle() ? *quietTicks + 1 : 0;
+            if (*quietTicks < QuietTicks)
+                return false;
+            *quietTicks = 0;
             arguments.insert(arguments.begin(), "/usr/bin/xdotool");
             *process = std::make_unique<ProgramProcess>(arguments, folder_ / "xdotool.txt", std::vector<std::string>{});
             typists_.push_back(process);
             keysPending_ = true;
             return false;
         }
-        keysPending_ = (*process)->Running();
+        if ((*process)->Running())
+            return false;
+        *quietTicks = NothingLeftToHandle() ? *quietTicks + 1 : 0;
+        keysPending_ = *quietTicks < QuietTicks;
         return !keysPending_;
     };
 }
 
 DialogScript& DialogScript::Keys(const std::vector<std::string>& keys)
 {
-    // One process per key with a pause before it, so the dialog has acted on the last key before
-    // the next arrives, as with a user's keys.
+    // One process per key, each only once the dialog has acted on what came before, as with a
+    // user's keys.
     for (const std::string& key : keys)
-        Add(Xdotool({"sleep", "0.2", "key", "--clearmodifiers", key}));
+        Add(Xdotool({"key", "--clearmodifiers", key}));
     return *this;
 }
 
 DialogScript& DialogScript::Type(const std::string& text)
 {
-    return Add(Xdotool({"sleep", "0.2", "type", "--delay", "30", text}));
+    return Add(Xdotool({"type", "--delay", "30", text}));
 }
 
 DialogScript& DialogScript::Then(std::function<void()> action)

@@ -162,41 +162,53 @@ protected:
 
 class OptionsPagesByKeyboard : public OptionsWindow, public testing::WithParamInterface<const char*> {};
 
-// Each page is reached with Ctrl+Page Down, which puts the focus on its first control; Tab then
-// visits the others in their order, and the screen reader finds a name on every focusable object.
+// Each page is reached with Ctrl+Page Down from the last control of the page before, which puts
+// the focus on its first control; Tab then visits the others in their order, and the screen reader
+// finds a name on every focusable object.
 TEST_P(OptionsPagesByKeyboard, EveryPageIsReachedWalkedAndNamed)
 {
     SetLanguage(GetParam());
     LanguageSetting = GetParam();
     RecordingFormat = 1; // the bitrate list takes the focus only for compressed formats
     const auto pages = OptionsPages();
-    for (size_t index = 0; index < pages.size(); ++index) {
-        const std::string tab = TranslateUtf8(pages[index].tab);
+    struct PageSeen {
         int shownPage = -1;
-        std::string pageLabel;
+        std::string label;
         std::vector<int> visited;
-        DialogScript script;
-        script.WaitForDialog(TranslateUtf8("Options"));
-        for (size_t step = 0; step < index; ++step)
+        std::string unnamed;
+        bool tabNamed = false;
+    };
+    std::vector<PageSeen> seen(pages.size());
+    DialogScript script;
+    script.WaitForDialog(TranslateUtf8("Options"));
+    // The dialog opens on its tabs; a page reached by its key has the focus on its first control.
+    script.Keys({"Tab"});
+    for (size_t index = 0; index < pages.size(); ++index) {
+        PageSeen& page = seen[index];
+        const std::string tab = TranslateUtf8(pages[index].tab);
+        if (index > 0)
             script.Keys({"ctrl+Next"});
         script.Then([&] {
-            shownPage = Pages(script).GetSelection();
-            pageLabel = Pages(script).GetPageText(Pages(script).GetSelection()).utf8_string();
+            page.shownPage = Pages(script).GetSelection();
+            page.label = Pages(script).GetPageText(Pages(script).GetSelection()).utf8_string();
+            page.visited.push_back(FocusedId(Options(script)));
         });
-        script.ReadAccessibleDialog();
-        // The dialog opens on its tabs; a page reached by its key has the focus on its first control.
-        if (index == 0)
-            script.Keys({"Tab"});
-        script.Then([&] { visited.push_back(FocusedId(Options(script))); });
         for (size_t control = 1; control < FocusableIds(pages[index]).size(); ++control)
-            script.Keys({"Tab"}).Then([&] { visited.push_back(FocusedId(Options(script))); });
-        script.Keys({"Escape"});
-        Run(script);
-        EXPECT_EQ(shownPage, static_cast<int>(index)) << tab;
-        EXPECT_EQ(pageLabel, tab);
-        EXPECT_EQ(visited, FocusableIds(pages[index])) << tab;
-        EXPECT_EQ(script.UnnamedFocusable(), "") << tab;
-        EXPECT_TRUE(script.HasObjectNamed(tab)) << tab;
+            script.Keys({"Tab"}).Then([&] { page.visited.push_back(FocusedId(Options(script))); });
+        script.ReadAccessibleDialog().Then([&page, &script, tab] {
+            page.unnamed = script.UnnamedFocusable();
+            page.tabNamed = script.HasObjectNamed(tab);
+        });
+    }
+    script.Keys({"Escape"});
+    Run(script);
+    for (size_t index = 0; index < pages.size(); ++index) {
+        const std::string tab = TranslateUtf8(pages[index].tab);
+        EXPECT_EQ(seen[index].shownPage, static_cast<int>(index)) << tab;
+        EXPECT_EQ(seen[index].label, tab);
+        EXPECT_EQ(seen[index].visited, FocusableIds(pages[index])) << tab;
+        EXPECT_EQ(seen[index].unnamed, "") << tab;
+        EXPECT_TRUE(seen[index].tabNamed) << tab;
     }
 }
 
