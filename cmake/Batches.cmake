@@ -34,6 +34,9 @@ function(larkspindle_batches target size)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
     UNITY_BUILD_BATCH_SIZE ${size})
+  # GCC takes a batched file for a header and warns of every class in its anonymous namespace
+  # that another class derives from (a test fixture), which is only a fault in a real header.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
     larkspindle_includes_xlib(${source} xlib)
