@@ -57,6 +57,7 @@ class PulseServer:
         self.env["PULSE_SERVER"] = f"unix:{self.socket}"
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.daemon = None
+        self.keeper = None
 
     def start(self):
         (self.folder / "server").mkdir(parents=True, exist_ok=True)
@@ -69,11 +70,27 @@ class PulseServer:
         for _ in range(300):
             if subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL).returncode == 0:
+                self.keep_sink_at_low_latency()
                 return
             time.sleep(0.05)
         raise RuntimeError("pulseaudio does not answer")
 
+    def keep_sink_at_low_latency(self):
+        """Left to itself the null sink renders two seconds at a time and cannot rewind, so any
+        new stream is heard only at its next block, whoever plays it (paplay took 1.69 s). A
+        silent stream that asks for 10 ms keeps it rendering as a sound card driven at low
+        latency does, once the block it rendered before the stream came has passed."""
+        self.keeper = subprocess.Popen(
+            ["pacat", "--playback", "--raw", "--format=float32le", "--rate=44100", "--channels=2",
+             "--latency-msec=10", "/dev/zero"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(2.2)
+
     def stop(self):
+        if self.keeper:
+            self.keeper.terminate()
+            self.keeper.wait()
+            self.keeper = None
         if self.daemon:
             self.daemon.terminate()
             self.daemon.wait()
