@@ -26,8 +26,10 @@ pkg_check_modules(MPV REQUIRED mpv)
 # libmpv is loaded at run time when it is present, so the build takes only its header.
 add_library(MpvHeader INTERFACE)
 target_include_directories(MpvHeader INTERFACE ${MPV_INCLUDE_DIRS})
-# FluidSynth, libcurl and libsecret are loaded at their first use, so the build takes only their
-# headers.
+# FluidSynth, libcurl and libsecret are loaded at their first use, and FFmpeg by the program as it
+# starts, so the build takes only their headers.
+add_library(FfmpegHeader INTERFACE)
+target_include_directories(FfmpegHeader INTERFACE ${FFMPEG_INCLUDE_DIRS})
 add_library(FluidSynthHeader INTERFACE)
 target_include_directories(FluidSynthHeader INTERFACE ${FLUIDSYNTH_INCLUDE_DIRS})
 add_library(CurlHeader INTERFACE)

@@ -7,6 +7,10 @@
 
 namespace audio {
 
+// SDL's audio subsystem, started at the first call from any thread (a call while another thread
+// starts it waits for that start) and kept; false when it cannot start.
+bool EnsureSdlAudio();
+
 bool DeviceReady();
 std::uint32_t DeviceRate();
 

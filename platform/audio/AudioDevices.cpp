@@ -24,12 +24,6 @@ std::atomic<std::uint32_t> currentRate{0};
 std::mutex namesLock;
 std::deque<std::string> deviceNames; // guarded by namesLock; entries never move or go
 
-bool EnsureSdlAudio()
-{
-    static bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    return ready;
-}
-
 const char* InternName(const std::string& name)
 {
     std::lock_guard guard(namesLock);
@@ -119,6 +113,12 @@ void StopDevice(Device& device)
 }
 
 } // namespace
+
+bool EnsureSdlAudio()
+{
+    static const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return ready;
+}
 
 std::shared_ptr<Device> CurrentDevice()
 {

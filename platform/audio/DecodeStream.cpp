@@ -1,8 +1,4 @@
 // Streams of local files, decoded by FFmpeg (MIDI files go to FluidSynth).
-extern "C" {
-#include <libavutil/dict.h>
-}
-
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
@@ -85,10 +81,8 @@ std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t
         return CreateMidiFileStream(path, flags, 0);
     // Local files open with the file protocol alone, so "concat:" or "http:" in a name is just
     // part of a file name.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
     int error = BASS_OK;
-    auto decoder = FfmpegDecoder::Open("file:" + path, options, nullptr, nullptr, error);
+    auto decoder = FfmpegDecoder::Open("file:" + path, {{"protocol_whitelist", "file"}}, nullptr, nullptr, error);
     if (!decoder)
         return Fail(error);
     std::uint32_t handle = AddChannel(std::make_shared<DecodeStream>(std::move(decoder), path, flags));

@@ -1,10 +1,7 @@
 #include "platform/audio/FfmpegDecoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/intreadwrite.h>
-#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -12,6 +9,7 @@ extern "C" {
 
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
+#include "platform/audio/FfmpegLibrary.h"
 #include "platform/audio/FrameConverter.h"
 
 namespace audio {
@@ -80,32 +78,35 @@ FfmpegDecoder::FfmpegDecoder() = default;
 
 FfmpegDecoder::~FfmpegDecoder()
 {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
+    LoadedFfmpeg().frameFree(&frame_);
+    LoadedFfmpeg().packetFree(&packet_);
     converter_.reset();
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
+    LoadedFfmpeg().codecFreeContext(&codec_);
+    LoadedFfmpeg().formatCloseInput(&format_);
 }
 
-std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const std::string& url, AVDictionary* options,
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const std::string& url, const OpenOptions& options,
     int (*interrupt)(void*), void* opaque, int& error)
 {
-    static bool quiet = [] {
-        av_log_set_level(AV_LOG_FATAL); // failures reach the caller as error codes
-        return true;
-    }();
-    (void)quiet;
+    // Without FFmpeg nothing decodes: the file is as unplayable as one whose codec is missing.
+    const FfmpegApi* av = Ffmpeg();
+    if (!av) {
+        error = BASS_ERROR_CODEC;
+        return nullptr;
+    }
     std::unique_ptr<FfmpegDecoder> decoder(new FfmpegDecoder);
-    AVFormatContext* format = avformat_alloc_context();
+    AVFormatContext* format = av->formatAllocContext();
     if (!format) {
-        av_dict_free(&options);
         error = BASS_ERROR_MEM;
         return nullptr;
     }
     if (interrupt)
         format->interrupt_callback = {interrupt, opaque};
-    int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    AVDictionary* dictionary = nullptr;
+    for (const auto& [key, value] : options)
+        av->dictSet(&dictionary, key, value.c_str(), 0);
+    int result = av->formatOpenInput(&format, url.c_str(), nullptr, &dictionary);
+    av->dictFree(&dictionary);
     if (result < 0) {
         error = MapOpenError(result, url);
         return nullptr;
@@ -124,10 +125,10 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const std::string& url, AVDic
 
 int FfmpegDecoder::Prepare()
 {
-    if (avformat_find_stream_info(format_, nullptr) < 0)
+    if (LoadedFfmpeg().formatFindStreamInfo(format_, nullptr) < 0)
         return BASS_ERROR_FILEFORM;
     const AVCodec* codec = nullptr;
-    streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    streamIndex_ = LoadedFfmpeg().findBestStream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (streamIndex_ == AVERROR_DECODER_NOT_FOUND)
         return BASS_ERROR_CODEC;
     if (streamIndex_ < 0)
@@ -137,17 +138,17 @@ int FfmpegDecoder::Prepare()
             format_->streams[i]->discard = AVDISCARD_ALL;
     }
     AVStream* stream = format_->streams[streamIndex_];
-    codec_ = avcodec_alloc_context3(codec);
-    packet_ = av_packet_alloc();
-    frame_ = av_frame_alloc();
+    codec_ = LoadedFfmpeg().codecAllocContext(codec);
+    packet_ = LoadedFfmpeg().packetAlloc();
+    frame_ = LoadedFfmpeg().frameAlloc();
     if (!codec_ || !packet_ || !frame_)
         return BASS_ERROR_MEM;
     // Encoder delay and padding come as side data and are cut here, the same way from the start
     // and after a seek, so that time stamps and sample counts always agree.
-    if (avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
+    if (LoadedFfmpeg().codecParametersToContext(codec_, stream->codecpar) < 0)
         return BASS_ERROR_CODEC;
     codec_->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
-    if (avcodec_open2(codec_, codec, nullptr) < 0)
+    if (LoadedFfmpeg().codecOpen(codec_, codec, nullptr) < 0)
         return BASS_ERROR_CODEC;
     rate_ = static_cast<std::uint32_t>(codec_->sample_rate);
     channels_ = static_cast<std::uint32_t>(codec_->ch_layout.nb_channels);
@@ -159,9 +160,9 @@ int FfmpegDecoder::Prepare()
     // a length can be; the channel's report cuts it to what callers can hold.
     std::int64_t frames = -1;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        frames = av_rescale_q(stream->duration, stream->time_base, perFrame);
+        frames = LoadedFfmpeg().rescaleQ(stream->duration, stream->time_base, perFrame);
     else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
-        frames = av_rescale(format_->duration, rate_, AV_TIME_BASE);
+        frames = LoadedFfmpeg().rescale(format_->duration, rate_, AV_TIME_BASE);
     if (frames == INT64_MIN)
         length_ = UnknownLength - 1;
     else
@@ -207,10 +208,10 @@ std::size_t FfmpegDecoder::Read(float* out, std::size_t frames, bool& ended)
 bool FfmpegDecoder::DecodeMore(bool& ended)
 {
     for (;;) {
-        int result = avcodec_receive_frame(codec_, frame_);
+        int result = LoadedFfmpeg().codecReceiveFrame(codec_, frame_);
         if (result == 0) {
             TakeFrame();
-            av_frame_unref(frame_);
+            LoadedFfmpeg().frameUnref(frame_);
             if (pendingAt_ < pendingFrames_)
                 return true;
             continue;
@@ -229,20 +230,20 @@ bool FfmpegDecoder::DecodeMore(bool& ended)
         if (result != AVERROR(EAGAIN))
             continue; // a frame that could not be decoded
         if (inputEnded_) {
-            avcodec_send_packet(codec_, nullptr);
+            LoadedFfmpeg().codecSendPacket(codec_, nullptr);
             drained_ = true;
             continue;
         }
         if (ReadPacket() && packet_->stream_index == streamIndex_)
-            avcodec_send_packet(codec_, packet_); // a packet the decoder refuses is passed over
-        av_packet_unref(packet_);
+            LoadedFfmpeg().codecSendPacket(codec_, packet_); // a packet the decoder refuses is passed over
+        LoadedFfmpeg().packetUnref(packet_);
     }
 }
 
 // The next packet; false when there is none (inputEnded_ set at the end of the input).
 bool FfmpegDecoder::ReadPacket()
 {
-    int result = av_read_frame(format_, packet_);
+    int result = LoadedFfmpeg().readFrame(format_, packet_);
     if (result >= 0) {
         failedReads_ = 0;
         return true;
@@ -269,7 +270,7 @@ void FfmpegDecoder::TakeFrame()
 void FfmpegDecoder::TrimFrame()
 {
     std::int64_t trimmedStart = 0;
-    if (const AVFrameSideData* side = av_frame_get_side_data(frame_, AV_FRAME_DATA_SKIP_SAMPLES);
+    if (const AVFrameSideData* side = LoadedFfmpeg().frameGetSideData(frame_, AV_FRAME_DATA_SKIP_SAMPLES);
         side && side->size >= 8) {
         double ratio = converter_->Ratio();
         auto skipStart = static_cast<std::size_t>(AV_RL32(side->data) * ratio);
@@ -286,7 +287,8 @@ void FfmpegDecoder::TrimFrame()
         return;
     }
     AVStream* stream = format_->streams[streamIndex_];
-    std::int64_t start = av_rescale_q(pts - startPts_, stream->time_base, AVRational{1, static_cast<int>(rate_)});
+    const AVRational perFrame{1, static_cast<int>(rate_)};
+    std::int64_t start = LoadedFfmpeg().rescaleQ(pts - startPts_, stream->time_base, perFrame);
     std::int64_t skip = static_cast<std::int64_t>(skipUntil_) - start;
     if (skip >= static_cast<std::int64_t>(pendingFrames_)) {
         pendingAt_ = pendingFrames_ = 0;
@@ -302,11 +304,12 @@ bool FfmpegDecoder::Seek(std::uint64_t frame)
     // and the first packets after a seek may carry no or rough time stamps.
     AVStream* stream = format_->streams[streamIndex_];
     std::int64_t early = std::max<std::int64_t>(0, static_cast<std::int64_t>(frame) - rate_ / 2);
-    std::int64_t target = av_rescale_q(early, AVRational{1, static_cast<int>(rate_)}, stream->time_base) + startPts_;
-    if (av_seek_frame(format_, streamIndex_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-        avformat_seek_file(format_, streamIndex_, INT64_MIN, target, INT64_MAX, 0) < 0)
+    const AVRational perFrame{1, static_cast<int>(rate_)};
+    std::int64_t target = LoadedFfmpeg().rescaleQ(early, perFrame, stream->time_base) + startPts_;
+    if (LoadedFfmpeg().seekFrame(format_, streamIndex_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+        LoadedFfmpeg().formatSeekFile(format_, streamIndex_, INT64_MIN, target, INT64_MAX, 0) < 0)
         return false;
-    avcodec_flush_buffers(codec_);
+    LoadedFfmpeg().codecFlushBuffers(codec_);
     converter_->Reset();
     pendingAt_ = pendingFrames_ = 0;
     inputEnded_ = drained_ = converterDrained_ = false;

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioLibrary.h"
 
 struct AVCodecContext;
-struct AVDictionary;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
@@ -19,16 +19,19 @@ namespace audio {
 
 class FrameConverter;
 
+// FFmpeg's options for an open, by name.
+using OpenOptions = std::vector<std::pair<const char*, std::string>>;
+
 class FfmpegDecoder {
 public:
     ~FfmpegDecoder();
 
-    // Opens url (a "file:" URL, or http/https) with the given options, which the call consumes,
-    // and decodes its first audio: a stream from which nothing decodes fails like a bad file.
+    // Opens url (a "file:" URL, or http/https) with the given options and decodes its first
+    // audio: a stream from which nothing decodes fails like a bad file.
     // interrupt, when not null, is called during blocking reads and ends them by returning
     // non-zero (FFmpeg's interrupt callback). Returns the decoder, or null with error set to a
-    // BASS error code.
-    static std::unique_ptr<FfmpegDecoder> Open(const std::string& url, AVDictionary* options,
+    // BASS error code (BASS_ERROR_CODEC when FFmpeg cannot be loaded).
+    static std::unique_ptr<FfmpegDecoder> Open(const std::string& url, const OpenOptions& options,
         int (*interrupt)(void*), void* opaque, int& error);
 
     std::uint32_t Rate() const { return rate_; }

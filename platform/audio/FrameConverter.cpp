@@ -1,20 +1,17 @@
 #include "platform/audio/FrameConverter.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/audio/FfmpegLibrary.h"
 
 namespace audio {
 namespace {
 
 void CopyLayout(const AVChannelLayout& from, AVChannelLayout& to)
 {
-    av_channel_layout_uninit(&to);
+    LoadedFfmpeg().channelLayoutUninit(&to);
     if (from.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&to, from.nb_channels);
+        LoadedFfmpeg().channelLayoutDefault(&to, from.nb_channels);
     else
-        av_channel_layout_copy(&to, &from);
+        LoadedFfmpeg().channelLayoutCopy(&to, &from);
 }
 
 } // namespace
@@ -26,9 +23,9 @@ FrameConverter::FrameConverter(const AVChannelLayout& layout, std::uint32_t rate
 
 FrameConverter::~FrameConverter()
 {
-    swr_free(&context_);
-    av_channel_layout_uninit(&layout_);
-    av_channel_layout_uninit(&inLayout_);
+    LoadedFfmpeg().swrFree(&context_);
+    LoadedFfmpeg().channelLayoutUninit(&layout_);
+    LoadedFfmpeg().channelLayoutUninit(&inLayout_);
 }
 
 bool FrameConverter::Fits(const AVFrame& frame) const
@@ -36,26 +33,26 @@ bool FrameConverter::Fits(const AVFrame& frame) const
     return context_ && frame.sample_rate == inRate_ && frame.format == inFormat_ &&
         frame.ch_layout.nb_channels == inLayout_.nb_channels &&
         (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
-            av_channel_layout_compare(&frame.ch_layout, &inLayout_) == 0);
+            LoadedFfmpeg().channelLayoutCompare(&frame.ch_layout, &inLayout_) == 0);
 }
 
 bool FrameConverter::Remake(const AVFrame& frame)
 {
-    swr_free(&context_);
+    LoadedFfmpeg().swrFree(&context_);
     CopyLayout(frame.ch_layout, inLayout_);
     inRate_ = frame.sample_rate;
     inFormat_ = frame.format;
-    if (swr_alloc_set_opts2(&context_, &layout_, AV_SAMPLE_FMT_FLT, static_cast<int>(rate_), &inLayout_,
+    if (LoadedFfmpeg().swrAllocSetOpts(&context_, &layout_, AV_SAMPLE_FMT_FLT, static_cast<int>(rate_), &inLayout_,
             static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0)
         return false;
     // A mono part of a stereo stream is heard on both sides at its own level, as a mono stream
     // is, rather than 3 dB down as FFmpeg's default mix puts it.
     if (inLayout_.nb_channels == 1 && layout_.nb_channels == 2) {
         const double both[2] = {1.0, 1.0};
-        swr_set_matrix(context_, both, 1);
+        LoadedFfmpeg().swrSetMatrix(context_, both, 1);
     }
-    if (swr_init(context_) < 0) {
-        swr_free(&context_);
+    if (LoadedFfmpeg().swrInit(context_) < 0) {
+        LoadedFfmpeg().swrFree(&context_);
         return false;
     }
     return true;
@@ -64,14 +61,14 @@ bool FrameConverter::Remake(const AVFrame& frame)
 std::size_t FrameConverter::Run(const std::uint8_t* const* in, int samples, std::vector<float>& out,
     std::size_t at)
 {
-    int room = swr_get_out_samples(context_, samples);
+    int room = LoadedFfmpeg().swrGetOutSamples(context_, samples);
     if (room <= 0)
         return 0;
     std::size_t chans = static_cast<std::size_t>(layout_.nb_channels);
     if (out.size() < (at + static_cast<std::size_t>(room)) * chans)
         out.resize((at + static_cast<std::size_t>(room)) * chans);
     auto* target = reinterpret_cast<std::uint8_t*>(out.data() + at * chans);
-    int converted = swr_convert(context_, &target, room, const_cast<const std::uint8_t**>(in), samples);
+    int converted = LoadedFfmpeg().swrConvert(context_, &target, room, const_cast<const std::uint8_t**>(in), samples);
     return converted > 0 ? static_cast<std::size_t>(converted) : 0;
 }
 
@@ -89,15 +86,15 @@ std::size_t FrameConverter::Convert(const AVFrame& frame, std::vector<float>& ou
 
 std::size_t FrameConverter::Drain(std::vector<float>& out, std::size_t at)
 {
-    if (!context_ || swr_get_delay(context_, rate_) <= 0)
+    if (!context_ || LoadedFfmpeg().swrGetDelay(context_, rate_) <= 0)
         return 0;
     return Run(nullptr, 0, out, at);
 }
 
 void FrameConverter::Reset()
 {
-    if (context_ && swr_init(context_) < 0)
-        swr_free(&context_);
+    if (context_ && LoadedFfmpeg().swrInit(context_) < 0)
+        LoadedFfmpeg().swrFree(&context_);
 }
 
 } // namespace audio

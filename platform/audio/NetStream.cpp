@@ -1,11 +1,6 @@
 // Streams of http and https URLs: FFmpeg reads and decodes on a thread of the stream's own into a
 // buffer of BASS_CONFIG_NET_BUFFER ms; playback starts once BASS_CONFIG_NET_PREBUF per cent of it
 // is filled, and again after the buffer ran dry. ICY metadata changes raise the META sync.
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +13,7 @@ extern "C" {
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
 #include "platform/audio/FfmpegDecoder.h"
+#include "platform/audio/FfmpegLibrary.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/UrlOpen.h"
 
@@ -31,9 +27,9 @@ constexpr std::size_t KeptTitles = 16;
 std::string ReadHttpOption(AVFormatContext* format, const char* name)
 {
     std::uint8_t* value = nullptr;
-    if (format->pb && av_opt_get(format->pb, name, AV_OPT_SEARCH_CHILDREN, &value) >= 0 && value) {
+    if (format->pb && LoadedFfmpeg().optGet(format->pb, name, AV_OPT_SEARCH_CHILDREN, &value) >= 0 && value) {
         std::string text(reinterpret_cast<char*>(value));
-        av_free(value);
+        LoadedFfmpeg().free(value);
         return text;
     }
     return {};

@@ -1,11 +1,6 @@
 // Plug-ins by name. Every format comes from FFmpeg (MIDI from FluidSynth), so loading a plug-in
 // succeeds exactly when this build has what that plug-in would decode, whatever folder the path
 // names; the list of loaded plug-ins then tells what plays.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
@@ -14,6 +9,7 @@ extern "C" {
 
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
+#include "platform/audio/FfmpegLibrary.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/PathArgument.h"
 
@@ -36,9 +32,18 @@ std::string PluginName(const std::string& path)
     return name;
 }
 
+// Without FFmpeg there are none.
 bool HasAnyDecoder(std::initializer_list<AVCodecID> codecs)
 {
-    return std::any_of(codecs.begin(), codecs.end(), [](AVCodecID id) { return avcodec_find_decoder(id) != nullptr; });
+    const FfmpegApi* av = Ffmpeg();
+    return av &&
+        std::any_of(codecs.begin(), codecs.end(), [av](AVCodecID id) { return av->codecFindDecoder(id) != nullptr; });
+}
+
+bool HasHlsReader()
+{
+    const FfmpegApi* av = Ffmpeg();
+    return av && av->findInputFormat("hls") != nullptr;
 }
 
 // -1: no such plug-in; 0: known, but this build cannot serve it; 1: available.
@@ -59,7 +64,7 @@ int PluginAvailability(const std::string& name)
              return HasAnyDecoder({AV_CODEC_ID_DSD_LSBF, AV_CODEC_ID_DSD_MSBF, AV_CODEC_ID_DSD_LSBF_PLANAR,
                  AV_CODEC_ID_DSD_MSBF_PLANAR});
          }},
-        {"basshls", [] { return av_find_input_format("hls") != nullptr; }},
+        {"basshls", HasHlsReader},
         {"bassmix", [] { return true; }},
         {"bass_aac", [] { return HasAnyDecoder({AV_CODEC_ID_AAC}); }},
     };

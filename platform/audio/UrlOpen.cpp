@@ -1,9 +1,5 @@
 #include "platform/audio/UrlOpen.h"
 
-extern "C" {
-#include <libavutil/dict.h>
-}
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -49,18 +45,18 @@ std::int64_t NowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-AVDictionary* UrlOptions()
+OpenOptions UrlOptions()
 {
     const AudioConfig& config = Config();
     std::string timeout = std::to_string(std::uint64_t{config.netTimeoutMs} * 1000);
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "http,https,tls,tcp,crypto,hls", 0);
-    av_dict_set(&options, "user_agent", NetAgent().c_str(), 0);
-    av_dict_set(&options, "rw_timeout", timeout.c_str(), 0);
-    av_dict_set(&options, "timeout", timeout.c_str(), 0);
-    av_dict_set(&options, "icy", "1", 0);
-    av_dict_set(&options, "tls_verify", "1", 0); // FFmpeg leaves TLS peers unchecked otherwise
-    return options;
+    return {
+        {"protocol_whitelist", "http,https,tls,tcp,crypto,hls"},
+        {"user_agent", NetAgent()},
+        {"rw_timeout", timeout},
+        {"timeout", timeout},
+        {"icy", "1"},
+        {"tls_verify", "1"}, // FFmpeg leaves TLS peers unchecked otherwise
+    };
 }
 
 void RunOpen(const std::shared_ptr<PendingOpen>& pending, const std::string& url,

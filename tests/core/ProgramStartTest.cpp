@@ -26,12 +26,14 @@ public:
     std::filesystem::path Executable() const { return program_ / "larkspindle"; }
     std::filesystem::path ConfigHome() const { return root_ / "config"; }
 
-    std::unique_ptr<ProgramProcess> Start() const
+    std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& environment = {}) const
     {
+        std::vector<std::string> session = PrivateSession(root_.Path());
+        session.insert(session.end(), environment.begin(), environment.end());
         return std::make_unique<ProgramProcess>(
             std::vector<std::string> { "/usr/bin/env", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=C",
                                        "PATH=" + (root_ / "bin").string(), Executable().string() },
-            root_ / "output.txt", PrivateSession(root_.Path()));
+            root_ / "output.txt", session);
     }
 
     // The program runs until its window is closed.
@@ -114,6 +116,18 @@ TEST(ProgramStart, YtdlpBesideTheProgramIsFoundLibFirst)
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "YouTube", "YtdlpPath"),
               (copy.Folder() / "lib" / "yt-dlp").string());
+}
+
+// The start ends before the window while the audio's start ahead may still run on its thread: that
+// thread is waited for, not left running into the exit (which aborts the program).
+TEST(ProgramStart, WithoutADisplayItSaysSoAndEndsWithItsOwnCode)
+{
+    ProgramCopy copy;
+    const std::unique_ptr<ProgramProcess> program = copy.Start({ "DISPLAY=:4097" });
+    const std::optional<int> exitCode = program->WaitForExit(std::chrono::seconds(60));
+    EXPECT_EQ(exitCode, 1) << program->Output();
+    EXPECT_NE(program->Output().find("larkspindle: cannot open the display"), std::string::npos)
+        << program->Output();
 }
 
 // Nothing of the window draws with GL, so its libraries (and the driver they bring) stay unloaded.

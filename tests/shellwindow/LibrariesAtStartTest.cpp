@@ -2,7 +2,9 @@
 // OpenGL stack (nothing draws with it, and it costs a start most of its loading), not libmpv, which
 // a video loads when one opens, not FluidSynth, which the first MIDI file loads, not libcurl,
 // which the first network request loads (the copy's update check is off, so none is made), and not
-// libmysofa, which the 3D audio loads when it reads its HRTF set. Not in the list: libsecret, which
+// libmysofa, which the 3D audio loads when it reads its HRTF set. FFmpeg's libraries are there, but
+// loaded by the program itself while its window starts: the program's file does not name them for
+// the dynamic linker to load before main. Not in the list: libsecret, which
 // the settings' keyring lookup loads at start on a thread of its own, and the encoders' libraries,
 // which FFmpeg's libavcodec and PulseAudio's libsndfile need at start anyway.
 #include "tests/support/ProgramProcess.h"
@@ -67,5 +69,19 @@ TEST(LibrariesAtStart, AWavPlaysWithoutTheGlStackOrTheLibrariesLoadedAtFirstUse)
         EXPECT_FALSE(StartsWithAny(object,
             {"libGL", "libEGL", "libLLVM", "libmpv", "libdrm_", "libfluidsynth", "libcurl", "libmysofa"}))
             << object;
+    for (const char* ffmpeg : {"libavformat.so", "libavcodec.so", "libavutil.so", "libswresample.so"}) {
+        EXPECT_TRUE(std::any_of(
+            objects.begin(), objects.end(), [&](const std::string& o) { return o.starts_with(ffmpeg); }))
+            << ffmpeg;
+    }
     EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
+}
+
+TEST(LibrariesAtStart, TheProgramsFileLeavesFfmpegToTheProgramsOwnLoader)
+{
+    const ProcessResult dynamic = RunProcess({"readelf", "--dynamic", LARKSPINDLE_BINARY_DIR "/larkspindle"});
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output;
+    ASSERT_NE(dynamic.output.find("(NEEDED)"), std::string::npos) << dynamic.output;
+    for (const char* ffmpeg : {"[libavformat", "[libavcodec", "[libavutil", "[libswresample"})
+        EXPECT_EQ(dynamic.output.find(ffmpeg), std::string::npos) << dynamic.output;
 }
