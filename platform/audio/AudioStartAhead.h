@@ -1,7 +1,7 @@
 #pragma once
 // What the first sound needs that takes longest to make ready, begun on a thread of its own as the
-// program starts, so that it is done while the settings load and the toolkit and window start:
-// SDL's audio subsystem started and FFmpeg's libraries loaded. Their first users wait for what is
+// program starts, so that it is done while the main window is built: SDL's audio subsystem
+// started and FFmpeg's libraries loaded. Their first users wait for what is
 // under way, or do it themselves where nothing began it (the test programs).
 #include <thread>
 

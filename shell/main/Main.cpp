@@ -143,20 +143,16 @@ int RunMainWindow()
 
 // Nothing here draws with GL (libmpv makes its own window for video), yet GDK would load the
 // whole GL stack at start to choose its visuals. It reads the switch once, as the toolkit starts;
-// the programs started later (the desktop's opener, yt-dlp) must not inherit it. True when the
-// switch was set here (the user's own choice stands).
-bool HoldOffGl()
+// the programs started later (the desktop's opener, yt-dlp) must not inherit it.
+bool StartToolkitWithoutGl(int& argc, char** argv)
 {
-    if (std::getenv("GDK_GL") != nullptr)
-        return false;
-    setenv("GDK_GL", "disable", 1);
-    return true;
-}
-
-void EndGlHoldOff(bool heldOff)
-{
-    if (heldOff)
+    const bool userChoice = std::getenv("GDK_GL") != nullptr;
+    if (!userChoice)
+        setenv("GDK_GL", "disable", 1);
+    const bool started = wxEntryStart(argc, argv);
+    if (!userChoice)
         unsetenv("GDK_GL");
+    return started;
 }
 
 } // namespace
@@ -165,25 +161,22 @@ wxIMPLEMENT_APP_NO_MAIN(wxApp);
 
 int main(int argc, char** argv)
 {
-    // Variables are added before any other thread runs: adding one may move the table that
-    // another thread reads meanwhile.
     // Global hotkeys and video embedding need X11, also under a Wayland session.
     setenv("GDK_BACKEND", "x11", 1);
     // SDL would take SIGINT and SIGTERM for its own quit event, which nothing here reads; the
     // signals close the main window instead (RouteShutdownSignals).
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
-    const bool glHeldOff = HoldOffGl();
     const std::vector<std::wstring> arguments = Arguments(argc, argv);
     if (HandedOverToRunningInstance(arguments))
         return 0;
-    AudioStartAhead audioStart;
     StartUpBeforeWindow(arguments);
-    const bool toolkitStarted = wxEntryStart(argc, argv);
-    EndGlHoldOff(glHeldOff);
-    if (!toolkitStarted) {
+    if (!StartToolkitWithoutGl(argc, argv)) {
         std::fputs("larkspindle: cannot open the display\n", stderr);
         return 1;
     }
+    // Only once the toolkit has started: it adds variables to the environment, which may move the
+    // table that the audio thread reads meanwhile.
+    AudioStartAhead audioStart;
     // GTK set the user's locale; numbers in files and mpv commands need the C form.
     std::setlocale(LC_NUMERIC, "C");
     const int exitCode = RunMainWindow();
