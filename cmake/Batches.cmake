@@ -3,7 +3,9 @@
 # batch a file sees what the files before it declared: names of internal linkage (anonymous
 # namespaces, statics) must be unique within the target, and a file that includes Xlib, itself
 # or through a header of the project, is compiled alone, since Xlib's macros (None, Bool, Status)
-# would rename what the files after it declare.
+# would rename what the files after it declare. A file the build writes (the build identity) is
+# compiled alone too: it is not there yet when CMake reads the others, and it changes with every
+# commit.
 function(larkspindle_includes_xlib file result)
   set(${result} OFF PARENT_SCOPE)
   file(STRINGS ${file} lines REGEX "^#include [<\"]")
@@ -36,8 +38,13 @@ function(larkspindle_batches target size)
     UNITY_BUILD_BATCH_SIZE ${size})
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
-    larkspindle_includes_xlib(${source} xlib)
-    if(xlib)
+    get_source_file_property(generated ${source} TARGET_DIRECTORY ${target} GENERATED)
+    if(generated)
+      set(alone ON)
+    else()
+      larkspindle_includes_xlib(${source} alone)
+    endif()
+    if(alone)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
