@@ -6,6 +6,11 @@
 # would rename what the files after it declare. A file the build writes (the build identity) is
 # compiled alone too: it is not there yet when CMake reads the others, and it changes with every
 # commit.
+
+# The project's headers are named from its root, this file's parent folder: the fuzz build, a
+# project of its own under fuzz/, batches its readers too.
+get_filename_component(larkspindle_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
 function(larkspindle_includes_xlib file result)
   set(${result} OFF PARENT_SCOPE)
   file(STRINGS ${file} lines REGEX "^#include [<\"]")
@@ -16,7 +21,7 @@ function(larkspindle_includes_xlib file result)
     endif()
     if(line MATCHES "^#include \"([^\"]+)\"")
       get_filename_component(here ${file} DIRECTORY)
-      foreach(header IN ITEMS ${here}/${CMAKE_MATCH_1} ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_1})
+      foreach(header IN ITEMS ${here}/${CMAKE_MATCH_1} ${larkspindle_root}/${CMAKE_MATCH_1})
         if(EXISTS ${header})
           larkspindle_includes_xlib(${header} found)
           if(found)
