@@ -3,7 +3,14 @@
 # batch a file sees what the files before it declared: names of internal linkage (anonymous
 # namespaces, statics) must be unique within the target, and a file that includes Xlib, itself
 # or through a header of the project, is compiled alone, since Xlib's macros (None, Bool, Status)
-# would rename what the files after it declare.
+# would rename what the files after it declare. A file the build writes (the build identity) is
+# compiled alone too: it is not there yet when CMake reads the others, and it changes with every
+# commit.
+
+# The project's headers are named from its root, this file's parent folder: the fuzz build, a
+# project of its own under fuzz/, batches its readers too.
+get_filename_component(larkspindle_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
 function(larkspindle_includes_xlib file result)
   set(${result} OFF PARENT_SCOPE)
   file(STRINGS ${file} lines REGEX "^#include [<\"]")
@@ -14,7 +21,7 @@ function(larkspindle_includes_xlib file result)
     endif()
     if(line MATCHES "^#include \"([^\"]+)\"")
       get_filename_component(here ${file} DIRECTORY)
-      foreach(header IN ITEMS ${here}/${CMAKE_MATCH_1} ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_1})
+      foreach(header IN ITEMS ${here}/${CMAKE_MATCH_1} ${larkspindle_root}/${CMAKE_MATCH_1})
         if(EXISTS ${header})
           larkspindle_includes_xlib(${header} found)
           if(found)
@@ -39,8 +46,13 @@ function(larkspindle_batches target size)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
-    larkspindle_includes_xlib(${source} xlib)
-    if(xlib)
+    get_source_file_property(generated ${source} TARGET_DIRECTORY ${target} GENERATED)
+    if(generated)
+      set(alone ON)
+    else()
+      larkspindle_includes_xlib(${source} alone)
+    endif()
+    if(alone)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
 // What the file looked like when this process last read or wrote it.
 struct FileIdentity {
     bool exists = false;
@@ -105,8 +103,8 @@ bool ReadWholeFile(int fd, std::string& bytes)
 std::string RepairLine(std::string line)
 {
     size_t first = line.find_first_not_of(" \t");
-    while (first != std::string::npos && line.compare(first, ByteOrderMark.size(), ByteOrderMark) == 0) {
-        line.erase(first, ByteOrderMark.size());
+    while (first != std::string::npos && line.compare(first, Utf8ByteOrderMark.size(), Utf8ByteOrderMark) == 0) {
+        line.erase(first, Utf8ByteOrderMark.size());
         first = line.find_first_not_of(" \t");
     }
     if (first != std::string::npos && line[first] == '[' && line.find(']') == std::string::npos)
@@ -161,20 +159,6 @@ void Refresh(SettingsStore& store)
     }
     if (!store.dirty && IdentityOfPath(store.path) != store.seen)
         Load(store);
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
 }
 
 // Writes the copy to a temporary file beside the settings file and renames it over the file;
@@ -265,11 +249,6 @@ std::string Unescape(std::string_view value)
         }
     }
     return out;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
 }
 
 bool IsStorableName(const std::string& name, const char* forbidden)

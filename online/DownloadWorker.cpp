@@ -2,6 +2,7 @@
 
 #include "core/WindowPort.h"
 #include "platform/net/HttpClient.h"
+#include "platform/system/AtomicFileWrite.h"
 #include "platform/system/TextHelpers.h"
 
 #include <cerrno>
@@ -53,19 +54,6 @@ int CreateTemporaryFile(const std::string& path, std::string& temporary)
     return -1;
 }
 
-bool WriteAll(int file, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 bool IsSuccessStatus(long status)
 {
     return status >= 200 && status < 300;
@@ -89,7 +77,7 @@ bool Transfer(const DownloadWorkerArgs& args, int file)
     return response.Ok() && written && !args.shared->cancel.load();
 }
 
-bool Download(const DownloadWorkerArgs& args)
+bool DownloadToFile(const DownloadWorkerArgs& args)
 {
     const std::string path = WideToUtf8(args.path);
     CreateParentFolder(path);
@@ -118,7 +106,7 @@ void MarkFinished(DownloadShared& shared)
 
 int DownloadWorker(DownloadWorkerArgs args)
 {
-    const bool success = Download(args);
+    const bool success = DownloadToFile(args);
     QueueWindowMessage(WindowMessage::EpisodeDownloaded, args.id, success ? 1 : 0);
     MarkFinished(*args.shared);
     return success ? 0 : 1;

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t MaxNameBytes = 200;
 constexpr std::wstring_view ForbiddenInNames = L"/\\:*?\"<>|";
 
-void Say(const char* text)
+void SayUtf8(const char* text)
 {
     Speak(TranslateUtf8(text), true);
 }
@@ -151,16 +151,16 @@ void DownloadSelectedEpisodesCommand(const std::vector<PodcastEpisode>& episodes
     const std::vector<PodcastSubscription>& subscriptions, int currentSubscriptionId)
 {
     if (selectedRows.empty())
-        return Say("No episode selected");
+        return SayUtf8("No episode selected");
     if (DownloadsPath.empty())
-        return Say("Please set a downloads folder in Options");
+        return SayUtf8("Please set a downloads folder in Options");
     const EpisodeDownloadPlan plan =
         PlanEpisodeDownloads(episodes, selectedRows, EpisodeDownloadFolder(subscriptions, currentSubscriptionId));
     if (plan.downloads.empty())
-        return Say(plan.skipped > 0 ? "All selected episodes already downloaded" : "No episodes to download");
+        return SayUtf8(plan.skipped > 0 ? "All selected episodes already downloaded" : "No episodes to download");
     if (plan.downloads.size() == 1) {
         EpisodeDownloadManager::Instance().Enqueue(plan.downloads[0].url, plan.downloads[0].path);
-        return Say("Downloading");
+        return SayUtf8("Downloading");
     }
     EpisodeDownloadManager::Instance().EnqueueBatch(plan.downloads);
     SayQueued(plan);
@@ -170,16 +170,16 @@ void DownloadAllEpisodesCommand(const std::vector<PodcastEpisode>& episodes,
     const std::vector<PodcastSubscription>& subscriptions, int currentSubscriptionId)
 {
     if (episodes.empty())
-        return Say("No episodes loaded");
+        return SayUtf8("No episodes loaded");
     if (DownloadsPath.empty())
-        return Say("Please set a downloads folder in Options");
+        return SayUtf8("Please set a downloads folder in Options");
     std::vector<int> rows(episodes.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = static_cast<int>(i);
     const EpisodeDownloadPlan plan =
         PlanEpisodeDownloads(episodes, rows, EpisodeDownloadFolder(subscriptions, currentSubscriptionId));
     if (plan.downloads.empty())
-        return Say("No episodes to download");
+        return SayUtf8("No episodes to download");
     EpisodeDownloadManager::Instance().EnqueueBatch(plan.downloads);
     SayQueued(plan);
 }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
-constexpr char32_t Replacement = 0xFFFD;
 
 // The characters of Windows-1252 from 0x80 to 0x9F; its five holes read as the Latin-1 controls.
 constexpr std::array<char32_t, 32> Windows1252High = {
@@ -47,7 +46,7 @@ constexpr NamedReference OtherNames[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'},
     {"hellip", 0x2026}, {"permil", 0x2030}, {"prime", 0x2032}, {"Prime", 0x2033}, {"lsaquo", 0x2039},
     {"rsaquo", 0x203A}, {"euro", 0x20AC}, {"trade", 0x2122}, {"larr", 0x2190}, {"rarr", 0x2192}, {"hearts", 0x2665}};
 
-void AppendUtf8(std::string& out, char32_t c)
+void AppendAsUtf8(std::string& out, char32_t c)
 {
     out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(c)));
 }
@@ -93,18 +92,10 @@ std::optional<std::pair<char32_t, std::size_t>> ReferenceAt(std::string_view tex
     return std::pair{*character, end + 1};
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
 // The value after name= in text: quoted, or up to a blank or ';'.
 std::string ParameterValue(std::string_view text, std::string_view name)
 {
-    const std::string lower = Lower(text);
+    const std::string lower = AsciiLowered(text);
     const std::size_t at = lower.find(name);
     if (at == std::string::npos)
         return {};
@@ -112,9 +103,9 @@ std::string ParameterValue(std::string_view text, std::string_view name)
     const char quote = !value.empty() && (value[0] == '"' || value[0] == '\'') ? value[0] : '\0';
     if (quote != '\0') {
         value.remove_prefix(1);
-        return Lower(value.substr(0, value.find(quote)));
+        return AsciiLowered(value.substr(0, value.find(quote)));
     }
-    return Lower(value.substr(0, value.find_first_of(" \t;?>")));
+    return AsciiLowered(value.substr(0, value.find_first_of(" \t;?>")));
 }
 
 std::string DeclaredEncoding(std::string_view bytes, std::string_view contentType)
@@ -149,7 +140,7 @@ std::string Windows1252ToUtf8(std::string_view bytes)
         if (byte < 0x80)
             out += c;
         else
-            AppendUtf8(out, byte < 0xA0 ? Windows1252High[byte - 0x80] : byte);
+            AppendAsUtf8(out, byte < 0xA0 ? Windows1252High[byte - 0x80] : byte);
     }
     return out;
 }
@@ -171,7 +162,7 @@ std::optional<std::string> ConvertedToUtf8(std::string_view bytes, const std::st
         const std::size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
         out.append(buffer, static_cast<std::size_t>(to - buffer));
         if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            AppendUtf8(out, Replacement);
+            AppendAsUtf8(out, ReplacementCharacter);
             ++in;
             --inLeft;
         }
@@ -204,7 +195,7 @@ std::string DecodeHtmlReferences(std::string_view text)
     for (std::size_t at = 0; at < text.size(); ++at) {
         const auto reference = text[at] == '&' ? ReferenceAt(text.substr(at)) : std::nullopt;
         if (reference) {
-            AppendUtf8(out, reference->first);
+            AppendAsUtf8(out, reference->first);
             at += reference->second - 1;
         } else {
             out += text[at];

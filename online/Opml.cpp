@@ -17,7 +17,7 @@ constexpr std::streamoff MaxOpmlBytes = 10 << 20;
 
 // Collects the feed outlines in document order, at any depth (folders hold feeds); pugixml's
 // walker is iterative.
-class OutlineWalker : public pugi::xml_tree_walker {
+class OpmlOutlineWalker : public pugi::xml_tree_walker {
 public:
     std::vector<OpmlFeedEntry> feeds;
     pugi::xml_node lastFeed; // the outline of feeds.back()
@@ -52,7 +52,7 @@ private:
     }
 };
 
-pugi::xml_node LastNode(const pugi::xml_document& document)
+pugi::xml_node LastOpmlNode(const pugi::xml_document& document)
 {
     pugi::xml_node node = document;
     while (node.last_child())
@@ -73,13 +73,6 @@ bool TagEndsBeforeFault(std::string_view text, const pugi::xml_node& outline, st
 }
 
 // Control characters cannot stand in an XML 1.0 attribute, not even as references.
-std::string WithoutControls(const std::wstring& text)
-{
-    std::wstring kept;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
-        [](wchar_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); });
-    return WideToUtf8(kept);
-}
 
 std::string Escaped(const std::string& text, bool apostrophe)
 {
@@ -106,10 +99,10 @@ std::vector<OpmlFeedEntry> ReadOpmlText(std::string_view bytes)
     // A file with a fault keeps the outlines read before it.
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    OutlineWalker walker;
+    OpmlOutlineWalker walker;
     document.traverse(walker);
     // A file cut off inside an outline's tag leaves that outline's address unfinished.
-    if (!parsed && walker.lastFeed && walker.lastFeed == LastNode(document)
+    if (!parsed && walker.lastFeed && walker.lastFeed == LastOpmlNode(document)
         && !TagEndsBeforeFault(text, walker.lastFeed, parsed.offset))
         walker.feeds.pop_back();
     return std::move(walker.feeds);
@@ -135,8 +128,8 @@ std::string FormatOpmlFile(const std::vector<PodcastSubscription>& subscriptions
     std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n  <head>\n"
                        "    <title>Larkspindle Podcast Subscriptions</title>\n  </head>\n  <body>\n";
     for (const PodcastSubscription& subscription : subscriptions)
-        text += "    <outline type=\"rss\" text=\"" + Escaped(WithoutControls(subscription.name), true) + "\" xmlUrl=\""
-            + Escaped(WithoutControls(subscription.feedUrl), false) + "\"/>\n";
+        text += "    <outline type=\"rss\" text=\"" + Escaped(Utf8WithoutControls(subscription.name), true) + "\" xmlUrl=\""
+            + Escaped(Utf8WithoutControls(subscription.feedUrl), false) + "\"/>\n";
     return text + "  </body>\n</opml>\n";
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-PodcastState State;
+PodcastState Library;
 
 bool ValidRow(int row, std::size_t size)
 {
@@ -71,18 +71,18 @@ bool Subscribe(const std::wstring& name, const std::wstring& feedUrl)
 
 PodcastState& Podcasts()
 {
-    return State;
+    return Library;
 }
 
 void StartPodcastSession()
 {
-    State = {};
+    Library = {};
     ReloadSubscriptionList();
 }
 
 void ReloadSubscriptionList()
 {
-    State.subscriptions = DbLoadPodcastSubscriptions();
+    Library.subscriptions = DbLoadPodcastSubscriptions();
 }
 
 void SayText(const char* key)
@@ -110,11 +110,11 @@ FetchedFeed FetchFeed(const std::wstring& feedUrl, const std::wstring& userName,
 
 std::wstring BeginOpenSubscription(int row)
 {
-    if (!ValidRow(row, State.subscriptions.size()))
+    if (!ValidRow(row, Library.subscriptions.size()))
         return {};
-    const PodcastSubscription& subscription = State.subscriptions[static_cast<std::size_t>(row)];
-    State.currentSubscriptionId = subscription.id;
-    State.episodes.clear();
+    const PodcastSubscription& subscription = Library.subscriptions[static_cast<std::size_t>(row)];
+    Library.currentSubscriptionId = subscription.id;
+    Library.episodes.clear();
     SayText("Loading episodes");
     return subscription.feedUrl;
 }
@@ -122,21 +122,21 @@ std::wstring BeginOpenSubscription(int row)
 bool FinishOpenSubscription(FetchedFeed feed, bool touch)
 {
     if (touch)
-        DbTouchPodcastSubscription(State.currentSubscriptionId);
+        DbTouchPodcastSubscription(Library.currentSubscriptionId);
     if (!feed.loaded) {
-        State.episodes.clear();
+        Library.episodes.clear();
         SayText("Failed to load episodes");
         return false;
     }
-    State.episodes = std::move(feed.episodes);
-    SpeakWide(CountedText("%d episodes", static_cast<int>(State.episodes.size())), true);
+    Library.episodes = std::move(feed.episodes);
+    SpeakWide(CountedText("%d episodes", static_cast<int>(Library.episodes.size())), true);
     return true;
 }
 
 bool Unsubscribe(int row)
 {
-    if (!ValidRow(row, State.subscriptions.size())
-        || !DbDeletePodcastSubscription(State.subscriptions[static_cast<std::size_t>(row)].id))
+    if (!ValidRow(row, Library.subscriptions.size())
+        || !DbDeletePodcastSubscription(Library.subscriptions[static_cast<std::size_t>(row)].id))
         return false;
     ReloadSubscriptionList();
     SayText("Unsubscribed");
@@ -146,9 +146,9 @@ bool Unsubscribe(int row)
 int MoveSubscription(int row, int delta)
 {
     const int target = row + delta;
-    if (!ValidRow(row, State.subscriptions.size()) || !ValidRow(target, State.subscriptions.size()))
+    if (!ValidRow(row, Library.subscriptions.size()) || !ValidRow(target, Library.subscriptions.size()))
         return -1;
-    std::vector<PodcastSubscription> reordered = State.subscriptions;
+    std::vector<PodcastSubscription> reordered = Library.subscriptions;
     std::swap(reordered[static_cast<std::size_t>(row)], reordered[static_cast<std::size_t>(target)]);
     if (!DbSavePodcastOrder(reordered))
         return -1;
@@ -166,8 +166,8 @@ void PlayEpisodes(std::vector<int> rows)
     std::sort(rows.begin(), rows.end());
     std::vector<std::wstring> addresses;
     for (const int row : rows)
-        if (ValidRow(row, State.episodes.size()))
-            addresses.push_back(State.episodes[static_cast<std::size_t>(row)].audioUrl);
+        if (ValidRow(row, Library.episodes.size()))
+            addresses.push_back(Library.episodes[static_cast<std::size_t>(row)].audioUrl);
     if (!addresses.empty())
         Play(std::move(addresses));
 }
@@ -196,7 +196,7 @@ bool BeginPodcastSearch(const std::wstring& text)
 {
     if (text.empty())
         return false;
-    State.searchResults.clear();
+    Library.searchResults.clear();
     SayText("Searching");
     return true;
 }
@@ -214,17 +214,17 @@ bool FinishPodcastSearch(PodcastSearchOutcome outcome)
         SayText("No results");
         return false;
     }
-    State.searchResults = std::move(outcome.results);
-    SpeakWide(CountedText("%d results", static_cast<int>(State.searchResults.size())), true);
+    Library.searchResults = std::move(outcome.results);
+    SpeakWide(CountedText("%d results", static_cast<int>(Library.searchResults.size())), true);
     return true;
 }
 
 std::wstring BeginPreview(int row)
 {
-    if (!ValidRow(row, State.searchResults.size()))
+    if (!ValidRow(row, Library.searchResults.size()))
         return {};
     SayText("Loading preview");
-    return State.searchResults[static_cast<std::size_t>(row)].feedUrl;
+    return Library.searchResults[static_cast<std::size_t>(row)].feedUrl;
 }
 
 void FinishPreview(const FetchedFeed& feed)
@@ -237,11 +237,11 @@ void FinishPreview(const FetchedFeed& feed)
 
 bool SubscribeSearchResult(int row)
 {
-    if (!ValidRow(row, State.searchResults.size())) {
+    if (!ValidRow(row, Library.searchResults.size())) {
         SayText("Select a podcast first");
         return false;
     }
-    const PodcastSearchResult& result = State.searchResults[static_cast<std::size_t>(row)];
+    const PodcastSearchResult& result = Library.searchResults[static_cast<std::size_t>(row)];
     if (!Subscribe(result.collectionName, result.feedUrl))
         return false;
     SayText("Subscribed");

@@ -5,29 +5,29 @@
 
 namespace {
 
-PodcastServices Services;
+PodcastServices ActivePodcastServices;
 
 } // namespace
 
 const PodcastServices& CurrentPodcastServices()
 {
-    return Services;
+    return ActivePodcastServices;
 }
 
 void SetPodcastServices(PodcastServices services)
 {
-    Services = std::move(services);
+    ActivePodcastServices = std::move(services);
 }
 
 std::string PodcastSearchUrl(const std::wstring& text)
 {
-    return Services.directory + "/search?term=" + WideToUtf8(UrlEncodeQuery(text)) + "&media=podcast&limit=25";
+    return ActivePodcastServices.directory + "/search?term=" + WideToUtf8(UrlEncodeQuery(text)) + "&media=podcast&limit=25";
 }
 
 bool SearchITunesPodcasts(const std::wstring& text, std::vector<PodcastSearchResult>& results)
 {
     results.clear();
-    const HttpResponse answer = HttpGet(PodcastSearchUrl(text), {"Accept: application/json"}, Services.limits);
+    const HttpResponse answer = HttpGet(PodcastSearchUrl(text), {"Accept: application/json"}, ActivePodcastServices.limits);
     if (!answer.Ok())
         return false;
     results = ReadPodcastSearchAnswer(answer.body);

@@ -23,19 +23,6 @@ std::string TextMember(const Json& object, const char* key)
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-bool EndsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 bool IsWordCharacter(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -97,17 +84,17 @@ void ChooseReleaseAssets(const Json& release, const RunningBuild& build, Release
     if (assets == release.end() || !assets->is_array())
         return;
     const std::string package = "_" + DebianArchitecture(build.machine) + ".deb";
-    const std::string machine = Lower(build.machine);
+    const std::string machine = AsciiLowered(build.machine);
     for (const Json& asset : *assets) {
         if (!asset.is_object())
             continue;
-        const std::string name = Lower(TextMember(asset, "name"));
+        const std::string name = AsciiLowered(TextMember(asset, "name"));
         const std::string address = TextMember(asset, "browser_download_url");
         if (name.empty() || address.empty())
             continue;
-        if (EndsWith(name, package))
+        if (name.ends_with(package))
             info.installerUrl = address;
-        else if (EndsWith(name, ".tar.gz") && name.find("linux") != std::string::npos
+        else if (name.ends_with(".tar.gz") && name.find("linux") != std::string::npos
             && !machine.empty() && name.find(machine) != std::string::npos)
             info.zipUrl = address;
     }

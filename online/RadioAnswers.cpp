@@ -14,26 +14,26 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json; // keeps members in the answer's order
+using OrderedJson = nlohmann::ordered_json; // keeps members in the answer's order
 
 // Deeper answers are refused before they are parsed: no directory nests more than a few levels,
 // and walking a hostile depth would only cost stack.
 constexpr int MaxDepth = 64;
 
 // A cut-off array keeps the elements that arrived whole.
-Json Parse(std::string_view answer)
+OrderedJson Parse(std::string_view answer)
 {
     if (!JsonDepthWithin(answer, MaxDepth))
-        return Json();
-    Json parsed = Json::parse(answer.begin(), answer.end(), nullptr, false);
+        return OrderedJson();
+    OrderedJson parsed = OrderedJson::parse(answer.begin(), answer.end(), nullptr, false);
     if (!parsed.is_discarded())
         return parsed;
     const std::string complete = CompleteArrayElements(answer);
-    return complete.empty() ? Json() : Json::parse(complete, nullptr, false);
+    return complete.empty() ? OrderedJson() : OrderedJson::parse(complete, nullptr, false);
 }
 
 // The first member with this key, in the order the answer writes them.
-const Json* FindMember(const Json& node, const std::string& key, int depth = 0)
+const OrderedJson* FindMember(const OrderedJson& node, const std::string& key, int depth = 0)
 {
     if (depth > MaxDepth)
         return nullptr;
@@ -41,31 +41,31 @@ const Json* FindMember(const Json& node, const std::string& key, int depth = 0)
         for (auto it = node.begin(); it != node.end(); ++it) {
             if (it.key() == key)
                 return &it.value();
-            if (const Json* found = FindMember(it.value(), key, depth + 1))
+            if (const OrderedJson* found = FindMember(it.value(), key, depth + 1))
                 return found;
         }
     } else if (node.is_array()) {
-        for (const Json& item : node)
-            if (const Json* found = FindMember(item, key, depth + 1))
+        for (const OrderedJson& item : node)
+            if (const OrderedJson* found = FindMember(item, key, depth + 1))
                 return found;
     }
     return nullptr;
 }
 
 // The value itself when it is an array, else the first array inside it.
-const Json* FirstArray(const Json& node, int depth = 0)
+const OrderedJson* FirstArray(const OrderedJson& node, int depth = 0)
 {
     if (node.is_array())
         return &node;
     if (!node.is_object() || depth > MaxDepth)
         return nullptr;
-    for (const Json& value : node)
-        if (const Json* found = FirstArray(value, depth + 1))
+    for (const OrderedJson& value : node)
+        if (const OrderedJson* found = FirstArray(value, depth + 1))
             return found;
     return nullptr;
 }
 
-std::wstring String(const Json& object, const char* key)
+std::wstring String(const OrderedJson& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
@@ -73,13 +73,13 @@ std::wstring String(const Json& object, const char* key)
     return Utf8ToWide(it->get_ref<const std::string&>());
 }
 
-std::wstring HttpString(const Json& object, const char* key)
+std::wstring HttpString(const OrderedJson& object, const char* key)
 {
     std::wstring url = String(object, key);
     return IsHttpAddress(url) ? url : std::wstring();
 }
 
-int Number(const Json& object, const char* key)
+int Number(const OrderedJson& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end())
@@ -96,7 +96,7 @@ int Number(const Json& object, const char* key)
 }
 
 // A value as its text: a string without its quotes, anything else as the answer writes it.
-std::wstring ValueText(const Json& object, const char* key)
+std::wstring ValueText(const OrderedJson& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end())
@@ -105,13 +105,13 @@ std::wstring ValueText(const Json& object, const char* key)
 }
 
 // The objects of an array, or the answer itself when it is one object.
-std::vector<const Json*> Objects(const Json& node)
+std::vector<const OrderedJson*> Objects(const OrderedJson& node)
 {
-    std::vector<const Json*> objects;
+    std::vector<const OrderedJson*> objects;
     if (node.is_object())
         objects.push_back(&node);
     else if (node.is_array())
-        for (const Json& item : node)
+        for (const OrderedJson& item : node)
             if (item.is_object())
                 objects.push_back(&item);
     return objects;
@@ -127,7 +127,7 @@ std::wstring DecodeOutlineName(std::wstring name)
 }
 
 // Collects the audio outlines in document order; pugixml's walker is iterative.
-class OutlineWalker : public pugi::xml_tree_walker {
+class StationOutlineWalker : public pugi::xml_tree_walker {
 public:
     std::vector<RadioSearchResult> results;
 
@@ -150,7 +150,7 @@ public:
     }
 };
 
-RadioSearchResult IHeartStation(const Json& object)
+RadioSearchResult IHeartStation(const OrderedJson& object)
 {
     RadioSearchResult result;
     result.source = RadioSourceIHeartRadio;
@@ -168,15 +168,15 @@ RadioSearchResult IHeartStation(const Json& object)
     return result;
 }
 
-const Json* IHeartStationArray(const Json& answer)
+const OrderedJson* IHeartStationArray(const OrderedJson& answer)
 {
-    if (const Json* hits = FindMember(answer, "hits"))
+    if (const OrderedJson* hits = FindMember(answer, "hits"))
         return FirstArray(*hits);
-    const Json* stations = FindMember(answer, "stations");
+    const OrderedJson* stations = FindMember(answer, "stations");
     if (stations == nullptr)
         return nullptr;
-    if (const Json* results = FindMember(answer, "results"))
-        if (const Json* array = FirstArray(*results))
+    if (const OrderedJson* results = FindMember(answer, "results"))
+        if (const OrderedJson* array = FirstArray(*results))
             return array;
     return FirstArray(*stations);
 }
@@ -186,8 +186,8 @@ const Json* IHeartStationArray(const Json& answer)
 std::vector<RadioSearchResult> ReadRadioBrowserStations(std::string_view answer)
 {
     std::vector<RadioSearchResult> results;
-    const Json parsed = Parse(answer);
-    for (const Json* object : Objects(parsed)) {
+    const OrderedJson parsed = Parse(answer);
+    for (const OrderedJson* object : Objects(parsed)) {
         RadioSearchResult result;
         result.name = String(*object, "name");
         result.streamUrl = HttpString(*object, "url_resolved");
@@ -205,8 +205,8 @@ std::vector<RadioSearchResult> ReadRadioBrowserStations(std::string_view answer)
 std::vector<std::wstring> ReadRadioBrowserCountries(std::string_view answer)
 {
     std::vector<std::wstring> countries;
-    const Json parsed = Parse(answer);
-    for (const Json* object : Objects(parsed)) {
+    const OrderedJson parsed = Parse(answer);
+    for (const OrderedJson* object : Objects(parsed)) {
         std::wstring name = String(*object, "name");
         if (!name.empty())
             countries.push_back(std::move(name));
@@ -219,7 +219,7 @@ std::vector<RadioSearchResult> ReadTuneInStations(std::string_view answer)
     pugi::xml_document document;
     // A cut-off answer keeps what was read before the cut, as a partial page would.
     document.load_buffer(answer.data(), answer.size(), pugi::parse_default, pugi::encoding_utf8);
-    OutlineWalker walker;
+    StationOutlineWalker walker;
     document.traverse(walker);
     return std::move(walker.results);
 }
@@ -232,11 +232,11 @@ bool HasIHeartHits(std::string_view answer)
 std::vector<RadioSearchResult> ReadIHeartStations(std::string_view answer)
 {
     std::vector<RadioSearchResult> results;
-    const Json parsed = Parse(answer);
-    const Json* array = IHeartStationArray(parsed);
+    const OrderedJson parsed = Parse(answer);
+    const OrderedJson* array = IHeartStationArray(parsed);
     if (array == nullptr)
         return results;
-    for (const Json& item : *array) {
+    for (const OrderedJson& item : *array) {
         if (!item.is_object())
             continue;
         RadioSearchResult result = IHeartStation(item);
@@ -259,8 +259,8 @@ std::vector<StreamCandidate> ReadIHeartStreams(std::string_view answer)
         {"secure_hls_stream", L"HLS (Secure)"},
     };
     std::vector<StreamCandidate> candidates;
-    const Json parsed = Parse(answer);
-    const Json* streams = FindMember(parsed, "streams");
+    const OrderedJson parsed = Parse(answer);
+    const OrderedJson* streams = FindMember(parsed, "streams");
     if (streams == nullptr || !streams->is_object())
         return candidates;
     for (const auto& [key, label] : kinds) {

@@ -14,12 +14,12 @@ namespace {
 
 std::vector<RadioFavorite> Favorites; // user-interface thread
 
-void Say(const char* text)
+void SayWide(const char* text)
 {
     SpeakWide(Translate(text), true);
 }
 
-std::wstring Trimmed(const std::wstring& text)
+std::wstring TrimmedField(const std::wstring& text)
 {
     const std::size_t first = text.find_first_not_of(L" \t");
     if (first == std::wstring::npos)
@@ -78,19 +78,19 @@ bool RemoveRadioFavorite(int index)
 {
     if (!ValidIndex(index) || !DbDeleteRadioFavorite(Favorites[static_cast<std::size_t>(index)].id))
         return false;
-    Say("Station removed");
+    SayWide("Station removed");
     ReloadRadioFavorites();
     return true;
 }
 
 bool EditRadioFavorite(int index, const std::wstring& name, const std::wstring& url)
 {
-    const std::wstring newName = Trimmed(name);
-    const std::wstring newUrl = Trimmed(url);
+    const std::wstring newName = TrimmedField(name);
+    const std::wstring newUrl = TrimmedField(url);
     if (!ValidIndex(index) || newName.empty() || newUrl.empty()
         || !DbUpdateRadioFavorite(Favorites[static_cast<std::size_t>(index)].id, newName, newUrl))
         return false;
-    Say("Station updated");
+    SayWide("Station updated");
     ReloadRadioFavorites();
     return true;
 }
@@ -114,7 +114,7 @@ bool CanSearch(const std::wstring& words, const std::wstring& country)
 {
     if (!words.empty() || !country.empty())
         return true;
-    Say("Enter a search term");
+    SayWide("Enter a search term");
     return false;
 }
 
@@ -133,34 +133,34 @@ void SpeakRadioSearchOutcome(const RadioSearchOutcome& outcome)
     if (outcome.found)
         SpeakWide(CountedText("Found %d stations", static_cast<int>(outcome.results.size())), true);
     else
-        Say("No stations found");
+        SayWide("No stations found");
 }
 
 bool AddResultToFavorites(const RadioSearchResult& result, const std::wstring& url)
 {
     if (DbAddRadioFavorite(result.name, url) < 0) {
-        Say("Failed to add station");
+        SayWide("Failed to add station");
         return false;
     }
     ReloadRadioFavorites();
-    Say("Added to favorites");
+    SayWide("Added to favorites");
     return true;
 }
 
 std::wstring PlayingStreamForFavorites()
 {
     if (CurrentTrackIndex < 0 || static_cast<std::size_t>(CurrentTrackIndex) >= Playlist.size()) {
-        Say("No stream playing");
+        SayWide("No stream playing");
         return {};
     }
     const std::wstring& entry = Playlist[static_cast<std::size_t>(CurrentTrackIndex)];
     if (!IsNetworkUrl(entry)) {
-        Say("Not a stream");
+        SayWide("Not a stream");
         return {};
     }
     for (const RadioFavorite& favorite : DbLoadRadioFavorites()) {
         if (EqualsNoCase(favorite.url, entry)) {
-            Say("Stream already in favorites");
+            SayWide("Stream already in favorites");
             return {};
         }
     }
@@ -180,7 +180,7 @@ void SpeakImportOutcome(const StationImport& outcome)
 void ExportFavorites(const std::wstring& path)
 {
     if (!ExportStationList(path, Favorites)) {
-        Say("Failed to write file");
+        SayWide("Failed to write file");
         return;
     }
     SpeakWide(CountedText("Exported %d stations", static_cast<int>(Favorites.size())), true);

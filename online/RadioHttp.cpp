@@ -4,7 +4,7 @@
 
 namespace {
 
-RadioServices Services; // written only before requests run (see the header)
+RadioServices ActiveRadioServices; // written only before requests run (see the header)
 
 bool IsUnreserved(wchar_t c)
 {
@@ -16,17 +16,17 @@ bool IsUnreserved(wchar_t c)
 
 const RadioServices& CurrentRadioServices()
 {
-    return Services;
+    return ActiveRadioServices;
 }
 
 void SetRadioServices(RadioServices services)
 {
-    Services = std::move(services);
+    ActiveRadioServices = std::move(services);
 }
 
 std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader)
 {
-    return HttpGetText(url, extraHeader, Services.limits);
+    return HttpGetText(url, extraHeader, ActiveRadioServices.limits);
 }
 
 std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader, const HttpLimits& limits)

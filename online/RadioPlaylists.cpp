@@ -10,10 +10,10 @@
 namespace {
 
 // More streams than any station offers; a hostile list is not read to its end.
-constexpr std::size_t MaxPlsEntries = 1000;
+constexpr std::size_t MaxPlsStreams = 1000;
 
 template <typename Char>
-bool StartsWithNoCase(std::basic_string_view<Char> text, std::string_view prefix)
+bool StartsWithLowerCase(std::basic_string_view<Char> text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
         return false;
@@ -31,19 +31,6 @@ bool IsStreamLine(std::string_view line)
     return line.size() >= 4 && line.substr(0, 4) == "http" && IsHttpUrl(line);
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
-bool EndsWith(std::wstring_view text, std::wstring_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -54,7 +41,7 @@ std::string_view TrimBlanks(std::string_view text)
 }
 
 // An M3U line without its leading blanks and its trailing blanks and carriage return.
-std::string_view TrimLine(std::string_view line)
+std::string_view TrimM3uLine(std::string_view line)
 {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
         line.remove_prefix(1);
@@ -68,7 +55,7 @@ std::vector<std::string_view> Lines(std::string_view text)
     std::vector<std::string_view> lines;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        lines.push_back(TrimLine(text.substr(start, end - start)));
+        lines.push_back(TrimM3uLine(text.substr(start, end - start)));
         start = end + 1;
     }
     return lines;
@@ -100,7 +87,7 @@ struct PlsEntry {
 // such key, and then the rest is left alone.
 int PlsKeyNumber(std::string_view line, std::string_view name, std::string_view& value)
 {
-    if (!StartsWithNoCase(line, name))
+    if (!StartsWithLowerCase(line, name))
         return 0;
     const std::size_t equals = line.find('=');
     const std::string_view digits = TrimBlanks(line.substr(name.size(), equals - std::min(equals, name.size())));
@@ -124,7 +111,7 @@ std::vector<StreamCandidate> PlsEntries(std::string_view text)
     }
     std::vector<StreamCandidate> entries;
     for (const auto& [n, entry] : numbered) {
-        if (entries.size() >= MaxPlsEntries)
+        if (entries.size() >= MaxPlsStreams)
             break;
         if (IsHttpUrl(entry.url))
             entries.push_back({Utf8ToWide(entry.url), LabelOf(entry.title, static_cast<std::size_t>(n))});
@@ -153,7 +140,7 @@ std::vector<StreamCandidate> M3uEntries(std::string_view text)
 
 bool IsHttpAddress(std::wstring_view url)
 {
-    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+    return StartsWithLowerCase(url, "http://") || StartsWithLowerCase(url, "https://");
 }
 
 bool IsPlaylistUrl(std::wstring_view url)
@@ -161,13 +148,13 @@ bool IsPlaylistUrl(std::wstring_view url)
     std::wstring lower(url.substr(0, std::min(url.find(L'?'), url.size())));
     std::transform(lower.begin(), lower.end(), lower.begin(),
         [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; });
-    return (lower.size() >= 5 && (EndsWith(lower, L".m3u") || EndsWith(lower, L".pls")))
-        || (lower.size() >= 6 && EndsWith(lower, L".m3u8"));
+    return (lower.size() >= 5 && (lower.ends_with(L".m3u") || lower.ends_with(L".pls")))
+        || (lower.size() >= 6 && lower.ends_with(L".m3u8"));
 }
 
 std::string ExtractFirstStreamUrl(std::string_view playlist)
 {
-    const std::string lower = Lower(playlist);
+    const std::string lower = AsciiLowered(playlist);
     if (IsPls(playlist, lower)) {
         const std::vector<StreamCandidate> entries = PlsEntries(playlist);
         if (!entries.empty())
@@ -181,7 +168,7 @@ std::string ExtractFirstStreamUrl(std::string_view playlist)
 
 std::vector<StreamCandidate> ParsePlaylistEntries(std::string_view playlist)
 {
-    const std::string lower = Lower(playlist);
+    const std::string lower = AsciiLowered(playlist);
     if (IsPls(playlist, lower)) {
         std::vector<StreamCandidate> entries = PlsEntries(playlist);
         if (!entries.empty())

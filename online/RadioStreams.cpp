@@ -10,7 +10,7 @@ namespace {
 
 constexpr int MaxPlaylistDownloads = 3;
 
-std::string Download(const std::wstring& url, const char* extraHeader = "")
+std::string DownloadText(const std::wstring& url, const char* extraHeader = "")
 {
     return WideToUtf8(HttpGetText(url, extraHeader));
 }
@@ -44,7 +44,7 @@ std::wstring ResolvePlaylistUrl(const std::wstring& url)
 {
     std::wstring current = url;
     for (int download = 0; download < MaxPlaylistDownloads; ++download) {
-        const std::string body = Download(current);
+        const std::string body = DownloadText(current);
         if (body.empty())
             return {};
         const std::wstring found = Utf8ToWide(ExtractFirstStreamUrl(body));
@@ -65,12 +65,12 @@ std::wstring ResolveStationStreamUrl(const RadioSearchResult& result)
 
 std::vector<StreamCandidate> ResolveTuneInStreams(const std::wstring& tuneLink)
 {
-    const std::string body = Download(tuneLink);
+    const std::string body = DownloadText(tuneLink);
     if (body.empty())
         return {};
     std::vector<StreamCandidate> candidates = ParsePlaylistEntries(body);
     if (candidates.size() == 1 && IsPlaylistUrl(candidates[0].url)) {
-        const std::string nested = Download(candidates[0].url);
+        const std::string nested = DownloadText(candidates[0].url);
         std::vector<StreamCandidate> inner = nested.empty() ? std::vector<StreamCandidate>() : ParsePlaylistEntries(nested);
         if (!inner.empty())
             candidates = std::move(inner);
@@ -83,7 +83,7 @@ std::vector<StreamCandidate> ListLiveStationStreams(const std::wstring& stationI
     const std::wstring id = StationIdDigits(stationId);
     if (id.empty())
         return {};
-    const std::string body = Download(Utf8ToWide(CurrentRadioServices().iHeartRadio) + L"/api/v2/content/liveStations/" + id,
+    const std::string body = DownloadText(Utf8ToWide(CurrentRadioServices().iHeartRadio) + L"/api/v2/content/liveStations/" + id,
         "Accept: application/json");
     if (body.size() < 9)
         return {};

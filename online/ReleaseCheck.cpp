@@ -19,7 +19,7 @@ struct CheckState {
     int lastSerial = 0;                    // guarded by lock
 };
 
-CheckState& State()
+CheckState& CheckInProgress()
 {
     static CheckState* state = new CheckState;
     return *state;
@@ -27,7 +27,7 @@ CheckState& State()
 
 int KeepResult(CheckedRelease result)
 {
-    CheckState& state = State();
+    CheckState& state = CheckInProgress();
     std::lock_guard lock(state.lock);
     const int serial = ++state.lastSerial;
     state.checked.emplace(serial, std::move(result));
@@ -46,14 +46,14 @@ void UpdateCheckThread(std::uint64_t window, bool silent)
 
 UpdateServices CurrentUpdateServices()
 {
-    std::lock_guard lock(State().lock);
-    return State().services;
+    std::lock_guard lock(CheckInProgress().lock);
+    return CheckInProgress().services;
 }
 
 void SetUpdateServices(UpdateServices services)
 {
-    std::lock_guard lock(State().lock);
-    State().services = std::move(services);
+    std::lock_guard lock(CheckInProgress().lock);
+    CheckInProgress().services = std::move(services);
 }
 
 std::string HttpGetReleases(const UpdateServices& from)
@@ -104,7 +104,7 @@ void StartDelayedUpdateCheck()
 
 std::optional<CheckedRelease> TakeCheckedRelease(int serial)
 {
-    CheckState& state = State();
+    CheckState& state = CheckInProgress();
     std::lock_guard lock(state.lock);
     const auto it = state.checked.find(serial);
     if (it == state.checked.end())

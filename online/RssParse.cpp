@@ -67,7 +67,7 @@ std::wstring ContentOf(const pugi::xml_node& element, bool htmlText = false)
 
 // The last node of the document: in a document cut short by a fault, it and the elements
 // around it were never closed.
-pugi::xml_node LastNode(const pugi::xml_document& document)
+pugi::xml_node LastFeedNode(const pugi::xml_document& document)
 {
     pugi::xml_node node = document;
     while (node.last_child())
@@ -162,7 +162,7 @@ bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<Po
     const FeedParts parts = FindFeedParts(document);
     // A feed with a fault keeps the items read before it, but not the last one when the fault
     // cut it short.
-    const bool lastUnfinished = !parsed && !parts.items.empty() && Encloses(parts.items.back(), LastNode(document))
+    const bool lastUnfinished = !parsed && !parts.items.empty() && Encloses(parts.items.back(), LastFeedNode(document))
         && !ClosedBeforeFault(text, parts.items.back(), parsed.offset);
     if (const pugi::xml_node title = parts.channel.child("title"))
         channelTitle = ContentOf(title, true);

@@ -13,23 +13,23 @@ namespace {
 constexpr std::size_t MaxLineBytes = 4095;
 constexpr std::size_t MaxUrlChars = 4095;
 constexpr std::size_t MaxTitleChars = 511;
-constexpr std::size_t MaxPlsEntries = 1000;
+constexpr std::size_t MaxPlsStations = 1000;
 
-wchar_t LowerAscii(wchar_t c)
+wchar_t LowerAsciiWide(wchar_t c)
 {
     return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
+bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-        return LowerAscii(x) == LowerAscii(y);
+        return LowerAsciiWide(x) == LowerAsciiWide(y);
     });
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+bool StartsWithAsciiNoCase(std::wstring_view text, std::wstring_view prefix)
 {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && EqualsAsciiNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::wstring_view Trim(std::wstring_view text, std::wstring_view leading, std::wstring_view trailing)
@@ -108,14 +108,14 @@ std::vector<std::pair<std::wstring, std::wstring>> PlaylistSection(const std::st
         }
         const std::wstring_view line = Trim(*decoded, L" \t\r", L" \t\r");
         if (!line.empty() && line.front() == L'[') {
-            inSection = EqualsNoCase(Trim(line.substr(1, line.find(L']') - 1), L" \t", L" \t"), L"playlist");
+            inSection = EqualsAsciiNoCase(Trim(line.substr(1, line.find(L']') - 1), L" \t", L" \t"), L"playlist");
             continue;
         }
         const std::size_t equals = line.find(L'=');
         if (!inSection || equals == std::wstring_view::npos)
             continue;
         std::wstring key(Trim(line.substr(0, equals), L" \t", L" \t"));
-        std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
+        std::transform(key.begin(), key.end(), key.begin(), LowerAsciiWide);
         values.emplace_back(std::move(key), std::wstring(Trim(line.substr(equals + 1), L" \t", L" \t")));
     }
     return values;
@@ -153,8 +153,8 @@ std::vector<int> FileNumbers(const std::vector<std::pair<std::wstring, std::wstr
             numbers.push_back(number);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    if (numbers.size() > MaxPlsEntries)
-        numbers.resize(MaxPlsEntries);
+    if (numbers.size() > MaxPlsStations)
+        numbers.resize(MaxPlsStations);
     return numbers;
 }
 
@@ -187,7 +187,7 @@ struct M3uState {
 
 void ReadM3uLine(std::wstring_view line, M3uState& state)
 {
-    if (StartsWithNoCase(line, L"#EXTINF:")) {
+    if (StartsWithAsciiNoCase(line, L"#EXTINF:")) {
         const std::size_t comma = line.find(L',', 8);
         if (comma != std::wstring_view::npos)
             state.pendingTitle = Trim(line.substr(comma + 1), L" \t", L"");
@@ -246,5 +246,5 @@ StationListContents ReadM3uStationList(std::string_view bytes)
 bool IsPlsPath(const std::wstring& path)
 {
     const std::size_t dot = path.rfind(L'.');
-    return dot != std::wstring::npos && EqualsNoCase(std::wstring_view(path).substr(dot), L".pls");
+    return dot != std::wstring::npos && EqualsAsciiNoCase(std::wstring_view(path).substr(dot), L".pls");
 }

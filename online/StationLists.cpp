@@ -16,14 +16,6 @@ std::string ReadWholeFile(const std::wstring& path, bool& ok)
     return ok ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
 }
 
-std::string WithoutControls(const std::wstring& text)
-{
-    std::wstring kept;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
-        [](wchar_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); });
-    return WideToUtf8(kept);
-}
-
 } // namespace
 
 StationImport ImportStationList(const std::wstring& path)
@@ -48,7 +40,7 @@ std::string FormatStationList(const std::vector<RadioFavorite>& favorites)
 {
     std::string text = "\xEF\xBB\xBF#EXTM3U\r\n";
     for (const RadioFavorite& favorite : favorites)
-        text += "#EXTINF:-1," + WithoutControls(favorite.name) + "\r\n" + WithoutControls(favorite.url) + "\r\n";
+        text += "#EXTINF:-1," + Utf8WithoutControls(favorite.name) + "\r\n" + Utf8WithoutControls(favorite.url) + "\r\n";
     return text;
 }
 

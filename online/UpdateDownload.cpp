@@ -29,7 +29,7 @@ struct DownloadState {
     std::string error;                     // guarded by lock: why the last download failed
 };
 
-DownloadState& State()
+DownloadState& DownloadInProgress()
 {
     static DownloadState* state = new DownloadState;
     return *state;
@@ -102,7 +102,7 @@ DownloadResult Fetch(const DownloadJob& job)
 
 void Finish(const DownloadJob& job, DownloadResult& result, bool cancelled)
 {
-    DownloadState& state = State();
+    DownloadState& state = DownloadInProgress();
     std::lock_guard lock(state.lock);
     state.running = false;
     if (cancelled) {
@@ -152,7 +152,7 @@ UpdateDownloadStart StartUpdateDownload(const ReleaseInfo& release, bool install
     job.assetName = AssetNameOf(ReleaseAssets(record), job.url);
     if (job.url.empty() || job.assetName.empty())
         return UpdateDownloadStart::NoFile;
-    DownloadState& state = State();
+    DownloadState& state = DownloadInProgress();
     std::lock_guard lock(state.lock);
     if (state.running)
         return UpdateDownloadStart::AlreadyRunning;
@@ -168,13 +168,13 @@ UpdateDownloadStart StartUpdateDownload(const ReleaseInfo& release, bool install
 
 std::optional<DownloadedUpdate> TakeDownloadedUpdate()
 {
-    DownloadState& state = State();
+    DownloadState& state = DownloadInProgress();
     std::lock_guard lock(state.lock);
     return std::exchange(state.ready, std::nullopt);
 }
 
 std::string LastUpdateDownloadError()
 {
-    std::lock_guard lock(State().lock);
-    return State().error;
+    std::lock_guard lock(DownloadInProgress().lock);
+    return DownloadInProgress().error;
 }

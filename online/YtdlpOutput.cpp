@@ -85,7 +85,7 @@ VideoSearchResult ReadEntry(const Json& entry)
         DurationText(entry)};
 }
 
-std::string_view Trimmed(std::string_view line)
+std::string_view TrimmedLine(std::string_view line)
 {
     const auto first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
@@ -130,7 +130,7 @@ std::wstring FirstStreamAddress(std::string_view output)
 {
     std::wstring address;
     ForEachLine(output, [&](std::string_view line) {
-        line = Trimmed(line);
+        line = TrimmedLine(line);
         if (IsHttpUrl(line) && line.find_first_of(" \t") == std::string_view::npos)
             address = Utf8ToWide(line);
         return !address.empty();

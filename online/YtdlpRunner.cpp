@@ -17,8 +17,8 @@ constexpr std::size_t MaxYtdlpOutputBytes = 16u << 20;
 constexpr std::size_t MaxSearchResults = 25;
 constexpr std::size_t MaxPlaylistEntries = 5000;
 
-std::mutex ServicesLock;
-VideoSiteServices Services; // guarded by ServicesLock
+std::mutex VideoSiteServicesLock;
+VideoSiteServices ActiveVideoSiteServices; // guarded by VideoSiteServicesLock
 
 std::wstring SiteAddress(const char* path)
 {
@@ -76,14 +76,14 @@ std::string RunYtdlpBytes(const std::vector<std::wstring>& arguments)
 
 const VideoSiteServices& CurrentVideoSiteServices()
 {
-    std::lock_guard guard(ServicesLock);
-    return Services;
+    std::lock_guard guard(VideoSiteServicesLock);
+    return ActiveVideoSiteServices;
 }
 
 void SetVideoSiteServices(VideoSiteServices services)
 {
-    std::lock_guard guard(ServicesLock);
-    Services = std::move(services);
+    std::lock_guard guard(VideoSiteServicesLock);
+    ActiveVideoSiteServices = std::move(services);
 }
 
 bool IsYtdlpAvailable()

@@ -27,8 +27,8 @@ constexpr char AssetName[] = "yt-dlp";
 constexpr std::wstring_view YouTube = L"YouTube";
 constexpr std::wstring_view VersionKey = L"YtdlpVersion";
 
-std::mutex ServicesLock;
-YtdlpUpdateServices Services; // guarded by ServicesLock
+std::mutex UpdateServicesLock;
+YtdlpUpdateServices ActiveUpdateServices; // guarded by UpdateServicesLock
 
 // The updater thread and what ends it early.
 std::mutex ThreadLock;
@@ -107,14 +107,14 @@ bool WaitForStart(int delayMs)
 
 YtdlpUpdateServices CurrentYtdlpUpdateServices()
 {
-    std::lock_guard<std::mutex> guard(ServicesLock);
-    return Services;
+    std::lock_guard<std::mutex> guard(UpdateServicesLock);
+    return ActiveUpdateServices;
 }
 
 void SetYtdlpUpdateServices(YtdlpUpdateServices services)
 {
-    std::lock_guard<std::mutex> guard(ServicesLock);
-    Services = std::move(services);
+    std::lock_guard<std::mutex> guard(UpdateServicesLock);
+    ActiveUpdateServices = std::move(services);
 }
 
 YtdlpUpdateResult YtdlpUpdateThread(const YtdlpUpdateServices& services, const std::atomic<bool>& stop)

@@ -24,7 +24,6 @@ constexpr std::array<const wchar_t*, 12> PluginNames = {
     L"libbassalac.so", L"libbassmidi.so", L"libbasscd.so", L"libbassdsd.so", L"libbasshls.so",
     L"libbassmix.so", L"libbass_aac.so"};
 
-constexpr std::uint32_t OutputRate = 44100;
 constexpr const char* NetAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
 constexpr std::uint32_t NetTimeoutMs = 30000;
 constexpr std::uint32_t NetBufferMs = 10000;
@@ -51,12 +50,12 @@ void LoadBassPlugins()
 // enabled device has any more is forgotten too, so the next save drops the missing device.
 bool OpenOutputDevice(int device)
 {
-    if (BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
+    if (BASS_Init(device, OutputSampleRate, 0, nullptr, nullptr)) {
         if (device == -1)
             DeviceName.clear();
         return true;
     }
-    if (device == -1 || !BASS_Init(-1, OutputRate, 0, nullptr, nullptr))
+    if (device == -1 || !BASS_Init(-1, OutputSampleRate, 0, nullptr, nullptr))
         return false;
     OutputDeviceIndex = -1;
     DeviceName.clear();

@@ -8,6 +8,9 @@
 // setting is empty; 0 when none is loaded.
 extern std::uint32_t SoundFontHandle;
 
+// The rate the output device is opened at.
+inline constexpr std::uint32_t OutputSampleRate = 44100;
+
 // Sets up the output device, buffers, plug-ins, the SoundFont and network options. A saved device
 // that no longer exists gives way to the default device and [Playback] DeviceName is emptied.
 // False, after an error box, when no device can be opened: the main window then refuses to open.

@@ -16,7 +16,6 @@ constexpr unsigned char EncodingUtf16Bom = 1;
 constexpr unsigned char EncodingUtf16Be = 2;
 constexpr unsigned char EncodingUtf8 = 3;
 constexpr std::size_t CommentLanguageSize = 3;
-constexpr char32_t Replacement = 0xFFFD;
 
 unsigned Byte(std::string_view bytes, std::size_t at)
 {
@@ -193,7 +192,7 @@ std::string DecodeSingleByteValues(std::string_view text, bool latin1)
     return JoinValues(values);
 }
 
-std::string DecodeText(std::string_view body, bool marksInBigEndian)
+std::string DecodeFrameText(std::string_view body, bool marksInBigEndian)
 {
     if (body.size() < 2)
         return {};
@@ -300,7 +299,7 @@ std::string FindId3v2Frame(std::string_view tag, std::string_view frameId)
 
 std::string DecodeId3Text(std::string_view body)
 {
-    return DecodeText(body, false);
+    return DecodeFrameText(body, false);
 }
 
 std::uint32_t Id3v2BigEndian32(std::string_view bytes, std::size_t at)
@@ -327,7 +326,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
                 continue;
             }
         }
-        out += static_cast<wchar_t>(first >= 0xD800 && first < 0xE000 ? Replacement : first);
+        out += static_cast<wchar_t>(first >= 0xD800 && first < 0xE000 ? ReplacementCharacter : first);
     }
     return WideToUtf8(out);
 }
@@ -344,7 +343,7 @@ std::string Latin1ToUtf8(std::string_view bytes)
 
 std::string DecodeId3ChapterTitle(std::string_view body)
 {
-    return DecodeText(body, true);
+    return DecodeFrameText(body, true);
 }
 
 std::string Utf8OrLatin1(std::string_view text)

@@ -84,7 +84,7 @@ bool HasExtensionIn(const std::wstring& path, const auto& extensions)
     return std::any_of(extensions.begin(), extensions.end(), [&](const wchar_t* e) { return extension == e; });
 }
 
-bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
+bool StartsWithLowered(const std::wstring& text, const wchar_t* prefix)
 {
     const std::wstring wanted = prefix;
     return text.size() >= wanted.size() && Lowered(text.substr(0, wanted.size())) == wanted;
@@ -411,7 +411,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
 
 bool OpenMediaUrl(const std::wstring& url, UrlOpenDone done)
 {
-    if (!StartsWithNoCase(url, L"http://") && !StartsWithNoCase(url, L"https://")) {
+    if (!StartsWithLowered(url, L"http://") && !StartsWithLowered(url, L"https://")) {
         ShowProgramMessageBox(Translate("Only http:// and https:// URLs are supported."), MessageBoxIcon::Warning);
         return false;
     }

@@ -56,7 +56,7 @@ void ScaleToTarget(std::vector<float>& durations, float speed)
 
 } // namespace
 
-std::unique_ptr<NonlinearSpeedup> NonlinearSpeedup::Create(int sampleRate, int channels)
+std::unique_ptr<class NonlinearSpeedup> NonlinearSpeedup::Create(int sampleRate, int channels)
 {
     if (sampleRate <= 0 || channels <= 0)
         return nullptr;

@@ -30,11 +30,6 @@ constexpr int MaxOpenAttempts = 10;
 constexpr double RestartThresholdSeconds = 3;
 constexpr size_t SpokenFileNameBytes = 511;
 
-bool IsPlaylistIndex(int index)
-{
-    return index >= 0 && static_cast<size_t>(index) < Playlist.size();
-}
-
 std::mt19937& ShuffleGenerator()
 {
     static std::mt19937 generator{std::random_device{}()};

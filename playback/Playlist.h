@@ -6,3 +6,6 @@
 
 extern std::vector<std::wstring> Playlist;
 extern int CurrentTrackIndex; // -1 for none
+
+// True when index names an item of Playlist.
+bool IsPlaylistIndex(int index);

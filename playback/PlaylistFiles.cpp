@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t MaxPlsEntries = 1000;
+constexpr std::size_t MaxPlsItems = 1000;
 constexpr size_t MaxPlsValueLength = 4095;
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::wstring_view FileScheme = L"file://";
 constexpr std::wstring_view LocalHost = L"localhost";
 constexpr char HexDigits[] = "0123456789ABCDEF";
@@ -31,7 +30,7 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 // every byte escaped, and a CR.
 constexpr size_t MaxLineLength = FileScheme.size() + 3 * MaxPathLength + 1;
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+bool StartsWithLowerCaseWide(std::wstring_view text, std::wstring_view prefix)
 {
     if (text.size() < prefix.size())
         return false;
@@ -71,7 +70,7 @@ std::wstring BaseFolderOf(const std::wstring& playlistPath)
 }
 
 // Text without a declared encoding: UTF-8 when it is valid UTF-8, else the ANSI code page.
-std::optional<std::wstring> DecodeText(std::string_view bytes)
+std::optional<std::wstring> DecodePlaylistText(std::string_view bytes)
 {
     if (IsValidUtf8(bytes))
         return Utf8ToWide(bytes);
@@ -98,7 +97,7 @@ std::optional<std::wstring> LocalPathOfFileUrl(std::wstring_view url)
     if (pathStart == std::wstring_view::npos)
         return std::nullopt;
     const std::wstring_view host = rest.substr(0, pathStart);
-    if (!host.empty() && !(host.size() == LocalHost.size() && StartsWithNoCase(host, LocalHost)))
+    if (!host.empty() && !(host.size() == LocalHost.size() && StartsWithLowerCaseWide(host, LocalHost)))
         return std::nullopt;
     std::string bytes;
     for (size_t i = pathStart; i < rest.size(); ++i) {
@@ -119,7 +118,7 @@ std::optional<std::wstring> LocalPathOfFileUrl(std::wstring_view url)
 // The local path an entry text names, relative to base; none when it names nothing local.
 std::optional<std::wstring> ResolveLocalEntry(const std::wstring& base, std::wstring text)
 {
-    if (StartsWithNoCase(text, FileScheme))
+    if (StartsWithLowerCaseWide(text, FileScheme))
         return LocalPathOfFileUrl(text);
     if (!text.empty() && text.front() == L'/')
         return text;
@@ -170,7 +169,7 @@ bool ReadLine(std::filebuf& file, std::string& line)
 }
 
 // Up to a zero byte (where a C string ends), without blanks in front and line ends behind.
-std::string_view TrimLine(std::string_view line)
+std::string_view TrimLineUpToZero(std::string_view line)
 {
     line = line.substr(0, line.find('\0'));
     const size_t last = line.find_last_not_of(" \t\r\n");
@@ -178,11 +177,6 @@ std::string_view TrimLine(std::string_view line)
         return {};
     line = line.substr(0, last + 1);
     return line.substr(line.find_first_not_of(" \t"));
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
 }
 
 // True when the reader gives the entry back as it stands: it splits lines at LF and trims blanks
@@ -251,7 +245,7 @@ int PlsFileNumber(std::string_view key)
 }
 
 // The values of every FileN key in number order, past gaps in the numbering, as the common
-// players read them; no more than MaxPlsEntries.
+// players read them; no more than MaxPlsItems.
 std::vector<const char*> PlsFileValues(const CSimpleIniA& ini)
 {
     CSimpleIniA::TNamesDepend keys;
@@ -265,7 +259,7 @@ std::vector<const char*> PlsFileValues(const CSimpleIniA& ini)
     }
     std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const char*> values;
-    for (std::size_t i = 0; i < numbered.size() && values.size() < MaxPlsEntries; ++i)
+    for (std::size_t i = 0; i < numbered.size() && values.size() < MaxPlsItems; ++i)
         if (i == 0 || numbered[i].first != numbered[i - 1].first)
             values.push_back(numbered[i].second);
     return values;
@@ -275,7 +269,7 @@ void SkipByteOrderMark(std::filebuf& file)
 {
     char start[3] = {};
     const std::streamsize got = file.sgetn(start, 3);
-    if (std::string_view(start, static_cast<size_t>(got)) != ByteOrderMark)
+    if (std::string_view(start, static_cast<size_t>(got)) != Utf8ByteOrderMark)
         file.pubseekpos(0);
 }
 
@@ -284,7 +278,7 @@ void SkipByteOrderMark(std::filebuf& file)
 bool IsNetworkAddressEntry(std::wstring_view text)
 {
     const std::size_t colon = text.find(L"://");
-    if (colon == std::wstring_view::npos || colon < 2 || StartsWithNoCase(text, FileScheme))
+    if (colon == std::wstring_view::npos || colon < 2 || StartsWithLowerCaseWide(text, FileScheme))
         return false;
     const bool letter = (text[0] >= L'a' && text[0] <= L'z') || (text[0] >= L'A' && text[0] <= L'Z');
     return letter && std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), IsSchemeCharacter);
@@ -315,10 +309,10 @@ std::vector<std::wstring> ReadM3uPlaylist(const std::wstring& path)
     const std::wstring base = BaseFolderOf(path);
     std::string raw;
     while (ReadLine(file, raw)) {
-        const std::string_view line = TrimLine(raw);
+        const std::string_view line = TrimLineUpToZero(raw);
         if (line.empty() || line.front() == '#')
             continue;
-        if (const std::optional<std::wstring> text = DecodeText(line))
+        if (const std::optional<std::wstring> text = DecodePlaylistText(line))
             AppendEntry(base, *text, list);
     }
     return list;
@@ -334,7 +328,7 @@ std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path)
         return list;
     const std::wstring base = BaseFolderOf(path);
     for (const char* value : PlsFileValues(ini)) {
-        std::optional<std::wstring> text = DecodeText(value);
+        std::optional<std::wstring> text = DecodePlaylistText(value);
         if (!text)
             continue;
         if (text->size() > MaxPlsValueLength)
@@ -346,7 +340,7 @@ std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path)
 
 bool WriteM3uPlaylist(const std::wstring& path, const std::vector<std::wstring>& items)
 {
-    std::string content(ByteOrderMark);
+    std::string content(Utf8ByteOrderMark);
     content += "#EXTM3U\r\n";
     for (const std::wstring& item : items) {
         content += M3uLineOf(item);

@@ -10,7 +10,7 @@ using RubberBand::RubberBandStretcher;
 
 namespace {
 
-constexpr int BlockFrames = 1024;
+constexpr int StretchBlockFrames = 1024;
 // Rubber Band hands out a block's output up to about four of its latencies late, in output frames
 // at any speed up, and longer by the time ratio when it slows down; the delay covers that, so
 // the output does not run dry.
@@ -54,11 +54,11 @@ bool RubberBandStretch::Configure(int channels, float sampleRate, bool finer)
     try {
         engine_ = std::make_unique<RubberBandStretcher>(static_cast<std::size_t>(sampleRate),
             static_cast<std::size_t>(channels), options, ratio_, pitchScale_);
-        engine_->setMaxProcessSize(BlockFrames);
+        engine_->setMaxProcessSize(StretchBlockFrames);
         channels_ = channels;
         queued_.assign(channels, {});
-        scratch_.assign(channels, std::vector<float>(BlockFrames));
-        silence_.assign(BlockFrames, 0.0f);
+        scratch_.assign(channels, std::vector<float>(StretchBlockFrames));
+        silence_.assign(StretchBlockFrames, 0.0f);
         pointers_.assign(channels, nullptr);
         Reset();
     } catch (const std::exception&) {
@@ -146,7 +146,7 @@ void RubberBandStretch::Flush(std::vector<std::vector<float>>& outputs)
         return;
     const auto owed = static_cast<std::size_t>(std::lround(std::max(owed_, 0.0)));
     for (int block = 0; block < MostFlushBlocks && queued_[0].size() < owed; ++block)
-        FeedSilence(BlockFrames);
+        FeedSilence(StretchBlockFrames);
     const std::size_t frames = std::min(owed, queued_[0].size());
     for (int c = 0; c < channels_; ++c)
         outputs[c].assign(queued_[c].begin(), queued_[c].begin() + static_cast<std::ptrdiff_t>(frames));
@@ -167,10 +167,10 @@ int RubberBandStretch::OutputLatency() const
 
 void RubberBandStretch::Feed(const float* const* inputs, int frames)
 {
-    for (int done = 0; done < frames; done += BlockFrames) {
+    for (int done = 0; done < frames; done += StretchBlockFrames) {
         for (int c = 0; c < channels_; ++c)
             pointers_[c] = const_cast<float*>(inputs[c] + done);
-        engine_->process(pointers_.data(), std::min(BlockFrames, frames - done), false);
+        engine_->process(pointers_.data(), std::min(StretchBlockFrames, frames - done), false);
         Collect();
     }
 }
@@ -178,15 +178,15 @@ void RubberBandStretch::Feed(const float* const* inputs, int frames)
 void RubberBandStretch::FeedSilence(int frames)
 {
     const std::vector<const float*> silence(channels_, silence_.data());
-    for (int done = 0; done < frames; done += BlockFrames)
-        Feed(silence.data(), std::min(BlockFrames, frames - done));
+    for (int done = 0; done < frames; done += StretchBlockFrames)
+        Feed(silence.data(), std::min(StretchBlockFrames, frames - done));
 }
 
 // Moves what the engine has ready into the queue, less its start delay.
 void RubberBandStretch::Collect()
 {
     for (int ready = engine_->available(); ready > 0; ready = engine_->available()) {
-        const int frames = std::min(ready, BlockFrames);
+        const int frames = std::min(ready, StretchBlockFrames);
         for (int c = 0; c < channels_; ++c)
             pointers_[c] = scratch_[c].data();
         const auto got = static_cast<int>(engine_->retrieve(pointers_.data(), frames));

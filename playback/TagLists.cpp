@@ -4,7 +4,7 @@
 
 namespace {
 
-char LowerAscii(char c)
+char LowerAsciiChar(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -48,7 +48,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     if (text.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (LowerAscii(text[i]) != LowerAscii(prefix[i]))
+        if (LowerAsciiChar(text[i]) != LowerAsciiChar(prefix[i]))
             return false;
     }
     return true;

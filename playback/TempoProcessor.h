@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+// What the audio library answers for a length or position in bytes that it does not know.
+inline constexpr std::uint64_t UnknownBytes = static_cast<std::uint64_t>(-1);
+
 enum TempoProcessorKind : int { TempoKindSoundTouch = 0, TempoKindSpeedy = 1, TempoKindSignalsmith = 2 };
 
 class TempoProcessor {

@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr std::size_t BlockFrames = 1024;
-constexpr double FastestSpeed = 10;
+constexpr std::size_t RubberBandBlockFrames = 1024;
+constexpr double SignalsmithFastestSpeed = 10;
 
 } // namespace
 
-SignalsmithProcessor::SignalsmithProcessor() : UserStreamProcessor(EndingKind::AfterLastData, FastestSpeed) {}
+SignalsmithProcessor::SignalsmithProcessor() : UserStreamProcessor(EndingKind::AfterLastData, SignalsmithFastestSpeed) {}
 
 SignalsmithProcessor::~SignalsmithProcessor()
 {
@@ -89,7 +89,7 @@ bool SignalsmithProcessor::ProcessNextBlock()
 {
     if (sourceEnded_ || channels_ == 0 || inputs_.empty())
         return false;
-    const std::size_t frames = ReadIntoInputs(BlockFrames);
+    const std::size_t frames = ReadIntoInputs(RubberBandBlockFrames);
     if (frames == 0) {
         sourceEnded_ = true;
         stretcher_.Flush(outputs_);

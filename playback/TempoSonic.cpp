@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr int BlockFrames = 2048;
+constexpr int SonicBlockFrames = 2048;
 constexpr int DrainFrames = 4096;
-constexpr double FastestSpeed = 6;
+constexpr double SpeedyFastestSpeed = 6;
 
 } // namespace
 
-SpeedyProcessor::SpeedyProcessor() : UserStreamProcessor(EndingKind::WithLastData, FastestSpeed) {}
+SpeedyProcessor::SpeedyProcessor() : UserStreamProcessor(EndingKind::WithLastData, SpeedyFastestSpeed) {}
 
 SpeedyProcessor::~SpeedyProcessor()
 {
@@ -62,7 +62,7 @@ bool SpeedyProcessor::ProcessNextBlock()
 {
     if (sourceEnded_ || !speedy_)
         return false;
-    readBuffer_.resize(static_cast<std::size_t>(channels_) * BlockFrames);
+    readBuffer_.resize(static_cast<std::size_t>(channels_) * SonicBlockFrames);
     const std::uint32_t got = BASS_ChannelGetData(source_, readBuffer_.data(),
         static_cast<std::uint32_t>(readBuffer_.size() * sizeof(float)) | BASS_DATA_FLOAT);
     if (got == 0 || got == static_cast<std::uint32_t>(-1)) {

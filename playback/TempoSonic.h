@@ -26,6 +26,7 @@ private:
     bool StartSpeedy();
     void Drain();
 
-    std::unique_ptr<NonlinearSpeedup> speedy_; // guarded by lock_; null when none
+    // "class": the setting of the same name (core/AppSettings.h) hides the type where both are seen.
+    std::unique_ptr<class NonlinearSpeedup> speedy_; // guarded by lock_; null when none
     bool nonlinearSpeedup_ = true;             // guarded by lock_
 };

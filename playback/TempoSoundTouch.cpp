@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::uint64_t UnknownBytes = static_cast<std::uint64_t>(-1);
-
 float Switch(bool on)
 {
     return on ? 1.0f : 0.0f;

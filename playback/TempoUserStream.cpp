@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::uint64_t UnknownBytes = static_cast<std::uint64_t>(-1);
 constexpr double SlowestSpeed = 0.1;
 
 double SourceSeconds(std::uint32_t source, std::uint64_t bytes)

@@ -20,13 +20,7 @@
 
 namespace {
 
-constexpr std::uint32_t OutputRate = 44100;
 constexpr size_t VolumeTextBytes = 64;
-
-bool IsPlaylistIndex(int index)
-{
-    return index >= 0 && static_cast<size_t>(index) < Playlist.size();
-}
 
 // The processor of the open audio item when it has a working stream, else null.
 TempoProcessor* ActiveProcessor()
@@ -341,13 +335,13 @@ bool ReinitAudioDevice(int device)
     const OpenItem item = CloseForReinit();
     EndUrlOpens();
     BASS_Free();
-    if (BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
+    if (BASS_Init(device, OutputSampleRate, 0, nullptr, nullptr)) {
         OutputDeviceIndex = device;
         DeviceName = GetDeviceName(device);
         ReopenAfterReinit(item);
         return true;
     }
-    if (device != -1 && BASS_Init(-1, OutputRate, 0, nullptr, nullptr)) {
+    if (device != -1 && BASS_Init(-1, OutputSampleRate, 0, nullptr, nullptr)) {
         OutputDeviceIndex = -1;
         DeviceName.clear();
     }

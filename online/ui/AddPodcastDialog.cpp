@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace podcastlayout;
-
 std::wstring TrimSpacesAndTabs(const std::wstring& text)
 {
     const std::size_t first = text.find_first_not_of(L" \t");
@@ -25,14 +23,14 @@ std::wstring TrimSpacesAndTabs(const std::wstring& text)
 class AddPodcastDialog : public wxDialog {
 public:
     AddPodcastDialog(wxWindow* owner, AddPodcastRequest& request)
-        : wxDialog(owner, wxID_ANY, Translate(AddTitle)), request_(request)
+        : wxDialog(owner, wxID_ANY, Translate(podcastlayout::AddTitle)), request_(request)
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        url_ = AddField(sizer, AddUrlLabel, IDC_ADD_PODCAST_URL, 511, 0, request.feedUrl);
-        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(AddUrlHint)), 0, wxLEFT | wxRIGHT, 6);
-        user_ = AddField(sizer, AddUserLabel, IDC_ADD_PODCAST_USER, 127, 0, request.userName);
-        password_ = AddField(sizer, AddPasswordLabel, IDC_ADD_PODCAST_PASSWORD, 127, wxTE_PASSWORD, request.password);
-        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(AddCredentialsHint)), 0, wxALL, 6);
+        url_ = AddField(sizer, podcastlayout::AddUrlLabel, IDC_ADD_PODCAST_URL, 511, 0, request.feedUrl);
+        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(podcastlayout::AddUrlHint)), 0, wxLEFT | wxRIGHT, 6);
+        user_ = AddField(sizer, podcastlayout::AddUserLabel, IDC_ADD_PODCAST_USER, 127, 0, request.userName);
+        password_ = AddField(sizer, podcastlayout::AddPasswordLabel, IDC_ADD_PODCAST_PASSWORD, 127, wxTE_PASSWORD, request.password);
+        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(podcastlayout::AddCredentialsHint)), 0, wxALL, 6);
         AddOkCancelAndFit(this, sizer);
         Bind(wxEVT_BUTTON, &AddPodcastDialog::OnOk, this, wxID_OK);
         url_->SetFocus();
@@ -50,7 +48,7 @@ private:
     {
         const std::wstring url = TrimSpacesAndTabs(url_->GetValue().ToStdWstring());
         if (url.empty()) {
-            ShowWindowMessageBox(Translate("Please enter a feed URL."), Translate(AddTitle), MessageBoxIcon::Warning,
+            ShowWindowMessageBox(Translate("Please enter a feed URL."), Translate(podcastlayout::AddTitle), MessageBoxIcon::Warning,
                 MessageBoxButtons::Ok);
             url_->SetFocus();
             return;

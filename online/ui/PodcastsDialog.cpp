@@ -28,8 +28,6 @@
 
 namespace {
 
-using namespace podcastlayout;
-
 // The toolkit reports Enter in a list as a double click; the event being handled tells them apart.
 bool PressedEnter()
 {
@@ -50,18 +48,18 @@ std::vector<int> SelectedRows(const wxListBox* list)
 class PodcastsDialog : public wxDialog {
 public:
     PodcastsDialog(wxWindow* owner, const ShowTextFunction& showText)
-        : wxDialog(owner, wxID_ANY, Translate(DialogTitle), wxDefaultPosition, wxSize(760, 560),
+        : wxDialog(owner, wxID_ANY, Translate(podcastlayout::DialogTitle), wxDefaultPosition, wxSize(760, 560),
               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
           showText_(showText)
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         tabs_ = new wxNotebook(this, IDC_PODCAST_TABS);
-        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(DialogTitle));
-        tabs_->AddPage(MakeSubscriptionsPage(), Translate(SubscriptionsTab));
-        tabs_->AddPage(MakeSearchPage(), Translate(SearchTab));
+        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(podcastlayout::DialogTitle));
+        tabs_->AddPage(MakeSubscriptionsPage(), Translate(podcastlayout::SubscriptionsTab));
+        tabs_->AddPage(MakeSearchPage(), Translate(podcastlayout::SearchTab));
         ChangePagesByKeys(*tabs_);
         sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
-        sizer->Add(new wxButton(this, wxID_CANCEL, Translate(CloseButton)), 0, wxALIGN_RIGHT | wxALL, 7);
+        sizer->Add(new wxButton(this, wxID_CANCEL, Translate(podcastlayout::CloseButton)), 0, wxALIGN_RIGHT | wxALL, 7);
         SetSizer(sizer);
         SetMinSize(wxSize(400, 250));
         SetEscapeId(wxID_CANCEL);
@@ -84,9 +82,9 @@ private:
         auto* lists = new wxBoxSizer(wxHORIZONTAL);
         auto* left = new wxBoxSizer(wxVERTICAL);
         auto* right = new wxBoxSizer(wxVERTICAL);
-        subscriptions_ = AddLabelledList(page, left, SubscriptionsLabel, IDC_PODCAST_SUBSCRIPTIONS, wxLB_SINGLE);
-        episodes_ = AddLabelledList(page, right, EpisodesLabel, IDC_PODCAST_EPISODES, wxLB_EXTENDED);
-        auto* descriptionLabel = new wxStaticText(page, wxID_ANY, Translate(DescriptionLabel));
+        subscriptions_ = AddLabelledList(page, left, podcastlayout::SubscriptionsLabel, IDC_PODCAST_SUBSCRIPTIONS, wxLB_SINGLE);
+        episodes_ = AddLabelledList(page, right, podcastlayout::EpisodesLabel, IDC_PODCAST_EPISODES, wxLB_EXTENDED);
+        auto* descriptionLabel = new wxStaticText(page, wxID_ANY, Translate(podcastlayout::DescriptionLabel));
         description_ = new wxTextCtrl(page, IDC_PODCAST_DESCRIPTION, wxEmptyString, wxDefaultPosition, wxDefaultSize,
             wxTE_MULTILINE | wxTE_READONLY);
         TieLabel(descriptionLabel, description_);
@@ -95,10 +93,12 @@ private:
         lists->Add(left, 1, wxEXPAND | wxRIGHT, 8);
         lists->Add(right, 2, wxEXPAND);
         sizer->Add(lists, 1, wxEXPAND | wxALL, 7);
-        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(SubscriptionsHint)), 0, wxLEFT | wxRIGHT, 7);
+        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(podcastlayout::SubscriptionsHint)), 0, wxLEFT | wxRIGHT, 7);
         AddButtonRow(page, sizer,
-            {{IDC_PODCAST_DOWNLOAD, DownloadButton}, {IDC_PODCAST_DOWNLOAD_ALL, DownloadAllButton},
-                {IDC_PODCAST_EXPORT, ExportButton}, {IDC_PODCAST_REFRESH, RefreshButton}});
+            {{IDC_PODCAST_DOWNLOAD, podcastlayout::DownloadButton},
+                {IDC_PODCAST_DOWNLOAD_ALL, podcastlayout::DownloadAllButton},
+                {IDC_PODCAST_EXPORT, podcastlayout::ExportButton},
+                {IDC_PODCAST_REFRESH, podcastlayout::RefreshButton}});
         page->SetSizer(sizer);
         return page;
     }
@@ -108,21 +108,22 @@ private:
         auto* page = new wxPanel(tabs_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         auto* top = new wxBoxSizer(wxHORIZONTAL);
-        auto* label = new wxStaticText(page, wxID_ANY, Translate(SearchLabel));
+        auto* label = new wxStaticText(page, wxID_ANY, Translate(podcastlayout::SearchLabel));
         searchText_ = new wxTextCtrl(page, IDC_PODCAST_SEARCH_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
             wxTE_PROCESS_ENTER);
         searchText_->SetMaxLength(255);
         TieLabel(label, searchText_);
         top->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
         top->Add(searchText_, 1, wxEXPAND | wxRIGHT, 6);
-        top->Add(new wxButton(page, IDC_PODCAST_SEARCH, Translate(SearchButton)));
+        top->Add(new wxButton(page, IDC_PODCAST_SEARCH, Translate(podcastlayout::SearchButton)));
         sizer->Add(top, 0, wxEXPAND | wxALL, 7);
         results_ = new wxListBox(page, IDC_PODCAST_RESULTS);
         NameControl(results_, Translate("Search results"));
         sizer->Add(results_, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
-        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(SearchHint)), 0, wxALL, 7);
+        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(podcastlayout::SearchHint)), 0, wxALL, 7);
         AddButtonRow(page, sizer,
-            {{IDC_PODCAST_SUBSCRIBE, SubscribeButton}, {IDC_PODCAST_IMPORT, ImportButton}, {IDC_PODCAST_ADD_URL, AddUrlButton}});
+            {{IDC_PODCAST_SUBSCRIBE, podcastlayout::SubscribeButton}, {IDC_PODCAST_IMPORT, podcastlayout::ImportButton},
+                {IDC_PODCAST_ADD_URL, podcastlayout::AddUrlButton}});
         page->SetSizer(sizer);
         return page;
     }

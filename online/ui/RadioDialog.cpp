@@ -37,11 +37,9 @@
 
 namespace {
 
-using namespace radiolayout;
-
 std::vector<RadioSearchResult> RadioResultList; // the last search's results, for the whole run
 class RadioDialog;
-RadioDialog* OpenDialog = nullptr;             // user-interface thread
+RadioDialog* OpenRadioDialog = nullptr;        // user-interface thread
 std::atomic<bool> DialogOpen{false};           // read by the country thread
 
 void CopyToClipboard(const std::wstring& text)
@@ -63,17 +61,17 @@ struct TakenAddress {
 class RadioDialog : public wxDialog {
 public:
     explicit RadioDialog(wxWindow* owner)
-        : wxDialog(owner, wxID_ANY, Translate(DialogTitle), wxDefaultPosition, wxSize(700, 560),
+        : wxDialog(owner, wxID_ANY, Translate(radiolayout::DialogTitle), wxDefaultPosition, wxSize(700, 560),
               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         tabs_ = new wxNotebook(this, IDC_RADIO_TABS);
-        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(DialogTitle));
-        tabs_->AddPage(MakeFavoritesPage(), Translate(FavoritesTab));
-        tabs_->AddPage(MakeSearchPage(), Translate(SearchTab));
+        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(radiolayout::DialogTitle));
+        tabs_->AddPage(MakeFavoritesPage(), Translate(radiolayout::FavoritesTab));
+        tabs_->AddPage(MakeSearchPage(), Translate(radiolayout::SearchTab));
         ChangePagesByKeys(*tabs_);
         sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
-        auto* close = new wxButton(this, wxID_CANCEL, Translate(CloseButton));
+        auto* close = new wxButton(this, wxID_CANCEL, Translate(radiolayout::CloseButton));
         sizer->Add(close, 0, wxALIGN_RIGHT | wxALL, 7);
         SetSizer(sizer);
         SetMinSize(wxSize(300, 200));
@@ -88,7 +86,7 @@ public:
     {
         const wxString typed = country_->GetValue();
         country_->Clear();
-        country_->Append(AnyCountry);
+        country_->Append(radiolayout::AnyCountry);
         for (const std::wstring& name : RadioCountries())
             country_->Append(name);
         if (!typed.empty())
@@ -103,14 +101,14 @@ private:
         auto* page = new wxPanel(tabs_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         favorites_ = new wxListBox(page, IDC_RADIO_FAVORITES);
-        NameControl(favorites_, wxString::FromUTF8(TranslateUtf8(FavoritesTab)));
+        NameControl(favorites_, wxString::FromUTF8(TranslateUtf8(radiolayout::FavoritesTab)));
         sizer->Add(favorites_, 1, wxEXPAND | wxALL, 7);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        for (const auto& [id, text] : {std::pair{IDC_RADIO_ADD, AddButton}, std::pair{IDC_RADIO_IMPORT, ImportButton},
-                 std::pair{IDC_RADIO_EXPORT, ExportButton}})
+        for (const auto& [id, text] : {std::pair{IDC_RADIO_ADD, radiolayout::AddButton},
+                 std::pair{IDC_RADIO_IMPORT, radiolayout::ImportButton}, std::pair{IDC_RADIO_EXPORT, radiolayout::ExportButton}})
             row->Add(new wxButton(page, id, Translate(text)), 0, wxRIGHT, 6);
         sizer->Add(row, 0, wxALL, 7);
-        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(FavoritesHint)), 0, wxALL, 7);
+        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(radiolayout::FavoritesHint)), 0, wxALL, 7);
         page->SetSizer(sizer);
         return page;
     }
@@ -121,9 +119,9 @@ private:
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         auto* top = new wxFlexGridSizer(3, 6, 6);
         top->AddGrowableCol(1);
-        auto* sourceLabel = new wxStaticText(page, wxID_ANY, Translate(SourceLabel));
+        auto* sourceLabel = new wxStaticText(page, wxID_ANY, Translate(radiolayout::SourceLabel));
         source_ = new wxChoice(page, IDC_RADIO_SOURCE);
-        for (const wchar_t* name : Sources)
+        for (const wchar_t* name : radiolayout::Sources)
             source_->Append(name);
         source_->SetSelection(0);
         TieLabel(sourceLabel, source_);
@@ -135,22 +133,22 @@ private:
         top->AddSpacer(0);
         top->AddSpacer(0);
         top->Add(words_, 0, wxEXPAND);
-        top->Add(new wxButton(page, IDC_RADIO_SEARCH, Translate(SearchButton)));
-        countryLabel_ = new wxStaticText(page, IDC_RADIO_COUNTRY_LABEL, Translate(CountryLabel));
+        top->Add(new wxButton(page, IDC_RADIO_SEARCH, Translate(radiolayout::SearchButton)));
+        countryLabel_ = new wxStaticText(page, IDC_RADIO_COUNTRY_LABEL, Translate(radiolayout::CountryLabel));
         country_ = new wxComboBox(page, IDC_RADIO_COUNTRY);
-        country_->Append(AnyCountry);
+        country_->Append(radiolayout::AnyCountry);
         country_->SetSelection(0);
         TieLabel(countryLabel_, country_);
         top->Add(countryLabel_, 0, wxALIGN_CENTER_VERTICAL);
         top->Add(country_, 0, wxEXPAND);
         sizer->Add(top, 0, wxEXPAND | wxALL, 7);
-        auto* resultsLabel = new wxStaticText(page, IDC_RADIO_RESULTS_LABEL, Translate(ResultsLabel));
+        auto* resultsLabel = new wxStaticText(page, IDC_RADIO_RESULTS_LABEL, Translate(radiolayout::ResultsLabel));
         results_ = new wxListBox(page, IDC_RADIO_RESULTS);
         TieLabel(resultsLabel, results_);
         sizer->Add(resultsLabel, 0, wxLEFT | wxRIGHT, 7);
         sizer->Add(results_, 1, wxEXPAND | wxALL, 7);
-        sizer->Add(new wxButton(page, IDC_RADIO_ADD_FAVORITE, Translate(AddFavoriteButton)), 0, wxALL, 7);
-        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(ResultsHint)), 0, wxALL, 7);
+        sizer->Add(new wxButton(page, IDC_RADIO_ADD_FAVORITE, Translate(radiolayout::AddFavoriteButton)), 0, wxALL, 7);
+        sizer->Add(new wxStaticText(page, wxID_ANY, Translate(radiolayout::ResultsHint)), 0, wxALL, 7);
         page->SetSizer(sizer);
         return page;
     }
@@ -436,8 +434,8 @@ void OnCountriesLoaded()
     // then (if any) refills its Country box.
     if (DialogOpen && wxTheApp != nullptr)
         wxTheApp->CallAfter([] {
-            if (OpenDialog != nullptr)
-                OpenDialog->FillCountries();
+            if (OpenRadioDialog != nullptr)
+                OpenRadioDialog->FillCountries();
         });
 }
 
@@ -446,7 +444,7 @@ void OnCountriesLoaded()
 void ShowRadioDialog(wxWindow* owner)
 {
     RadioDialog dialog(owner);
-    OpenDialog = &dialog;
+    OpenRadioDialog = &dialog;
     DialogOpen = true;
     if (RadioCountriesLoaded())
         dialog.FillCountries();
@@ -454,7 +452,7 @@ void ShowRadioDialog(wxWindow* owner)
         StartCountryLoad(OnCountriesLoaded);
     dialog.ShowModal();
     DialogOpen = false;
-    OpenDialog = nullptr;
+    OpenRadioDialog = nullptr;
 }
 
 void AddStreamToFavorites(wxWindow* owner)

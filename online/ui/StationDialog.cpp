@@ -13,16 +13,14 @@
 
 namespace {
 
-using namespace radiolayout;
-
 class StationDialog : public wxDialog {
 public:
     StationDialog(wxWindow* owner, const wxString& title, bool adding) : wxDialog(owner, wxID_ANY, title), adding_(adding)
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        name_ = AddLabelledField(this, sizer, Translate(StationNameLabel), IDC_STATION_NAME, adding ? 255 : 511);
-        url_ = AddLabelledField(this, sizer, Translate(StationUrlLabel), IDC_STATION_URL, adding ? 511 : 4095);
-        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(StationHint)), 0, wxALL, 6);
+        name_ = AddLabelledField(this, sizer, Translate(radiolayout::StationNameLabel), IDC_STATION_NAME, adding ? 255 : 511);
+        url_ = AddLabelledField(this, sizer, Translate(radiolayout::StationUrlLabel), IDC_STATION_URL, adding ? 511 : 4095);
+        sizer->Add(new wxStaticText(this, wxID_ANY, Translate(radiolayout::StationHint)), 0, wxALL, 6);
         AddOkCancelAndFit(this, sizer);
         Bind(wxEVT_BUTTON, &StationDialog::OnOk, this, wxID_OK);
     }
@@ -65,7 +63,7 @@ private:
 
 bool ShowAddStationDialog(wxWindow* owner, const std::wstring& initialUrl)
 {
-    StationDialog dialog(owner, Translate(StationTitle), true);
+    StationDialog dialog(owner, Translate(radiolayout::StationTitle), true);
     if (!initialUrl.empty())
         dialog.Url()->SetValue(initialUrl);
     dialog.Name()->SetFocus();

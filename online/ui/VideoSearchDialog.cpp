@@ -87,7 +87,7 @@ private:
     OnlineRequest stream_{Translate("Still loading")};    // the audio address of a video
 };
 
-VideoSearchDialog* OpenDialog = nullptr;
+VideoSearchDialog* OpenVideoSearchDialog = nullptr;
 
 VideoSearchDialog::VideoSearchDialog(wxWindow* owner)
 {
@@ -106,7 +106,7 @@ VideoSearchDialog::VideoSearchDialog(wxWindow* owner)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { LoadMore(); }, WindowIdOf(IDC_VIDEO_LOAD_MORE));
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { PlaySelected(); });
-    OpenDialog = this;
+    OpenVideoSearchDialog = this;
     ResetVideoResults();
     Fill();
     query_->SetFocus();
@@ -114,7 +114,7 @@ VideoSearchDialog::VideoSearchDialog(wxWindow* owner)
 
 VideoSearchDialog::~VideoSearchDialog()
 {
-    OpenDialog = nullptr;
+    OpenVideoSearchDialog = nullptr;
 }
 
 // Enter acts on the control that has the focus; the dialog has no default button.
@@ -240,8 +240,8 @@ void VideoSearchDialog::Fill()
 
 void ShowVideoSearch(wxWindow* owner)
 {
-    if (OpenDialog != nullptr) {
-        OpenDialog->Raise();
+    if (OpenVideoSearchDialog != nullptr) {
+        OpenVideoSearchDialog->Raise();
         return;
     }
     // yt-dlp installed since the start is found now.

@@ -18,9 +18,9 @@ std::atomic<std::uint32_t> handleCounter{0};
 
 // The table outlives every static of the program, so that a handle freed from a destructor at
 // exit finds it still there (empty, since BASS_Free runs at exit).
-std::mutex tableLock;
-auto& channels = *new std::unordered_map<std::uint32_t, ChannelPtr>;          // guarded by tableLock
-auto& objectOwners = *new std::unordered_map<std::uint32_t, std::uint32_t>;    // guarded by tableLock
+std::mutex channelTableLock;
+auto& channels = *new std::unordered_map<std::uint32_t, ChannelPtr>;          // guarded by channelTableLock
+auto& objectOwners = *new std::unordered_map<std::uint32_t, std::uint32_t>;    // guarded by channelTableLock
 
 std::mutex effectTypesLock;
 std::unordered_map<std::uint32_t, ChannelEffectFactory> effectTypes; // guarded by effectTypesLock
@@ -130,14 +130,14 @@ std::uint32_t AddChannel(ChannelPtr channel)
 {
     std::uint32_t handle = NewHandle();
     channel->handle = handle;
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(channelTableLock);
     channels.emplace(handle, std::move(channel));
     return handle;
 }
 
 ChannelPtr FindChannel(std::uint32_t handle)
 {
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(channelTableLock);
     auto it = channels.find(handle);
     if (it == channels.end()) {
         SetError(BASS_ERROR_HANDLE);
@@ -148,7 +148,7 @@ ChannelPtr FindChannel(std::uint32_t handle)
 
 ChannelPtr TakeChannel(std::uint32_t handle)
 {
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(channelTableLock);
     auto it = channels.find(handle);
     if (it == channels.end())
         return nullptr;
@@ -159,7 +159,7 @@ ChannelPtr TakeChannel(std::uint32_t handle)
 
 std::vector<ChannelPtr> TakeAllChannels()
 {
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(channelTableLock);
     std::vector<ChannelPtr> all;
     for (auto& [handle, channel] : channels)
         all.push_back(std::move(channel));
@@ -170,20 +170,20 @@ std::vector<ChannelPtr> TakeAllChannels()
 
 void SetOwner(std::uint32_t object, std::uint32_t channel)
 {
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(channelTableLock);
     objectOwners[object] = channel;
 }
 
 std::uint32_t OwnerOf(std::uint32_t object)
 {
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(channelTableLock);
     auto it = objectOwners.find(object);
     return it == objectOwners.end() ? 0 : it->second;
 }
 
 void ForgetOwner(std::uint32_t object)
 {
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(channelTableLock);
     objectOwners.erase(object);
 }
 
@@ -195,7 +195,7 @@ void ReleaseChannel(const ChannelPtr& channel)
     if (!ReleaseAfterPass(channel))
         channel->Released();
     {
-        std::lock_guard guard(tableLock);
+        std::lock_guard guard(channelTableLock);
         std::erase_if(objectOwners, [&](const auto& entry) { return entry.second == channel->handle; });
     }
     if (!OnUpdateThread()) {

@@ -6,7 +6,7 @@ namespace audio {
 namespace {
 
 // 16-bit channels go through the float effect this many frames at a time.
-constexpr std::size_t BlockFrames = 1024;
+constexpr std::size_t EffectBlockFrames = 1024;
 
 void Scrub(float* samples, std::size_t count)
 {
@@ -27,7 +27,7 @@ std::uint32_t SelectedChannels(int selector, std::uint32_t chans)
 }
 
 SampleEffect::SampleEffect(const ChannelFormat& format)
-    : format_(format), scratch_(format.isFloat ? 0 : BlockFrames * format.chans)
+    : format_(format), scratch_(format.isFloat ? 0 : EffectBlockFrames * format.chans)
 {
 }
 
@@ -51,7 +51,7 @@ void SampleEffect::RunInt16(std::int16_t* samples, std::size_t frames)
 {
     const std::size_t chans = format_.chans;
     for (std::size_t done = 0; done < frames;) {
-        const std::size_t block = std::min(BlockFrames, frames - done);
+        const std::size_t block = std::min(EffectBlockFrames, frames - done);
         std::int16_t* ints = samples + done * chans;
         for (std::size_t i = 0; i < block * chans; ++i)
             scratch_[i] = ints[i] / 32768.0f;

@@ -21,12 +21,12 @@ namespace {
 // Room for this much audio between the tap and the writer: a disk that stalls for longer loses
 // the rest of the recording rather than the playback.
 constexpr std::size_t QueueSeconds = 4;
-constexpr std::size_t BlockFrames = 4096;
+constexpr std::size_t EncodeBlockFrames = 4096;
 
-std::mutex tableLock;
-std::unordered_map<std::uint32_t, std::shared_ptr<Encoder>> encoders; // guarded by tableLock
+std::mutex encoderTableLock;
+std::unordered_map<std::uint32_t, std::shared_ptr<Encoder>> encoders; // guarded by encoderTableLock
 // Auto-freed on the update thread, which must not wait for a writer: joined by the next call.
-std::vector<std::shared_ptr<Encoder>> parked; // guarded by tableLock
+std::vector<std::shared_ptr<Encoder>> parked; // guarded by encoderTableLock
 
 std::mutex hookLock;
 std::function<void()> writeHook; // guarded by hookLock
@@ -35,14 +35,14 @@ void ReapParked()
 {
     std::vector<std::shared_ptr<Encoder>> done;
     {
-        std::lock_guard guard(tableLock);
+        std::lock_guard guard(encoderTableLock);
         done.swap(parked);
     }
 }
 
 std::shared_ptr<Encoder> FindEncoder(std::uint32_t handle)
 {
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(encoderTableLock);
     auto it = encoders.find(handle);
     if (it == encoders.end()) {
         SetError(BASS_ERROR_HANDLE);
@@ -53,7 +53,7 @@ std::shared_ptr<Encoder> FindEncoder(std::uint32_t handle)
 
 std::shared_ptr<Encoder> TakeEncoder(std::uint32_t handle)
 {
-    std::lock_guard guard(tableLock);
+    std::lock_guard guard(encoderTableLock);
     auto it = encoders.find(handle);
     if (it == encoders.end())
         return nullptr;
@@ -172,7 +172,7 @@ bool Encoder::TakeBlock(std::vector<float>& block)
     wake_.wait(guard, [&] { return count_ > 0 || finishing_ || !taking_; });
     if (count_ == 0)
         return false;
-    std::size_t take = std::min(count_, BlockFrames * format_.chans);
+    std::size_t take = std::min(count_, EncodeBlockFrames * format_.chans);
     block.resize(take);
     for (std::size_t i = 0; i < take; ++i)
         block[i] = queue_[(head_ + i) % queue_.size()];
@@ -262,7 +262,7 @@ std::uint32_t StartEncoder(std::uint32_t channel, std::uint32_t flags, const voi
     auto encoder = std::make_shared<Encoder>(std::move(sink), channel, flags, source->Format(), path);
     encoder->handle = NewHandle();
     {
-        std::lock_guard guard(tableLock);
+        std::lock_guard guard(encoderTableLock);
         encoders.emplace(encoder->handle, encoder);
     }
     ChainEntry tap;
@@ -279,7 +279,7 @@ void EndEncoders(Channel& channel)
 {
     std::vector<std::shared_ptr<Encoder>> ending;
     {
-        std::lock_guard guard(tableLock);
+        std::lock_guard guard(encoderTableLock);
         std::erase_if(encoders, [&](const auto& entry) {
             const std::shared_ptr<Encoder>& encoder = entry.second;
             if (encoder->channel != channel.handle || !(encoder->flags & BASS_ENCODE_AUTOFREE))
@@ -293,7 +293,7 @@ void EndEncoders(Channel& channel)
         channel.chain.Remove(encoder->handle);
         if (OnUpdateThread()) {
             encoder->RequestFinish();
-            std::lock_guard guard(tableLock);
+            std::lock_guard guard(encoderTableLock);
             parked.push_back(encoder);
         } else {
             encoder->Finish();

@@ -1,5 +1,7 @@
 #include "platform/audio/MidiFile.h"
 
+#include "platform/audio/ByteOrder.h"
+
 #include <algorithm>
 
 namespace audio {
@@ -11,14 +13,6 @@ std::uint32_t BigEndian(const std::string& s, std::size_t at, int bytes)
 {
     std::uint32_t value = 0;
     for (int i = 0; i < bytes; ++i)
-        value = (value << 8) | static_cast<std::uint8_t>(s[at + i]);
-    return value;
-}
-
-std::uint32_t LittleEndian32(const std::string& s, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
         value = (value << 8) | static_cast<std::uint8_t>(s[at + i]);
     return value;
 }

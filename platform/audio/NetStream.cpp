@@ -241,7 +241,7 @@ private:
     std::deque<std::string> titles_; // guarded by metaLock_
 };
 
-bool IsHttpUrl(const char* url)
+bool IsStreamableUrl(const char* url)
 {
     return url && (strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0);
 }
@@ -255,7 +255,7 @@ std::uint32_t CreateUrlStream(const char* url, std::uint32_t offset, std::uint32
         return Fail(BASS_ERROR_NOTAVAIL);
     if (flags & BASS_SAMPLE_8BITS)
         return Fail(BASS_ERROR_FORMAT);
-    if (!IsHttpUrl(url))
+    if (!IsStreamableUrl(url))
         return Fail(BASS_ERROR_FILEOPEN);
     int error = BASS_OK;
     OpenedUrl opened = OpenUrl(url, aacOnly, error);

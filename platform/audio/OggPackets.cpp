@@ -1,5 +1,7 @@
 #include "platform/audio/OggPackets.h"
 
+#include "platform/audio/ByteOrder.h"
+
 #include <array>
 
 namespace {
@@ -20,14 +22,6 @@ struct OggPage {
     std::string body;
     std::uint64_t nextOffset = 0;
 };
-
-std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
 
 // Ogg's CRC-32: polynomial 0x04C11DB7, most significant bit first, no reflection, no final xor.
 const std::array<std::uint32_t, 256>& CrcTable()

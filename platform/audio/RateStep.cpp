@@ -3,7 +3,7 @@
 namespace audio {
 namespace {
 
-constexpr std::size_t BlockFrames = 8192;
+constexpr std::size_t ResampleBlockFrames = 8192;
 
 } // namespace
 
@@ -11,7 +11,7 @@ RateStep::RateStep(std::uint32_t chans) : chans_(chans)
 {
     int error = 0;
     state_ = src_new(SRC_SINC_FASTEST, static_cast<int>(chans), &error);
-    block_.resize(BlockFrames * chans);
+    block_.resize(ResampleBlockFrames * chans);
 }
 
 RateStep::~RateStep()
@@ -34,7 +34,7 @@ bool RateStep::Step(SRC_DATA& data)
             return false;
     }
     data.data_out = block_.data();
-    data.output_frames = static_cast<long>(BlockFrames);
+    data.output_frames = static_cast<long>(ResampleBlockFrames);
     return src_process(state_, &data) == 0;
 }
 

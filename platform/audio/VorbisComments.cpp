@@ -1,6 +1,7 @@
 // Vorbis comments read straight from the file: the comment header packet of Ogg Vorbis, Opus and
 // Ogg FLAC streams, and the VORBIS_COMMENT metadata block of native FLAC. Read raw, every key
 // keeps its spelling and CHAPTERnnn entries stay in the list.
+#include "platform/audio/ByteOrder.h"
 #include "platform/audio/FileTagReaders.h"
 #include "platform/audio/OggPackets.h"
 
@@ -30,14 +31,6 @@ constexpr OggCommentMapping OggMappings[] = {
     { "OpusHead", "OpusTags" },
     { std::string_view("\x7F" "FLAC", 5), {}, true },
 };
-
-std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
 
 std::uint32_t BigEndian24(std::string_view bytes, std::size_t at)
 {

@@ -10,7 +10,7 @@ namespace {
 thread_local const std::atomic<bool>* ThreadAbort = nullptr;
 
 // What the callbacks of one transfer share; owned by HttpPerform's frame.
-struct Transfer {
+struct RequestTransfer {
     CURL* easy = nullptr;
     std::string body;
     std::size_t received = 0;
@@ -24,7 +24,7 @@ struct Transfer {
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    auto* transfer = static_cast<Transfer*>(user);
+    auto* transfer = static_cast<RequestTransfer*>(user);
     const std::size_t bytes = size * count;
     if (bytes > transfer->maxBody - transfer->received) {
         transfer->tooLarge = true;
@@ -46,13 +46,13 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
 
 int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* transfer = static_cast<Transfer*>(user);
+    const auto* transfer = static_cast<RequestTransfer*>(user);
     const bool aborted = (transfer->abort != nullptr && transfer->abort->load())
         || (transfer->threadAbort != nullptr && transfer->threadAbort->load());
     return aborted ? 1 : 0;
 }
 
-void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl_slist* headers)
+void SetRequestOptions(CURL* easy, const HttpRequest& request, RequestTransfer& transfer, curl_slist* headers)
 {
     const HttpLimits& limits = request.limits;
     const auto setopt = Curl()->easySetopt;
@@ -71,7 +71,7 @@ void SetOptions(CURL* easy, const HttpRequest& request, Transfer& transfer, curl
     }
 }
 
-HttpError ErrorKind(CURLcode code, const Transfer& transfer)
+HttpError ErrorKind(CURLcode code, const RequestTransfer& transfer)
 {
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return HttpError::TooLarge;
@@ -101,7 +101,7 @@ std::string ErrorText(HttpError error, CURLcode code, const std::string& url)
     return std::string(Curl()->easyStrerror(code)) + " (" + MaskUrlCredentials(url) + ")";
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+bool StartsWithLowerCase(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
         return false;
@@ -131,14 +131,14 @@ HttpResponse HttpPerform(const HttpRequest& request)
         response.errorText = whyNot + " (" + MaskUrlCredentials(request.url) + ")";
         return response;
     }
-    Transfer transfer;
+    RequestTransfer transfer;
     transfer.easy = easy.get();
     transfer.sink = request.bodySink ? &request.bodySink : nullptr;
     transfer.maxBody = request.limits.maxBodyBytes;
     transfer.abort = request.abort;
     transfer.threadAbort = ThreadAbort;
     const CurlHeaders headers = CurlHeaderList(request.headers);
-    SetOptions(easy.get(), request, transfer, headers.get());
+    SetRequestOptions(easy.get(), request, transfer, headers.get());
     const CurlApi& curl = *Curl();
     const CURLcode code = curl.easyPerform(easy.get());
     curl.easyGetinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
@@ -188,7 +188,7 @@ std::string HttpCaFile()
 
 bool IsHttpsUrl(std::string_view url)
 {
-    return StartsWithNoCase(url, "https://");
+    return StartsWithLowerCase(url, "https://");
 }
 
 std::string HttpTransportMessage(int code)
@@ -199,7 +199,7 @@ std::string HttpTransportMessage(int code)
 
 bool IsHttpUrl(std::string_view url)
 {
-    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+    return StartsWithLowerCase(url, "http://") || StartsWithLowerCase(url, "https://");
 }
 
 std::string MaskUrlCredentials(std::string_view url)

@@ -3,6 +3,7 @@
 #include "platform/net/CurlShared.h"
 #include "platform/net/FileDigest.h"
 #include "platform/net/HttpClient.h"
+#include "platform/system/AtomicFileWrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +17,7 @@
 namespace {
 
 // What the callbacks of one download share; owned by DownloadToFile's frame.
-struct Transfer {
+struct DownloadTransfer {
     CURL* easy = nullptr;
     int fd = -1;
     std::uint64_t maxBytes = 0;
@@ -34,7 +35,7 @@ struct Transfer {
 
 // The final answer's status and length are known once its first bytes arrive (libcurl passes no
 // body of the redirects it follows).
-bool CheckHead(Transfer& transfer)
+bool CheckHead(DownloadTransfer& transfer)
 {
     transfer.headChecked = true;
     const CurlApi& curl = *Curl();
@@ -53,23 +54,9 @@ bool CheckHead(Transfer& transfer)
     return status == 200 && !transfer.noLength && !transfer.tooLarge;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    auto& transfer = *static_cast<Transfer*>(user);
+    auto& transfer = *static_cast<DownloadTransfer*>(user);
     const std::size_t bytes = size * count;
     if (!transfer.headChecked && !CheckHead(transfer))
         return 0; // ends the transfer with a write error
@@ -78,7 +65,7 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
         transfer.tooLarge = true;
         return 0;
     }
-    if (!WriteAll(transfer.fd, data, bytes)) {
+    if (!WriteAll(transfer.fd, std::string_view(data, bytes))) {
         transfer.writeErrno = errno != 0 ? errno : EIO;
         return 0;
     }
@@ -88,13 +75,13 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
 
 int ReportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    auto& transfer = *static_cast<Transfer*>(user);
+    auto& transfer = *static_cast<DownloadTransfer*>(user);
     if (*transfer.progress && !(*transfer.progress)(transfer.written, transfer.total))
         transfer.cancelled = true;
     return transfer.cancelled ? 1 : 0;
 }
 
-void SetOptions(CURL* easy, const DownloadRequest& request, Transfer& transfer, curl_slist* headers)
+void SetDownloadOptions(CURL* easy, const DownloadRequest& request, DownloadTransfer& transfer, curl_slist* headers)
 {
     const DownloadLimits& limits = request.limits;
     SetCurlTransport(easy, request.url, TransportFor(limits, "https"), headers);
@@ -110,7 +97,7 @@ DownloadResult Failure(DownloadError error, std::string text, long status = 0)
     return result;
 }
 
-DownloadResult CurlFailure(CURLcode code, const Transfer& transfer, const std::string& url, long status)
+DownloadResult CurlFailure(CURLcode code, const DownloadTransfer& transfer, const std::string& url, long status)
 {
     const std::string where = MaskUrlCredentials(url);
     const std::string why = Curl()->easyStrerror(code);
@@ -141,7 +128,7 @@ DownloadResult CurlFailure(CURLcode code, const Transfer& transfer, const std::s
 }
 
 // Why a transfer failed that our own callbacks ended, if they did.
-DownloadResult CallbackFailure(const Transfer& transfer, const DownloadRequest& request, long status)
+DownloadResult CallbackFailure(const DownloadTransfer& transfer, const DownloadRequest& request, long status)
 {
     const std::string where = MaskUrlCredentials(request.url);
     if (transfer.cancelled)
@@ -158,7 +145,7 @@ DownloadResult CallbackFailure(const Transfer& transfer, const DownloadRequest& 
 }
 
 // A completed transfer still fails when the last answer was not 200 or was cut short.
-DownloadResult CompletedFailure(const Transfer& transfer, const DownloadRequest& request, long status)
+DownloadResult CompletedFailure(const DownloadTransfer& transfer, const DownloadRequest& request, long status)
 {
     const std::string where = MaskUrlCredentials(request.url);
     if (status != 200)
@@ -211,14 +198,14 @@ DownloadResult RunTransfer(const DownloadRequest& request, int fd)
     CurlEasy easy = NewCurlEasy(whyNot);
     if (!easy)
         return Failure(DownloadError::Transfer, whyNot + " (" + MaskUrlCredentials(request.url) + ")");
-    Transfer transfer;
+    DownloadTransfer transfer;
     transfer.easy = easy.get();
     transfer.fd = fd;
     transfer.maxBytes = request.limits.maxBytes;
     transfer.lengthRequired = request.limits.lengthRequired;
     transfer.progress = &request.progress;
     const CurlHeaders headers = CurlHeaderList(request.headers);
-    SetOptions(easy.get(), request, transfer, headers.get());
+    SetDownloadOptions(easy.get(), request, transfer, headers.get());
     const CurlApi& curl = *Curl();
     const CURLcode code = curl.easyPerform(easy.get());
     long status = 0;

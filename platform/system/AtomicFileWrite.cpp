@@ -23,6 +23,16 @@ int CreateTemporary(const std::string& target, std::string& temporary)
     return -1;
 }
 
+bool KeepPermissions(int fd, const std::string& target)
+{
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) != 0)
+        return true;
+    return fchmod(fd, existing.st_mode & 07777) == 0;
+}
+
+} // namespace
+
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -35,16 +45,6 @@ bool WriteAll(int fd, std::string_view bytes)
     }
     return true;
 }
-
-bool KeepPermissions(int fd, const std::string& target)
-{
-    struct stat existing {};
-    if (stat(target.c_str(), &existing) != 0)
-        return true;
-    return fchmod(fd, existing.st_mode & 07777) == 0;
-}
-
-} // namespace
 
 std::string ResolveWriteTarget(const std::string& path)
 {

@@ -54,7 +54,7 @@ void PrepareAttributes(posix_spawnattr_t& attributes)
     posix_spawnattr_setsigdefault(&attributes, &defaults);
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments, int writeEnd, const std::string& folder)
+pid_t SpawnWritingTo(const std::vector<std::string>& arguments, int writeEnd, const std::string& folder)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -144,7 +144,7 @@ ChildRun RunChildProcess(const std::vector<std::string>& arguments, const std::s
     if (arguments.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0)
         return run;
     const auto until = Clock::now() + deadline;
-    const pid_t pid = Spawn(arguments, pipeEnds[1], workingFolder);
+    const pid_t pid = SpawnWritingTo(arguments, pipeEnds[1], workingFolder);
     close(pipeEnds[1]);
     if (pid < 0) {
         close(pipeEnds[0]);

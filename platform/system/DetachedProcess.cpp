@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace {
 
-bool Spawn(const std::vector<std::string>& arguments, pid_t& pid)
+bool SpawnDetached(const std::vector<std::string>& arguments, pid_t& pid)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -36,7 +36,7 @@ bool Spawn(const std::vector<std::string>& arguments, pid_t& pid)
 bool StartDetachedProcess(const std::vector<std::string>& arguments, std::chrono::milliseconds settle)
 {
     pid_t pid = -1;
-    if (arguments.empty() || !Spawn(arguments, pid))
+    if (arguments.empty() || !SpawnDetached(arguments, pid))
         return false;
     const auto deadline = std::chrono::steady_clock::now() + settle;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -1,11 +1,11 @@
 #include "platform/system/TextHelpers.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <iterator>
 #include <limits>
 
 namespace {
-
-constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 std::string_view UpToZero(std::string_view text)
 {
@@ -85,7 +85,7 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-bool StartsWithNoCase(const wchar_t* text, std::wstring_view prefix)
+bool CStringStartsWithNoCase(const wchar_t* text, std::wstring_view prefix)
 {
     for (size_t i = 0; i < prefix.size(); ++i) {
         if (text[i] == L'\0' || std::towlower(static_cast<wint_t>(text[i])) != static_cast<wint_t>(prefix[i]))
@@ -150,8 +150,8 @@ bool IsNetworkUrl(const wchar_t* text)
 {
     if (text == nullptr)
         return false;
-    return StartsWithNoCase(text, L"http://") || StartsWithNoCase(text, L"https://")
-        || StartsWithNoCase(text, L"ftp://");
+    return CStringStartsWithNoCase(text, L"http://") || CStringStartsWithNoCase(text, L"https://")
+        || CStringStartsWithNoCase(text, L"ftp://");
 }
 
 bool IsNetworkUrl(const std::wstring& text)
@@ -173,4 +173,25 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wst
         }
     }
     return out;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string AsciiLowered(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return lower;
+}
+
+std::string Utf8WithoutControls(const std::wstring& text)
+{
+    std::wstring kept;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
+        [](wchar_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); });
+    return WideToUtf8(kept);
 }

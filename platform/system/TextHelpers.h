@@ -3,6 +3,11 @@
 #include <string>
 #include <string_view>
 
+// What stands for a character that cannot be read or written (U+FFFD).
+inline constexpr char32_t ReplacementCharacter = 0xFFFD;
+// The UTF-8 byte-order mark.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Seconds as "h:mm:ss", or "m:ss" under an hour; negative values and NaN count as 0, and 2^31
 // seconds or more as 2^31 - 1 ("596523:14:07").
 std::wstring FormatDuration(double seconds);
@@ -16,6 +21,15 @@ std::string WideToUtf8(std::wstring_view wide);
 
 // True when the text is valid UTF-8 up to its end (used where invalid input must be refused).
 bool IsValidUtf8(std::string_view utf8);
+
+// A space or a tab.
+bool IsBlank(char c);
+
+// The text with ASCII letters in lower case, every other byte as it was.
+std::string AsciiLowered(std::string_view text);
+
+// The text as UTF-8 without its control characters (C0, DEL and C1).
+std::string Utf8WithoutControls(const std::wstring& text);
 
 // "http://", "https://" or "ftp://" at the start, letters compared without regard to case.
 bool IsNetworkUrl(const wchar_t* text);
