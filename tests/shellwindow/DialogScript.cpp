@@ -115,6 +115,13 @@ bool NothingLeftToHandle()
     return XPending(display) == 0 && !gdk_events_pending() && !wxTheApp->HasPendingEvents();
 }
 
+// Counts this tick towards the quiet ones in a row; true once there were enough.
+bool SettledAfter(int& quietTicks)
+{
+    quietTicks = NothingLeftToHandle() ? quietTicks + 1 : 0;
+    return quietTicks >= QuietTicks;
+}
+
 wxDialog* ActiveDialog(const std::string& caption, bool modal)
 {
     for (wxWindow* window : wxTopLevelWindows) {
@@ -280,8 +287,7 @@ DialogScript::Step DialogScript::Xdotool(std::vector<std::string> arguments)
     return [this, process, quietTicks, arguments]() mutable {
         if (!*process) {
             // A dialog just shown may still be settling (its first focus, its layout).
-            *quietTicks = NothingLeftToHandle() ? *quietTicks + 1 : 0;
-            if (*quietTicks < QuietTicks)
+            if (!SettledAfter(*quietTicks))
                 return false;
             *quietTicks = 0;
             arguments.insert(arguments.begin(), "/usr/bin/xdotool");
@@ -292,8 +298,7 @@ DialogScript::Step DialogScript::Xdotool(std::vector<std::string> arguments)
         }
         if ((*process)->Running())
             return false;
-        *quietTicks = NothingLeftToHandle() ? *quietTicks + 1 : 0;
-        keysPending_ = *quietTicks < QuietTicks;
+        keysPending_ = !SettledAfter(*quietTicks);
         return !keysPending_;
     };
 }
