@@ -1,10 +1,12 @@
 // The real program started with a file, its sound recorded at the null sink of a private
-// PulseAudio server as a listener's sound card would get it: how loud a General MIDI passage is.
+// PulseAudio server as a listener's sound card would get it: how loud a General MIDI passage is,
+// and whether the first file after start is heard through the convolution reverb from its start.
 #include <gtest/gtest.h>
 
 #include "tests/support/AudioSignals.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/PulseCapture.h"
+#include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
@@ -125,6 +127,31 @@ TEST_F(HeardAtTheSink, ALoudMidiChordPeaksNearTheLevelOfOrdinaryMusic)
     const double peak = signals::PeakDb(heard);
     EXPECT_GE(peak, -6.0);
     EXPECT_LE(peak, -3.0);
+}
+
+// A response whose only tap lies at 0.5 s: the tone that opens the first file after start is
+// heard again half a second later (one 1024-frame partition later still), as loud as its dry
+// part at a mix of 50 per cent, with silence between.
+TEST_F(HeardAtTheSink, TheToneOpeningTheFirstFileIsHeardWithItsConvolutionEcho)
+{
+    std::vector<float> response(Frames(0.6), 0.0f);
+    response[Frames(0.5)] = 1.0f;
+    signals::WriteFloatWav(folder_ / "tap.wav", response, 1, static_cast<int>(Rate));
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", (folder_ / "tone.wav").string(), "synth", "0.1", "sine", "1000",
+        "vol", "0.5", "pad", "0", "1.4"});
+
+    const std::vector<float> heard = Play(folder_ / "tone.wav",
+        "[DSPEffects]\nConvolution=1\nConvolutionIR=" + (folder_ / "tap.wav").string() + "\n", 1.5);
+    const std::size_t onset = FirstLoudFrame(heard, 0.05f);
+    const std::vector<float> left = Left(heard);
+    ASSERT_LT(onset + Frames(0.7), left.size());
+    const std::size_t latency = 1024;
+    const double tone = signals::RmsDb(signals::Slice(left, onset + Frames(0.01), onset + Frames(0.09)));
+    const double between = signals::RmsDb(signals::Slice(left, onset + Frames(0.15), onset + Frames(0.45)));
+    const double echo = signals::RmsDb(
+        signals::Slice(left, onset + Frames(0.51) + latency, onset + Frames(0.59) + latency));
+    EXPECT_NEAR(echo, tone, 3.0) << "the echo of the tone";
+    EXPECT_LT(between, tone - 30) << "silence between the tone and its echo";
 }
 
 } // namespace
