@@ -60,6 +60,9 @@ struct ScheduledEvent {
     // stored: a day's occurrence moved past a daylight-saving gap keeps it for the next. -1 for
     // the time of day of scheduledTime (events stored before it was kept).
     int wallClock = -1;
+    // The day of the month a monthly event keeps, kept like wallClock: a month too short for it
+    // takes its last day, and the month after is back on the day. -1 for the day of scheduledTime.
+    int monthDay = -1;
     RepeatType repeatType = RepeatTypeOnce;
     bool enabled = true;
     std::int64_t lastRun = 0; // 0 when it never fired
@@ -118,7 +121,9 @@ bool DbSavePodcastOrder(const std::vector<PodcastSubscription>& subscriptions);
 bool DbResetPodcastOrder();
 
 // A new event has never run (last run 0). Adding and updating keep the time of day of
-// scheduledTime as the event's wall-clock time.
+// scheduledTime as the event's wall-clock time, and its day of the month as the event's own;
+// an update that leaves the scheduled time as it was keeps the day stored before (a monthly
+// event on the 31st due on 28 February stays on the 31st).
 int DbAddScheduledEvent(const std::wstring& name, ScheduleAction action, ScheduleSource sourceType,
     const std::wstring& sourcePath, int radioStationId, std::int64_t scheduledTime, RepeatType repeatType,
     bool enabled, int duration, StopAction stopAction);

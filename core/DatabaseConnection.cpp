@@ -58,13 +58,19 @@ struct ColumnMigration {
     const char* alter;
 };
 
-// Columns that later releases added; existing rows take the default.
+// Columns that later releases added; existing rows take the default, or what the statements after
+// the column's own fill in.
 constexpr ColumnMigration ColumnMigrations[] = {
     { "scheduled_events", "duration", "ALTER TABLE scheduled_events ADD COLUMN duration INTEGER DEFAULT 0" },
     { "scheduled_events", "stop_action", "ALTER TABLE scheduled_events ADD COLUMN stop_action INTEGER DEFAULT 0" },
     { "radio_favorites", "sort_order", "ALTER TABLE radio_favorites ADD COLUMN sort_order INTEGER DEFAULT 0" },
     { "podcast_subscriptions", "sort_order", "ALTER TABLE podcast_subscriptions ADD COLUMN sort_order INTEGER DEFAULT 0" },
     { "scheduled_events", "wall_clock", "ALTER TABLE scheduled_events ADD COLUMN wall_clock INTEGER DEFAULT -1" },
+    // An event stored before keeps the day of the month it is due next on.
+    { "scheduled_events", "month_day",
+        "ALTER TABLE scheduled_events ADD COLUMN month_day INTEGER DEFAULT -1;"
+        "UPDATE scheduled_events SET "
+        "month_day = CAST(strftime('%d', scheduled_time, 'unixepoch', 'localtime') AS INTEGER)" },
 };
 
 constexpr const char* CreateSongHistory = "CREATE TABLE IF NOT EXISTS song_history ("

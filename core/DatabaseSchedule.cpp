@@ -6,8 +6,15 @@
 #include "platform/system/TextHelpers.h"
 
 #include <ctime>
+#include <optional>
+#include <string>
 
 namespace {
+
+// The columns in the order ReadEvent reads them.
+const std::string SelectEvents = "SELECT id, name, action, source_type, source_path, radio_station_id, scheduled_time, "
+                                 "repeat_type, enabled, last_run, duration, stop_action, wall_clock, month_day "
+                                 "FROM scheduled_events ";
 
 ScheduledEvent ReadEvent(const DbStatement& row)
 {
@@ -25,17 +32,30 @@ ScheduledEvent ReadEvent(const DbStatement& row)
     event.duration = row.Int(10);
     event.stopAction = static_cast<StopAction>(row.Int(11));
     event.wallClock = row.Int(12);
+    event.monthDay = row.Int(13);
     return event;
+}
+
+std::optional<std::tm> LocalTime(std::int64_t time)
+{
+    const std::time_t seconds = static_cast<std::time_t>(time);
+    std::tm local {};
+    if (localtime_r(&seconds, &local) == nullptr)
+        return std::nullopt;
+    return local;
 }
 
 // Seconds after local midnight.
 int LocalTimeOfDay(std::int64_t time)
 {
-    const std::time_t seconds = static_cast<std::time_t>(time);
-    std::tm local {};
-    if (localtime_r(&seconds, &local) == nullptr)
-        return -1;
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const std::optional<std::tm> local = LocalTime(time);
+    return local ? local->tm_hour * 3600 + local->tm_min * 60 + local->tm_sec : -1;
+}
+
+int LocalDayOfMonth(std::int64_t time)
+{
+    const std::optional<std::tm> local = LocalTime(time);
+    return local ? local->tm_mday : -1;
 }
 
 std::vector<ScheduledEvent> LoadEvents(DbStatement& query)
@@ -100,19 +120,17 @@ int DbAddScheduledEvent(const std::wstring& name, ScheduleAction action, Schedul
     bool enabled, int duration, StopAction stopAction)
 {
     return DbStatement("INSERT INTO scheduled_events (name, action, source_type, source_path, radio_station_id, "
-                       "scheduled_time, repeat_type, enabled, last_run, duration, stop_action, wall_clock) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+                       "scheduled_time, repeat_type, enabled, last_run, duration, stop_action, wall_clock, month_day) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)",
         name, static_cast<int>(action), static_cast<int>(sourceType), sourcePath, radioStationId, scheduledTime,
         static_cast<int>(repeatType), enabled ? 1 : 0, duration, static_cast<int>(stopAction),
-        LocalTimeOfDay(scheduledTime))
+        LocalTimeOfDay(scheduledTime), LocalDayOfMonth(scheduledTime))
         .Insert();
 }
 
 std::vector<ScheduledEvent> DbLoadScheduledEvents()
 {
-    DbStatement query("SELECT id, name, action, source_type, source_path, radio_station_id, scheduled_time, "
-                      "repeat_type, enabled, last_run, duration, stop_action, wall_clock FROM scheduled_events "
-                      "ORDER BY scheduled_time, id");
+    DbStatement query((SelectEvents + "ORDER BY scheduled_time, id").c_str());
     std::vector<ScheduledEvent> events = LoadEvents(query);
     for (ScheduledEvent& event : events)
         event.listText = EventListText(event);
@@ -121,10 +139,9 @@ std::vector<ScheduledEvent> DbLoadScheduledEvents()
 
 std::vector<ScheduledEvent> DbLoadDueScheduledEvents(std::int64_t now)
 {
-    DbStatement query("SELECT id, name, action, source_type, source_path, radio_station_id, scheduled_time, "
-                      "repeat_type, enabled, last_run, duration, stop_action, wall_clock FROM scheduled_events "
-                      "WHERE enabled = 1 AND scheduled_time <= ? AND last_run < scheduled_time "
-                      "ORDER BY scheduled_time, id",
+    DbStatement query((SelectEvents + "WHERE enabled = 1 AND scheduled_time <= ? AND last_run < scheduled_time "
+                                      "ORDER BY scheduled_time, id")
+                          .c_str(),
         now);
     return LoadEvents(query);
 }
@@ -135,10 +152,11 @@ bool DbUpdateScheduledEvent(int id, const std::wstring& name, ScheduleAction act
 {
     return DbStatement("UPDATE scheduled_events SET name = ?, action = ?, source_type = ?, source_path = ?, "
                        "radio_station_id = ?, scheduled_time = ?, repeat_type = ?, enabled = ?, duration = ?, "
-                       "stop_action = ?, wall_clock = ? WHERE id = ?",
+                       "stop_action = ?, wall_clock = ?, "
+                       "month_day = CASE WHEN scheduled_time = ? THEN month_day ELSE ? END WHERE id = ?",
         name, static_cast<int>(action), static_cast<int>(sourceType), sourcePath, radioStationId, scheduledTime,
         static_cast<int>(repeatType), enabled ? 1 : 0, duration, static_cast<int>(stopAction),
-        LocalTimeOfDay(scheduledTime), std::int64_t { id })
+        LocalTimeOfDay(scheduledTime), scheduledTime, LocalDayOfMonth(scheduledTime), std::int64_t { id })
         .Run();
 }
 

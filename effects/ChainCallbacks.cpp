@@ -103,10 +103,11 @@ void ConvolutionDsp(std::uint32_t, std::uint32_t channel, void* buffer, std::uin
     BASS_CHANNELINFO info{};
     if (!BASS_ChannelGetInfo(channel, &info) || info.chans != 2)
         return;
-    // A stream of another rate asks for an engine at its rate; the sound stays dry until it is built.
+    // A stream of another rate asks for an engine at its rate; the sound stays dry until it is built,
+    // and the reverb then fades in.
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
     reverb->Prepare(static_cast<int>(info.freq));
-    if (!reverb->HasResponse() || !reverb->IsReady())
+    if (!reverb->HasResponse() || !reverb->Engaged())
         return;
     reverb->SetMix(EffectParamValues[EffectParamId::ConvolutionMix]);
     reverb->SetGain(EffectParamValues[EffectParamId::ConvolutionGain]);

@@ -18,6 +18,11 @@ namespace {
 
 constexpr std::uint64_t MaxDecodedBytes = 104857600;
 constexpr double MaxResponseSeconds = 20.0;
+// An engine that comes in while the sound plays dry rises to its level over this time, in steps
+// of a few frames, once its wet sound begins (one partition later): a sudden change of level
+// would be heard as a jump or a click.
+constexpr double FadeInSeconds = 0.1;
+constexpr int FadeStepFrames = 32;
 
 std::vector<float> Resampled(const std::vector<float>& samples, int fromRate, int toRate)
 {
@@ -181,6 +186,20 @@ bool ConvolutionReverb::IsReady() const
     return ready_;
 }
 
+bool ConvolutionReverb::WaitUntilReady(std::chrono::milliseconds limit)
+{
+    std::unique_lock guard(lock_);
+    return builtOne_.wait_for(guard, limit, [this] { return ready_.load(); });
+}
+
+bool ConvolutionReverb::Engaged()
+{
+    if (ready_)
+        return true;
+    heardDry_ = true;
+    return false;
+}
+
 // Builds each engine asked for, newest first, and frees the ones Process gave back: both take far
 // longer than a block of sound, so neither may happen on the audio thread.
 void ConvolutionReverb::RunBuilder()
@@ -205,6 +224,7 @@ void ConvolutionReverb::RunBuilder()
         pending_.swap(engine);
         builtGeneration_ = generation;
         ready_ = true;
+        builtOne_.notify_all();
         guard.unlock();
         engine.reset();
         guard.lock();
@@ -220,8 +240,27 @@ void ConvolutionReverb::TakePreparedEngine()
         return;
     retired_ = std::move(active_);
     active_ = std::move(pending_);
+    fadeInDone_ = heardDry_ ? 0 : -1;
+    heardDry_ = false;
     if (retired_)
         builderWake_.notify_one();
+}
+
+// The wet part rises from nothing as the dry part falls to its share, both in straight lines.
+void ConvolutionReverb::ProcessFadingIn(float* buffer, int frames, float wetGain, float wet)
+{
+    const int length = static_cast<int>(FadeInSeconds * active_->Rate());
+    const int end = PartitionedConvolution::LatencyFrames + length;
+    for (int done = 0; done < frames;) {
+        const bool fading = fadeInDone_ >= 0;
+        const int step = fading ? std::min({FadeStepFrames, frames - done, end - fadeInDone_}) : frames - done;
+        const int faded = std::max(fadeInDone_ - PartitionedConvolution::LatencyFrames, 0);
+        const float level = fading ? static_cast<float>(faded) / static_cast<float>(length) : 1.0f;
+        active_->Process(buffer + 2 * done, step, wetGain * level, 1.0f - wet * level);
+        if (fading)
+            fadeInDone_ = fadeInDone_ + step < end ? fadeInDone_ + step : -1;
+        done += step;
+    }
 }
 
 void ConvolutionReverb::Process(float* buffer, int frames)
@@ -230,5 +269,9 @@ void ConvolutionReverb::Process(float* buffer, int frames)
     if (!active_)
         return;
     const float wet = mix_ / 100.0f;
-    active_->Process(buffer, frames, std::pow(10.0f, gain_ / 20.0f) * wet, 1.0f - wet);
+    const float wetGain = std::pow(10.0f, gain_ / 20.0f) * wet;
+    if (fadeInDone_ >= 0)
+        ProcessFadingIn(buffer, frames, wetGain, wet);
+    else
+        active_->Process(buffer, frames, wetGain, 1.0f - wet);
 }

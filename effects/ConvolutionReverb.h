@@ -2,11 +2,13 @@
 // Convolution reverb: the stereo stream convolved with an impulse response (PartitionedConvolution)
 // and mixed with the dry sound. One instance that outlives streams.
 //
-// Threads: LoadImpulseResponse runs on the user-interface thread, Process on the audio library's
-// update thread, Prepare on either. Resampling the response, transforming its partitions and
-// allocating the engine's buffers happen on a builder thread of the instance's own; Process only
-// swaps a finished engine in, so a long response never stalls the sound.
+// Threads: LoadImpulseResponse and WaitUntilReady run on the user-interface thread, Engaged and
+// Process on the audio library's update thread, Prepare on either. Resampling the response,
+// transforming its partitions and allocating the engine's buffers happen on a builder thread of
+// the instance's own; Process only swaps a finished engine in, so a long response never stalls
+// the sound.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,13 @@ public:
     bool HasResponse() const;
     // The engine for the latest response and rate is built.
     bool IsReady() const;
+    // Waits at most the limit for that engine, so that a stream can start with its reverb rather
+    // than dry; true once it is built. User-interface thread.
+    bool WaitUntilReady(std::chrono::milliseconds limit);
+
+    // Whether the block about to play gets the reverb: false while the engine is built, when the
+    // sound passes dry, and the engine then fades in rather than switching on. Update thread.
+    bool Engaged();
 
     // Update thread: set by the callback before each Process.
     void SetMix(float percent) { mix_ = percent; }
@@ -52,9 +61,11 @@ private:
     void RequestEngine();
     void RunBuilder();
     void TakePreparedEngine();
+    void ProcessFadingIn(float* buffer, int frames, float wetGain, float wet);
 
     mutable std::mutex lock_;
     std::condition_variable builderWake_;
+    std::condition_variable builtOne_;                    // with lock_: ready_ was set
     std::shared_ptr<const ConvolutionResponse> response_; // guarded by lock_
     std::atomic<int> wantedRate_ = 44100; // written under lock_; read without it by the audio thread
     unsigned wantedGeneration_ = 0;                       // guarded by lock_; one more per engine asked for
@@ -65,6 +76,8 @@ private:
     std::unique_ptr<PartitionedConvolution> active_;      // Process's own
     std::atomic<bool> ready_{false};
     std::atomic<bool> hasResponse_{false};
+    bool heardDry_ = false;                               // update thread: since the last engine came in
+    int fadeInDone_ = -1;                                 // update thread: frames into a fade-in, -1 for none
     float mix_ = 50.0f;                                   // update thread
     float gain_ = 0.0f;                                   // update thread
     std::wstring loadError_;                              // user-interface thread

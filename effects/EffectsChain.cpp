@@ -1,6 +1,7 @@
 #include "effects/EffectsChain.h"
 
 #include <array>
+#include <chrono>
 
 #include "core/AppSettings.h"
 #include "core/EffectGroups.h"
@@ -27,6 +28,10 @@ enum Group : int {
 
 constexpr int FirstCallbackMember = StereoWidthMember;
 constexpr int SoftwareVolumePriority = -2000000000;
+// How long a stream about to play waits for the convolution engine of its rate: a few seconds of
+// response take milliseconds in an optimised build, a tenth of a second in the sanitizer build on
+// a loaded machine, so only a long response at a new rate on a slow machine starts dry.
+constexpr std::chrono::milliseconds ConvolutionReadyWait{500};
 constexpr std::array<int, 3> EqBandParams{EffectParamId::EQBass, EffectParamId::EQMid, EffectParamId::EQTreble};
 
 // The handles on PlaybackStream, 0 for an absent member. User-interface thread.
@@ -85,15 +90,20 @@ void AddEqualizer()
     }
 }
 
-// The engine is re-prepared for each stream it joins, so it runs at that stream's rate.
+// The engine is re-prepared for each stream it joins, so it runs at that stream's rate. The chain
+// is built before the stream plays, and a response of a few seconds is built in milliseconds, so
+// the stream waits for its engine rather than start dry; only a long one that is not ready within
+// the wait starts dry, and fades in once it is.
 void AddConvolution()
 {
     if (ChannelEffectHandles[ConvolutionMember] != 0)
         return;
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
     BASS_CHANNELINFO info{};
-    if (reverb->HasResponse() && BASS_ChannelGetInfo(PlaybackStream, &info))
+    if (reverb->HasResponse() && BASS_ChannelGetInfo(PlaybackStream, &info)) {
         reverb->Prepare(static_cast<int>(info.freq));
+        reverb->WaitUntilReady(ConvolutionReadyWait);
+    }
     AddCallback(ConvolutionMember, ConvolutionDsp, 0);
 }
 

@@ -70,7 +70,8 @@ void MoveToNextTime(const ScheduledEvent& event, std::int64_t now)
     if (event.repeatType == RepeatTypeOnce)
         DbSetScheduledEventEnabled(event.id, false);
     else
-        DbSetScheduledEventTime(event.id, NextOccurrenceAfter(event.scheduledTime, event.repeatType, now, event.wallClock));
+        DbSetScheduledEventTime(event.id,
+            NextOccurrenceAfter(event.scheduledTime, event.repeatType, now, event.wallClock, event.monthDay));
 }
 
 void FireEvent(const ScheduledEvent& event, std::int64_t now)

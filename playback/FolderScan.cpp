@@ -1,5 +1,6 @@
 #include "playback/FolderScan.h"
 
+#include "playback/MediaOpen.h"
 #include "platform/system/TextHelpers.h"
 
 #include <dirent.h>
@@ -167,9 +168,19 @@ int LoadFolderOfFile(const std::wstring& path, std::vector<std::wstring>& list)
         list.push_back(path);
         return 0;
     }
-    const auto found = std::find_if(names.begin(), names.end(), [&](const Entry& entry) { return entry.name == fileName; });
+    auto found = std::find_if(names.begin(), names.end(), [&](const Entry& entry) { return entry.name == fileName; });
+    if (found == names.end()) {
+        // The chosen file is what plays. A video plays alone; audio of a kind the table lacks
+        // (.m4r, .mp2, .aif) takes its place in the folder's name order.
+        if (IsVideoKind(path)) {
+            list.push_back(path);
+            return 0;
+        }
+        const auto before = [](const std::wstring& name, const Entry& entry) { return NameOrderBefore(name, entry.name); };
+        found = names.insert(std::upper_bound(names.begin(), names.end(), fileName, before), Entry{fileName, EntryKind::File});
+    }
     list.reserve(names.size());
     for (const Entry& entry : names)
         list.push_back(folder + entry.name);
-    return found == names.end() ? 0 : static_cast<int>(found - names.begin());
+    return static_cast<int>(found - names.begin());
 }

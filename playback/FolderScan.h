@@ -29,7 +29,8 @@ bool IsSupportedAudioExtension(std::wstring_view extension);
 // unreadable folder adds nothing.
 void ScanFolderRecursive(const std::wstring& folder, std::vector<std::wstring>& list, int depth);
 
-// Replaces list with the supported files beside path, in listing order and without recursion,
-// and returns the index of path among them (names compared exactly), 0 when it is not there.
-// A path without a '/' or whose folder cannot be listed gives list {path} and 0.
+// Replaces list with the supported files beside path, in name order and without recursion, and
+// returns the index of path among them (names compared exactly). A file the table does not take
+// is placed among them in name order, unless it is a video, which gives list {path} and 0; so
+// does a path without a '/' or whose folder cannot be listed.
 int LoadFolderOfFile(const std::wstring& path, std::vector<std::wstring>& list);

@@ -485,3 +485,8 @@ double GetPlaybackPosition()
     TempoProcessor* processor = CurrentTempoProcessor();
     return processor && processor->IsActive() ? processor->GetPositionSeconds() : 0;
 }
+
+bool IsVideoKind(const std::wstring& path)
+{
+    return HasExtensionIn(path, VideoFileExtensions) || IsVideoFile(path);
+}

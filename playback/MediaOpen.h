@@ -64,3 +64,7 @@ void CloseAudioStreams();
 
 // Position in seconds of whatever is open, 0 when nothing is.
 double GetPlaybackPosition();
+
+// A video rather than audio: the video player takes it, or its extension is a video extension
+// (without the video player such a file is refused with a hint).
+bool IsVideoKind(const std::wstring& path);

@@ -165,9 +165,7 @@ constexpr OptionControl RubberBandControls[] = {
     {IDC_OPT_PRESET, Choice, nullptr},
     {-1, Label, "&Tonality limit (Hz, 0 = auto):"},
     {IDC_OPT_TONALITY, Number, nullptr},
-    {-1, Hint, "Higher tonality limits preserve more harmonics during pitch shift."},
-    {-1, Hint, "Use 0 for automatic, or 4000-8000 for speech, 8000-16000 for music."},
-    {-1, Hint, "(Rubber Band keeps this value but does not use it.)"},
+    {-1, Hint, "Rubber Band does not use this value: it is only kept in the settings."},
 };
 
 constexpr OptionControl MidiControls[] = {

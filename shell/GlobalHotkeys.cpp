@@ -24,13 +24,17 @@ void DeliverToMainWindow(int hotkeyId)
 
 } // namespace
 
+// The media keys are taken whatever the switch says at start: it governs the user's own
+// combinations, and a listener who wants none of those still expects the keyboard's Play/Pause.
 void RegisterGlobalHotkeys()
 {
-    if (MainWindowHandle == nullptr || !HotkeysEnabled)
+    if (MainWindowHandle == nullptr)
         return;
     SetHotkeyHandler(DeliverToMainWindow);
     for (const MediaKey& key : MediaKeys)
         GrabHotkey(key.id, 0, key.virtualKey);
+    if (!HotkeysEnabled)
+        return;
     for (const HotkeyBinding& binding : HotkeyBindings)
         GrabHotkey(binding.id, binding.modifiers, binding.virtualKey);
 }

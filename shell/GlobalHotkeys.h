@@ -12,9 +12,8 @@ inline constexpr int HotkeyMediaStop = 0x7F01;
 inline constexpr int HotkeyMediaPrevious = 0x7F02;
 inline constexpr int HotkeyMediaNext = 0x7F03;
 
-// While the main window exists and HotkeysEnabled: the media keys, then every binding in order.
-// The media keys follow the switch as the bindings do, so turning it off frees every key this
-// program holds. A combination another program holds stays unregistered and does nothing.
+// While the main window exists: the media keys, then, when HotkeysEnabled, every binding in order.
+// A combination another program holds stays unregistered and does nothing.
 void RegisterGlobalHotkeys();
 // While the main window exists: the media keys and every binding.
 void UnregisterGlobalHotkeys();
@@ -24,5 +23,6 @@ void UnregisterGlobalHotkeys();
 void AddHotkeyBinding(unsigned modifiers, unsigned virtualKey, int actionRow);
 void EditHotkeyBinding(size_t index, unsigned modifiers, unsigned virtualKey, int actionRow);
 void RemoveHotkeyBinding(size_t index);
-// The page's check box: registers or releases everything when the state changes.
+// The page's check box: registers or releases everything when the state changes; turned off, it
+// frees the media keys too, until it is turned on again or the program starts again.
 void SetHotkeysEnabled(bool enabled);

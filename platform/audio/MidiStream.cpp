@@ -20,6 +20,12 @@
 namespace audio {
 namespace {
 
+// FluidSynth's own gain of 0.2 leaves a General MIDI file some 20 dB below other music. Three times
+// that brings a loud passage of several instruments at velocity 120 to peaks near -5 dBFS with the
+// system's General MIDI SoundFont, leaving headroom for denser ones: the float output is not
+// limited or clipped on the way.
+constexpr double SynthGain = 0.6;
+
 std::mutex fontsLock;
 std::unordered_map<std::uint32_t, std::string> fontPaths; // guarded by fontsLock
 std::vector<std::uint32_t> defaultFonts;                  // guarded by fontsLock
@@ -71,6 +77,7 @@ public:
             return false;
         fluid_.settingsSetNum(settings_, "synth.sample-rate", freq);
         fluid_.settingsSetInt(settings_, "synth.polyphony", static_cast<int>(Config().midiVoices.load()));
+        fluid_.settingsSetNum(settings_, "synth.gain", SynthGain);
         // The player advances with the samples rendered, not with the wall clock.
         fluid_.settingsSetStr(settings_, "player.timing-source", "sample");
         synth_ = fluid_.newSynth(settings_);

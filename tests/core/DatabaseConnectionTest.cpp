@@ -70,13 +70,14 @@ TEST(DatabaseConnection, FreshFileGetsTheSixTablesWithTheLaterColumnsLast)
     EXPECT_EQ(ColumnsOf(raw, "podcast_subscriptions"), "id,name,feed_url,image_url,last_updated,sort_order");
     EXPECT_EQ(ColumnsOf(raw, "scheduled_events"),
         "id,name,action,source_type,source_path,radio_station_id,scheduled_time,repeat_type,enabled,last_run,"
-        "duration,stop_action,wall_clock");
+        "duration,stop_action,wall_clock,month_day");
     EXPECT_EQ(ColumnsOf(raw, "song_history"), "id,title,timestamp");
     EXPECT_EQ(raw.Query("PRAGMA journal_mode"), "wal");
 }
 
 TEST(DatabaseConnection, OldSchemaGainsTheLaterColumnsAndKeepsItsRows)
 {
+    ScopedEnvironment zone("TZ", "Europe/Paris");
     TempFolder folder;
     const fs::path file = folder / "Larkspindle.db";
     MakeOldDatabase(file);
@@ -105,7 +106,8 @@ TEST(DatabaseConnection, OldSchemaGainsTheLaterColumnsAndKeepsItsRows)
 
     RawDatabase raw(file);
     EXPECT_EQ(ColumnsOf(raw, "radio_favorites"), "id,name,url,created,sort_order");
-    EXPECT_EQ(raw.Query("SELECT duration, stop_action, wall_clock FROM scheduled_events"), "0|0|-1");
+    // Stored at 02:23 on 1 January 1970 in Paris: it keeps the 1st as its day of the month.
+    EXPECT_EQ(raw.Query("SELECT duration, stop_action, wall_clock, month_day FROM scheduled_events"), "0|0|-1|1");
     EXPECT_EQ(raw.Query("PRAGMA integrity_check"), "ok");
 }
 

@@ -2,6 +2,7 @@
 // written as files and read by the engine's own loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -98,6 +99,15 @@ protected:
         std::vector<float> silence(2 * FlushFrames, 0.0f);
         reverb->Process(silence.data(), FlushFrames);
         return dsptest::ThroughDsp(folder_, in, 2, ConvolutionDsp, {floats, 44100, 1500});
+    }
+
+    // A stereo float decode stream at the rate, whose format the callback reads.
+    std::uint32_t FloatStream(int rate)
+    {
+        const std::filesystem::path file = folder_ / "stream.wav";
+        signals::WriteFloatWav(file, ReverbNoise(4096), 2, rate);
+        return BASS_StreamCreateFile(false, file.wstring().c_str(), 0, 0,
+            BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
     }
 
     // out == dry x d + input delayed per channel x w, over every frame.
@@ -253,10 +263,7 @@ TEST_F(ConvolutionReverbTest, TheCallbackNeverAllocatesWhileALongResponseIsPrepa
 {
     ConvolutionReverb* reverb = ConvolutionReverb::Instance();
     EffectParamValues[EffectParamId::ConvolutionMix] = 100.0f;
-    const std::filesystem::path file = folder_ / "stream.wav";
-    signals::WriteFloatWav(file, ReverbNoise(4096), 2, 96000);
-    const std::uint32_t stream = BASS_StreamCreateFile(false, file.wstring().c_str(), 0, 0,
-        BASS_UNICODE | BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    const std::uint32_t stream = FloatStream(96000);
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(reverb->LoadImpulseResponse(Response(1024, 0, 1.0f, 0, 1.0f, 96000)));
     const std::wstring longResponse = Response(static_cast<std::size_t>(19.5 * 48000), 4800, 1.0f, 4800, 1.0f, 48000);
@@ -290,6 +297,44 @@ TEST_F(ConvolutionReverbTest, TheCallbackNeverAllocatesWhileALongResponseIsPrepa
         EXPECT_NEAR(static_cast<double>(peak), (Latency + 9600) % 1024, 1.0) << block;
         EXPECT_GT(*(begin + peak), 0.5f);
     }
+    BASS_StreamFree(stream);
+}
+
+// A long response still being built when the sound starts: the sound passes dry, then the reverb
+// rises to its level without a jump once its engine comes in.
+TEST_F(ConvolutionReverbTest, AnEngineThatComesInWhileTheSoundPlaysDryFadesIn)
+{
+    ConvolutionReverb* reverb = ConvolutionReverb::Instance();
+    EffectParamValues[EffectParamId::ConvolutionMix] = 50.0f;
+    EffectParamValues[EffectParamId::ConvolutionGain] = 12.0f;
+    const std::uint32_t stream = FloatStream(44100);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(reverb->LoadImpulseResponse(Response(static_cast<std::size_t>(19.5 * 44100), 0, 1.0f, 0, 1.0f)));
+
+    // A steady level, so that any jump in the mix shows as a step between two samples.
+    std::vector<float> left;
+    std::vector<float> buffer(2 * 1024);
+    auto callback = [&] {
+        std::fill(buffer.begin(), buffer.end(), 0.25f);
+        ConvolutionDsp(0, stream, buffer.data(), static_cast<std::uint32_t>(buffer.size() * 4), nullptr);
+        for (std::size_t f = 0; f < 1024; ++f)
+            left.push_back(buffer[2 * f]);
+    };
+    callback();
+    EXPECT_FLOAT_EQ(*std::max_element(left.begin(), left.end()), 0.25f) << "dry while the engine is built";
+    EXPECT_TRUE(WaitUntil([&] {
+        callback();
+        return reverb->IsReady();
+    }));
+    for (int b = 0; b < 12; ++b)
+        callback();
+
+    float largestStep = 0.0f;
+    for (std::size_t f = 1; f < left.size(); ++f)
+        largestStep = std::max(largestStep, std::fabs(left[f] - left[f - 1]));
+    EXPECT_LT(largestStep, 0.01f);
+    // Half the dry level and half the wet at +12 dB.
+    EXPECT_NEAR(left.back(), 0.25f * (0.5f + 0.5f * std::pow(10.0f, 12.0f / 20.0f)), 0.005f);
     BASS_StreamFree(stream);
 }
 

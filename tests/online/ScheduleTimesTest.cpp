@@ -38,8 +38,10 @@ TEST(ScheduleTimes, NextOccurrenceKeepsTheWallClockTime)
         {"Europe/Paris", RepeatTypeWeekends, {2026, 3, 29, 8, 0}, {2026, 4, 4, 8, 0}, 6 * 24},
         {"Europe/Paris", RepeatTypeWeekends, {2026, 3, 25, 8, 0}, {2026, 3, 28, 8, 0}, 3 * 24},
         {"Europe/Paris", RepeatTypeMonthly, {2026, 3, 15, 20, 30}, {2026, 4, 15, 20, 30}, 31 * 24 - 1},
-        {"Europe/Paris", RepeatTypeMonthly, {2026, 1, 31, 8, 0}, {2026, 3, 3, 8, 0}, 0},
-        {"Europe/Paris", RepeatTypeMonthly, {2028, 1, 31, 8, 0}, {2028, 3, 2, 8, 0}, 0},
+        // A month too short for the day takes its last day.
+        {"Europe/Paris", RepeatTypeMonthly, {2026, 1, 31, 8, 0}, {2026, 2, 28, 8, 0}, 0},
+        {"Europe/Paris", RepeatTypeMonthly, {2028, 1, 30, 8, 0}, {2028, 2, 29, 8, 0}, 0},
+        {"Europe/Paris", RepeatTypeMonthly, {2026, 3, 31, 8, 0}, {2026, 4, 30, 8, 0}, 0},
         {"Europe/Paris", RepeatTypeMonthly, {2026, 12, 10, 8, 0}, {2027, 1, 10, 8, 0}, 31 * 24},
         {"Europe/Paris", RepeatTypeOnce, {2026, 3, 28, 8, 0}, {2026, 3, 28, 8, 0}, 0},
         // New York springs forward on 8 March 2026 and falls back on 1 November.
@@ -75,6 +77,8 @@ TEST(ScheduleTimes, AfterALongGapTheNextTimeLiesPastNow)
         {RepeatTypeWeekly, {2026, 1, 5, 7, 15}, {2026, 4, 1, 0, 0}, {2026, 4, 6, 7, 15}},
         {RepeatTypeWeekdays, {2026, 3, 27, 8, 0}, {2026, 3, 31, 9, 0}, {2026, 4, 1, 8, 0}},
         {RepeatTypeMonthly, {2026, 1, 15, 8, 0}, {2026, 6, 20, 8, 0}, {2026, 7, 15, 8, 0}},
+        // Stepped through February's 28th, the event is back on its own day after it.
+        {RepeatTypeMonthly, {2026, 1, 31, 8, 0}, {2026, 3, 1, 8, 0}, {2026, 3, 31, 8, 0}},
         {RepeatTypeOnce, {2026, 1, 15, 8, 0}, {2026, 6, 20, 8, 0}, {2026, 1, 15, 8, 0}},
     };
     for (const auto& c : cases)

@@ -68,6 +68,17 @@ std::vector<float> LoudPart(const std::vector<float>& mono)
     return first < last ? std::vector<float>(first, last) : std::vector<float>{};
 }
 
+// Local date and time to the minute, as "2027-03-28 03:30".
+std::string LocalText(std::int64_t time)
+{
+    const auto seconds = static_cast<std::time_t>(time);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32] = "";
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return std::string(text);
+}
+
 // The left channel of a 16-bit WAV file, read through sox as floats.
 std::vector<float> WavLeft(const fs::path& file, const fs::path& raw)
 {
@@ -203,14 +214,6 @@ TEST_F(Scheduler, AfterALongGapEachEventFiresOnceAndMovesPastNow)
 // day whose 02:30 does not exist it is due at 03:30, and from the next day at 02:30 again.
 TEST_F(Scheduler, ADailyEventKeepsItsTimeOfDayAcrossBothClockChanges)
 {
-    const auto localText = [](std::int64_t time) {
-        const auto seconds = static_cast<std::time_t>(time);
-        std::tm local{};
-        localtime_r(&seconds, &local);
-        char text[32] = "";
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-        return std::string(text);
-    };
     const struct {
         std::int64_t first;
         std::vector<std::string> next;
@@ -222,7 +225,28 @@ TEST_F(Scheduler, ADailyEventKeepsItsTimeOfDayAcrossBothClockChanges)
         const int id = AddEvent(L"Night", ScheduleActionPlay, season.first, RepeatTypeDaily);
         for (const std::string& expected : season.next) {
             FireDueScheduledEvents(Stored(id).scheduledTime);
-            EXPECT_EQ(localText(Stored(id).scheduledTime), expected);
+            EXPECT_EQ(LocalText(Stored(id).scheduledTime), expected);
+        }
+        DbDeleteScheduledEvent(id);
+    }
+}
+
+// A monthly event keeps its own day: on the 31st it is due on the last day of a shorter month
+// and on the 31st again after it, in a leap year's February too.
+TEST_F(Scheduler, AMonthlyEventOnTheLastDaysKeepsItsDayThroughShortMonths)
+{
+    const struct {
+        std::int64_t first;
+        std::vector<std::string> next;
+    } years[] = {
+        {LocalMinuteTime(2027, 1, 31, 9, 0), {"2027-02-28 09:00", "2027-03-31 09:00", "2027-04-30 09:00", "2027-05-31 09:00"}},
+        {LocalMinuteTime(2028, 1, 31, 9, 0), {"2028-02-29 09:00", "2028-03-31 09:00"}},
+    };
+    for (const auto& year : years) {
+        const int id = AddEvent(L"Rent", ScheduleActionPlay, year.first, RepeatTypeMonthly);
+        for (const std::string& expected : year.next) {
+            FireDueScheduledEvents(Stored(id).scheduledTime);
+            EXPECT_EQ(LocalText(Stored(id).scheduledTime), expected);
         }
         DbDeleteScheduledEvent(id);
     }

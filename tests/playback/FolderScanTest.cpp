@@ -128,7 +128,7 @@ TEST_F(FolderScanTest, JoinsNamesWithOneSeparatorAndIgnoresMissingFolders)
 TEST_F(FolderScanTest, LoadsTheSupportedNeighboursOfAFile)
 {
     for (const char* name : { "m/a.mp3", "m/b.mp3", "m/B.mp3", "m/c.ogg", "m/notes.txt", "m/video.mp4", "m/noext",
-             "m/folder.mp3/inner.mp3" })
+             "m/folder.mp3/inner.mp3", "m/film.mkv" })
         Touch(temp / name);
     fs::create_symlink(temp / "m/a.mp3", temp / "m/linked.mp3");
     const std::set<std::wstring> neighbours
@@ -142,9 +142,14 @@ TEST_F(FolderScanTest, LoadsTheSupportedNeighboursOfAFile)
         EXPECT_EQ(list[index], Path(name));
     }
 
-    // A file that is not itself supported is not in the list: the first neighbour plays.
-    EXPECT_EQ(LoadFolderOfFile(Path("m/video.mp4"), list), 0);
-    EXPECT_EQ(AsSet(list), neighbours);
+    // Audio of a kind the table lacks (this .mp4 holds no picture) plays in its place by name among
+    // its neighbours; a video plays alone.
+    const int index = LoadFolderOfFile(Path("m/video.mp4"), list);
+    EXPECT_EQ(list, (std::vector<std::wstring>{ Path("m/a.mp3"), Path("m/B.mp3"), Path("m/b.mp3"), Path("m/c.ogg"),
+                        Path("m/linked.mp3"), Path("m/video.mp4") }));
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(LoadFolderOfFile(Path("m/film.mkv"), list), 0);
+    EXPECT_EQ(list, std::vector<std::wstring>{ Path("m/film.mkv") });
 }
 
 TEST_F(FolderScanTest, LoadsTheFileAloneWhenItsFolderCannotBeListed)
@@ -157,7 +162,7 @@ TEST_F(FolderScanTest, LoadsTheFileAloneWhenItsFolderCannotBeListed)
 
     Touch(temp / "only/video.mp4");
     EXPECT_EQ(LoadFolderOfFile(Path("only/video.mp4"), list), 0);
-    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list, std::vector<std::wstring>{ Path("only/video.mp4") });
 }
 
 } // namespace

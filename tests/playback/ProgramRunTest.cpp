@@ -233,6 +233,18 @@ TEST_F(ProgramRun, PlaysTheFolderOfAFile)
     ExpectPlayedInOrder(Run({Media("album/b.ogg")}, expected.size() - 0.1), expected);
 }
 
+// A file of a kind the folder scan does not take (".aif" beside ".aiff") is still the one that
+// plays, in its place by name within its folder, and the folder goes on after it.
+TEST_F(ProgramRun, PlaysTheChosenFileOfAKindFoldersDoNotTakeWithinItsFolder)
+{
+    fs::create_directories(folder_ / "album");
+    const std::vector<Tone> tones = {{"album/a.flac", 440, 1}, {"album/b.aif", 660, 1}, {"album/c.wav", 880, 1}};
+    MakeTones(tones);
+    WriteSettings("LoadFolder=1\n");
+    const std::vector<Tone> expected(tones.begin() + 1, tones.end());
+    ExpectPlayedInOrder(Run({Media("album/b.aif")}, expected.size() - 0.1), expected);
+}
+
 TEST_F(ProgramRun, PlaysM3uAndPlsPlaylists)
 {
     const std::vector<Tone> tones = {{"a.flac", 440, 1}, {"b.ogg", 660, 1}};

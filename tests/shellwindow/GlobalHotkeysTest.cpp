@@ -5,6 +5,9 @@
 
 #include "core/AppSettings.h"
 #include "core/HotkeySettings.h"
+#include "platform/audio/AudioLibrary.h"
+#include "playback/MediaOpen.h"
+#include "playback/Playlist.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandDispatch.h"
 #include "shell/GlobalHotkeys.h"
@@ -146,19 +149,21 @@ TEST_F(GlobalHotkeys, UnregisteringReleasesEveryKeyToOtherPrograms)
     EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
 }
 
-// The switch governs the media keys as it does the bindings: off at start, or turned off, this
-// program holds no key, and neither adding nor editing a binding grabs one.
-TEST_F(GlobalHotkeys, TheSwitchGovernsMediaKeysAndBindingsAlike)
+// Off at start, the switch holds back the user's bindings, and neither adding nor editing one
+// grabs it; the media keys are this program's all the same. Turned off while the program runs,
+// it frees every key, media keys included.
+TEST_F(GlobalHotkeys, TheSwitchGovernsTheBindingsAndTurnedOffFreesTheMediaKeysToo)
 {
     UseBindings(false, {{TakeNextHotkeyId(), MOD_CONTROL | MOD_ALT, VK_F9, SpeakElapsedRow}});
     OpenWindow open;
     OtherClient other;
-    EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_FALSE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_FALSE(other.Grab(XF86XK_AudioNext, 0));
     EXPECT_TRUE(other.Grab(XK_F9, ControlMask | Mod1Mask));
 
     AddHotkeyBinding(MOD_CONTROL, VK_F5, VolumeUpRow);
     EditHotkeyBinding(0, MOD_SHIFT | MOD_ALT, VK_F9, VolumeUpRow);
-    EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_FALSE(other.Grab(XF86XK_AudioPlay, 0));
     EXPECT_TRUE(other.Grab(XK_F5, ControlMask));
     EXPECT_TRUE(other.Grab(XK_F9, ShiftMask | Mod1Mask));
 
@@ -169,6 +174,31 @@ TEST_F(GlobalHotkeys, TheSwitchGovernsMediaKeysAndBindingsAlike)
     SetHotkeysEnabled(false);
     EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
     EXPECT_TRUE(other.Grab(XK_F5, ControlMask));
+}
+
+// A listener who wants no global combinations still has the keyboard's Play/Pause: with the
+// switch off, the media key pauses what plays and plays it again while another program has the
+// focus.
+TEST_F(GlobalHotkeys, TheMediaKeysPlayAndPauseWithGlobalHotkeysOff)
+{
+    TempFolder media;
+    const std::filesystem::path tone = media / "tone.wav";
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", tone.string(), "synth", "30", "sine", "440"});
+    UseBindings(false, {});
+    Playlist = {tone.wstring()};
+    OpenWindow open;
+    FocusedOtherWindow other;
+    ASSERT_TRUE(other.HasFocus());
+    ASSERT_TRUE(PumpUntil([] { return BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PLAYING; }));
+
+    Press("XF86AudioPlay");
+    EXPECT_TRUE(PumpUntil([] { return BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PAUSED; }));
+    Press("XF86AudioPlay");
+    EXPECT_TRUE(PumpUntil([] { return BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PLAYING; }));
+    EXPECT_TRUE(other.HasFocus());
+    open.CloseAndWait();
+    Playlist.clear();
+    CurrentTrackIndex = -1;
 }
 
 // Each change on the Global Hotkeys page is saved at once, with the codes it was given.

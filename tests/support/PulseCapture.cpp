@@ -171,6 +171,11 @@ std::optional<std::string> PulseCapture::SinkInputs() const
 std::vector<float> PulseCapture::StopRecording()
 {
     Stop(recorder_, SIGINT);
+    return RecordedSoFar();
+}
+
+std::vector<float> PulseCapture::RecordedSoFar() const
+{
     std::vector<float> samples = ReadFloatFile(folder_ / "recording.raw");
     samples.resize(samples.size() / 2 * 2);
     return samples;

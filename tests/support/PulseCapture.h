@@ -29,6 +29,8 @@ public:
     std::string StartRecording();
     // Ends the recording: interleaved stereo floats at Rate.
     std::vector<float> StopRecording();
+    // What the running recording holds so far, in the same form.
+    std::vector<float> RecordedSoFar() const;
     // The server's playback streams, one line each (pactl list short sink-inputs); nothing when
     // pactl failed.
     std::optional<std::string> SinkInputs() const;
