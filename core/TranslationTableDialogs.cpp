@@ -117,6 +117,10 @@ constexpr TranslationRow SeekUnitRows[] = {
 
 constexpr TranslationRow WindowRows[] = {
     TRANSLATION_ROW("Loaded Plugins", L"Modules chargés"),
+    TRANSLATION_ROW("Formats this build plays:", L"Formats que cette version lit :"),
+    TRANSLATION_ROW("(none)", L"(aucun)"),
+    TRANSLATION_ROW("HLS streams", L"Flux HLS"),
+    TRANSLATION_ROW("MP4 audio", L"Audio MP4"),
     TRANSLATION_ROW("Could not open readme.txt. Make sure the docs folder is present alongside larkspindle.",
         L"Impossible d'ouvrir readme.txt. Vérifiez que le dossier docs est présent à côté de larkspindle."),
     TRANSLATION_ROW("Readme", L"Lisez-moi"),

@@ -1,5 +1,6 @@
 #include "playback/AudioEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -29,20 +30,24 @@ constexpr std::uint32_t NetTimeoutMs = 30000;
 constexpr std::uint32_t NetBufferMs = 10000;
 constexpr std::uint32_t NetPrebufPercent = 50;
 
-// Filled at set-up, kept until the next set-up.
+// Filled at set-up, kept until the next set-up; the handles are those of LoadedPlugins, in order.
 std::vector<std::wstring> LoadedPlugins;
 std::vector<std::wstring> FailedPlugins;
+std::vector<std::uint32_t> LoadedPluginHandles;
 
 void LoadBassPlugins()
 {
     LoadedPlugins.clear();
     FailedPlugins.clear();
+    LoadedPluginHandles.clear();
     const std::wstring folder = ProgramDirectory() + L"/";
     for (const wchar_t* name : PluginNames) {
         std::uint32_t handle = BASS_PluginLoad((folder + L"lib/" + name).c_str(), BASS_UNICODE);
         if (handle == 0)
             handle = BASS_PluginLoad((folder + name).c_str(), BASS_UNICODE);
         (handle != 0 ? LoadedPlugins : FailedPlugins).push_back(name);
+        if (handle != 0)
+            LoadedPluginHandles.push_back(handle);
     }
 }
 
@@ -95,10 +100,20 @@ void SetNetworkOptions()
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, NetPrebufPercent);
 }
 
+// Each format once, in the order met, in the user's language.
+void AddFormatNames(const BASS_PLUGININFO* info, std::vector<std::wstring>& names)
+{
+    for (std::uint32_t i = 0; info != nullptr && i < info->formatc; ++i) {
+        std::wstring name = Translate(info->formats[i].name);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+}
+
 std::wstring JoinNames(const std::vector<std::wstring>& names)
 {
     if (names.empty())
-        return L"(none)";
+        return Translate("(none)");
     std::wstring text;
     for (const std::wstring& name : names)
         text += (text.empty() ? L"" : L", ") + name;
@@ -165,5 +180,9 @@ std::wstring GetDeviceName(int device)
 
 std::wstring DescribeLoadedPlugins()
 {
-    return L"Loaded: " + JoinNames(LoadedPlugins) + L"\nFailed: " + JoinNames(FailedPlugins);
+    std::vector<std::wstring> formats;
+    AddFormatNames(BASS_GetCoreFormats(), formats);
+    for (std::uint32_t handle : LoadedPluginHandles)
+        AddFormatNames(BASS_PluginGetInfo(handle), formats);
+    return Translate("Formats this build plays:") + L" " + JoinNames(formats);
 }

@@ -27,7 +27,7 @@ int FindDeviceByName(const std::wstring& name);
 // Empty for numbers of 0 or less and for numbers the library does not know.
 std::wstring GetDeviceName(int device);
 
-// The text of the Help menu's "Loaded Plugins" box: what this build decodes and what it does not.
+// The text of the Help menu's "Loaded Plugins" box: the formats this build decodes, by name.
 std::wstring DescribeLoadedPlugins();
 
 void SwitchAudioDevice(int deviceIndex);

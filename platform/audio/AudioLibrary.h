@@ -194,6 +194,17 @@ struct BASS_DEVICEINFO {
     std::uint32_t flags;
 };
 
+// A format that a plug-in (or the library itself) decodes.
+struct BASS_PLUGINFORM {
+    const char* name; // "FLAC"
+    const char* exts; // "*.flac;*.oga"
+};
+
+struct BASS_PLUGININFO {
+    std::uint32_t formatc;
+    const BASS_PLUGINFORM* formats; // formatc of them
+};
+
 struct BASS_CHANNELINFO {
     std::uint32_t freq;
     std::uint32_t chans;
@@ -223,6 +234,12 @@ bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void* window
 bool BASS_Free();
 bool BASS_GetDeviceInfo(std::uint32_t device, BASS_DEVICEINFO* info);
 std::uint32_t BASS_PluginLoad(const void* file, std::uint32_t flags);
+// The formats the loaded plug-in decodes in this build, valid for the whole run; a plug-in may
+// decode none (the mixer, or MIDI without FluidSynth). Null for a handle of no loaded plug-in.
+const BASS_PLUGININFO* BASS_PluginGetInfo(std::uint32_t handle);
+// The layer's own extension, no call of the original library: the formats the library decodes
+// without any plug-in, as BASS_PluginGetInfo lists a plug-in's (none when FFmpeg is missing).
+const BASS_PLUGININFO* BASS_GetCoreFormats();
 int BASS_ErrorGetCode();
 
 // Streams.
