@@ -129,7 +129,11 @@ bool FinishOpenSubscription(FetchedFeed feed, bool touch)
         return false;
     }
     Library.episodes = std::move(feed.episodes);
-    SpeakWide(CountedText("%d episodes", static_cast<int>(Library.episodes.size())), true);
+    const int kept = static_cast<int>(Library.episodes.size());
+    if (feed.report.malformed)
+        SpeakWide(CountedText("Feed loaded with errors: %d of %d episodes", kept, kept + feed.report.damagedItems), true);
+    else
+        SpeakWide(CountedText("%d episodes", kept), true);
     return true;
 }
 
