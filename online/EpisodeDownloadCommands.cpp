@@ -7,6 +7,7 @@
 #include "online/RssParse.h"
 #include "platform/system/TextHelpers.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -51,10 +52,10 @@ bool IsAsciiAlphanumeric(wchar_t c)
 
 // Whose episode a name holds: the address of the job or file there, empty when nothing is there,
 // and nothing when a file is there that records no address.
-std::optional<std::wstring> HolderOf(const std::wstring& path)
+std::optional<std::wstring> HolderOf(const std::wstring& path, const std::map<std::wstring, std::wstring>& queued)
 {
-    if (std::wstring queued = EpisodeDownloadManager::Instance().QueuedUrlAt(path); !queued.empty())
-        return queued;
+    if (const auto job = queued.find(path); job != queued.end())
+        return job->second;
     if (!EpisodeFileExists(path))
         return std::wstring();
     std::wstring origin = EpisodeFileOrigin(path);
@@ -67,8 +68,8 @@ std::optional<std::wstring> HolderOf(const std::wstring& path)
 // episode (another address) holds that, the name with " (2)", " (3)"... before the extension;
 // a name held by the episode itself, or by a file that records no address (as earlier
 // downloads), means it is downloaded or on its way, and skips it.
-void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, std::set<std::wstring>& usedNames,
-    EpisodeDownloadPlan& plan)
+void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, const std::map<std::wstring, std::wstring>& queued,
+    std::set<std::wstring>& usedNames, EpisodeDownloadPlan& plan)
 {
     if (episode.audioUrl.empty())
         return;
@@ -80,7 +81,7 @@ void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, std::set
         const std::wstring name = number == 1 ? base + extension : base + L" (" + std::to_wstring(number) + L")" + extension;
         if (usedNames.count(name) != 0)
             continue;
-        const std::optional<std::wstring> holder = HolderOf(folder + name);
+        const std::optional<std::wstring> holder = HolderOf(folder + name, queued);
         if (holder && holder->empty()) {
             usedNames.insert(name);
             plan.downloads.push_back({folder + name, episode.audioUrl});
@@ -164,9 +165,10 @@ EpisodeDownloadPlan PlanEpisodeDownloads(const std::vector<PodcastEpisode>& epis
 {
     EpisodeDownloadPlan plan;
     std::set<std::wstring> usedNames;
+    const std::map<std::wstring, std::wstring> queued = EpisodeDownloadManager::Instance().QueuedUrlsByPath();
     for (const int row : rows)
         if (row >= 0 && static_cast<std::size_t>(row) < episodes.size())
-            PlanOne(episodes[static_cast<std::size_t>(row)], folder, usedNames, plan);
+            PlanOne(episodes[static_cast<std::size_t>(row)], folder, queued, usedNames, plan);
     return plan;
 }
 

@@ -88,16 +88,15 @@ bool EpisodeDownloadManager::Refused(const std::wstring& url, const std::wstring
     return EpisodeFileExists(path);
 }
 
-std::wstring EpisodeDownloadManager::QueuedUrlAt(const std::wstring& path) const
+std::map<std::wstring, std::wstring> EpisodeDownloadManager::QueuedUrlsByPath() const
 {
+    std::map<std::wstring, std::wstring> queued;
     std::lock_guard<std::mutex> guard(lock_);
     for (const DownloadJob& job : pending_)
-        if (job.path == path)
-            return job.url;
+        queued.emplace(job.path, job.url);
     for (const auto& [id, job] : active_)
-        if (job.path == path)
-            return job.url;
-    return {};
+        queued.emplace(job.path, job.url);
+    return queued;
 }
 
 void EpisodeDownloadManager::AppendJob(const std::wstring& url, const std::wstring& path)

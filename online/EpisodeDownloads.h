@@ -49,8 +49,8 @@ public:
     // Queues a batch, skipping entries refused as above (also repeats within the list); returns
     // how many were queued. Starts a new batch whatever it queued.
     int EnqueueBatch(const std::vector<EpisodeDownload>& downloads);
-    // The address of the waiting or running job whose target is path; empty when there is none.
-    std::wstring QueuedUrlAt(const std::wstring& path) const;
+    // The address of every waiting or running job, by its target's path.
+    std::map<std::wstring, std::wstring> QueuedUrlsByPath() const;
     // Starts waiting jobs, in order, while fewer than three run.
     void StartPendingJobs();
     // A worker's report: removes the job, counts it and starts the next one.

@@ -2,6 +2,7 @@
 
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
+#include "online/FeedText.h"
 #include "online/PodcastSearch.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/PlayTrack.h"
@@ -41,6 +42,7 @@ std::wstring ShortDescription(const std::wstring& description)
     for (const auto& [from, to] : {std::pair{L"&nbsp;", L" "}, {L"&amp;", L"&"}, {L"&quot;", L"\""}, {L"&apos;", L"'"},
              {L"&lt;", L"<"}, {L"&gt;", L">"}})
         text = ReplaceAll(text, from, to);
+    text = Utf8ToWide(DecodeHtmlReferences(WideToUtf8(text))); // the rest of HTML's ("&hellip;")
     text.erase(0, std::min(text.find_first_not_of(L" \n\r\t"), text.size()));
     if (text.size() > 150)
         text = text.substr(0, 147) + L"...";

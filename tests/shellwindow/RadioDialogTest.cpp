@@ -435,7 +435,7 @@ TEST(RadioDialog, AnHlsStationPlaysOnPastItsFirstSegment)
     }, folder);
     ASSERT_TRUE(DispatchCommand(IDM_RADIO));
     EXPECT_EQ(script.Failed(), -1) << "step " << script.Failed() << " did not happen";
-    ASSERT_EQ(Playlist, std::vector<std::wstring>{Utf8ToWide(base + "/hls/master.m3u8")}) << "the master playlist itself";
+    EXPECT_EQ(Playlist, std::vector<std::wstring>{Utf8ToWide(base + "/hls/master.m3u8")}) << "the master playlist itself";
 
     // A little past 30 s, for what the sound server still holds.
     EXPECT_TRUE(PumpUntil([] { return GetPlaybackPosition() >= 32; }, std::chrono::seconds(60)))
