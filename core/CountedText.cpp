@@ -23,6 +23,8 @@ constexpr SingularForm SingularForms[] = {
     {"%d results", L"%d result", L"%d résultat"},
     {"Downloading %d episodes", L"Downloading %d episode", L"Téléchargement de %d épisode"},
     {"%d more loaded", L"%d more loaded", L"%d résultat supplémentaire chargé"},
+    {"Feed loaded with errors: %d of %d episodes", L"Feed loaded with errors: %d of %d episode",
+        L"Flux chargé avec des erreurs : %d sur %d épisode"},
 };
 
 bool TakesSingular(int count)
@@ -41,12 +43,31 @@ std::wstring FormOf(const char* key, int count)
     return Translate(key);
 }
 
+// The first "%d" from at on replaced by the number; the position after it.
+std::size_t PutNumber(std::wstring& text, std::size_t at, int number)
+{
+    at = text.find(L"%d", at);
+    if (at == std::wstring::npos)
+        return at;
+    const std::wstring digits = std::to_wstring(number);
+    text.replace(at, 2, digits);
+    return at + digits.size();
+}
+
 } // namespace
 
 std::wstring CountedText(const char* key, int count)
 {
     std::wstring text = FormOf(key, count);
-    if (const std::size_t at = text.find(L"%d"); at != std::wstring::npos)
-        text.replace(at, 2, std::to_wstring(count));
+    PutNumber(text, 0, count);
+    return text;
+}
+
+std::wstring CountedText(const char* key, int part, int count)
+{
+    std::wstring text = FormOf(key, count);
+    const std::size_t after = PutNumber(text, 0, part);
+    if (after != std::wstring::npos)
+        PutNumber(text, after, count);
     return text;
 }

@@ -22,6 +22,9 @@ std::string TranslateUtf8(const std::string& key);
 // singular form where the current language puts the count in the singular (1 in English; 0 and 1
 // in French), else the key's translation.
 std::wstring CountedText(const char* key, int count);
+// The same for a key with two "%d" ("%d of %d episodes"): part in the first, count in the second,
+// the form chosen by count.
+std::wstring CountedText(const char* key, int part, int count);
 
 // "fr" when the user's environment asks for French (LANGUAGE, LC_ALL, LC_MESSAGES, LANG, the
 // first that is set), else "en".

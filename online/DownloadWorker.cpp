@@ -86,6 +86,8 @@ bool DownloadToFile(const DownloadWorkerArgs& args)
     if (file < 0)
         return false;
     bool success = Transfer(args, file);
+    if (success)
+        RecordEpisodeOrigin(file, args.url);
     success = ::close(file) == 0 && success;
     success = success && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!success)

@@ -7,6 +7,8 @@
 #include "online/RssParse.h"
 #include "platform/system/TextHelpers.h"
 
+#include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 
@@ -48,10 +50,26 @@ bool IsAsciiAlphanumeric(wchar_t c)
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
 }
 
-// Rows without an address are left out; a name on disk skips the episode; a name repeated
-// within one command gets a number, which is not tested against the disk.
-void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, std::set<std::wstring>& usedNames,
-    EpisodeDownloadPlan& plan)
+// Whose episode a name holds: the address of the job or file there, empty when nothing is there,
+// and nothing when a file is there that records no address.
+std::optional<std::wstring> HolderOf(const std::wstring& path, const std::map<std::wstring, std::wstring>& queued)
+{
+    if (const auto job = queued.find(path); job != queued.end())
+        return job->second;
+    if (!EpisodeFileExists(path))
+        return std::wstring();
+    std::wstring origin = EpisodeFileOrigin(path);
+    if (origin.empty())
+        return std::nullopt;
+    return origin;
+}
+
+// Rows without an address are left out. An episode takes its title's name, or, when another
+// episode (another address) holds that, the name with " (2)", " (3)"... before the extension;
+// a name held by the episode itself, or by a file that records no address (as earlier
+// downloads), means it is downloaded or on its way, and skips it.
+void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, const std::map<std::wstring, std::wstring>& queued,
+    std::set<std::wstring>& usedNames, EpisodeDownloadPlan& plan)
 {
     if (episode.audioUrl.empty())
         return;
@@ -59,15 +77,21 @@ void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, std::set
     if (base.empty())
         base = L"episode";
     const std::wstring extension = GuessFileExtension(episode.audioUrl);
-    std::wstring name = base + extension;
-    if (EpisodeFileExists(folder + name)) {
-        ++plan.skipped;
-        return;
+    for (int number = 1;; ++number) {
+        const std::wstring name = number == 1 ? base + extension : base + L" (" + std::to_wstring(number) + L")" + extension;
+        if (usedNames.count(name) != 0)
+            continue;
+        const std::optional<std::wstring> holder = HolderOf(folder + name, queued);
+        if (holder && holder->empty()) {
+            usedNames.insert(name);
+            plan.downloads.push_back({folder + name, episode.audioUrl});
+            return;
+        }
+        if (!holder || *holder == episode.audioUrl) {
+            ++plan.skipped;
+            return;
+        }
     }
-    for (int number = 2; usedNames.count(name) != 0; ++number)
-        name = base + L" (" + std::to_wstring(number) + L")" + extension;
-    usedNames.insert(name);
-    plan.downloads.push_back({folder + name, episode.audioUrl});
 }
 
 void SayQueued(const EpisodeDownloadPlan& plan)
@@ -141,9 +165,10 @@ EpisodeDownloadPlan PlanEpisodeDownloads(const std::vector<PodcastEpisode>& epis
 {
     EpisodeDownloadPlan plan;
     std::set<std::wstring> usedNames;
+    const std::map<std::wstring, std::wstring> queued = EpisodeDownloadManager::Instance().QueuedUrlsByPath();
     for (const int row : rows)
         if (row >= 0 && static_cast<std::size_t>(row) < episodes.size())
-            PlanOne(episodes[static_cast<std::size_t>(row)], folder, usedNames, plan);
+            PlanOne(episodes[static_cast<std::size_t>(row)], folder, queued, usedNames, plan);
     return plan;
 }
 

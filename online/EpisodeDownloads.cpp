@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <utility>
 
 namespace {
 
 constexpr auto WorkerGraceAtShutdown = std::chrono::milliseconds(3000);
+constexpr const char* OriginAttribute = "user.xdg.origin.url";
 
 bool SameTarget(const DownloadJob& job, const std::wstring& url, const std::wstring& path)
 {
@@ -50,6 +52,23 @@ bool EpisodeFileExists(const std::wstring& path)
     return ::lstat(WideToUtf8(path).c_str(), &info) == 0;
 }
 
+void RecordEpisodeOrigin(int file, const std::wstring& url)
+{
+    const std::string address = WideToUtf8(url);
+    ::fsetxattr(file, OriginAttribute, address.data(), address.size(), 0);
+}
+
+std::wstring EpisodeFileOrigin(const std::wstring& path)
+{
+    const std::string name = WideToUtf8(path);
+    const ssize_t size = ::getxattr(name.c_str(), OriginAttribute, nullptr, 0);
+    if (size <= 0)
+        return {};
+    std::string address(static_cast<std::size_t>(size), '\0');
+    const ssize_t read = ::getxattr(name.c_str(), OriginAttribute, address.data(), address.size());
+    return read == size ? Utf8ToWide(address) : std::wstring();
+}
+
 EpisodeDownloadManager& EpisodeDownloadManager::Instance()
 {
     static EpisodeDownloadManager manager;
@@ -67,6 +86,17 @@ bool EpisodeDownloadManager::Refused(const std::wstring& url, const std::wstring
         if (SameTarget(job, url, path))
             return true;
     return EpisodeFileExists(path);
+}
+
+std::map<std::wstring, std::wstring> EpisodeDownloadManager::QueuedUrlsByPath() const
+{
+    std::map<std::wstring, std::wstring> queued;
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const DownloadJob& job : pending_)
+        queued.emplace(job.path, job.url);
+    for (const auto& [id, job] : active_)
+        queued.emplace(job.path, job.url);
+    return queued;
 }
 
 void EpisodeDownloadManager::AppendJob(const std::wstring& url, const std::wstring& path)

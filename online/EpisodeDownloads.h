@@ -49,6 +49,8 @@ public:
     // Queues a batch, skipping entries refused as above (also repeats within the list); returns
     // how many were queued. Starts a new batch whatever it queued.
     int EnqueueBatch(const std::vector<EpisodeDownload>& downloads);
+    // The address of every waiting or running job, by its target's path.
+    std::map<std::wstring, std::wstring> QueuedUrlsByPath() const;
     // Starts waiting jobs, in order, while fewer than three run.
     void StartPendingJobs();
     // A worker's report: removes the job, counts it and starts the next one.
@@ -74,5 +76,13 @@ private:
 
 inline constexpr int MaxRunningDownloads = 3;
 
-// True when anything, a dangling link included, is at path: the episode counts as downloaded.
+// True when anything, a dangling link included, is at path.
 bool EpisodeFileExists(const std::wstring& path);
+
+// A downloaded episode's file records the address it came from (in the extended attribute
+// user.xdg.origin.url, which browsers and download tools set too), so that two episodes of one
+// title are told apart. Recording fails quietly where the file system keeps no such attributes.
+void RecordEpisodeOrigin(int file, const std::wstring& url);
+// The address recorded for the file at path; empty when none was (a file of another program, or
+// of a file system without the attributes).
+std::wstring EpisodeFileOrigin(const std::wstring& path);

@@ -16,6 +16,8 @@ struct FeedFetchReport {
     std::size_t bytesReceived = 0;
     std::int32_t itemTags = 0;          // set by the parse: items found in the feed
     std::int32_t episodesExtracted = 0; // set by the parse: episodes kept
+    bool malformed = false;             // set by the parse: the XML has a fault, so items were read one by one
+    std::int32_t damagedItems = 0;      // set by the parse: items the faults left unreadable
     std::wstring responsePreview;       // the first 400 bytes of the body decoded from UTF-8
     std::string contentType;            // of the answer, as the server sent it
 };

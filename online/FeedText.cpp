@@ -1,5 +1,6 @@
 #include "online/FeedText.h"
 
+#include "online/HtmlNamedReferences.h"
 #include "platform/system/TextHelpers.h"
 
 #include <iconv.h>
@@ -21,51 +22,36 @@ constexpr std::array<char32_t, 32> Windows1252High = {
     0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// The named references: the XML five, HTML's Latin-1 names in code order from U+00A0, and the
-// punctuation and signs feeds use most.
-constexpr std::string_view Latin1Names[] = {"nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect",
-    "uml", "copy", "ordf", "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro",
-    "para", "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute",
-    "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute",
-    "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave",
-    "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring",
-    "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde",
-    "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml", "yacute",
-    "thorn", "yuml"};
-
-struct NamedReference {
-    std::string_view name;
-    char32_t character;
-};
-
-constexpr NamedReference OtherNames[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''},
-    {"OElig", 0x152}, {"oelig", 0x153}, {"Scaron", 0x160}, {"scaron", 0x161}, {"Yuml", 0x178}, {"fnof", 0x192},
-    {"circ", 0x2C6}, {"tilde", 0x2DC}, {"ensp", 0x2002}, {"emsp", 0x2003}, {"thinsp", 0x2009}, {"ndash", 0x2013},
-    {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"sbquo", 0x201A}, {"ldquo", 0x201C},
-    {"rdquo", 0x201D}, {"bdquo", 0x201E}, {"dagger", 0x2020}, {"Dagger", 0x2021}, {"bull", 0x2022},
-    {"hellip", 0x2026}, {"permil", 0x2030}, {"prime", 0x2032}, {"Prime", 0x2033}, {"lsaquo", 0x2039},
-    {"rsaquo", 0x203A}, {"euro", 0x20AC}, {"trade", 0x2122}, {"larr", 0x2190}, {"rarr", 0x2192}, {"hearts", 0x2665}};
-
 void AppendAsUtf8(std::string& out, char32_t c)
 {
     out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(c)));
 }
 
-// "&nbsp;" reads as a plain space, as in descriptions: titles are spoken and searched.
-std::optional<char32_t> NamedCharacter(std::string_view name)
+// A numeric reference to 128-159 means the Windows-1252 character of that code, as browsers read it.
+char32_t Windows1252Meaning(char32_t c)
 {
-    if (name == "nbsp")
-        return ' ';
-    const auto latin1 = std::find(std::begin(Latin1Names), std::end(Latin1Names), name);
-    if (latin1 != std::end(Latin1Names))
-        return static_cast<char32_t>(0xA0 + (latin1 - std::begin(Latin1Names)));
-    for (const NamedReference& reference : OtherNames)
-        if (reference.name == name)
-            return reference.character;
-    return std::nullopt;
+    return c >= 0x80 && c < 0xA0 ? Windows1252High[c - 0x80] : c;
 }
 
-std::optional<char32_t> NumericCharacter(std::string_view digits)
+// What a reference stands for: one character, or two for a few of the named ones.
+struct ReferencedText {
+    char32_t first = 0;
+    char32_t second = 0;
+    std::size_t length = 0; // of the reference, from '&' to ';'
+};
+
+// "&nbsp;" reads as a plain space, as in descriptions: titles are spoken and searched.
+std::optional<ReferencedText> NamedCharacters(std::string_view name)
+{
+    if (name == "nbsp")
+        return ReferencedText{' '};
+    const HtmlNamedReference* reference = FindHtmlNamedReference(name);
+    if (reference == nullptr)
+        return std::nullopt;
+    return ReferencedText{reference->first, reference->second};
+}
+
+std::optional<ReferencedText> NumericCharacter(std::string_view digits)
 {
     const bool hex = !digits.empty() && (digits[0] == 'x' || digits[0] == 'X');
     if (hex)
@@ -75,21 +61,21 @@ std::optional<char32_t> NumericCharacter(std::string_view digits)
     if (digits.empty() || fault != std::errc() || stop != digits.data() + digits.size() || value == 0 || value > 0x10FFFF
         || (value >= 0xD800 && value < 0xE000))
         return std::nullopt;
-    return static_cast<char32_t>(value);
+    return ReferencedText{Windows1252Meaning(static_cast<char32_t>(value))};
 }
 
-// The character of the reference at the start of text ("&name;" or "&#...;") and its length.
-std::optional<std::pair<char32_t, std::size_t>> ReferenceAt(std::string_view text)
+// The characters of the reference at the start of text ("&name;" or "&#...;").
+std::optional<ReferencedText> ReferenceAt(std::string_view text)
 {
-    const std::size_t end = text.substr(0, 12).find(';');
+    const std::size_t end = text.substr(0, LongestHtmlReferenceName + 2).find(';');
     if (end == std::string_view::npos || end < 2)
         return std::nullopt;
     const std::string_view inside = text.substr(1, end - 1);
-    const std::optional<char32_t> character =
-        inside[0] == '#' ? NumericCharacter(inside.substr(1)) : NamedCharacter(inside);
-    if (!character)
-        return std::nullopt;
-    return std::pair{*character, end + 1};
+    std::optional<ReferencedText> referenced =
+        inside[0] == '#' ? NumericCharacter(inside.substr(1)) : NamedCharacters(inside);
+    if (referenced)
+        referenced->length = end + 1;
+    return referenced;
 }
 
 // The value after name= in text: quoted, or up to a blank or ';'.
@@ -129,6 +115,14 @@ bool IsLatin1Label(const std::string& encoding)
 bool IsUtf8Label(const std::string& encoding)
 {
     return encoding.empty() || encoding == "utf-8" || encoding == "utf8";
+}
+
+// More whole UTF-8 sequences of two or more bytes than bytes that are no part of one: Latin-1
+// text has a bad byte for nearly every letter beyond ASCII, UTF-8 text with a stray byte few.
+bool ReadsAsUtf8(std::string_view bytes)
+{
+    const Utf8Census census = CensusOfUtf8(bytes);
+    return census.multibyte >= census.invalid;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes)
@@ -182,6 +176,10 @@ std::string FeedTextAsUtf8(std::string_view bytes, std::string_view contentType)
     const std::string encoding = DeclaredEncoding(bytes, contentType);
     if (IsUtf8Label(encoding) && IsValidUtf8(bytes))
         return std::string(bytes);
+    // A stray byte in text declared UTF-8, or in undeclared text that reads as UTF-8 otherwise,
+    // costs only itself.
+    if (IsUtf8Label(encoding) && (!encoding.empty() || ReadsAsUtf8(bytes)))
+        return RepairedUtf8(bytes);
     if (IsUtf8Label(encoding) || IsLatin1Label(encoding))
         return Windows1252ToUtf8(bytes);
     std::optional<std::string> converted = ConvertedToUtf8(bytes, encoding);
@@ -196,9 +194,28 @@ std::string DecodeHtmlReferences(std::string_view text)
         const auto reference = text[at] == '&' ? ReferenceAt(text.substr(at)) : std::nullopt;
         if (reference) {
             AppendAsUtf8(out, reference->first);
-            at += reference->second - 1;
+            if (reference->second != 0)
+                AppendAsUtf8(out, reference->second);
+            at += reference->length - 1;
         } else {
             out += text[at];
+        }
+    }
+    return out;
+}
+
+std::string WithWindows1252Meanings(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        // U+0080 to U+009F are written C2 80 to C2 9F, and C2 is never the inside of a sequence.
+        const auto next = at + 1 < utf8.size() ? static_cast<unsigned char>(utf8[at + 1]) : 0;
+        if (static_cast<unsigned char>(utf8[at]) == 0xC2 && next >= 0x80 && next < 0xA0) {
+            AppendAsUtf8(out, Windows1252High[next - 0x80]);
+            ++at;
+        } else {
+            out += utf8[at];
         }
     }
     return out;

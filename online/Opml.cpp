@@ -15,61 +15,95 @@ namespace {
 
 constexpr std::streamoff MaxOpmlBytes = 10 << 20;
 
+std::string Trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+// The first value of the attribute that is not blank, its name matched without regard to case
+// as other readers match it ("xmlURL", "Text"); exporters pad values with blanks and line breaks,
+// which go.
+std::string Attribute(const pugi::xml_node& outline, std::string_view name)
+{
+    for (const pugi::xml_attribute& attribute : outline.attributes()) {
+        if (AsciiLowered(attribute.name()) != name)
+            continue;
+        if (std::string value = Trimmed(attribute.value()); !value.empty())
+            return value;
+    }
+    return {};
+}
+
+// An outline with a feed address, unless it is a link to a page or to another list.
+void ReadOutline(const pugi::xml_node& outline, std::vector<OpmlFeedEntry>& feeds)
+{
+    const std::string type = AsciiLowered(Attribute(outline, "type"));
+    const std::string url = Attribute(outline, "xmlurl");
+    // Only what can be fetched becomes a subscription.
+    if (type == "link" || type == "source" || !IsHttpUrl(url))
+        return;
+    std::string name = Attribute(outline, "text");
+    if (name.empty())
+        name = Attribute(outline, "title");
+    feeds.push_back({Utf8ToWide(name), Utf8ToWide(url)});
+}
+
 // Collects the feed outlines in document order, at any depth (folders hold feeds); pugixml's
 // walker is iterative.
 class OpmlOutlineWalker : public pugi::xml_tree_walker {
 public:
     std::vector<OpmlFeedEntry> feeds;
-    pugi::xml_node lastFeed; // the outline of feeds.back()
 
     bool for_each(pugi::xml_node& node) override
     {
-        if (node.type() != pugi::node_element || std::string_view(node.name()) != "outline")
-            return true;
-        const std::string url = FirstValue(node, "xmlUrl", "xmlurl");
-        // Only what can be fetched becomes a subscription.
-        if (IsHttpUrl(url)) {
-            feeds.push_back({Utf8ToWide(FirstValue(node, "text", "title")), Utf8ToWide(url)});
-            lastFeed = node;
-        }
+        if (node.type() == pugi::node_element && std::string_view(node.name()) == "outline")
+            ReadOutline(node, feeds);
         return true;
-    }
-
-private:
-    // Exporters pad values with blanks and line breaks; a blank value counts as missing.
-    static std::string FirstValue(const pugi::xml_node& node, const char* name, const char* fallback)
-    {
-        const std::string value = Trimmed(node.attribute(name).value());
-        return !value.empty() ? value : Trimmed(node.attribute(fallback).value());
-    }
-
-    static std::string Trimmed(std::string_view text)
-    {
-        const std::size_t first = text.find_first_not_of(" \t\r\n");
-        if (first == std::string_view::npos)
-            return {};
-        return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
     }
 };
 
-pugi::xml_node LastOpmlNode(const pugi::xml_document& document)
+// The end of the start tag at text[start] (its '>'), quoted values passed over; npos when a '<'
+// or the end of the text comes first, which a whole tag never holds.
+std::size_t TagEnd(std::string_view text, std::size_t start)
 {
-    pugi::xml_node node = document;
-    while (node.last_child())
-        node = node.last_child();
-    return node;
+    char quote = '\0';
+    for (std::size_t at = start + 1; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '<')
+            return std::string_view::npos;
+        if (quote != '\0')
+            quote = c == quote ? '\0' : quote;
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return at;
+    }
+    return std::string_view::npos;
 }
 
-// True when the outline's start tag was closed before the fault: its attributes are whole, and the
-// fault (a cut, a broken closing tag) came after it.
-bool TagEndsBeforeFault(std::string_view text, const pugi::xml_node& outline, std::ptrdiff_t fault)
+// The outlines of a file with a fault in its XML, each start tag read on its own, so that one
+// fault costs only the outline it is in: a feed outline carries all it says in its tag.
+std::vector<OpmlFeedEntry> ReadOutlinesOneByOne(std::string_view text)
 {
-    const std::ptrdiff_t start = outline.offset_debug();
-    if (start < 0 || fault < start || static_cast<std::size_t>(fault) >= text.size())
-        return false;
-    // The parser names the byte where it gave up, which may be the tag's own '>'.
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(fault - start) + 1).find('>')
-        != std::string_view::npos;
+    std::vector<OpmlFeedEntry> feeds;
+    for (std::size_t start = text.find("<outline"); start != std::string_view::npos;
+         start = text.find("<outline", start + 1)) {
+        const std::size_t end = TagEnd(text, start);
+        if (end == std::string_view::npos)
+            continue;
+        std::string tag(text.substr(start, end - start));
+        if (!tag.ends_with('/'))
+            tag += '/';
+        tag += '>';
+        pugi::xml_document document;
+        if (document.load_buffer(tag.data(), tag.size(), pugi::parse_default, pugi::encoding_utf8)
+            && std::string_view(document.first_child().name()) == "outline")
+            ReadOutline(document.first_child(), feeds);
+    }
+    return feeds;
 }
 
 // Control characters cannot stand in an XML 1.0 attribute, not even as references.
@@ -96,15 +130,10 @@ std::vector<OpmlFeedEntry> ReadOpmlText(std::string_view bytes)
 {
     const std::string text = FeedTextAsUtf8(bytes, {});
     pugi::xml_document document;
-    // A file with a fault keeps the outlines read before it.
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
+        return ReadOutlinesOneByOne(text);
     OpmlOutlineWalker walker;
     document.traverse(walker);
-    // A file cut off inside an outline's tag leaves that outline's address unfinished.
-    if (!parsed && walker.lastFeed && walker.lastFeed == LastOpmlNode(document)
-        && !TagEndsBeforeFault(text, walker.lastFeed, parsed.offset))
-        walker.feeds.pop_back();
     return std::move(walker.feeds);
 }
 

@@ -12,9 +12,11 @@ struct OpmlFeedEntry {
     bool operator==(const OpmlFeedEntry&) const = default;
 };
 
-// The feeds of an OPML file (1 byte to 10 MiB) in file order: every outline with an xmlUrl (or
-// xmlurl) address, named by its text (or title). Empty when the file cannot be read, has a size
-// outside the limits or holds no usable outline.
+// The feeds of an OPML file (1 byte to 10 MiB) in file order: every outline with an xmlUrl
+// address, named by its text (or title), attribute names in any case; outlines of type "link" or
+// "source" (a page, another list) are no feeds. A file with a fault in its XML is read outline by
+// outline, so the fault costs only the outline it is in. Empty when the file cannot be read, has a
+// size outside the limits or holds no usable outline.
 std::vector<OpmlFeedEntry> ReadOpmlFeeds(const std::wstring& path);
 // The same over the file's bytes.
 std::vector<OpmlFeedEntry> ReadOpmlText(std::string_view bytes);

@@ -2,6 +2,7 @@
 
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
+#include "online/FeedText.h"
 #include "online/PodcastSearch.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/PlayTrack.h"
@@ -41,6 +42,7 @@ std::wstring ShortDescription(const std::wstring& description)
     for (const auto& [from, to] : {std::pair{L"&nbsp;", L" "}, {L"&amp;", L"&"}, {L"&quot;", L"\""}, {L"&apos;", L"'"},
              {L"&lt;", L"<"}, {L"&gt;", L">"}})
         text = ReplaceAll(text, from, to);
+    text = Utf8ToWide(DecodeHtmlReferences(WideToUtf8(text))); // the rest of HTML's ("&hellip;")
     text.erase(0, std::min(text.find_first_not_of(L" \n\r\t"), text.size()));
     if (text.size() > 150)
         text = text.substr(0, 147) + L"...";
@@ -129,7 +131,11 @@ bool FinishOpenSubscription(FetchedFeed feed, bool touch)
         return false;
     }
     Library.episodes = std::move(feed.episodes);
-    SpeakWide(CountedText("%d episodes", static_cast<int>(Library.episodes.size())), true);
+    const int kept = static_cast<int>(Library.episodes.size());
+    if (feed.report.malformed)
+        SpeakWide(CountedText("Feed loaded with errors: %d of %d episodes", kept, kept + feed.report.damagedItems), true);
+    else
+        SpeakWide(CountedText("%d episodes", kept), true);
     return true;
 }
 

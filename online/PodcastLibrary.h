@@ -47,7 +47,8 @@ FetchedFeed FetchFeed(const std::wstring& feedUrl, const std::wstring& userName 
 // said; its feed address, or empty for a row out of range (nothing said).
 std::wstring BeginOpenSubscription(int row);
 // The feed fetched for the subscription loaded now becomes its episodes (empty on failure) and
-// its count is said. False for a failed load.
+// its count is said ("Feed loaded with errors: 4 of 5 episodes" for a damaged feed). False for
+// a failed load.
 bool FinishOpenSubscription(FetchedFeed feed, bool touch);
 // Removes the subscription at row from the database and the list.
 bool Unsubscribe(int row);

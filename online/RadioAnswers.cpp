@@ -52,19 +52,6 @@ const OrderedJson* FindMember(const OrderedJson& node, const std::string& key, i
     return nullptr;
 }
 
-// The value itself when it is an array, else the first array inside it.
-const OrderedJson* FirstArray(const OrderedJson& node, int depth = 0)
-{
-    if (node.is_array())
-        return &node;
-    if (!node.is_object() || depth > MaxDepth)
-        return nullptr;
-    for (const OrderedJson& value : node)
-        if (const OrderedJson* found = FirstArray(value, depth + 1))
-            return found;
-    return nullptr;
-}
-
 std::wstring String(const OrderedJson& object, const char* key)
 {
     const auto it = object.find(key);
@@ -168,17 +155,56 @@ RadioSearchResult IHeartStation(const OrderedJson& object)
     return result;
 }
 
+// A value of the answer in the order the answer writes it, with the key it stands under (empty
+// for the whole answer and for the items of arrays).
+struct JsonPlace {
+    std::string_view key;
+    const OrderedJson* value;
+};
+
+void ListInOrder(const OrderedJson& node, std::string_view key, std::vector<JsonPlace>& places, int depth = 0)
+{
+    places.push_back({key, &node});
+    if (depth > MaxDepth)
+        return;
+    if (node.is_object())
+        for (auto it = node.begin(); it != node.end(); ++it)
+            ListInOrder(it.value(), it.key(), places, depth + 1);
+    else if (node.is_array())
+        for (const OrderedJson& item : node)
+            ListInOrder(item, {}, places, depth + 1);
+}
+
+std::size_t FirstKeyFrom(const std::vector<JsonPlace>& places, std::string_view key, std::size_t from)
+{
+    for (std::size_t i = from; i < places.size(); ++i)
+        if (places[i].key == key)
+            return i;
+    return places.size();
+}
+
+// The first array written at or after the place.
+const OrderedJson* FirstArrayFrom(const std::vector<JsonPlace>& places, std::size_t from)
+{
+    for (std::size_t i = from; i < places.size(); ++i)
+        if (places[i].value->is_array())
+            return places[i].value;
+    return nullptr;
+}
+
+// The first array from "hits" on; else from "results" when it comes after "stations" (the search
+// endpoint lists artists and others beside the stations), else from "stations".
 const OrderedJson* IHeartStationArray(const OrderedJson& answer)
 {
-    if (const OrderedJson* hits = FindMember(answer, "hits"))
-        return FirstArray(*hits);
-    const OrderedJson* stations = FindMember(answer, "stations");
-    if (stations == nullptr)
+    std::vector<JsonPlace> places;
+    ListInOrder(answer, {}, places);
+    if (const std::size_t hits = FirstKeyFrom(places, "hits", 0); hits < places.size())
+        return FirstArrayFrom(places, hits);
+    const std::size_t stations = FirstKeyFrom(places, "stations", 0);
+    if (stations == places.size())
         return nullptr;
-    if (const OrderedJson* results = FindMember(answer, "results"))
-        if (const OrderedJson* array = FirstArray(*results))
-            return array;
-    return FirstArray(*stations);
+    const std::size_t results = FirstKeyFrom(places, "results", stations + 1);
+    return FirstArrayFrom(places, results < places.size() ? results : stations);
 }
 
 } // namespace

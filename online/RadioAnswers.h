@@ -34,7 +34,8 @@ std::vector<std::wstring> ReadRadioBrowserCountries(std::string_view answer);
 std::vector<RadioSearchResult> ReadTuneInStations(std::string_view answer);
 // True when the answer has a "hits" member; without one the search endpoint is asked instead.
 bool HasIHeartHits(std::string_view answer);
-// Stations with a name and an id, from the "hits", the "results" or the "stations" array.
+// Stations with a name and an id, from the first array from "hits" on; without "hits", from
+// "results" on when it comes after "stations", else from "stations" on.
 std::vector<RadioSearchResult> ReadIHeartStations(std::string_view answer);
 // The stream addresses of a live station's answer, one per kind, labelled by kind.
 std::vector<StreamCandidate> ReadIHeartStreams(std::string_view answer);

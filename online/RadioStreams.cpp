@@ -27,12 +27,34 @@ std::wstring StationIdDigits(const std::wstring& id)
     return digits ? trimmed : std::wstring();
 }
 
+// An HLS playlist (the list of a stream's variants, or of its segments): the player reads such
+// a stream itself, so its address is the stream; any one line of it would play a few seconds.
+bool IsHlsPlaylist(std::string_view body)
+{
+    for (std::size_t start = 0; start < body.size();) {
+        const std::size_t end = std::min(body.find('\n', start), body.size());
+        std::string_view line = body.substr(start, end - start);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t\xEF\xBB\xBF"), line.size()));
+        if (line.starts_with("#EXT-X-"))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// An address of the kind HLS streams have: it is kept among the streams and found out later.
+bool IsHlsAddress(std::wstring_view url)
+{
+    const std::string path = AsciiLowered(WideToUtf8(url.substr(0, std::min(url.find(L'?'), url.size()))));
+    return path.ends_with(".m3u8");
+}
+
 std::vector<StreamCandidate> StreamsOnly(const std::vector<StreamCandidate>& candidates)
 {
     std::vector<StreamCandidate> kept;
     for (const StreamCandidate& candidate : candidates) {
         const bool seen = std::any_of(kept.begin(), kept.end(), [&](const StreamCandidate& k) { return k.url == candidate.url; });
-        if (!IsPlaylistUrl(candidate.url) && !seen)
+        if ((!IsPlaylistUrl(candidate.url) || IsHlsAddress(candidate.url)) && !seen)
             kept.push_back(candidate);
     }
     return kept;
@@ -47,6 +69,8 @@ std::wstring ResolvePlaylistUrl(const std::wstring& url)
         const std::string body = DownloadText(current);
         if (body.empty())
             return {};
+        if (IsHlsPlaylist(body))
+            return current;
         const std::wstring found = Utf8ToWide(ExtractFirstStreamUrl(body));
         if (found.empty() || !IsPlaylistUrl(found))
             return found;
@@ -71,6 +95,8 @@ std::vector<StreamCandidate> ResolveTuneInStreams(const std::wstring& tuneLink)
     std::vector<StreamCandidate> candidates = ParsePlaylistEntries(body);
     if (candidates.size() == 1 && IsPlaylistUrl(candidates[0].url)) {
         const std::string nested = DownloadText(candidates[0].url);
+        if (IsHlsPlaylist(nested))
+            return candidates;
         std::vector<StreamCandidate> inner = nested.empty() ? std::vector<StreamCandidate>() : ParsePlaylistEntries(nested);
         if (!inner.empty())
             candidates = std::move(inner);

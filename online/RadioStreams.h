@@ -13,10 +13,12 @@ std::wstring ResolveStationStreamUrl(const RadioSearchResult& result);
 std::vector<StreamCandidate> CollectStationStreams(const RadioSearchResult& result);
 
 // The first stream of the playlist at url, following playlists that lead to playlists; after
-// three downloads the playlist address reached is returned. Empty when nothing was found.
+// three downloads the playlist address reached is returned. An HLS playlist (a body with
+// "#EXT-X-" lines) is the stream: its address is returned as it is, for the player reads HLS
+// itself. Empty when nothing was found.
 std::wstring ResolvePlaylistUrl(const std::wstring& url);
-// The streams of a TuneIn tune link's playlist (one nested playlist followed), without
-// playlist addresses and duplicates.
+// The streams of a TuneIn tune link's playlist (one nested playlist followed, an HLS one kept as
+// it is), without playlist addresses other than HLS ones (".m3u8") and without duplicates.
 std::vector<StreamCandidate> ResolveTuneInStreams(const std::wstring& tuneLink);
 // An iHeartRadio station's stream addresses; an id that is not all digits asks for nothing.
 std::vector<StreamCandidate> ListLiveStationStreams(const std::wstring& stationId);

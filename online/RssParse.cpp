@@ -5,6 +5,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -62,49 +65,126 @@ std::wstring ContentOf(const pugi::xml_node& element, bool htmlText = false)
             content += markup.str();
         }
     }
-    return Utf8ToWide(content);
+    return Utf8ToWide(WithWindows1252Meanings(content));
 }
 
-// The last node of the document: in a document cut short by a fault, it and the elements
-// around it were never closed.
-pugi::xml_node LastFeedNode(const pugi::xml_document& document)
+std::string_view TrimmedBlanks(std::string_view text)
 {
-    pugi::xml_node node = document;
-    while (node.last_child())
-        node = node.last_child();
-    return node;
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool Encloses(const pugi::xml_node& element, pugi::xml_node node)
+bool TypeIsAny(std::string_view type, std::initializer_list<std::string_view> kinds)
 {
-    for (; node; node = node.parent())
-        if (node == element)
-            return true;
-    return false;
+    return std::any_of(kinds.begin(), kinds.end(), [&](std::string_view kind) { return type == kind; });
 }
 
-// True when the item's end tag lies before the fault: the parser never closed the item, but the
-// feed did, so the fault (a broken closing tag, a cut) came after it.
-bool ClosedBeforeFault(std::string_view text, const pugi::xml_node& item, std::ptrdiff_t fault)
+// What the enclosure's type says: an episode (audio, video, a stream playlist), not one (a cover
+// image, a transcript, a document), or nothing (no type, or one that names no kind).
+std::optional<bool> MediaByType(std::string_view written)
 {
-    const std::ptrdiff_t start = item.offset_debug();
-    if (start < 0 || fault < start || static_cast<std::size_t>(fault) >= text.size())
-        return false;
-    // The parser names the byte where it gave up, which may be the end tag's own '>'.
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(fault - start) + 1).find("</item>")
-        != std::string_view::npos;
+    const std::string type = AsciiLowered(TrimmedBlanks(written.substr(0, written.find(';'))));
+    if (type.empty() || TypeIsAny(type, {"application/octet-stream", "binary/octet-stream", "application/binary",
+                                              "application/download", "application/x-download", "application/force-download",
+                                              "application/unknown", "application/x-unknown"}))
+        return std::nullopt;
+    if (type.starts_with("audio/") || type.starts_with("video/"))
+        return true;
+    return TypeIsAny(type, {"application/ogg", "application/mp4", "application/x-mpegurl", "application/vnd.apple.mpegurl"});
+}
+
+// Without a telling type, an address whose file is plainly no sound (an image, a document, a
+// transcript) is no episode; any other, with an extension of sound or video or none, is kept.
+bool MediaByAddress(std::string_view url)
+{
+    std::string_view path = url.substr(0, url.find_first_of("?#"));
+    path.remove_prefix(std::min(path.rfind('/') + 1, path.size()));
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return true;
+    const std::string extension = AsciiLowered(path.substr(dot + 1));
+    return !TypeIsAny(extension, {"jpg", "jpeg", "png", "gif", "webp", "bmp", "svg", "tif", "tiff", "ico", "heic", "avif",
+                                     "pdf", "txt", "htm", "html", "xml", "json", "epub", "zip", "torrent", "srt", "vtt"});
+}
+
+// The address of the item's first enclosure of sound or video, blanks around it trimmed.
+std::string EpisodeAddress(const pugi::xml_node& item)
+{
+    for (const pugi::xml_node& enclosure : item.children("enclosure")) {
+        const std::string_view url = TrimmedBlanks(enclosure.attribute("url").value());
+        if (IsHttpUrl(url) && MediaByType(enclosure.attribute("type").value()).value_or(MediaByAddress(url)))
+            return std::string(url);
+    }
+    return {};
 }
 
 bool ReadEpisode(const pugi::xml_node& item, PodcastEpisode& episode)
 {
-    const char* url = item.child("enclosure").attribute("url").value();
-    if (!IsHttpUrl(url))
+    const std::string url = EpisodeAddress(item);
+    if (url.empty())
         return false;
     episode.title = ContentOf(item.child("title"), true);
     episode.description = ContentOf(item.child("description"));
     episode.audioUrl = Utf8ToWide(url);
     episode.pubDate = ContentOf(item.child("pubDate"));
     return !episode.title.empty();
+}
+
+// An item starts at "<item" followed by the end of the name, not at "<items" or "<itemCount".
+std::size_t NextItemStart(std::string_view text, std::size_t from)
+{
+    for (std::size_t at = text.find("<item", from); at != std::string_view::npos; at = text.find("<item", at + 1)) {
+        const char next = at + 5 < text.size() ? text[at + 5] : '\0';
+        if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n')
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+struct ReadItems {
+    std::vector<PodcastEpisode> episodes;
+    std::int32_t items = 0;
+    std::int32_t damaged = 0;
+};
+
+// The items of a feed with a fault in its XML, each read on its own, so that one fault loses no
+// more than the item it is in: an item runs from its start to its "</item>", or to the next
+// item's start when that comes first (an item never closed). One that is no XML alone is damaged.
+ReadItems ReadItemsOneByOne(std::string_view text)
+{
+    ReadItems read;
+    // Both searches only move forward, so a hostile feed of item starts alone is read in linear time.
+    std::size_t close = text.find("</item>");
+    for (std::size_t start = NextItemStart(text, 0); start != std::string_view::npos;) {
+        const std::size_t next = NextItemStart(text, start + 1);
+        if (close != std::string_view::npos && close < start)
+            close = text.find("</item>", start);
+        const bool closed = close != std::string_view::npos && close < next;
+        const std::string_view piece = text.substr(start, closed ? close + 7 - start : next - start);
+        ++read.items;
+        pugi::xml_document document;
+        PodcastEpisode episode;
+        if (!closed || !document.load_buffer(piece.data(), piece.size(), pugi::parse_default, pugi::encoding_utf8))
+            ++read.damaged;
+        else if (ReadEpisode(document.first_child(), episode))
+            read.episodes.push_back(std::move(episode));
+        start = next;
+    }
+    return read;
+}
+
+ReadItems ReadWholeItems(const std::vector<pugi::xml_node>& items)
+{
+    ReadItems read;
+    read.items = static_cast<std::int32_t>(items.size());
+    for (const pugi::xml_node& item : items) {
+        PodcastEpisode episode;
+        if (ReadEpisode(item, episode))
+            read.episodes.push_back(std::move(episode));
+    }
+    return read;
 }
 
 std::wstring ParseFault(const pugi::xml_parse_result& result)
@@ -159,22 +239,17 @@ bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<Po
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    // A fault leaves the channel's title to what was read before it.
     const FeedParts parts = FindFeedParts(document);
-    // A feed with a fault keeps the items read before it, but not the last one when the fault
-    // cut it short.
-    const bool lastUnfinished = !parsed && !parts.items.empty() && Encloses(parts.items.back(), LastFeedNode(document))
-        && !ClosedBeforeFault(text, parts.items.back(), parsed.offset);
     if (const pugi::xml_node title = parts.channel.child("title"))
         channelTitle = ContentOf(title, true);
-    const std::size_t finished = parts.items.size() - (lastUnfinished ? 1 : 0);
-    for (std::size_t i = 0; i < finished; ++i) {
-        PodcastEpisode episode;
-        if (ReadEpisode(parts.items[i], episode))
-            episodes.push_back(std::move(episode));
-    }
+    ReadItems read = parsed ? ReadWholeItems(parts.items) : ReadItemsOneByOne(text);
+    episodes = std::move(read.episodes);
     if (report != nullptr) {
-        report->itemTags = static_cast<std::int32_t>(parts.items.size());
+        report->itemTags = read.items;
         report->episodesExtracted = static_cast<std::int32_t>(episodes.size());
+        report->malformed = !parsed;
+        report->damagedItems = read.damaged;
         if (!parsed && report->errorText.empty())
             report->errorText = ParseFault(parsed);
     }
@@ -202,5 +277,6 @@ std::wstring HtmlToPlainText(const std::wstring& html)
         {L"&quot;", L"\""}, {L"&apos;", L"'"}, {L"&lt;", L"<"}, {L"&gt;", L">"}, {L"&#39;", L"'"}};
     for (const auto& [reference, character] : references)
         text = ReplaceAll(text, reference, character);
-    return WithCrLfLines(text);
+    // Then the rest of HTML's references ("&hellip;", "&#8217;").
+    return WithCrLfLines(Utf8ToWide(DecodeHtmlReferences(WideToUtf8(text))));
 }

@@ -23,8 +23,10 @@ bool FetchAndParseFeed(const std::wstring& feedUrl, const std::wstring& userName
 
 // The reading step of FetchAndParseFeed over a body already fetched (any bytes, in the encoding
 // its byte-order mark, the report's contentType charset or its XML declaration names). A body that
-// is not well-formed keeps every item closed before the fault and names the fault in the report's
-// errorText. Titles have their HTML references decoded.
+// is not well-formed is read item by item, so that a fault costs only the item it is in; the
+// report then says so (malformed, damagedItems) and names the first fault in its errorText.
+// Titles have their HTML references decoded. An episode's address is that of the item's first
+// enclosure of sound or video (by its type, else by its address), blanks around it trimmed.
 bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<PodcastEpisode>& episodes,
     FeedFetchReport* report = nullptr);
 

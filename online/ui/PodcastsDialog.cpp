@@ -206,7 +206,7 @@ private:
     bool CancelRequests()
     {
         bool cancelled = false;
-        for (OnlineRequest* request : {&feed_, &preview_, &search_, &addition_})
+        for (OnlineRequest* request : {&feed_, &preview_, &search_, &addition_, &import_})
             cancelled = request->Cancel() || cancelled;
         return cancelled;
     }
@@ -419,7 +419,7 @@ private:
         std::vector<OpmlFeedEntry> entries = BeginOpmlImport(dialog.GetPath().ToStdWstring());
         if (entries.empty())
             return;
-        addition_.Start<std::vector<OpmlFeedEntry>>([entries] { return NameOpmlFeeds(entries); },
+        import_.Start<std::vector<OpmlFeedEntry>>([entries] { return NameOpmlFeeds(entries); },
             [this](std::vector<OpmlFeedEntry> named) {
                 FinishOpmlImport(named);
                 FillSubscriptions();
@@ -452,7 +452,9 @@ private:
     OnlineRequest feed_{Translate("Still loading")}; // episodes of a subscription
     OnlineRequest preview_{Translate("Still loading")};
     OnlineRequest search_{Translate("Still searching")};
-    OnlineRequest addition_{Translate("Still fetching")}; // Add URL and OPML import
+    // Add URL and the titles of an OPML import run side by side: neither ends the other.
+    OnlineRequest addition_{Translate("Still fetching")};
+    OnlineRequest import_{Translate("Still fetching")};
 };
 
 } // namespace

@@ -136,6 +136,37 @@ bool IsValidUtf8(std::string_view utf8)
     return valid;
 }
 
+std::string RepairedUtf8(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    bool valid = true;
+    for (size_t pos = 0; pos < utf8.size();) {
+        const size_t start = pos;
+        const char32_t c = DecodeOne(utf8, pos, valid);
+        if (valid)
+            out.append(utf8, start, pos - start);
+        else
+            AppendUtf8(out, c);
+    }
+    return out;
+}
+
+Utf8Census CensusOfUtf8(std::string_view utf8)
+{
+    Utf8Census census;
+    bool valid = true;
+    for (size_t pos = 0; pos < utf8.size();) {
+        const size_t start = pos;
+        DecodeOne(utf8, pos, valid);
+        if (!valid)
+            ++census.invalid;
+        else if (pos - start > 1)
+            ++census.multibyte;
+    }
+    return census;
+}
+
 std::string WideToUtf8(std::wstring_view wide)
 {
     const std::wstring_view text = UpToZero(wide);

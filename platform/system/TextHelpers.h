@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers used across the program. None keeps state; all are safe on any thread.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,17 @@ std::string WideToUtf8(std::wstring_view wide);
 
 // True when the text is valid UTF-8 up to its end (used where invalid input must be refused).
 bool IsValidUtf8(std::string_view utf8);
+
+// The text with every byte of an invalid sequence as U+FFFD, and everything else (zero bytes
+// included) as it was.
+std::string RepairedUtf8(std::string_view utf8);
+
+// How many valid sequences of two to four bytes the text holds, and how many bytes belong to none.
+struct Utf8Census {
+    std::size_t multibyte = 0;
+    std::size_t invalid = 0;
+};
+Utf8Census CensusOfUtf8(std::string_view utf8);
 
 // A space or a tab.
 bool IsBlank(char c);

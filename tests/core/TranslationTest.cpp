@@ -116,5 +116,22 @@ TEST(CountedText, EachLanguageTakesItsSingularAndPluralForms)
         SetLanguage("fr");
         EXPECT_EQ(CountedText(c.key, c.count), c.french) << c.key << " " << c.count;
     }
+    // Two numbers: the second chooses the form.
+    constexpr struct {
+        int part;
+        int count;
+        const wchar_t* english;
+        const wchar_t* french;
+    } parts[] = {
+        {4, 5, L"Feed loaded with errors: 4 of 5 episodes", L"Flux chargé avec des erreurs : 4 sur 5 épisodes"},
+        {1, 1, L"Feed loaded with errors: 1 of 1 episode", L"Flux chargé avec des erreurs : 1 sur 1 épisode"},
+        {12, 100, L"Feed loaded with errors: 12 of 100 episodes", L"Flux chargé avec des erreurs : 12 sur 100 épisodes"},
+    };
+    for (const auto& c : parts) {
+        SetLanguage("en");
+        EXPECT_EQ(CountedText("Feed loaded with errors: %d of %d episodes", c.part, c.count), c.english) << c.count;
+        SetLanguage("fr");
+        EXPECT_EQ(CountedText("Feed loaded with errors: %d of %d episodes", c.part, c.count), c.french) << c.count;
+    }
     SetLanguage("en");
 }

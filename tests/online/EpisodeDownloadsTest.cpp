@@ -350,6 +350,34 @@ TEST(EpisodeDownloads, CommandsSkipWhatIsOnDiskNumberRepeatsAndSayWhatWasQueued)
     EXPECT_EQ(ReadFileBytes(folder / "Feed" / "Same.ogg"), "4");
 }
 
+// Episodes of one title ("Bonus") are told apart by their addresses: a new one gets a file of its
+// own, also while the first is still on its way, and each counts as downloaded by its own file.
+TEST(EpisodeDownloads, EpisodesOfOneTitleEachGetTheirOwnFile)
+{
+    SpokenTexts spoken;
+    TempFolder folder;
+    EpisodeServer server({{"/hold/first.mp3", "first"}, {"/second.mp3", "second"}});
+    DownloadReports reports;
+    const DownloadSettings settings(folder.Path(), false);
+    const PodcastEpisode first{L"Bonus", L"", server.Url("/hold/first.mp3"), L"Mon, 02 Jan 2006 15:04:05 GMT"};
+    const PodcastEpisode second{L"Bonus", L"", server.Url("/second.mp3"), L"Tue, 03 Jan 2006 15:04:05 GMT"};
+
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({first}, {}, -1); }), "Downloading 1 episode");
+    ASSERT_TRUE(WaitUntil([&] { return server.Server().Targets().size() == 1; }));
+    // A later load of the feed brings a new episode of the same title, newest first.
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }),
+        "Downloading 1 episode, 1 skipped") << "the first is on its way";
+    server.Release();
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(2)); }), "Download complete");
+    EXPECT_EQ(ReadFileBytes(folder / "Bonus.mp3"), "first");
+    EXPECT_EQ(ReadFileBytes(folder / "Bonus (2).mp3"), "second");
+
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }), "No episodes to download");
+    EXPECT_EQ(spoken.Hear([&] { DownloadSelectedEpisodesCommand({second, first}, {0}, {}, -1); }),
+        "All selected episodes already downloaded");
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Bonus (2).mp3", "Bonus.mp3"}));
+}
+
 TEST(EpisodeDownloads, SavedEpisodeDecodesLikeTheServedOne)
 {
     TempFolder folder;

@@ -50,6 +50,42 @@ TEST(Opml, OutlinesAreReadAsOtherProgramsWriteThem)
         (std::vector<OpmlFeedEntry>{{L"\u201cCaf\u00e9\u201d", L"http://h/c.xml"}}));
 }
 
+// Attribute names in any case; links to pages and to other lists are no feeds; a fault in the XML
+// costs only the outline it is in; a stray byte in UTF-8 only itself.
+TEST(Opml, FilesAsOtherProgramsWriteThemLoseOnlyWhatIsDamaged)
+{
+    const std::string body = "<opml><body>";
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<OpmlFeedEntry> feeds;
+    } cases[] = {
+        {"attribute names in other cases",
+            body + "<outline TEXT=\"Upper\" XMLURL=\"http://h/u.xml\"/><outline Title=\"Mixed\" xmlURL=\"http://h/m.xml\"/>",
+            {{L"Upper", L"http://h/u.xml"}, {L"Mixed", L"http://h/m.xml"}}},
+        {"links and other lists",
+            body + "<outline type=\"link\" text=\"Page\" xmlUrl=\"http://h/p.xml\" url=\"http://h/p\"/>"
+                "<outline TYPE=\"Source\" text=\"List\" xmlUrl=\"http://h/l.opml\"/><outline type=\"rss\" text=\"Feed\" xmlUrl=\"http://h/f.xml\"/>",
+            {{L"Feed", L"http://h/f.xml"}}},
+        {"a fault in the head",
+            "<opml><head><title>My <br> list</title></head>" + body + "<outline text=\"A\" xmlUrl=\"http://h/a.xml\"/>"
+                "<outline text=\"B\" xmlUrl=\"http://h/b.xml\"></body></opml>",
+            {{L"A", L"http://h/a.xml"}, {L"B", L"http://h/b.xml"}}},
+        {"a fault between outlines",
+            body + "<outline text=\"A\" xmlUrl=\"http://h/a.xml\"/></outline><outline text=\"B > C\" xmlUrl='http://h/b?x=1&amp;y=2'/>",
+            {{L"A", L"http://h/a.xml"}, {L"B > C", L"http://h/b?x=1&y=2"}}},
+        {"a tag broken off",
+            body + "<outline text=\"A\" xmlUrl=\"http://h/a.xml\"/><outline text=\"B\" xmlUrl=\"http://h/b.xml\" "
+                "<outline text=\"C\" xmlUrl=\"http://h/c.xml\"/></body></opml>",
+            {{L"A", L"http://h/a.xml"}, {L"C", L"http://h/c.xml"}}},
+        {"a stray byte in a file declared UTF-8",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body + "<outline text=\"Caf\xC3\xA9 \xE9\" xmlUrl=\"http://h/c.xml\"/></body></opml>",
+            {{L"Caf\u00e9 \ufffd", L"http://h/c.xml"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadOpmlText(c.file), c.feeds) << c.what;
+}
+
 TEST(Opml, FilesOutsideTheSizeLimitsOrUnreadableGiveNothing)
 {
     TempFolder folder;

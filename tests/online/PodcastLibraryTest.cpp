@@ -66,6 +66,7 @@ TEST(PodcastEpisodeText, ListTextsCarryTheDateAndAShortDescription)
         {{L"T", L" \n\t<p>Fish &amp;amp; <b>chips</b></p>&nbsp;&lt;3", L"http://a", L""}, L"T - Fish & chips <3"},
         {{L"T", L"<br/><p></p>", L"http://a", L""}, L"T"},
         {{L"T", L"a <unclosed b", L"http://a", L""}, L"T - a <unclosed b"},
+        {{L"T", L"Wait&hellip; &alpha; &#150; &amp;rsquo;", L"http://a", L""}, L"T - Wait\u2026 \u03b1 \u2013 \u2019"},
         {{L"T", long200, L"http://a", L""}, L"T - " + std::wstring(147, L'x') + L"..."},
         {{L"T", std::wstring(150, L'y'), L"http://a", L""}, L"T - " + std::wstring(150, L'y')},
     };

@@ -139,6 +139,13 @@ TEST(RadioReaders, CommercialStationsFromHitsOrResultsWithCallLetters)
     const std::string search = R"({"results":{"stations":[{"id":7,"name":"Found"}]}})";
     EXPECT_FALSE(HasIHeartHits(search));
     EXPECT_EQ(Names(ReadIHeartStations(search)), std::vector<std::wstring>{L"Found"});
+    // The search endpoint lists artists, songs and others beside the stations: "results" counts
+    // only when it comes after "stations".
+    EXPECT_EQ(Names(ReadIHeartStations(R"({"results":{"artists":[{"id":1,"name":"An Artist"}],"stations":[{"id":7,)"
+                                       R"("name":"Found"}],"songs":[{"id":2,"name":"A Song"}]}})")),
+        std::vector<std::wstring>{L"Found"});
+    EXPECT_EQ(Names(ReadIHeartStations(R"({"stations":{"total":1},"results":[{"id":5,"name":"After"}]})")),
+        std::vector<std::wstring>{L"After"});
     EXPECT_EQ(Names(ReadIHeartStations(R"({"stations":[{"id":8,"name":"Only"}]})")), std::vector<std::wstring>{L"Only"});
     EXPECT_TRUE(ReadIHeartStations(R"({"other":[{"id":9,"name":"Lost"}]})").empty());
 }

@@ -138,6 +138,45 @@ TEST(RadioSearch, PlaylistChainsAreFollowedForThreeDownloads)
     EXPECT_EQ(ResolveStationStreamUrl(result), WideText(base + "/stream"));
 }
 
+// The player reads HLS itself: a master or media playlist (lines of "#EXT-X-") is the stream,
+// handed on as it is, wherever it is met; a plain list named .m3u8 is still followed.
+TEST(RadioSearch, HlsPlaylistsAreTheStreamsThemselves)
+{
+    std::string self;
+    LocalHttpServer server([&self](const std::string& target, const std::string&) -> HttpServerReply {
+        if (target == "/master.m3u8")
+            return Ok("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=64000\n" + self + "/media.m3u8\n");
+        if (target == "/media.m3u")
+            return Ok("#EXTM3U\r\n  #EXT-X-TARGETDURATION:4\r\n#EXTINF:4,\r\n" + self + "/seg0.ts\r\n");
+        if (target == "/station.pls")
+            return Ok("[playlist]\nFile1=" + self + "/media.m3u\n");
+        if (target == "/plain.m3u8")
+            return Ok("#EXTM3U\n" + self + "/stream\n");
+        if (target == "/Tune.ashx?id=1")
+            return Ok(self + "/master.m3u8\n");
+        if (target == "/Tune.ashx?id=2")
+            return Ok("#EXTINF:-1,HLS\n" + self + "/master.m3u8\n#EXTINF:-1,Plain\n" + self + "/plain.m3u8\n");
+        return {404, "", ""};
+    });
+    self = server.Base();
+    FakeDirectories limits({});
+    EXPECT_EQ(ResolvePlaylistUrl(WideText(self + "/master.m3u8")), WideText(self + "/master.m3u8"));
+    EXPECT_EQ(ResolvePlaylistUrl(WideText(self + "/station.pls")), WideText(self + "/media.m3u"));
+    EXPECT_EQ(ResolvePlaylistUrl(WideText(self + "/plain.m3u8")), WideText(self + "/stream"));
+    RadioSearchResult result;
+    result.streamUrl = WideText(self + "/master.m3u8");
+    EXPECT_EQ(ResolveStationStreamUrl(result), result.streamUrl);
+
+    result.source = RadioSourceTuneIn;
+    result.streamUrl = WideText(self + "/Tune.ashx?id=1");
+    EXPECT_EQ(Urls(CollectStationStreams(result)), std::vector<std::wstring>{WideText(self + "/master.m3u8")});
+    result.streamUrl = WideText(self + "/Tune.ashx?id=2");
+    const std::vector<StreamCandidate> offered = CollectStationStreams(result);
+    EXPECT_EQ(Urls(offered), (std::vector<std::wstring>{WideText(self + "/master.m3u8"), WideText(self + "/stream")}));
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].label, L"HLS");
+}
+
 TEST(RadioSearch, TuneInLinksOfferTheirPlaylistsStreams)
 {
     // The handler needs the server's own address, which is known once it listens.

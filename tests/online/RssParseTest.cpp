@@ -107,20 +107,85 @@ TEST(RssParse, AtomAndNonFeedBodiesYieldNothing)
     }
 }
 
-TEST(RssParse, MalformedFeedKeepsWhatCameBeforeTheFault)
+// Feeds as they come: one fault in the XML costs only the item it is in, and the report says
+// the feed was damaged; a stray byte in UTF-8 costs only itself; every HTML reference is decoded;
+// only enclosures of sound or video are episodes, their addresses trimmed.
+TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
 {
-    // An HTML tag left open inside a description, then a feed cut off inside an attribute.
-    const std::string head = "<rss><channel><title>T</title>" + Item("one", "http://h/1.mp3");
-    const Parsed open = Parse(head + "<item><title>two</title><description><br></description>"
-                                     "<enclosure url=\"http://h/2.mp3\"/></item>" + Item("three", "http://h/3.mp3") + "</channel></rss>");
-    EXPECT_EQ(Titles(open.episodes), std::vector<std::wstring>{L"one"});
-    EXPECT_EQ(open.title, L"T");
-    EXPECT_NE(open.report.errorText.find(L"not well-formed"), std::wstring::npos) << open.report.errorText;
-
-    const Parsed cut = Parse(head + "<item><title>two</title><enclosure url=\"http://h/2.mp3\"/><guid>x</guid></item><item><title>t</title><enclosure url=\"http://h/3");
-    EXPECT_EQ(Titles(cut.episodes), (std::vector<std::wstring>{L"one", L"two"}));
-    EXPECT_EQ(cut.report.itemTags, 3);
-    EXPECT_EQ(cut.report.episodesExtracted, 2);
+    const std::string head = "<rss><channel><title>T</title>";
+    const std::string tail = "</channel></rss>";
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const auto enclosed = [](const std::string& title, const std::string& enclosures) {
+        return "<item><title>" + title + "</title>" + enclosures + "</item>";
+    };
+    const struct {
+        const char* what;
+        std::string feed;
+        std::string contentType;
+        std::vector<std::pair<std::wstring, std::wstring>> episodes; // title, address
+        bool malformed;
+        int damaged;
+        int items;
+    } cases[] = {
+        {"an unescaped line break in the second of five items",
+            head + Item("one", "http://h/1.mp3") + "<item><title>two</title><description>a<br>b</description>"
+                "<enclosure url=\"http://h/2.mp3\"/></item>" + Item("three", "http://h/3.mp3") + Item("four", "http://h/4.mp3")
+                + Item("five", "http://h/5.mp3") + tail,
+            "", {{L"one", L"http://h/1.mp3"}, {L"three", L"http://h/3.mp3"}, {L"four", L"http://h/4.mp3"},
+                {L"five", L"http://h/5.mp3"}}, true, 1, 5},
+        {"an item never closed before the next",
+            head + Item("one", "http://h/1.mp3") + "<item><title>lost</title>" + Item("three", "http://h/3.mp3") + tail, "",
+            {{L"one", L"http://h/1.mp3"}, {L"three", L"http://h/3.mp3"}}, true, 1, 3},
+        {"a feed cut inside its last item",
+            head + Item("one", "http://h/1.mp3") + Item("two", "http://h/2.mp3") + "<item><title>t</title><enclosure url=\"http://h/3",
+            "", {{L"one", L"http://h/1.mp3"}, {L"two", L"http://h/2.mp3"}}, true, 1, 3},
+        {"a stray byte in a feed declared UTF-8",
+            utf8 + head + Item("Caf\xC3\xA9", "http://h/1.mp3") + Item("na\xEFve", "http://h/2.mp3") + tail, "",
+            {{L"Caf\u00e9", L"http://h/1.mp3"}, {L"na\ufffdve", L"http://h/2.mp3"}}, false, 0, 2},
+        {"a stray byte in a feed the answer says is UTF-8",
+            head + Item("\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \x96", "http://h/1.mp3") + tail, "text/xml; charset=UTF-8",
+            {{L"\u201cCaf\u00e9\u201d \ufffd", L"http://h/1.mp3"}}, false, 0, 1},
+        {"a stray byte in an undeclared feed that is UTF-8 otherwise",
+            head + Item("Caf\xC3\xA9 \xE9t\xC3\xA9", "http://h/1.mp3") + tail, "",
+            {{L"Caf\u00e9 \ufffdt\u00e9", L"http://h/1.mp3"}}, false, 0, 1},
+        {"an undeclared feed in Windows-1252",
+            head + Item("\x93" "caf\xE9 na\xEFve\x94", "http://h/1.mp3") + tail, "",
+            {{L"\u201ccaf\u00e9 na\u00efve\u201d", L"http://h/1.mp3"}}, false, 0, 1},
+        {"HTML's named references and Windows-1252 numbers",
+            head + Item("&amp;alpha; &amp;hellip; &amp;NotEqualTilde; &amp;rsquo;", "http://h/1.mp3")
+                + Item("It&#146;s &#150; &amp;#147;q&amp;#148; &amp;#x80;", "http://h/2.mp3")
+                + Item("<![CDATA[&Ccedil;a &amp; &eacute;t&eacute; &nosuch;]]>", "http://h/3.mp3") + tail,
+            "", {{L"\u03b1 \u2026 \u2242\u0338 \u2019", L"http://h/1.mp3"}, {L"It\u2019s \u2013 \u201cq\u201d \u20ac", L"http://h/2.mp3"},
+                {L"\u00c7a & \u00e9t\u00e9 &nosuch;", L"http://h/3.mp3"}}, false, 0, 3},
+        {"enclosures of sound and video only, their addresses trimmed",
+            head + enclosed("padded", "<enclosure url=\" http://h/1.mp3\n\t\" type=\"audio/mpeg\"/>")
+                + enclosed("cover", "<enclosure url=\"http://h/cover.jpg\"/>")
+                + enclosed("typed cover", "<enclosure url=\"http://h/c.mp3\" type=\"image/jpeg\"/>")
+                + enclosed("cover then sound", "<enclosure url=\"http://h/c.png\" type=\"image/png\"/>"
+                    "<enclosure url=\"http://h/2.m4a\" type=\"audio/x-m4a\"/>")
+                + enclosed("transcript", "<enclosure url=\"http://h/t\" type=\"text/vtt\"/>")
+                + enclosed("octets", "<enclosure url=\"http://h/3.mp3?x=y.jpg\" type=\"application/octet-stream\"/>")
+                + enclosed("video", "<enclosure url=\"http://h/4\" type=\"Video/MP4; codecs=avc1\"/>")
+                + enclosed("untyped", "<enclosure url=\"http://h/play?id=5\"/>") + tail,
+            "", {{L"padded", L"http://h/1.mp3"}, {L"cover then sound", L"http://h/2.m4a"}, {L"octets", L"http://h/3.mp3?x=y.jpg"},
+                {L"video", L"http://h/4"}, {L"untyped", L"http://h/play?id=5"}}, false, 0, 8},
+    };
+    for (const auto& c : cases) {
+        std::wstring title;
+        std::vector<PodcastEpisode> episodes;
+        FeedFetchReport report;
+        report.contentType = c.contentType;
+        EXPECT_EQ(ParseFeed(c.feed, title, episodes, &report), !c.episodes.empty()) << c.what;
+        std::vector<std::pair<std::wstring, std::wstring>> read;
+        for (const PodcastEpisode& episode : episodes)
+            read.emplace_back(episode.title, episode.audioUrl);
+        EXPECT_EQ(read, c.episodes) << c.what;
+        EXPECT_EQ(report.malformed, c.malformed) << c.what;
+        EXPECT_EQ(report.damagedItems, c.damaged) << c.what;
+        EXPECT_EQ(report.itemTags, c.items) << c.what;
+        EXPECT_EQ(report.episodesExtracted, static_cast<int>(episodes.size())) << c.what;
+        EXPECT_EQ(report.errorText.find(L"not well-formed") != std::wstring::npos, c.malformed) << c.what;
+    }
 }
 
 // The fault after the last whole item (a cut after "</item>", a broken closing tag) loses no item.
@@ -246,6 +311,7 @@ TEST(RssParse, HtmlDescriptionsBecomePlainTextWithCrLfLines)
         {L"a</p></p></p>b\n\n\n\nc", L"a\r\n\r\nb\r\n\r\nc"},
         {L"  lead <a href=\"x\">link</a> and < open", L"  lead link and < open"},
         {L"line\r\nkept\n", L"line\r\nkept\r\n"},
+        {L"<p>Wait&hellip; &alpha; &amp;rsquo;s &#150; &#x2764;</p>", L"Wait\u2026 \u03b1 \u2019s \u2013 \u2764\r\n\r\n"},
     };
     for (const auto& [html, plain] : cases)
         EXPECT_EQ(HtmlToPlainText(html), plain) << std::string(html.begin(), html.end());

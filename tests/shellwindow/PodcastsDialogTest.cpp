@@ -32,9 +32,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -91,6 +93,7 @@ protected:
 
     void TearDown() override
     {
+        AnswerTitle(); // a handler still waiting would hold the server at its end
         SetPodcastServices(PodcastServices());
         Playlist.clear();
         CurrentTrackIndex = -1;
@@ -108,6 +111,18 @@ protected:
             HttpServerReply reply;
             reply.silent = true;
             return reply;
+        }
+        if (target == "/titled-later.xml") {
+            ++titleAsked_;
+            std::unique_lock<std::mutex> guard(titleLock_);
+            titleReleased_.wait(guard, [this] { return titleAnswered_; });
+            return {200, "", Feed("Later Cast", Item("L1", base + "/one.mp3", ""))};
+        }
+        if (target == "/damaged.xml") {
+            std::string items;
+            for (const char* title : {"One", "Two", "Three", "Four", "Five"})
+                items += Item(title, base + "/one.mp3", title == std::string("Two") ? "a<br>b" : "");
+            return {200, "", Feed("Damaged Cast", items)};
         }
         if (target == "/zulu.xml")
             return {200, "", Feed("Zulu Cast", Item("Z1", base + "/one.mp3", ""))};
@@ -164,7 +179,21 @@ protected:
         return times;
     }
 
+    // Lets the feed whose title an import fetches answer.
+    void AnswerTitle()
+    {
+        {
+            std::lock_guard<std::mutex> guard(titleLock_);
+            titleAnswered_ = true;
+        }
+        titleReleased_.notify_all();
+    }
+
     std::atomic<int> held_{0}; // requests for the feed the server never answers
+    std::atomic<int> titleAsked_{0};
+    std::mutex titleLock_;
+    std::condition_variable titleReleased_;
+    bool titleAnswered_ = false; // guarded by titleLock_
     TempFolder folder_;
     std::string one_ = Tone(folder_, "one.mp3", 440);
     std::string two_ = Tone(folder_, "two.mp3", 660);
@@ -364,5 +393,63 @@ TEST_F(PodcastsDialogWindow, EnterAtOnceLoadsTheOnlySubscription)
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(caret, 0);
     EXPECT_EQ(episode, 0);
+    window.CloseAndWait();
+}
+
+// A feed with a fault in one of its five items loads the other four and says it was damaged.
+TEST_F(PodcastsDialogWindow, ADamagedFeedLoadsItsWholeItemsAndSaysSo)
+{
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
+        ASSERT_GE(DbAddPodcastSubscription(L"Damaged Cast", Utf8ToWide(server_.Base() + "/damaged.xml"), L""), 1);
+    });
+    DialogScript script;
+    script.WaitForDialog("Podcasts")
+        .Keys({"Return"})
+        .WaitUntil([&] { return Rows(script, IDC_PODCAST_EPISODES) == 4; })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_TRUE(PumpUntil([&] { return Spoken("Feed loaded with errors: 4 of 5 episodes"); }));
+    EXPECT_FALSE(Spoken("Failed to load episodes"));
+    window.CloseAndWait();
+}
+
+// Add URL while an OPML import still fetches a title: both feeds are subscribed.
+TEST_F(PodcastsDialogWindow, AddUrlDuringAnImportKeepsBoth)
+{
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
+    });
+    const std::string list = (folder_ / "untitled.opml").string();
+    WriteFileBytes(list, "<opml><body><outline xmlUrl=\"" + server_.Base() + "/titled-later.xml\"/></body></opml>");
+    const std::string feedUrl = server_.Base() + "/alpha.xml";
+    DialogScript script;
+    script.WaitForDialog("Podcasts")
+        .Keys({"ctrl+Page_Down", "alt+i"})
+        .WaitUntil([] { return ActiveChooserField() != nullptr; })
+        .Type(list)
+        .WaitUntil(HoldsOrRetype(ChooserFieldText, list))
+        .Keys({"Return"})
+        .WaitForDialog("Podcasts")
+        .WaitUntil([&] { return titleAsked_ == 1 && Spoken("Importing feeds"); })
+        .Keys({"alt+a"})
+        .WaitForDialog("Add Podcast")
+        .Type(feedUrl)
+        .WaitUntil(HoldsOrRetype(
+            [&] { return dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_ADD_PODCAST_URL))->GetValue().utf8_string(); },
+            feedUrl))
+        .Keys({"Return"})
+        .WaitForDialog("Podcasts")
+        .WaitUntil([&] { return StoredPodcastNames() == std::vector<std::wstring>{L"Alpha Cast"} && Spoken("Podcast added"); })
+        .Then([&] { AnswerTitle(); })
+        .WaitUntil([] { return StoredPodcastNames().size() == 2; })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(StoredPodcastNames(), (std::vector<std::wstring>{L"Alpha Cast", L"Later Cast"}));
+    EXPECT_TRUE(PumpUntil([&] { return Spoken("Imported 1 feed"); }));
     window.CloseAndWait();
 }

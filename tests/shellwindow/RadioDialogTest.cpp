@@ -9,13 +9,16 @@
 #include "core/Database.h"
 #include "online/RadioHttp.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/MediaOpen.h"
 #include "playback/Playlist.h"
+#include "playback/Transport.h"
 #include "resources/CommandIds.h"
 #include "resources/RadioDialogLayout.h"
 #include "shell/CommandDispatch.h"
 #include "tests/support/DiskAudio.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProgramProcess.h"
+#include "tests/support/PulseCapture.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/SpeechCapture.h"
 
@@ -378,6 +381,69 @@ TEST(RadioDialog, HeldAnswersLeaveTheDialogAnsweringAndEscapeEndsThem)
     EXPECT_EQ(script.Failed(), -1) << "step " << script.Failed() << " did not happen";
     EXPECT_TRUE(Playlist.empty()) << "the held playlist never played";
     EXPECT_EQ(heard("No stations found"), 0);
+    window.CloseAndWait();
+    DbClose();
+    SetRadioServices(RadioServices());
+}
+
+// A station that streams HLS (a master playlist naming a media playlist of four-second segments,
+// all at absolute addresses, as the segmenter writes them): the player gets the master playlist
+// itself and plays the whole stream, heard at a null sink, not one segment of it.
+TEST(RadioDialog, AnHlsStationPlaysOnPastItsFirstSegment)
+{
+    Playlist.clear();
+    CurrentTrackIndex = -1;
+    TempFolder folder;
+    const std::filesystem::path hls = folder / "hls";
+    std::filesystem::create_directories(hls);
+    std::string base;
+    LocalHttpServer server([&](const std::string& target, const std::string&) -> HttpServerReply {
+        if (target == "/json/stations/search?limit=100&hidebroken=true&name=hls")
+            return {200, "", R"([{"name":"HLS FM","url_resolved":")" + base + R"(/hls/master.m3u8"}])"};
+        const std::string name = target.substr(std::min(target.size(), std::string("/hls/").size()));
+        if (target.rfind("/hls/", 0) != 0 || name.find('/') != std::string::npos || !std::filesystem::exists(hls / name))
+            return {404, "", ""};
+        const bool playlist = name.ends_with(".m3u8");
+        return {200, playlist ? "Content-Type: application/vnd.apple.mpegurl\r\n" : "Content-Type: video/mp2t\r\n",
+            ReadFileBytes(hls / name)};
+    });
+    base = server.Base();
+    RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=40", "-c:a",
+        "aac", "-b:a", "64k", "-f", "hls", "-hls_time", "4", "-hls_list_size", "0", "-hls_playlist_type", "vod",
+        "-hls_base_url", base + "/hls/", "-hls_segment_filename", (hls / "seg%03d.ts").string(), (hls / "media.m3u8").string()});
+    WriteFileBytes(hls / "master.m3u8",
+        "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=70000,CODECS=\"mp4a.40.2\"\n" + base + "/hls/media.m3u8\n");
+    PointRadioServicesAt(base);
+
+    PulseCapture pulse;
+    ASSERT_EQ(pulse.StartError(), "");
+    const ScopedEnvironment driver("SDL_AUDIODRIVER", "pulseaudio");
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder / "library.db").wstring()));
+    });
+    ASSERT_EQ(pulse.StartRecording(), "");
+    KeyScript script({
+        {{}, [] { return Focused(IDC_RADIO_FAVORITES); }},
+        {{"key", "Tab"}, [] { return Focused(IDC_RADIO_TABS); }, true},
+        {{"key", "Right"}, [] { return ControlOf<wxNotebook>(IDC_RADIO_TABS)->GetSelection() == 1; }},
+        {{"key", "Tab"}, [] { return Focused(IDC_RADIO_SEARCH_WORDS); }, true},
+        {{"type", "hls"}, [] { return ControlOf<wxTextCtrl>(IDC_RADIO_SEARCH_WORDS)->GetValue() == "hls"; }},
+        {{"key", "Return"}, [] { return ListCount(IDC_RADIO_RESULTS) == 1 && Focused(IDC_RADIO_RESULTS); }},
+        {{"key", "Return"}, [&] { return Playlist.size() == 1; }},
+        {{"key", "Escape"}, [] { return Control(IDC_RADIO_TABS) == nullptr; }},
+    }, folder);
+    ASSERT_TRUE(DispatchCommand(IDM_RADIO));
+    EXPECT_EQ(script.Failed(), -1) << "step " << script.Failed() << " did not happen";
+    EXPECT_EQ(Playlist, std::vector<std::wstring>{Utf8ToWide(base + "/hls/master.m3u8")}) << "the master playlist itself";
+
+    // A little past 30 s, for what the sound server still holds.
+    EXPECT_TRUE(PumpUntil([] { return GetPlaybackPosition() >= 32; }, std::chrono::seconds(60)))
+        << "played to " << GetPlaybackPosition() << " s";
+    const std::vector<float> heard = pulse.StopRecording();
+    EXPECT_GE(SoundingSeconds(heard, 0.02f), 30.0);
+    EXPECT_LT(LongestSilentRun(heard, 0.02f), static_cast<std::size_t>(PulseCapture::Rate)) << "no second of silence inside";
+    StopPlayback();
     window.CloseAndWait();
     DbClose();
     SetRadioServices(RadioServices());
