@@ -146,20 +146,6 @@ double DrawnAspect(const Picture& picture)
     return right > left && bottom > top ? double(right - left + 1) / (bottom - top + 1) : 0;
 }
 
-// The power of one frequency in the left channel of interleaved stereo (Goertzel), per sample.
-double ToneLevel(const std::vector<float>& stereo, double frequency)
-{
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / PulseCapture::Rate);
-    double s1 = 0, s2 = 0;
-    const size_t frames = stereo.size() / 2;
-    for (size_t i = 0; i < frames; ++i) {
-        const double s0 = stereo[2 * i] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return frames > 0 ? (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (double(frames) * frames) : 0;
-}
-
 class VideoWindow : public testing::Test {
 protected:
     void SetUp() override
