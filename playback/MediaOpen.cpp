@@ -256,7 +256,9 @@ void LeaveVideoMode()
     ShowVideoHost(false);
 }
 
-void ShowOpened()
+// The open ended, with the new item playing or failed: either way what played before is closed,
+// so the title and the status bar no longer name it (also while a box says why the item failed).
+void ShowWhatIsOpen()
 {
     IsOpening = false;
     RefreshWindowTitle();
@@ -288,7 +290,7 @@ bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, co
     VideoShown = true;
     IsLiveStream = false;
     ChapterList.clear();
-    ShowOpened();
+    ShowWhatIsOpen();
     return true;
 }
 
@@ -297,7 +299,7 @@ bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, co
 bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connected)
 {
     if (connected.stream == 0) {
-        IsOpening = false;
+        ShowWhatIsOpen();
         ShowUrlError(url, connected.error);
         return false;
     }
@@ -313,7 +315,7 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
         const bool noProcessor = CurrentTempoProcessor() == nullptr;
         FreeSourceStream();
         MetaSyncHandle = 0;
-        IsOpening = false;
+        ShowWhatIsOpen();
         ShowProgramMessageBox(Translate(noProcessor ? "Failed to create tempo processor." : "Failed to create tempo stream for URL."),
             MessageBoxIcon::Error);
         return false;
@@ -327,7 +329,7 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
     BASS_ChannelPlay(PlaybackStream, false);
     ChapterList.clear();
     LeaveVideoMode();
-    ShowOpened();
+    ShowWhatIsOpen();
     return true;
 }
 
@@ -380,7 +382,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
     SourceStream = CreateFileStream(path);
     if (SourceStream == 0) {
         const int error = BASS_ErrorGetCode();
-        IsOpening = false;
+        ShowWhatIsOpen();
         ShowFileError(path, error);
         return false;
     }
@@ -390,7 +392,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
         PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, true);
     if (PlaybackStream == 0) {
         FreeSourceStream();
-        IsOpening = false;
+        ShowWhatIsOpen();
         ShowFileBox(Translate("Failed to create tempo stream."));
         return false;
     }
@@ -405,7 +407,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
     BASS_ChannelPlay(PlaybackStream, false);
     ReadChapters();
     LeaveVideoMode();
-    ShowOpened();
+    ShowWhatIsOpen();
     return true;
 }
 
@@ -418,6 +420,8 @@ bool OpenMediaUrl(const std::wstring& url, UrlOpenDone done)
     if (VideoPlayer::IsAvailable() && IsVideoSiteLink(url))
         return OpenVideoUrl(url);
     CloseAudioStreams();
+    // The item that played is gone while the stream connects.
+    RefreshWindowTitle();
     IsOpening = true;
     ++OpenGeneration;
     Pending = PendingUrl{StartUrlConnect(UrlForLibrary(url)), url, std::move(done)};
