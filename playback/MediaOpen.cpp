@@ -38,6 +38,9 @@ namespace {
 
 constexpr std::array<const wchar_t*, 15> VideoFileExtensions = {L".mkv", L".avi", L".mov", L".webm", L".flv",
     L".ts", L".m2ts", L".vob", L".ogv", L".3gp", L".mpg", L".mpeg", L".m4v", L".divx", L".rmvb"};
+// Containers that hold a film or sound alone (an album track with its cover): what the file holds
+// decides whether it is a video.
+constexpr std::array<const wchar_t*, 3> FilmOrSoundExtensions = {L".mp4", L".m4v", L".wmv"};
 constexpr std::array<const wchar_t*, 4> MidiExtensions = {L".mid", L".midi", L".kar", L".rmi"};
 
 constexpr const wchar_t* VideoSiteDomain = L"youtube.com";
@@ -265,6 +268,14 @@ void ShowWhatIsOpen()
     RefreshStatusBar();
 }
 
+// By its extension; in the containers that also hold sound alone, by a moving picture inside.
+bool HoldsVideo(const std::wstring& path)
+{
+    if (HasExtensionIn(path, FilmOrSoundExtensions))
+        return BASS_FileHasVideo(path.c_str(), BASS_UNICODE);
+    return HasExtensionIn(path, VideoFileExtensions);
+}
+
 // What is spoken when the video player gives up on the item it took.
 const char* VideoLoadFailure = "Failed to load video";
 
@@ -337,8 +348,8 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
 
 bool IsVideoFile(const std::wstring& path)
 {
-    // The extension first: libmpv is loaded only once a video asks for it.
-    return HasExtensionIn(path, VideoFileExtensions) && VideoPlayer::IsAvailable();
+    // What the file is first: libmpv is loaded only once a video asks for it.
+    return HoldsVideo(path) && VideoPlayer::IsAvailable();
 }
 
 void CloseAudioStreams()
@@ -369,9 +380,11 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
 {
     if (IsNetworkUrl(path))
         return OpenMediaUrl(path, std::move(done));
-    if (IsVideoFile(path))
+    // Without libmpv a film in a container that also holds sound alone still plays its sound.
+    const bool video = HoldsVideo(path);
+    if (video && VideoPlayer::IsAvailable())
         return OpenVideoFile(path);
-    if (HasExtensionIn(path, VideoFileExtensions)) {
+    if (video && HasExtensionIn(path, VideoFileExtensions)) {
         ShowVideoHint(path);
         return false;
     }
@@ -417,7 +430,8 @@ bool OpenMediaUrl(const std::wstring& url, UrlOpenDone done)
         ShowProgramMessageBox(Translate("Only http:// and https:// URLs are supported."), MessageBoxIcon::Warning);
         return false;
     }
-    if (VideoPlayer::IsAvailable() && IsVideoSiteLink(url))
+    // The address first: libmpv is loaded only once a video asks for it.
+    if (IsVideoSiteLink(url) && VideoPlayer::IsAvailable())
         return OpenVideoUrl(url);
     CloseAudioStreams();
     // The item that played is gone while the stream connects.

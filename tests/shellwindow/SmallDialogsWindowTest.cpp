@@ -20,7 +20,6 @@
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -30,19 +29,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-
-bool VisibleMenu()
-{
-    bool shown = false;
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* node = toplevels; node != nullptr; node = node->next) {
-        GtkWidget* widget = GTK_WIDGET(node->data);
-        GtkWidget* child = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
-        shown = shown || (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_visible(widget));
-    }
-    g_list_free(toplevels);
-    return shown;
-}
 
 class SmallDialogs : public testing::Test {
 protected:
@@ -180,7 +166,7 @@ TEST_F(SmallDialogs, ThePresetMenuLeadsToThePrompt)
 {
     DialogScript script;
     // The menu opens with nothing chosen: Up goes to its last item, the save command.
-    script.WaitUntil(VisibleMenu).Keys({"Up", "Return"}).WaitForDialog("Save Effect Preset").Type("Evening").Keys({"Return"});
+    script.WaitUntil(PopupMenuShown).Keys({"Up", "Return"}).WaitForDialog("Save Effect Preset").Type("Evening").Keys({"Return"});
     ASSERT_TRUE(DispatchCommand(IDM_PRESET_MENU));
     ASSERT_TRUE(PumpUntil([&] { return script.Finished(); }, std::chrono::seconds(30)));
     EXPECT_EQ(ReadPresetNames(), (std::vector<std::wstring>{L"Evening"}));
