@@ -95,6 +95,7 @@ void DbClose();
 // Resume positions, one per path or URL (compared exactly); 0 when none is stored.
 double DbGetFilePosition(const std::wstring& path);
 void DbSaveFilePosition(const std::wstring& path, double seconds);
+void DbDeleteFilePosition(const std::wstring& path);
 
 int DbAddBookmark(const std::wstring& path, double seconds);
 // Newest first, with display texts.

@@ -30,6 +30,11 @@ void DbSaveFilePosition(const std::wstring& path, double seconds)
         .Run();
 }
 
+void DbDeleteFilePosition(const std::wstring& path)
+{
+    DbStatement("DELETE FROM file_positions WHERE path = ?", path).Run();
+}
+
 int DbAddBookmark(const std::wstring& path, double seconds)
 {
     return DbStatement("INSERT INTO bookmarks (path, position, created) VALUES (?, ?, ?)", path, seconds, DbNow())

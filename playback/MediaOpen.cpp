@@ -38,6 +38,9 @@ namespace {
 
 constexpr std::array<const wchar_t*, 15> VideoFileExtensions = {L".mkv", L".avi", L".mov", L".webm", L".flv",
     L".ts", L".m2ts", L".vob", L".ogv", L".3gp", L".mpg", L".mpeg", L".m4v", L".divx", L".rmvb"};
+// Containers that hold a film or sound alone (an album track with its cover): what the file holds
+// decides whether it is a video.
+constexpr std::array<const wchar_t*, 3> FilmOrSoundExtensions = {L".mp4", L".m4v", L".wmv"};
 constexpr std::array<const wchar_t*, 4> MidiExtensions = {L".mid", L".midi", L".kar", L".rmi"};
 
 constexpr const wchar_t* VideoSiteDomain = L"youtube.com";
@@ -256,11 +259,21 @@ void LeaveVideoMode()
     ShowVideoHost(false);
 }
 
-void ShowOpened()
+// The open ended, with the new item playing or failed: either way what played before is closed,
+// so the title and the status bar no longer name it (also while a box says why the item failed).
+void ShowWhatIsOpen()
 {
     IsOpening = false;
     RefreshWindowTitle();
     RefreshStatusBar();
+}
+
+// By its extension; in the containers that also hold sound alone, by a moving picture inside.
+bool HoldsVideo(const std::wstring& path)
+{
+    if (HasExtensionIn(path, FilmOrSoundExtensions))
+        return BASS_FileHasVideo(path.c_str(), BASS_UNICODE);
+    return HasExtensionIn(path, VideoFileExtensions);
 }
 
 // What is spoken when the video player gives up on the item it took.
@@ -288,7 +301,7 @@ bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, co
     VideoShown = true;
     IsLiveStream = false;
     ChapterList.clear();
-    ShowOpened();
+    ShowWhatIsOpen();
     return true;
 }
 
@@ -297,7 +310,7 @@ bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, co
 bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connected)
 {
     if (connected.stream == 0) {
-        IsOpening = false;
+        ShowWhatIsOpen();
         ShowUrlError(url, connected.error);
         return false;
     }
@@ -313,7 +326,7 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
         const bool noProcessor = CurrentTempoProcessor() == nullptr;
         FreeSourceStream();
         MetaSyncHandle = 0;
-        IsOpening = false;
+        ShowWhatIsOpen();
         ShowProgramMessageBox(Translate(noProcessor ? "Failed to create tempo processor." : "Failed to create tempo stream for URL."),
             MessageBoxIcon::Error);
         return false;
@@ -327,7 +340,7 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
     BASS_ChannelPlay(PlaybackStream, false);
     ChapterList.clear();
     LeaveVideoMode();
-    ShowOpened();
+    ShowWhatIsOpen();
     return true;
 }
 
@@ -335,8 +348,8 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
 
 bool IsVideoFile(const std::wstring& path)
 {
-    // The extension first: libmpv is loaded only once a video asks for it.
-    return HasExtensionIn(path, VideoFileExtensions) && VideoPlayer::IsAvailable();
+    // What the file is first: libmpv is loaded only once a video asks for it.
+    return HoldsVideo(path) && VideoPlayer::IsAvailable();
 }
 
 void CloseAudioStreams()
@@ -367,9 +380,11 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
 {
     if (IsNetworkUrl(path))
         return OpenMediaUrl(path, std::move(done));
-    if (IsVideoFile(path))
+    // Without libmpv a film in a container that also holds sound alone still plays its sound.
+    const bool video = HoldsVideo(path);
+    if (video && VideoPlayer::IsAvailable())
         return OpenVideoFile(path);
-    if (HasExtensionIn(path, VideoFileExtensions)) {
+    if (video && HasExtensionIn(path, VideoFileExtensions)) {
         ShowVideoHint(path);
         return false;
     }
@@ -380,7 +395,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
     SourceStream = CreateFileStream(path);
     if (SourceStream == 0) {
         const int error = BASS_ErrorGetCode();
-        IsOpening = false;
+        ShowWhatIsOpen();
         ShowFileError(path, error);
         return false;
     }
@@ -390,7 +405,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
         PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, true);
     if (PlaybackStream == 0) {
         FreeSourceStream();
-        IsOpening = false;
+        ShowWhatIsOpen();
         ShowFileBox(Translate("Failed to create tempo stream."));
         return false;
     }
@@ -405,7 +420,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
     BASS_ChannelPlay(PlaybackStream, false);
     ReadChapters();
     LeaveVideoMode();
-    ShowOpened();
+    ShowWhatIsOpen();
     return true;
 }
 
@@ -415,9 +430,12 @@ bool OpenMediaUrl(const std::wstring& url, UrlOpenDone done)
         ShowProgramMessageBox(Translate("Only http:// and https:// URLs are supported."), MessageBoxIcon::Warning);
         return false;
     }
-    if (VideoPlayer::IsAvailable() && IsVideoSiteLink(url))
+    // The address first: libmpv is loaded only once a video asks for it.
+    if (IsVideoSiteLink(url) && VideoPlayer::IsAvailable())
         return OpenVideoUrl(url);
     CloseAudioStreams();
+    // The item that played is gone while the stream connects.
+    RefreshWindowTitle();
     IsOpening = true;
     ++OpenGeneration;
     Pending = PendingUrl{StartUrlConnect(UrlForLibrary(url)), url, std::move(done)};

@@ -54,7 +54,8 @@ bool OpenVideoUrl(const std::wstring& url);
 // the failure is spoken as for a load it refused.
 void OnVideoLoadFailed();
 
-// The video player can play the file: it is available and the extension is a video extension.
+// The video player can play the file: it is available and the file is a video, by its extension
+// or, for .mp4, .m4v and .wmv, by a moving picture inside (a cover picture is none).
 bool IsVideoFile(const std::wstring& path);
 
 // Closes the audio that is open, a pending URL open included: the end sync and the effects chain

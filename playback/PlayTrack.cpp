@@ -85,6 +85,10 @@ struct PlayRequest {
     TrackChangeDone done;
 };
 
+// Set while the end of an item moves the list on: the item is finished, so the change that leaves
+// it stores no position for it.
+bool LeavingFinishedItem = false;
+
 // A track asked for while a change runs: a nested message loop during the open (a message box)
 // replaced the playlist. It is played once the interrupted change has ended.
 std::optional<PlayRequest> DeferredPlay;
@@ -153,7 +157,8 @@ void ChangeTrack(int index, bool play, const TrackChangeDone& done)
         return;
     }
     IsChangingTrack = true;
-    if (PlaybackStream != 0 && IsPlaylistIndex(CurrentTrackIndex))
+    const bool leavingFinished = std::exchange(LeavingFinishedItem, false);
+    if (PlaybackStream != 0 && IsPlaylistIndex(CurrentTrackIndex) && !leavingFinished)
         SaveResumePosition(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
     const Attempt attempt = OpenFromIndex(index, 0, play, done);
     if (attempt == Attempt::Opened)
@@ -278,7 +283,11 @@ void OnNextTrackCommand(long param)
     }
     if (endedStream != PlaybackStream)
         return;
+    if (IsPlaylistIndex(CurrentTrackIndex))
+        ForgetResumePosition(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
+    LeavingFinishedItem = true;
     PlayNextTrack(AutoAdvance || RepeatMode != 0);
+    LeavingFinishedItem = false;
 }
 
 void OnEndSync(std::uint32_t, std::uint32_t channel, std::uint32_t, void*)

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr size_t MaxPositionText = 31;
+// The audio library reports an item's end while up to half a second of it is still to be heard,
+// and a position this close to the end leaves nothing worth resuming.
+constexpr double FinishedWithinSeconds = 1;
 constexpr size_t TrackKeyPrefixLength = 5; // "Track"
 
 bool CurrentTrackInPlaylist()
@@ -48,6 +51,11 @@ TempoProcessor* LongItemProcessor()
     if (processor == nullptr || !processor->IsActive())
         return nullptr;
     return processor->GetLengthSeconds() >= RememberPosMinutes * 60.0 ? processor : nullptr;
+}
+
+bool IsFinishedAt(double position, double length)
+{
+    return position >= length - FinishedWithinSeconds;
 }
 
 // The non-empty entries Track0 .. Track<trackCount - 1>, in index order. Only keys present in
@@ -131,11 +139,23 @@ double SavedResumePosition(const std::wstring& path)
     if (processor == nullptr)
         return 0;
     const double stored = DbGetFilePosition(path);
-    return stored > 0 && stored < processor->GetLengthSeconds() ? stored : 0;
+    return stored > 0 && !IsFinishedAt(stored, processor->GetLengthSeconds()) ? stored : 0;
 }
 
 void SaveResumePosition(const std::wstring& path)
 {
-    if (TempoProcessor* processor = LongItemProcessor())
-        DbSaveFilePosition(path, processor->GetPositionSeconds());
+    TempoProcessor* processor = LongItemProcessor();
+    if (processor == nullptr)
+        return;
+    const double position = processor->GetPositionSeconds();
+    if (IsFinishedAt(position, processor->GetLengthSeconds()))
+        DbDeleteFilePosition(path);
+    else
+        DbSaveFilePosition(path, position);
+}
+
+void ForgetResumePosition(const std::wstring& path)
+{
+    if (LongItemProcessor() != nullptr)
+        DbDeleteFilePosition(path);
 }

@@ -167,8 +167,11 @@ std::string TitleValue(std::uint32_t channel)
     std::string streamTitle = GetStreamTitle(channel);
     if (!streamTitle.empty())
         return streamTitle;
-    const std::string title = WithId3v1(GetTagValue(channel, "TITLE"), channel, Id3v1Field::Title);
-    const std::string artist = ArtistValue(channel);
+    return ArtistAndTitle(ArtistValue(channel), WithId3v1(GetTagValue(channel, "TITLE"), channel, Id3v1Field::Title));
+}
+
+std::string ArtistAndTitle(const std::string& artist, const std::string& title)
+{
     if (!title.empty() && !artist.empty())
         return artist + " - " + title;
     return title.empty() ? artist : title;

@@ -22,6 +22,8 @@ int GetStationBitrate(std::uint32_t channel);
 
 // The stream title; else artist - title from the tags, or the one of them there is.
 std::string TitleValue(std::uint32_t channel);
+// "artist - title", or the one of them there is.
+std::string ArtistAndTitle(const std::string& artist, const std::string& title);
 std::string ArtistValue(std::uint32_t channel);
 // The album from the tags, without the station name.
 std::string AlbumValue(std::uint32_t channel);

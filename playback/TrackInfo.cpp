@@ -11,6 +11,7 @@
 #include "playback/Playlist.h"
 #include "playback/TagLookup.h"
 #include "playback/TempoProcessor.h"
+#include "playback/VideoPlayer.h"
 
 #include <algorithm>
 #include <array>
@@ -40,25 +41,41 @@ constexpr int SecondsPerHour = 3600;
 constexpr int SecondsPerMinute = 60;
 
 using ValueOf = std::string (*)(std::uint32_t channel);
+using VideoValueOf = std::string (*)();
 
 void SpeakFallback(const char* text)
 {
     Speak(TranslateUtf8(text), true);
 }
 
-// The translated prefix and the value, else the fall-back; "Nothing playing" without a channel.
-void SpeakTag(ValueOf value, const char* prefix, const char* fallback)
+// The value of what is open: from the tags of the audio channel, or of the video; nothing when
+// neither is open.
+std::optional<std::string> OpenItemValue(ValueOf audio, VideoValueOf video)
 {
+    if (MediaKind == MediaKindVideo)
+        return video();
     const std::uint32_t channel = TagChannel();
-    if (channel == 0) {
+    if (channel == 0)
+        return std::nullopt;
+    return audio(channel);
+}
+
+// The translated prefix and the value, else the fall-back; "Nothing playing" when nothing is open.
+void SpeakTag(ValueOf value, VideoValueOf videoValue, const char* prefix, const char* fallback)
+{
+    const std::optional<std::string> text = OpenItemValue(value, videoValue);
+    if (!text)
         SpeakFallback("Nothing playing");
-        return;
-    }
-    const std::string text = value(channel);
-    if (text.empty())
+    else if (text->empty())
         SpeakFallback(fallback);
     else
-        SpeakInfoText((*prefix != '\0' ? TranslateUtf8(prefix) : std::string()) + text);
+        SpeakInfoText((*prefix != '\0' ? TranslateUtf8(prefix) : std::string()) + *text);
+}
+
+std::string VideoTag(const char* key, const char* otherKey)
+{
+    std::string value = VideoPlayer::GetTag(key);
+    return value.empty() ? VideoPlayer::GetTag(otherKey) : value;
 }
 
 // The spoken genre knows all 80 names of the ID3v1 list, and no numbers.
@@ -87,6 +104,21 @@ std::string Format(const char* key, int a, int b, const std::string& word)
     return text.data();
 }
 
+std::string StreamInfoText(int bitrate, int rate, std::uint32_t channels, int bits)
+{
+    const std::string word = TranslateUtf8(channels == 1 ? "mono" : channels == 2 ? "stereo" : "multi-channel");
+    return bitrate > 0 ? Format("%d kbps, %d Hz, %s", bitrate, rate, word) : Format("%d-bit, %d Hz, %s", bits, rate, word);
+}
+
+void SpeakVideoStreamInfo()
+{
+    const std::optional<VideoSoundFormat> format = VideoPlayer::GetSoundFormat();
+    if (!format)
+        SpeakFallback("Cannot get info");
+    else
+        SpeakInfoText(StreamInfoText(format->bitrateKbps, format->rate, static_cast<std::uint32_t>(format->channels), format->bits));
+}
+
 int ChannelBitrate(std::uint32_t channel)
 {
     float bitrate = 0;
@@ -105,6 +137,15 @@ int SampleBits(std::uint32_t flags)
 bool HasCurrentItem()
 {
     return CurrentTrackIndex >= 0 && static_cast<std::size_t>(CurrentTrackIndex) < Playlist.size();
+}
+
+// In seconds, 0 while unknown.
+double OpenItemLength()
+{
+    if (MediaKind == MediaKindVideo)
+        return VideoPlayer::GetDuration();
+    TempoProcessor* processor = CurrentTempoProcessor();
+    return processor != nullptr && processor->IsActive() ? processor->GetLengthSeconds() : 0;
 }
 
 std::string DurationWords(double seconds)
@@ -142,12 +183,13 @@ void SpeakFileName()
 
 void SpeakTitle()
 {
-    SpeakTag(TitleValue, "", "No title");
+    SpeakTag(TitleValue, [] { return ArtistAndTitle(VideoPlayer::GetTag("ARTIST"), VideoPlayer::GetTag("TITLE")); }, "",
+        "No title");
 }
 
 void SpeakArtist()
 {
-    SpeakTag(ArtistValue, "Artist: ", "No artist");
+    SpeakTag(ArtistValue, [] { return VideoPlayer::GetTag("ARTIST"); }, "Artist: ", "No artist");
 }
 
 void SpeakAlbum()
@@ -156,31 +198,35 @@ void SpeakAlbum()
     if (channel != 0 && AlbumValue(channel).empty() && !GetStationName(channel).empty())
         SpeakInfoText(TranslateUtf8("Station: ") + GetStationName(channel));
     else
-        SpeakTag(AlbumValue, "Album: ", "No album");
+        SpeakTag(AlbumValue, [] { return VideoPlayer::GetTag("ALBUM"); }, "Album: ", "No album");
 }
 
 void SpeakYear()
 {
-    SpeakTag(YearValue, "Year: ", "No year");
+    SpeakTag(YearValue, [] { return VideoTag("DATE", "YEAR"); }, "Year: ", "No year");
 }
 
 void SpeakTrackNumber()
 {
-    SpeakTag(TrackValue, "Track: ", "No track number");
+    SpeakTag(TrackValue, [] { return VideoTag("TRACKNUMBER", "TRACK"); }, "Track: ", "No track number");
 }
 
 void SpeakGenre()
 {
-    SpeakTag(SpokenGenre, "Genre: ", "No genre");
+    SpeakTag(SpokenGenre, [] { return VideoPlayer::GetTag("GENRE"); }, "Genre: ", "No genre");
 }
 
 void SpeakComment()
 {
-    SpeakTag(CommentValue, "Comment: ", "No comment");
+    SpeakTag(CommentValue, [] { return VideoTag("COMMENT", "DESCRIPTION"); }, "Comment: ", "No comment");
 }
 
 void SpeakStreamInfo()
 {
+    if (MediaKind == MediaKindVideo) {
+        SpeakVideoStreamInfo();
+        return;
+    }
     BASS_CHANNELINFO info{};
     if (PlaybackStream == 0) {
         SpeakFallback("Nothing playing");
@@ -190,23 +236,18 @@ void SpeakStreamInfo()
         SpeakFallback("Cannot get info");
         return;
     }
-    const int bitrate = ChannelBitrate(TagChannel());
-    const std::string channels =
-        TranslateUtf8(info.chans == 1 ? "mono" : info.chans == 2 ? "stereo" : "multi-channel");
-    const int rate = static_cast<int>(info.freq);
-    SpeakInfoText(bitrate > 0 ? Format("%d kbps, %d Hz, %s", bitrate, rate, channels)
-                              : Format("%d-bit, %d Hz, %s", SampleBits(info.flags), rate, channels));
+    SpeakInfoText(StreamInfoText(ChannelBitrate(TagChannel()), static_cast<int>(info.freq), info.chans, SampleBits(info.flags)));
 }
 
 void SpeakDuration()
 {
-    if (PlaybackStream == 0) {
+    if (PlaybackStream == 0 && MediaKind != MediaKindVideo) {
         SpeakFallback("Nothing playing");
         return;
     }
-    TempoProcessor* processor = CurrentTempoProcessor();
-    if (processor != nullptr && processor->IsActive() && processor->GetLengthSeconds() > 0)
-        SpeakInfoText(DurationWords(processor->GetLengthSeconds()));
+    const double length = OpenItemLength();
+    if (length > 0)
+        SpeakInfoText(DurationWords(length));
     else if (HasCurrentItem() && IsNetworkUrl(Playlist[static_cast<std::size_t>(CurrentTrackIndex)]))
         SpeakFallback("Live stream");
     else

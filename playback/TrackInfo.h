@@ -1,6 +1,7 @@
 #pragma once
-// Spoken information on the open item, and the reaction to new stream metadata. Every answer is
-// queued with interrupt. User-interface thread.
+// Spoken information on the open item, a sound or a video (whose tags and format libmpv gives),
+// and the reaction to new stream metadata. Every answer is queued with interrupt. User-interface
+// thread.
 #include <string>
 
 void SpeakFileName();

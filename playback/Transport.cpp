@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -98,6 +99,21 @@ void SpeakVolume()
 void SpeakSeconds(double seconds)
 {
     Speak(WideToUtf8(FormatDuration(seconds)), true);
+}
+
+struct ItemTimes {
+    double position = 0;
+    double length = 0;
+};
+
+// Of the video, else of the audio item with a working stream; nothing when neither is open.
+std::optional<ItemTimes> OpenItemTimes()
+{
+    if (MediaKind == MediaKindVideo)
+        return ItemTimes{VideoPlayer::GetPosition(), VideoPlayer::GetDuration()};
+    if (TempoProcessor* processor = ActiveProcessor())
+        return ItemTimes{processor->GetPositionSeconds(), processor->GetLengthSeconds()};
+    return std::nullopt;
 }
 
 // What was open before a re-initialisation, to open again on the new device.
@@ -314,20 +330,20 @@ void CycleRepeatMode()
 
 void SpeakElapsed()
 {
-    if (TempoProcessor* processor = ActiveProcessor())
-        SpeakSeconds(processor->GetPositionSeconds());
+    if (const std::optional<ItemTimes> times = OpenItemTimes())
+        SpeakSeconds(times->position);
 }
 
 void SpeakRemaining()
 {
-    if (TempoProcessor* processor = ActiveProcessor())
-        SpeakSeconds(std::max(0.0, processor->GetLengthSeconds() - processor->GetPositionSeconds()));
+    if (const std::optional<ItemTimes> times = OpenItemTimes())
+        SpeakSeconds(std::max(0.0, times->length - times->position));
 }
 
 void SpeakTotal()
 {
-    if (TempoProcessor* processor = ActiveProcessor())
-        SpeakSeconds(processor->GetLengthSeconds());
+    if (const std::optional<ItemTimes> times = OpenItemTimes())
+        SpeakSeconds(times->length);
 }
 
 bool ReinitAudioDevice(int device)

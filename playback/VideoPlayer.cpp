@@ -290,9 +290,11 @@ bool SetOptions(std::int64_t window)
         return false;
     // The outputs in turn: where OpenGL cannot start (no GPU and no software renderer) the
     // picture still shows through Xv or plain X11 instead of being dropped while the sound plays.
-    static constexpr std::array<std::array<const char*, 2>, 8> Options = {{{"vo", "gpu,xv,x11"}, {"hwdec", "auto"},
-        {"keep-open", "yes"}, {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"osd-level", "1"},
-        {"ytdl", "yes"}, {"sub-auto", "fuzzy"}}};
+    // libmpv's window takes no keys, clicks or motion, which then reach the program's own window,
+    // and leaves the cursor alone: the window's own rules for both apply over the picture.
+    static constexpr std::array<std::array<const char*, 2>, 10> Options = {{{"vo", "gpu,xv,x11"}, {"hwdec", "auto"},
+        {"keep-open", "yes"}, {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"input-cursor", "no"},
+        {"cursor-autohide", "no"}, {"osd-level", "1"}, {"ytdl", "yes"}, {"sub-auto", "fuzzy"}}};
     for (const auto& [name, value] : Options)
         State.api.setOptionString(State.player, name, value);
     // Where only a software renderer exists (a virtual machine, a remote display) the picture
@@ -476,6 +478,33 @@ bool IsPaused()
 bool IsPlaying()
 {
     return State.player != nullptr && !State.paused && !State.idle;
+}
+
+// libmpv finds a key of the item's metadata without regard to case.
+std::string GetTag(const char* key)
+{
+    if (State.player == nullptr)
+        return {};
+    return GetString(std::string("metadata/by-key/") + key).value_or("");
+}
+
+std::optional<VideoSoundFormat> GetSoundFormat()
+{
+    if (State.player == nullptr)
+        return std::nullopt;
+    const auto rate = GetInt("audio-params/samplerate");
+    const auto channels = GetInt("audio-params/channel-count");
+    if (!rate || !channels || *rate <= 0 || *channels <= 0)
+        return std::nullopt;
+    VideoSoundFormat format;
+    format.rate = static_cast<int>(*rate);
+    format.channels = static_cast<int>(*channels);
+    const std::string samples = GetString("audio-params/format").value_or("");
+    format.bits = samples.starts_with("u8") ? 8 : samples.starts_with("s16") ? 16 : 32;
+    double bitrate = 0;
+    if (State.api.getProperty(State.player, "audio-bitrate", MPV_FORMAT_DOUBLE, &bitrate) >= 0 && bitrate > 0)
+        format.bitrateKbps = static_cast<int>(bitrate / 1000);
+    return format;
 }
 
 std::optional<VideoSize> TakeNewVideoSize()

@@ -15,6 +15,14 @@ struct VideoSize {
     int height = 0;
 };
 
+// The sound of the video as it plays.
+struct VideoSoundFormat {
+    int bitrateKbps = 0; // 0 while libmpv has not measured it
+    int rate = 0;        // Hz
+    int channels = 0;
+    int bits = 0;        // of the decoded samples: 8, 16 or 32
+};
+
 namespace VideoPlayer {
 // Loads libmpv (the lib folder beside the program first, then the system's) and resolves its 18
 // entry points; true once they all are. A library without one of them is not used.
@@ -48,6 +56,10 @@ double GetDuration(); // seconds, 0 while unknown
 bool IsPaused();
 bool IsPlaying();
 std::wstring GetMediaTitle();
+// A tag of the item (TITLE, ARTIST, ...; the key in either case), UTF-8; empty when it has none.
+std::string GetTag(const char* key);
+// Nothing while no audio track plays.
+std::optional<VideoSoundFormat> GetSoundFormat();
 // The picture's size as shown (aspect applied), once per loaded item: the first call after
 // libmpv set up the picture (it then queues the VideoResized message) gives it, later ones nothing.
 std::optional<VideoSize> TakeNewVideoSize();

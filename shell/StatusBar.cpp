@@ -106,9 +106,12 @@ std::wstring VolumeText()
     return Utf8ToWide(text.data());
 }
 
+// An address that ends in its folder ("http://radio.example:8000/") is named whole.
 std::wstring CurrentItemName()
 {
-    return GetFileNamePart(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
+    const std::wstring& item = Playlist[static_cast<size_t>(CurrentTrackIndex)];
+    std::wstring name = GetFileNamePart(item);
+    return name.empty() ? item : name;
 }
 
 // The tag title unless the tags gave none, else the file name.

@@ -245,6 +245,10 @@ int BASS_ErrorGetCode();
 // Streams.
 std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t offset,
     std::uint64_t length, std::uint32_t flags);
+// The layer's own extension, no call of the original library: whether a local file holds a moving
+// picture, a video stream other than an attached cover picture, as the container's header tells
+// FFmpeg. False, with the error set, when the file cannot be read or FFmpeg is missing.
+bool BASS_FileHasVideo(const void* file, std::uint32_t flags);
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags,
     DOWNLOADPROC* proc, void* user);
 std::uint32_t BASS_AAC_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags,

@@ -217,11 +217,17 @@ TEST_F(Transport, ResumePositionsOfLongItemsAreStoredUnderTheirOwnPath)
     EXPECT_NEAR(playbacktest::ActivePosition(), 30, 0.5);
     EXPECT_EQ(DbGetFilePosition(song), 0) << "a short item never gets a position";
 
-    // A stored position at or past the end is ignored.
+    // A stored position within a second of the end, or past it, is a finished item's: ignored.
+    for (const double stored : {69.2, 70.0, 70.5}) {
+        PlayAlone(song);
+        DbSaveFilePosition(book, stored);
+        PlayAlone(book);
+        EXPECT_LT(playbacktest::ActivePosition(), 1) << stored;
+    }
+    // Left that close to its end, the book is finished and its place goes.
+    SeekTo(69.3);
     PlayAlone(song);
-    DbSaveFilePosition(book, 70.5);
-    PlayAlone(book);
-    EXPECT_LT(playbacktest::ActivePosition(), 1);
+    EXPECT_EQ(DbGetFilePosition(book), 0);
 }
 
 TEST_F(Transport, TheSavedPlaylistIsRestoredAtItsPosition)

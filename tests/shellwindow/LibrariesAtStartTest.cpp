@@ -7,6 +7,7 @@
 // the dynamic linker to load before main. Not in the list: libsecret, which
 // the settings' keyring lookup loads at start on a thread of its own, and the encoders' libraries,
 // which FFmpeg's libavcodec and PulseAudio's libsndfile need at start anyway.
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
@@ -74,6 +75,37 @@ TEST(LibrariesAtStart, AWavPlaysWithoutTheGlStackOrTheLibrariesLoadedAtFirstUse)
             objects.begin(), objects.end(), [&](const std::string& o) { return o.starts_with(ffmpeg); }))
             << ffmpeg;
     }
+    EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
+}
+
+// What is no video never loads libmpv: a song in an MP4 container with its cover picture, which
+// FFmpeg looks into, nor a radio stream, which is no video-site link.
+TEST(LibrariesAtStart, ASongInAnMp4AndARadioStreamPlayWithoutLibmpv)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "app");
+    fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder / "app" / "larkspindle");
+    WriteFileBytes(folder / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+    const fs::path song = folder / "song.mp4";
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-f", "lavfi",
+        "-i", "testsrc=size=64x64:duration=1", "-map", "0", "-map", "1", "-frames:v", "1", "-c:a", "aac", "-c:v", "mjpeg",
+        "-disposition:v", "attached_pic", song.string()});
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", (folder / "stream.ogg").string(), "synth", "30", "sine", "440"});
+    const std::string stream = ReadFileBytes(folder / "stream.ogg");
+    LocalHttpServer server([&](const std::string&, const std::string&) {
+        return HttpServerReply{200, "Content-Type: audio/ogg\r\n", stream};
+    });
+    WriteFileBytes(folder / "list.m3u", song.string() + "\n" + server.Base() + "/stream.ogg\n");
+    ProgramProcess program({(folder / "app" / "larkspindle").string(), (folder / "list.m3u").string()},
+        folder / "output.txt", PrivateSession(folder.Path()));
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindowTitle(program.Pid()).find("song.mp4") != std::string::npos; }, 60s))
+        << ProgramWindowTitle(program.Pid()) << "\n" << program.Output();
+    ASSERT_TRUE(WaitUntil([&] {
+        return ProgramWindowTitle(program.Pid()).find("stream.ogg") != std::string::npos && !server.Requests().empty();
+    }, 60s)) << ProgramWindowTitle(program.Pid()) << "\n" << program.Output();
+    const std::set<std::string> objects = LoadedObjects(program.Pid());
+    for (const std::string& object : objects)
+        EXPECT_FALSE(object.starts_with("libmpv")) << object;
     EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
 }
 

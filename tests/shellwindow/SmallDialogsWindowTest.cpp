@@ -4,6 +4,7 @@
 #include "DialogScript.h"
 #include "WindowTestSupport.h"
 
+#include "core/AppSettings.h"
 #include "core/Database.h"
 #include "core/Translation.h"
 #include "effects/EffectPresets.h"
@@ -14,31 +15,20 @@
 #include "platform/system/TextHelpers.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandDispatch.h"
+#include "shell/MainWindow.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 namespace {
-
-bool VisibleMenu()
-{
-    bool shown = false;
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* node = toplevels; node != nullptr; node = node->next) {
-        GtkWidget* widget = GTK_WIDGET(node->data);
-        GtkWidget* child = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
-        shown = shown || (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_visible(widget));
-    }
-    g_list_free(toplevels);
-    return shown;
-}
 
 class SmallDialogs : public testing::Test {
 protected:
@@ -134,6 +124,30 @@ TEST_F(SmallDialogs, OpenUrlStartsEmptyWithAPathOnTheClipboardAndCancelKeepsTheP
     EXPECT_EQ(Playlist, (std::vector<std::wstring>{Utf8ToWide(tone_)}));
 }
 
+// The item that played before is closed once the address is taken: when the stream then fails,
+// the caption names the address (whole, as it names no file) and the bar shows nothing playing.
+TEST_F(SmallDialogs, AFailedOpenUrlLeavesNothingOfTheItemBeforeInTheCaptionOrTheBar)
+{
+    LocalHttpServer server([](const std::string&, const std::string&) { return HttpServerReply{404, "", "gone"}; });
+    const std::string address = server.Base() + "/";
+    ShowTitleInWindow = true;
+    PlayTone();
+    ASSERT_EQ(MainWindowHandle->GetTitle(), "Larkspindle - tone.wav");
+    DialogScript script;
+    script.WaitForDialog("Open URL")
+        .Keys({"ctrl+a"}).Type(address)
+        .WaitUntil(HoldsOrRetype([&] { return FieldText(script.Dialog(), 651); }, address))
+        .Keys({"Return"})
+        .AnswerMessageBox({"Return"});
+    ASSERT_TRUE(DispatchCommand(IDM_OPEN_URL));
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished(); }, std::chrono::seconds(30)));
+    ASSERT_EQ(script.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(script.MessageBoxes()[0].starts_with("Larkspindle|Cannot play URL:")) << script.MessageBoxes()[0];
+    EXPECT_EQ(MainWindowHandle->GetTitle(), "Larkspindle - " + address);
+    EXPECT_TRUE(PumpUntil([] { return StatusBarHandle->GetStatusText(0) == "--:-- / --:--" && StatusBarHandle->GetStatusText(2).empty(); }))
+        << StatusBarHandle->GetStatusText(0) << " | " << StatusBarHandle->GetStatusText(2);
+}
+
 TEST_F(SmallDialogs, ThePresetPromptRefusesABlankNameAndSavesACleanedOne)
 {
     DialogScript script;
@@ -152,7 +166,7 @@ TEST_F(SmallDialogs, ThePresetMenuLeadsToThePrompt)
 {
     DialogScript script;
     // The menu opens with nothing chosen: Up goes to its last item, the save command.
-    script.WaitUntil(VisibleMenu).Keys({"Up", "Return"}).WaitForDialog("Save Effect Preset").Type("Evening").Keys({"Return"});
+    script.WaitUntil(PopupMenuShown).Keys({"Up", "Return"}).WaitForDialog("Save Effect Preset").Type("Evening").Keys({"Return"});
     ASSERT_TRUE(DispatchCommand(IDM_PRESET_MENU));
     ASSERT_TRUE(PumpUntil([&] { return script.Finished(); }, std::chrono::seconds(30)));
     EXPECT_EQ(ReadPresetNames(), (std::vector<std::wstring>{L"Evening"}));

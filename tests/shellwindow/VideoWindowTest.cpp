@@ -6,7 +6,9 @@
 
 #include "core/AppSettings.h"
 #include "core/Translation.h"
+#include "platform/audio/AudioLibrary.h"
 #include "platform/system/NativeWindow.h"
+#include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
 #include "playback/Playlist.h"
 #include "playback/PlayTrack.h"
@@ -21,6 +23,7 @@
 #include "tests/support/PulseCapture.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/SpeechCapture.h"
+#include "DialogScript.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/regex.h>
 #include <wx/statusbr.h>
 
 #include <unistd.h>
@@ -144,20 +148,6 @@ double DrawnAspect(const Picture& picture)
         }
     }
     return right > left && bottom > top ? double(right - left + 1) / (bottom - top + 1) : 0;
-}
-
-// The power of one frequency in the left channel of interleaved stereo (Goertzel), per sample.
-double ToneLevel(const std::vector<float>& stereo, double frequency)
-{
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / PulseCapture::Rate);
-    double s1 = 0, s2 = 0;
-    const size_t frames = stereo.size() / 2;
-    for (size_t i = 0; i < frames; ++i) {
-        const double s0 = stereo[2 * i] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return frames > 0 ? (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (double(frames) * frames) : 0;
 }
 
 class VideoWindow : public testing::Test {
@@ -444,6 +434,103 @@ TEST_F(VideoWindow, ADamagedVideoIsSpokenAsAFailedLoad)
 
     Play({MakeClip(media_, "clip.mkv", 10)});
     EXPECT_TRUE(PlaysPast(0.5));
+}
+
+// Containers that hold a film or sound alone play as what they hold: a film through the video
+// player, whatever its container; sound alone, an album track with its cover picture included,
+// through the audio engine.
+TEST_F(VideoWindow, AFilmOrSoundContainerPlaysAsWhatItHolds)
+{
+    const std::vector<std::string> film = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=10", "-f", "lavfi",
+        "-i", "sine=frequency=440:duration=10"};
+    const std::vector<std::string> sound = {"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-f", "lavfi", "-i",
+        "testsrc=size=64x64:duration=1", "-map", "0", "-map", "1", "-frames:v", "1", "-c:v", "mjpeg",
+        "-disposition:v", "attached_pic"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> input;
+        std::vector<std::string> output;
+        bool video;
+    };
+    const std::vector<Case> cases = {
+        {"film.mp4", film, {"-c:v", "mpeg4", "-c:a", "aac"}, true},
+        {"film.m4v", film, {"-c:v", "mpeg4", "-c:a", "aac", "-f", "mp4"}, true},
+        {"film.wmv", film, {"-c:v", "wmv2", "-c:a", "wmav2"}, true},
+        {"song.mp4", sound, {"-c:a", "aac"}, false},
+        {"song.m4v", sound, {"-c:a", "aac", "-f", "mp4"}, false},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = media_ / c.name;
+        std::vector<std::string> command = {"ffmpeg", "-y", "-loglevel", "error"};
+        command.insert(command.end(), c.input.begin(), c.input.end());
+        command.insert(command.end(), c.output.begin(), c.output.end());
+        command.push_back(file.string());
+        RunOrFail(command);
+        Play({file});
+        if (c.video) {
+            EXPECT_EQ(MediaKind, MediaKindVideo) << c.name;
+            EXPECT_TRUE(PlaysPast(0.5)) << c.name;
+            EXPECT_TRUE(PumpUntil([] { return ShowsAPicture(Grab(HostWindow())); })) << c.name << ": the picture shows";
+        } else {
+            EXPECT_EQ(MediaKind, MediaKindAudio) << c.name;
+            EXPECT_EQ(BASS_ChannelIsActive(PlaybackStream), BASS_ACTIVE_PLAYING) << c.name;
+            EXPECT_FALSE(VideoShown) << c.name;
+            EXPECT_FALSE(VideoWindowHandle->IsShown()) << c.name;
+        }
+    }
+}
+
+// While a video plays the time keys and the tag keys answer from the video player, as they do
+// for sound.
+TEST_F(VideoWindow, TheTimeAndTagKeysSpeakDuringAVideo)
+{
+    const fs::path clip = media_ / "tagged.mkv";
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20", "-f",
+        "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20", "-c:v", "mpeg4", "-c:a", "aac", "-metadata",
+        "title=Night Train", "-metadata", "artist=Ann Example", "-metadata", "album=Rails", "-metadata", "genre=Jazz",
+        clip.string()});
+    Play({clip});
+    ASSERT_TRUE(PlaysPast(1.5));
+    ASSERT_TRUE(DispatchCommand(IDM_PAUSE));
+    ASSERT_TRUE(PumpUntil([] { return VideoPlayer::IsPaused(); }));
+    PumpFor(300ms);
+    const double at = VideoPlayer::GetPosition();
+    EXPECT_EQ(Answer(IDM_SPEAK_ELAPSED), WideToUtf8(FormatDuration(at)));
+    EXPECT_EQ(Answer(IDM_SPEAK_REMAINING), WideToUtf8(FormatDuration(VideoPlayer::GetDuration() - at)));
+    EXPECT_EQ(Answer(IDM_SPEAK_TOTAL), "0:20");
+
+    EXPECT_EQ(Answer(IDM_SPEAK_TITLE), "Ann Example - Night Train");
+    EXPECT_EQ(Answer(IDM_SPEAK_ARTIST), "Artist: Ann Example");
+    EXPECT_EQ(Answer(IDM_SPEAK_TITLE + 2), "Album: Rails");
+    EXPECT_EQ(Answer(IDM_SPEAK_TITLE + 3), "No year");
+    EXPECT_EQ(Answer(IDM_SPEAK_TITLE + 5), "Genre: Jazz");
+    const std::string format = Answer(IDM_SPEAK_TITLE + 7);
+    EXPECT_TRUE(wxRegEx("^([0-9]+ kbps|32-bit), 44100 Hz, mono$").Matches(format)) << format;
+    EXPECT_EQ(Answer(IDM_SPEAK_DURATION), "Duration: 20 seconds");
+}
+
+// libmpv's window over the picture takes no clicks: a right-click opens the video menu, whose
+// first item goes fullscreen, and a double-click comes back.
+TEST_F(VideoWindow, ClicksOnAPlayingVideoReachTheWindow)
+{
+    Play({MakeOneTrackClip(media_, "clip.mkv", 30)});
+    ASSERT_TRUE(PlaysPast(0.5));
+    ASSERT_TRUE(PumpUntil([] { return Grab(HostWindow()).mappedChildren >= 1 && ShowsAPicture(Grab(HostWindow())); }));
+    const auto clickMiddle = [](const std::vector<std::string>& click) {
+        const wxPoint middle = VideoWindowHandle->GetScreenPosition() + VideoWindowHandle->GetSize() / 2;
+        std::vector<std::string> command = {"xdotool", "mousemove", "--sync", std::to_string(middle.x), std::to_string(middle.y)};
+        command.insert(command.end(), click.begin(), click.end());
+        RunOrFail(command);
+    };
+
+    DialogScript script;
+    script.WaitUntil(PopupMenuShown).Keys({"Down", "Return"});
+    clickMiddle({"click", "3"});
+    EXPECT_TRUE(PumpUntil([&] { return script.Finished() && FullscreenActive; }, 30s)) << "the video menu's Fullscreen";
+
+    PumpUntil([] { return VideoWindowHandle->GetSize().x > 854; });
+    clickMiddle({"click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(PumpUntil([] { return !FullscreenActive; })) << "a double-click leaves fullscreen";
 }
 
 } // namespace

@@ -36,6 +36,19 @@ void PumpFor(std::chrono::milliseconds duration)
     PumpUntil([end] { return std::chrono::steady_clock::now() >= end; }, duration * 2);
 }
 
+bool PopupMenuShown()
+{
+    bool shown = false;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        GtkWidget* child = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+        shown = shown || (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_visible(widget));
+    }
+    g_list_free(toplevels);
+    return shown;
+}
+
 ModalDismisser::ModalDismisser()
 {
     timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Dismiss(); });

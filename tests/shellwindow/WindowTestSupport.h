@@ -23,6 +23,9 @@ bool PumpUntil(const std::function<bool()>& condition,
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 void PumpFor(std::chrono::milliseconds duration);
 
+// A popup menu (GTK's own window for it) is shown.
+bool PopupMenuShown();
+
 // While it lives, every modal dialog that opens (wx or GTK's own message dialogs) is closed
 // again, and its texts are kept, so commands that show a box can run unattended.
 class ModalDismisser {

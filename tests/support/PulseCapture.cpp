@@ -221,3 +221,16 @@ double SoundingSeconds(const std::vector<float>& stereo, float threshold)
     }
     return static_cast<double>(last - first) / PulseCapture::Rate;
 }
+
+double ToneLevel(const std::vector<float>& stereo, double frequency)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / PulseCapture::Rate);
+    double s1 = 0, s2 = 0;
+    const size_t frames = stereo.size() / 2;
+    for (size_t i = 0; i < frames; ++i) {
+        const double s0 = stereo[2 * i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return frames > 0 ? (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (double(frames) * frames) : 0;
+}

@@ -54,3 +54,5 @@ private:
 std::size_t LongestSilentRun(const std::vector<float>& stereo, float threshold);
 // Seconds from the first to the last frame louder than threshold.
 double SoundingSeconds(const std::vector<float>& stereo, float threshold);
+// The power of one frequency in the left channel (Goertzel), per sample: which of two tones played.
+double ToneLevel(const std::vector<float>& stereo, double frequency);
