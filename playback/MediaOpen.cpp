@@ -506,5 +506,5 @@ double GetPlaybackPosition()
 
 bool IsVideoKind(const std::wstring& path)
 {
-    return HasExtensionIn(path, VideoFileExtensions) || IsVideoFile(path);
+    return HoldsVideo(path);
 }

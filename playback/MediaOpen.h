@@ -66,6 +66,6 @@ void CloseAudioStreams();
 // Position in seconds of whatever is open, 0 when nothing is.
 double GetPlaybackPosition();
 
-// A video rather than audio: the video player takes it, or its extension is a video extension
-// (without the video player such a file is refused with a hint).
+// A video rather than audio, by its extension or, for containers that may hold sound alone, by
+// what it holds; whether the video player is there or not.
 bool IsVideoKind(const std::wstring& path);
