@@ -105,6 +105,9 @@ FetchedFeed FetchFeed(const std::wstring& feedUrl, const std::wstring& userName,
 {
     FetchedFeed feed;
     feed.loaded = FetchAndParseFeed(feedUrl, userName, password, feed.title, feed.episodes, &feed.report);
+    feed.rows.reserve(feed.episodes.size());
+    for (const PodcastEpisode& episode : feed.episodes)
+        feed.rows.push_back(EpisodeListText(episode));
     return feed;
 }
 
@@ -129,8 +132,12 @@ bool FinishOpenSubscription(FetchedFeed feed, bool touch)
         return false;
     }
     Library.episodes = std::move(feed.episodes);
-    SpeakWide(CountedText("%d episodes", static_cast<int>(Library.episodes.size())), true);
     return true;
+}
+
+void SayEpisodeCount()
+{
+    SpeakWide(CountedText("%d episodes", static_cast<int>(Library.episodes.size())), true);
 }
 
 bool Unsubscribe(int row)
