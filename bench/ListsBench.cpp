@@ -238,5 +238,5 @@ BENCHMARK_CAPTURE(BM_FillList, one_selection, wxLB_SINGLE)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_FillList, several_selections, wxLB_EXTENDED)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_EmptyList, one_selection, wxLB_SINGLE)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_EmptyList, several_selections, wxLB_EXTENDED)->Apply(Sizes);
-BENCHMARK(BM_FeedShown)->Apply(Sizes);
+BENCHMARK(BM_FeedShown)->Apply(Sizes)->Arg(50000);
 BENCHMARK(BM_PlaylistManager)->Apply(Sizes);
