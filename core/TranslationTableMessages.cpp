@@ -170,6 +170,7 @@ constexpr TranslationRow PodcastRows[] = {
     TRANSLATION_ROW("Loading episodes", L"Chargement des épisodes"),
     TRANSLATION_ROW("%d episodes", L"%d épisodes"),
     TRANSLATION_ROW("Feed loaded with errors: %d of %d episodes", L"Flux chargé avec des erreurs : %d sur %d épisodes"),
+    TRANSLATION_ROW("Loading %d episodes", L"Chargement de %d épisodes"),
     TRANSLATION_ROW("Failed to load episodes", L"Impossible de charger les épisodes"),
     TRANSLATION_ROW("Podcast Load Failed", L"Échec du chargement du podcast"),
     TRANSLATION_ROW("Please enter a feed URL.", L"Veuillez saisir l'URL d'un flux."),

@@ -107,6 +107,9 @@ FetchedFeed FetchFeed(const std::wstring& feedUrl, const std::wstring& userName,
 {
     FetchedFeed feed;
     feed.loaded = FetchAndParseFeed(feedUrl, userName, password, feed.title, feed.episodes, &feed.report);
+    feed.rows.reserve(feed.episodes.size());
+    for (const PodcastEpisode& episode : feed.episodes)
+        feed.rows.push_back(EpisodeListText(episode));
     return feed;
 }
 
@@ -131,12 +134,18 @@ bool FinishOpenSubscription(FetchedFeed feed, bool touch)
         return false;
     }
     Library.episodes = std::move(feed.episodes);
+    Library.feedMalformed = feed.report.malformed;
+    Library.damagedItems = feed.report.damagedItems;
+    return true;
+}
+
+void SayEpisodeCount()
+{
     const int kept = static_cast<int>(Library.episodes.size());
-    if (feed.report.malformed)
-        SpeakWide(CountedText("Feed loaded with errors: %d of %d episodes", kept, kept + feed.report.damagedItems), true);
+    if (Library.feedMalformed)
+        SpeakWide(CountedText("Feed loaded with errors: %d of %d episodes", kept, kept + Library.damagedItems), true);
     else
         SpeakWide(CountedText("%d episodes", kept), true);
-    return true;
 }
 
 bool Unsubscribe(int row)

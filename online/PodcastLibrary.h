@@ -17,6 +17,8 @@ struct PodcastState {
     std::vector<PodcastEpisode> episodes;           // row i of the episodes list
     std::vector<PodcastSearchResult> searchResults; // row i of the results list
     int currentSubscriptionId = -1;                 // whose episodes are loaded; -1 for none
+    bool feedMalformed = false;                     // its feed had faults in the XML...
+    int damagedItems = 0;                           // ...which cost this many items
 };
 
 // Lives for the whole run; each opening of the dialog starts it afresh.
@@ -32,24 +34,28 @@ void SayText(const char* key);
 // description without its markup.
 std::wstring EpisodeListText(const PodcastEpisode& episode);
 
-// What one fetch of a feed brought: its title (empty when it names none), its episodes and what
-// the fetch and the parse found.
+// What one fetch of a feed brought: its title (empty when it names none), its episodes with their
+// list texts and what the fetch and the parse found.
 struct FetchedFeed {
     bool loaded = false; // at least one episode was kept
     std::wstring title;
     std::vector<PodcastEpisode> episodes;
+    std::vector<std::wstring> rows; // EpisodeListText of each episode, in order
     FeedFetchReport report;
 };
-// Fetches and reads the feed on the calling thread, saying nothing. Any thread.
+// Fetches and reads the feed and makes its list texts on the calling thread, so that a feed of
+// thousands of episodes costs the window nothing but its rows; says nothing. Any thread.
 FetchedFeed FetchFeed(const std::wstring& feedUrl, const std::wstring& userName = {}, const std::wstring& password = {});
 
 // Starts loading the subscription at row: no episodes until the feed arrives, "Loading episodes"
 // said; its feed address, or empty for a row out of range (nothing said).
 std::wstring BeginOpenSubscription(int row);
-// The feed fetched for the subscription loaded now becomes its episodes (empty on failure) and
-// its count is said ("Feed loaded with errors: 4 of 5 episodes" for a damaged feed). False for
-// a failed load.
+// The feed fetched for the subscription loaded now becomes its episodes (empty on failure; the
+// failure is said). False for a failed load.
 bool FinishOpenSubscription(FetchedFeed feed, bool touch);
+// Says how many episodes are loaded, once the list shows them ("Feed loaded with errors: 4 of 5
+// episodes" for a damaged feed).
+void SayEpisodeCount();
 // Removes the subscription at row from the database and the list.
 bool Unsubscribe(int row);
 // Swaps the subscription at row with its neighbour (delta -1 or 1) and stores the new order; the

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
+#include "playback/ui/BatchListBox.h"
 #include "playback/ui/DialogBuilder.h"
 #include "platform/system/TextHelpers.h"
 #include "shell/MainWindow.h"
@@ -13,7 +14,6 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/listbox.h>
 
 #include <ctime>
 #include <vector>
@@ -33,12 +33,11 @@ std::wstring LocalTimeText(std::int64_t timestamp)
     return Utf8ToWide(text);
 }
 
-void FillSongHistoryList(wxListBox& list)
+void FillSongHistoryList(BatchListBox& list)
 {
-    list.Clear();
     SongHistoryEntries = DbLoadSongHistory();
-    for (const SongHistoryEntry& entry : SongHistoryEntries)
-        list.Append(wxString(entry.title + L"\t" + LocalTimeText(entry.timestamp)));
+    list.ReplaceRows(RowsOf(SongHistoryEntries,
+        [](const SongHistoryEntry& entry) { return entry.title + L"\t" + LocalTimeText(entry.timestamp); }));
     if (!SongHistoryEntries.empty())
         list.SetSelection(0);
 }
@@ -50,7 +49,7 @@ void CopySelectedTitle(wxListBox& list)
         CopyTextToClipboard(SongHistoryEntries[static_cast<size_t>(line)].title);
 }
 
-void ClearHistory(wxDialog& dialog, wxListBox& list)
+void ClearHistory(wxDialog& dialog, BatchListBox& list)
 {
     if (ShowMessageBox(&dialog, Translate("Clear all song history?"), Translate("Song History"), wxYES_NO | wxICON_QUESTION) != wxID_YES)
         return;
@@ -96,7 +95,7 @@ void ShowSongHistory(wxWindow* owner)
     wxDialog dialog;
     CreateDialogFromLayout(dialog, owner, SongHistoryLayout());
     dialog.SetMinClientSize(wxSize(300, 200));
-    auto* list = FindControl<wxListBox>(dialog, IDC_SONG_LIST);
+    auto* list = FindControl<BatchListBox>(dialog, IDC_SONG_LIST);
     list->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) { OnListKey(dialog, *list, event); });
     dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { CopySelectedTitle(*list); }, IDC_SONG_COPY);
     dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ClearHistory(dialog, *list); }, IDC_SONG_CLEAR);

@@ -1,5 +1,6 @@
 #include "online/ui/PodcastsDialog.h"
 
+#include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "online/EpisodeDownloadCommands.h"
@@ -10,6 +11,7 @@
 #include "online/ui/DialogLabels.h"
 #include "platform/system/AccessibleNames.h"
 #include "platform/system/ListCaret.h"
+#include "playback/ui/BatchListBox.h"
 #include "playback/ui/NotebookPageKeys.h"
 #include "resources/PodcastsDialogLayout.h"
 
@@ -17,7 +19,6 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
-#include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -117,7 +118,7 @@ private:
         top->Add(searchText_, 1, wxEXPAND | wxRIGHT, 6);
         top->Add(new wxButton(page, IDC_PODCAST_SEARCH, Translate(podcastlayout::SearchButton)));
         sizer->Add(top, 0, wxEXPAND | wxALL, 7);
-        results_ = new wxListBox(page, IDC_PODCAST_RESULTS);
+        results_ = new BatchListBox(page, IDC_PODCAST_RESULTS, wxLB_SINGLE);
         NameControl(results_, Translate("Search results"));
         sizer->Add(results_, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
         sizer->Add(new wxStaticText(page, wxID_ANY, Translate(podcastlayout::SearchHint)), 0, wxALL, 7);
@@ -128,10 +129,10 @@ private:
         return page;
     }
 
-    static wxListBox* AddLabelledList(wxWindow* page, wxSizer* sizer, const char* text, int id, long style)
+    static BatchListBox* AddLabelledList(wxWindow* page, wxSizer* sizer, const char* text, int id, long style)
     {
         auto* label = new wxStaticText(page, wxID_ANY, Translate(text));
-        auto* list = new wxListBox(page, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, style);
+        auto* list = new BatchListBox(page, id, style);
         TieLabel(label, list);
         sizer->Add(label, 0, wxBOTTOM, 4);
         sizer->Add(list, 1, wxEXPAND);
@@ -282,26 +283,38 @@ private:
         description_->ShowPosition(0);
     }
 
-    void FillSubscriptions()
+    void FillSubscriptions(int select = 0)
     {
-        subscriptions_->Clear();
-        for (const PodcastSubscription& subscription : Podcasts().subscriptions)
-            subscriptions_->Append(subscription.name);
-        SelectLine(subscriptions_, 0);
+        subscriptions_->ReplaceRows(
+            RowsOf(Podcasts().subscriptions, [](const PodcastSubscription& subscription) { return subscription.name; }),
+            [this, select] { SelectLine(subscriptions_, select); });
     }
 
-    void FillEpisodes()
+    void EmptyEpisodes()
     {
-        episodes_->Clear();
+        episodes_->EmptyRows();
         shownRow_ = -2;
         description_->ChangeValue(wxEmptyString);
-        for (const PodcastEpisode& episode : Podcasts().episodes)
-            episodes_->Append(EpisodeListText(episode));
-        if (episodes_->GetCount() > 0) {
-            episodes_->SetSelection(0);
-            SetListCaretLine(episodes_->GetHandle(), 0);
-        }
-        ShowCaretDescription();
+    }
+
+    // The first episode is selected, under the caret and described once every row is in; a long
+    // list says meanwhile what it is doing.
+    void FillEpisodes(const std::vector<std::wstring>& rows, bool focusEpisodes)
+    {
+        EmptyEpisodes();
+        const bool filling = episodes_->ReplaceRows(RowsOf(rows, [](const std::wstring& row) { return row; }),
+            [this, focusEpisodes] {
+                if (episodes_->GetCount() > 0) {
+                    episodes_->SetSelection(0);
+                    SetListCaretLine(episodes_->GetHandle(), 0);
+                }
+                ShowCaretDescription();
+                SayEpisodeCount();
+                if (focusEpisodes)
+                    episodes_->SetFocus();
+            });
+        if (filling)
+            SpeakWide(CountedText("Loading %d episodes", static_cast<int>(rows.size())), true);
     }
 
     // Loads the selected subscription's episodes (then focused when asked); a failed load shows
@@ -311,15 +324,14 @@ private:
         const std::wstring url = BeginOpenSubscription(subscriptions_->GetSelection());
         if (url.empty())
             return;
-        FillEpisodes();
+        EmptyEpisodes();
         feed_.Start<FetchedFeed>([url] { return FetchFeed(url); }, [this, url, touch, focusEpisodes](FetchedFeed feed) {
             const FeedFetchReport report = feed.report;
-            const bool loaded = FinishOpenSubscription(std::move(feed), touch);
-            FillEpisodes();
-            if (!loaded)
+            const std::vector<std::wstring> rows = std::move(feed.rows);
+            if (FinishOpenSubscription(std::move(feed), touch))
+                FillEpisodes(rows, focusEpisodes);
+            else
                 showText_(this, Translate("Podcast Load Failed"), FormatFeedFetchReport(url, report));
-            else if (focusEpisodes)
-                episodes_->SetFocus();
         });
     }
 
@@ -355,8 +367,7 @@ private:
         const int target = MoveSubscription(row, delta);
         if (target < 0)
             return;
-        FillSubscriptions();
-        SelectLine(subscriptions_, target);
+        FillSubscriptions(target);
     }
 
     void Search()
@@ -364,7 +375,7 @@ private:
         const std::wstring text = searchText_->GetValue().ToStdWstring();
         if (!BeginPodcastSearch(text))
             return;
-        results_->Clear();
+        results_->EmptyRows();
         search_.Start<PodcastSearchOutcome>([text] { return RunPodcastSearch(text); },
             [this](PodcastSearchOutcome outcome) { ShowResults(std::move(outcome)); });
     }
@@ -373,9 +384,9 @@ private:
     {
         if (!FinishPodcastSearch(std::move(outcome)))
             return;
-        for (const PodcastSearchResult& result : Podcasts().searchResults)
-            results_->Append(result.artistName.empty() ? result.collectionName
-                                                       : result.collectionName + L" - " + result.artistName);
+        results_->ReplaceRows(RowsOf(Podcasts().searchResults, [](const PodcastSearchResult& result) {
+            return result.artistName.empty() ? result.collectionName : result.collectionName + L" - " + result.artistName;
+        }));
         results_->SetSelection(0);
         results_->SetFocus();
     }
@@ -443,11 +454,11 @@ private:
 
     const ShowTextFunction& showText_;
     wxNotebook* tabs_ = nullptr;
-    wxListBox* subscriptions_ = nullptr;
-    wxListBox* episodes_ = nullptr;
+    BatchListBox* subscriptions_ = nullptr;
+    BatchListBox* episodes_ = nullptr;
     wxTextCtrl* description_ = nullptr;
     wxTextCtrl* searchText_ = nullptr;
-    wxListBox* results_ = nullptr;
+    BatchListBox* results_ = nullptr;
     int shownRow_ = -2; // the episode whose description is shown; -2 forces the next showing
     OnlineRequest feed_{Translate("Still loading")}; // episodes of a subscription
     OnlineRequest preview_{Translate("Still loading")};

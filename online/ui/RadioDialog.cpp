@@ -13,6 +13,7 @@
 #include "platform/system/AccessibleNames.h"
 #include "playback/Playlist.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/ui/BatchListBox.h"
 #include "playback/ui/NotebookPageKeys.h"
 #include "resources/RadioDialogLayout.h"
 
@@ -23,7 +24,6 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
-#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -100,7 +100,7 @@ private:
     {
         auto* page = new wxPanel(tabs_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        favorites_ = new wxListBox(page, IDC_RADIO_FAVORITES);
+        favorites_ = new BatchListBox(page, IDC_RADIO_FAVORITES, wxLB_SINGLE);
         NameControl(favorites_, wxString::FromUTF8(TranslateUtf8(radiolayout::FavoritesTab)));
         sizer->Add(favorites_, 1, wxEXPAND | wxALL, 7);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -143,7 +143,7 @@ private:
         top->Add(country_, 0, wxEXPAND);
         sizer->Add(top, 0, wxEXPAND | wxALL, 7);
         auto* resultsLabel = new wxStaticText(page, IDC_RADIO_RESULTS_LABEL, Translate(radiolayout::ResultsLabel));
-        results_ = new wxListBox(page, IDC_RADIO_RESULTS);
+        results_ = new BatchListBox(page, IDC_RADIO_RESULTS, wxLB_SINGLE);
         TieLabel(resultsLabel, results_);
         sizer->Add(resultsLabel, 0, wxLEFT | wxRIGHT, 7);
         sizer->Add(results_, 1, wxEXPAND | wxALL, 7);
@@ -180,10 +180,8 @@ private:
     void ReloadFavorites(int select)
     {
         ReloadRadioFavorites();
-        favorites_->Clear();
-        for (const RadioFavorite& favorite : RadioFavoriteList())
-            favorites_->Append(favorite.name);
-        SelectLine(favorites_, std::min(select, static_cast<int>(favorites_->GetCount()) - 1));
+        favorites_->ReplaceRows(RowsOf(RadioFavoriteList(), [](const RadioFavorite& favorite) { return favorite.name; }),
+            [this, select] { SelectLine(favorites_, std::min(select, static_cast<int>(favorites_->GetCount()) - 1)); });
     }
 
     // Escape while a search or a stream lookup runs ends it; the next one closes the dialog.
@@ -267,7 +265,7 @@ private:
         const std::wstring country = SearchCountry(source, country_->GetValue().ToStdWstring());
         if (!CanSearch(words, country))
             return;
-        results_->Clear();
+        results_->EmptyRows();
         RadioResultList.clear();
         SpeakWide(Translate("Searching"), true);
         search_.Start<RadioSearchOutcome>([source, words, country] { return SearchRadio(source, words, country); },
@@ -280,8 +278,7 @@ private:
         if (!outcome.found)
             return;
         RadioResultList = std::move(outcome.results);
-        for (const RadioSearchResult& result : RadioResultList)
-            results_->Append(RadioResultLine(result));
+        results_->ReplaceRows(RowsOf(RadioResultList, RadioResultLine));
         results_->SetSelection(0);
         results_->SetFocus();
     }
@@ -418,12 +415,12 @@ private:
     }
 
     wxNotebook* tabs_ = nullptr;
-    wxListBox* favorites_ = nullptr;
+    BatchListBox* favorites_ = nullptr;
     wxChoice* source_ = nullptr;
     wxTextCtrl* words_ = nullptr;
     wxStaticText* countryLabel_ = nullptr;
     wxComboBox* country_ = nullptr;
-    wxListBox* results_ = nullptr;
+    BatchListBox* results_ = nullptr;
     OnlineRequest search_{Translate("Still searching")};
     OnlineRequest streams_{Translate("Still loading")}; // the address of a chosen result
 };

@@ -5,11 +5,11 @@
 #include "core/Translation.h"
 #include "online/ui/DialogLabels.h"
 #include "online/ui/ScheduleEditDialog.h"
+#include "playback/ui/BatchListBox.h"
 #include "resources/SchedulerDialogLayout.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -25,8 +25,7 @@ public:
     explicit SchedulerDialog(wxWindow* owner);
 
 private:
-    void Fill();
-    void Reselect(int line);
+    void Fill(int line);
     const ScheduledEvent* Selected() const;
     void Toggle();
     void Remove();
@@ -34,7 +33,7 @@ private:
     void OnEdit(wxCommandEvent& event);
     void OnListKey(wxKeyEvent& event);
 
-    wxListBox* list_ = nullptr;
+    BatchListBox* list_ = nullptr;
     std::vector<ScheduledEvent> events_; // the list's lines, in order
 };
 
@@ -43,7 +42,7 @@ SchedulerDialog::SchedulerDialog(wxWindow* owner)
           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* label = new wxStaticText(this, wxID_ANY, Translate(ListLayout::ListLabel));
-    list_ = new wxListBox(this, ListLayout::List);
+    list_ = new BatchListBox(this, ListLayout::List, wxLB_SINGLE);
     TieLabel(label, list_);
     auto* add = new wxButton(this, ListLayout::Add, Translate(ListLayout::AddText));
     auto* edit = new wxButton(this, ListLayout::Edit, Translate(ListLayout::EditText));
@@ -67,25 +66,20 @@ SchedulerDialog::SchedulerDialog(wxWindow* owner)
     list_->Bind(wxEVT_CHAR_HOOK, &SchedulerDialog::OnListKey, this);
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Toggle(); });
 
-    Fill();
-    Reselect(0);
+    Fill(0);
     list_->SetFocus();
 }
 
-void SchedulerDialog::Fill()
+// Selects the line at the same position, or the last one when the list became shorter, once the
+// list holds them all.
+void SchedulerDialog::Fill(int line)
 {
-    list_->Clear();
     events_ = DbLoadScheduledEvents();
-    for (const ScheduledEvent& event : events_)
-        list_->Append(event.listText);
-}
-
-// The line at the same position, or the last one when the list became shorter.
-void SchedulerDialog::Reselect(int line)
-{
-    const int count = static_cast<int>(list_->GetCount());
-    if (count > 0)
-        list_->SetSelection(std::min(line, count - 1));
+    list_->ReplaceRows(RowsOf(events_, [](const ScheduledEvent& event) { return event.listText; }), [this, line] {
+        const int count = static_cast<int>(list_->GetCount());
+        if (count > 0)
+            list_->SetSelection(std::min(line, count - 1));
+    });
 }
 
 const ScheduledEvent* SchedulerDialog::Selected() const
@@ -101,8 +95,7 @@ void SchedulerDialog::Toggle()
         return;
     SpeakWide(Translate(event->enabled ? "Disabled" : "Enabled"), true);
     const int line = list_->GetSelection();
-    Fill();
-    Reselect(line);
+    Fill(line);
 }
 
 void SchedulerDialog::Remove()
@@ -112,8 +105,7 @@ void SchedulerDialog::Remove()
         return;
     SpeakWide(Translate("Schedule removed"), true);
     const int line = list_->GetSelection();
-    Fill();
-    Reselect(line);
+    Fill(line);
 }
 
 void SchedulerDialog::OnAdd(wxCommandEvent&)
@@ -121,8 +113,7 @@ void SchedulerDialog::OnAdd(wxCommandEvent&)
     const int line = std::max(0, list_->GetSelection());
     if (!RunScheduleEditDialog(this, nullptr))
         return;
-    Fill();
-    Reselect(line);
+    Fill(line);
     list_->SetFocus();
     SpeakWide(Translate("Schedule added"), true);
 }
@@ -138,8 +129,7 @@ void SchedulerDialog::OnEdit(wxCommandEvent&)
     const int line = list_->GetSelection();
     if (!RunScheduleEditDialog(this, &edited))
         return;
-    Fill();
-    Reselect(line);
+    Fill(line);
     list_->SetFocus();
     SpeakWide(Translate("Schedule updated"), true);
 }

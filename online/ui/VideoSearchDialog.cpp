@@ -9,10 +9,10 @@
 #include "online/VideoSearch.h"
 #include "online/YtdlpRunner.h"
 #include "playback/MediaOpen.h"
+#include "playback/ui/BatchListBox.h"
 #include "playback/ui/DialogBuilder.h"
 
 #include <wx/button.h>
-#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -81,7 +81,7 @@ private:
     void Fill();
 
     wxTextCtrl* query_ = nullptr;
-    wxListBox* list_ = nullptr;
+    BatchListBox* list_ = nullptr;
     wxButton* loadMore_ = nullptr;
     OnlineRequest results_{Translate("Still searching")}; // a search, a playlist or a further page
     OnlineRequest stream_{Translate("Still loading")};    // the audio address of a video
@@ -94,7 +94,7 @@ VideoSearchDialog::VideoSearchDialog(wxWindow* owner)
     CreateDialogFromLayout(*this, owner, VideoSearchLayout());
     SetMinSize(wxSize(400, 300));
     query_ = FindControl<wxTextCtrl>(*this, IDC_VIDEO_QUERY);
-    list_ = FindControl<wxListBox>(*this, IDC_VIDEO_RESULTS);
+    list_ = FindControl<BatchListBox>(*this, IDC_VIDEO_RESULTS);
     loadMore_ = FindControl<wxButton>(*this, IDC_VIDEO_LOAD_MORE);
     query_->SetMaxLength(MaxQueryLength);
     Bind(wxEVT_CHAR_HOOK, &VideoSearchDialog::OnKey, this);
@@ -229,10 +229,7 @@ void VideoSearchDialog::PlaySelected()
 
 void VideoSearchDialog::Fill()
 {
-    wxArrayString lines;
-    for (const std::wstring& line : VideoResultLines())
-        lines.Add(wxString(line));
-    list_->Set(lines);
+    list_->ReplaceRows(RowsOf(VideoResultLines(), [](const std::wstring& line) { return line; }));
     loadMore_->Enable(HasMoreVideoResults());
 }
 

@@ -1,18 +1,8 @@
 #include "platform/system/ListCaret.h"
 
-#include <gtk/gtk.h>
+#include "platform/system/ListTreeView.h"
 
 namespace {
-
-GtkTreeView* TreeViewOf(void* gtkList)
-{
-    if (gtkList == nullptr || !GTK_IS_WIDGET(gtkList))
-        return nullptr;
-    GtkWidget* widget = GTK_WIDGET(gtkList);
-    if (GTK_IS_SCROLLED_WINDOW(widget))
-        widget = gtk_bin_get_child(GTK_BIN(widget));
-    return widget != nullptr && GTK_IS_TREE_VIEW(widget) ? GTK_TREE_VIEW(widget) : nullptr;
-}
 
 // Setting the cursor selects its row only; the selection is put back as it was around it.
 void KeepSelectedRow(GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer rows)
@@ -24,7 +14,7 @@ void KeepSelectedRow(GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer ro
 
 int ListCaretLine(void* gtkList)
 {
-    GtkTreeView* view = TreeViewOf(gtkList);
+    GtkTreeView* view = ListTreeViewWithRows(gtkList);
     if (view == nullptr)
         return -1;
     GtkTreePath* path = nullptr;
@@ -38,7 +28,7 @@ int ListCaretLine(void* gtkList)
 
 void SetListCaretLine(void* gtkList, int line)
 {
-    GtkTreeView* view = TreeViewOf(gtkList);
+    GtkTreeView* view = ListTreeViewWithRows(gtkList);
     if (view == nullptr || line < 0)
         return;
     GtkTreeSelection* selection = gtk_tree_view_get_selection(view);

@@ -3,10 +3,10 @@
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "playback/Bookmarks.h"
+#include "playback/ui/BatchListBox.h"
 #include "playback/ui/DialogBuilder.h"
 
 #include <wx/choice.h>
-#include <wx/listbox.h>
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ private:
 
     wxDialog dialog_;
     wxChoice* filter_ = nullptr;
-    wxListBox* list_ = nullptr;
+    BatchListBox* list_ = nullptr;
 };
 
 BookmarksDialog::BookmarksDialog(wxWindow* owner)
@@ -39,7 +39,7 @@ BookmarksDialog::BookmarksDialog(wxWindow* owner)
     CreateDialogFromLayout(dialog_, owner, BookmarksLayout());
     dialog_.SetMinClientSize(wxSize(300, 200));
     filter_ = FindControl<wxChoice>(dialog_, IDC_BOOKMARK_FILTER);
-    list_ = FindControl<wxListBox>(dialog_, IDC_BOOKMARK_LIST);
+    list_ = FindControl<BatchListBox>(dialog_, IDC_BOOKMARK_LIST);
     Bookmarks.Load();
     filter_->Append(wxString(Translate("Current file")));
     filter_->Append(wxString(Translate("All bookmarks")));
@@ -65,11 +65,8 @@ BookmarksDialog::BookmarksDialog(wxWindow* owner)
 void BookmarksDialog::Fill()
 {
     Bookmarks.Filter(filter_->GetSelection() == FilterAll);
-    wxArrayString lines;
-    for (const Bookmark& bookmark : Bookmarks.Shown())
-        lines.Add(wxString(bookmark.displayText));
-    list_->Set(lines);
-    if (!lines.empty())
+    list_->ReplaceRows(RowsOf(Bookmarks.Shown(), [](const Bookmark& bookmark) { return bookmark.displayText; }));
+    if (!list_->IsEmpty())
         list_->SetSelection(0);
 }
 

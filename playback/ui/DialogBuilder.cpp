@@ -4,11 +4,11 @@
 #include "platform/system/AccessibleNames.h"
 #include "platform/system/ButtonText.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/ui/BatchListBox.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/gauge.h>
-#include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -42,8 +42,8 @@ wxWindow* CreateControl(wxDialog& dialog, const ControlLayout& control)
     case ControlKind::Edit: return new wxTextCtrl(&dialog, id, wxEmptyString, at, size);
     case ControlKind::ReadOnlyText:
         return new wxTextCtrl(&dialog, id, wxEmptyString, at, size, wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
-    case ControlKind::List: return new wxListBox(&dialog, id, at, size, 0, nullptr, wxLB_SINGLE);
-    case ControlKind::MultiList: return new wxListBox(&dialog, id, at, size, 0, nullptr, wxLB_EXTENDED);
+    case ControlKind::List: return new BatchListBox(&dialog, id, wxLB_SINGLE, at, size);
+    case ControlKind::MultiList: return new BatchListBox(&dialog, id, wxLB_EXTENDED, at, size);
     case ControlKind::Choice: return new wxChoice(&dialog, id, at, wxSize(size.x, -1));
     case ControlKind::Button:
     case ControlKind::DefaultButton: {

@@ -8,6 +8,7 @@
 #include "playback/Playlist.h"
 #include "playback/PlaylistFiles.h"
 #include "playback/PlaylistManager.h"
+#include "playback/ui/BatchListBox.h"
 #include "playback/ui/DialogBuilder.h"
 #include "playback/ui/OpenCommands.h"
 #include "platform/system/ListCaret.h"
@@ -15,7 +16,6 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/listbox.h>
 
 #include <algorithm>
 #include <vector>
@@ -32,7 +32,7 @@ private:
     bool IsLine(int line) const { return line >= 0 && static_cast<size_t>(line) < Playlist.size(); }
     int Caret() const { return ListCaretLine(list_->GetHandle()); }
     std::vector<int> Selection() const;
-    void Fill(int current);
+    void Fill(int current, std::vector<int> alsoSelected = {});
     void MakeCurrent(int line);
     void OnKey(wxKeyEvent& event);
     bool OnAltKey(int key);
@@ -45,14 +45,14 @@ private:
     void Follow();
 
     wxDialog dialog_;
-    wxListBox* list_ = nullptr;
+    BatchListBox* list_ = nullptr;
 };
 
 PlaylistManagerDialog::PlaylistManagerDialog(wxWindow* owner)
 {
     CreateDialogFromLayout(dialog_, owner, PlaylistManagerLayout());
     dialog_.SetMinClientSize(wxSize(350, 200));
-    list_ = FindControl<wxListBox>(dialog_, IDC_PLAYLIST_LIST);
+    list_ = FindControl<BatchListBox>(dialog_, IDC_PLAYLIST_LIST);
     list_->Bind(wxEVT_KEY_DOWN, &PlaylistManagerDialog::OnKey, this);
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { PlayCaretLine(); });
     dialog_.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(); }, IDC_PLAYLIST_SAVE);
@@ -85,14 +85,19 @@ std::vector<int> PlaylistManagerDialog::Selection() const
     return selection;
 }
 
-void PlaylistManagerDialog::Fill(int current)
+// The lines are made current and selected once the list holds them all.
+void PlaylistManagerDialog::Fill(int current, std::vector<int> alsoSelected)
 {
-    wxArrayString lines;
+    std::vector<wxString> lines;
+    lines.reserve(Playlist.size());
     for (size_t i = 0; i < Playlist.size(); ++i)
-        lines.Add(wxString(PlaylistLine(i)));
-    list_->Set(lines);
-    if (IsLine(current))
-        MakeCurrent(current);
+        lines.emplace_back(PlaylistLine(i));
+    list_->ReplaceRows(std::move(lines), [this, current, alsoSelected = std::move(alsoSelected)] {
+        if (IsLine(current))
+            MakeCurrent(current);
+        for (const int line : alsoSelected)
+            list_->SetSelection(line);
+    });
 }
 
 void PlaylistManagerDialog::MakeCurrent(int line)
@@ -127,8 +132,7 @@ void PlaylistManagerDialog::OnKey(wxKeyEvent& event)
 
 void PlaylistManagerDialog::SelectAll()
 {
-    for (unsigned int i = 0; i < list_->GetCount(); ++i)
-        list_->SetSelection(static_cast<int>(i));
+    list_->SelectEveryRow();
 }
 
 bool PlaylistManagerDialog::OnAltKey(int key)
@@ -166,9 +170,7 @@ void PlaylistManagerDialog::Move(bool up)
     const std::vector<int> moved = up ? MovePlaylistItemsUp(selection) : MovePlaylistItemsDown(selection);
     if (moved.empty())
         return;
-    Fill(moved.front());
-    for (const int line : moved)
-        list_->SetSelection(line);
+    Fill(moved.front(), moved);
 }
 
 void PlaylistManagerDialog::Paste()

@@ -206,6 +206,45 @@ TEST_F(PlaylistManagerWindow, SavingOverAnExistingPlaylistByItsBareNameAsksFirst
     EXPECT_FALSE(std::filesystem::exists(typed));
 }
 
+// A playlist of 100,000 entries: the manager opens on the playing line with every entry listed,
+// answers keys, selects them all, closes on Escape, and the main window answers after it.
+TEST_F(PlaylistManagerWindow, AHundredThousandEntriesOpenAnswerAndClose)
+{
+    constexpr int entries = 100000;
+    for (int i = 0; i < entries; ++i)
+        Playlist.push_back(L"/music/track" + std::to_wstring(i) + L".mp3");
+    CurrentTrackIndex = 70000;
+    int caretAtOpening = -2, caretAfterKey = -2;
+    std::string lastLine;
+    int selected = 0;
+    DialogScript script;
+    script.WaitForDialog("Playlist Manager")
+        .WaitUntil([&] { return List(script)->GetCount() == entries && ListCaretLine(List(script)->GetHandle()) == 70000; })
+        .Then([&] { caretAtOpening = ListCaretLine(List(script)->GetHandle()); })
+        .Keys({"End"})
+        .WaitUntil([&] { return ListCaretLine(List(script)->GetHandle()) == entries - 1; })
+        .Then([&] {
+            caretAfterKey = ListCaretLine(List(script)->GetHandle());
+            lastLine = List(script)->GetString(entries - 1).utf8_string();
+        })
+        .Keys({"ctrl+a"})
+        .Then([&] {
+            wxArrayInt lines;
+            selected = List(script)->GetSelections(lines);
+        })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(caretAtOpening, 70000);
+    EXPECT_EQ(caretAfterKey, entries - 1);
+    EXPECT_EQ(lastLine, "100000. track99999.mp3");
+    EXPECT_EQ(selected, entries);
+    bool answered = false;
+    window_.Window()->CallAfter([&] { answered = true; });
+    EXPECT_TRUE(PumpUntil([&] { return answered; }));
+    EXPECT_EQ(Playlist.size(), static_cast<size_t>(entries));
+}
+
 TEST_F(PlaylistManagerWindow, AnEmptyListSavesNothingAndEnterLeavesItOpen)
 {
     bool openAfterEnter = false;

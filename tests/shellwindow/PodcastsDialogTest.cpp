@@ -124,6 +124,8 @@ protected:
                 items += Item(title, base + "/one.mp3", title == std::string("Two") ? "a<br>b" : "");
             return {200, "", Feed("Damaged Cast", items)};
         }
+        if (target == "/big.xml")
+            return {200, "Content-Type: application/rss+xml\r\n", BigFeed()};
         if (target == "/zulu.xml")
             return {200, "", Feed("Zulu Cast", Item("Z1", base + "/one.mp3", ""))};
         if (target == "/search?term=news&media=podcast&limit=25")
@@ -136,6 +138,20 @@ protected:
             return {200, "Content-Type: audio/mpeg\r\n", two_};
         return {404, "", "missing"};
     }
+
+    // A feed of a daily news show after many years: 50,000 episodes, numbered from 1.
+    static const std::string& BigFeed()
+    {
+        static const std::string feed = [] {
+            std::string items;
+            for (int i = 1; i <= BigFeedEpisodes; ++i)
+                items += "<item><title>News " + std::to_string(i) + "</title><description>Day " + std::to_string(i)
+                    + "</description><enclosure url=\"http://127.0.0.1:1/" + std::to_string(i) + ".mp3\"/></item>";
+            return Feed("Daily News", items);
+        }();
+        return feed;
+    }
+    static constexpr int BigFeedEpisodes = 50000;
 
     template <typename Kind>
     static Kind* ControlOf(DialogScript& script, int id)
@@ -358,6 +374,52 @@ TEST_F(PodcastsDialogWindow, HeldFeedsLeaveTheDialogAnsweringAndEscapeEndsTheFet
     ASSERT_TRUE(script.Finished());
     EXPECT_EQ(StoredPodcastNames(), std::vector<std::wstring>{L"Held Cast"});
     EXPECT_FALSE(Spoken("Failed to"));
+    window.CloseAndWait();
+}
+
+// A feed of 50,000 episodes added by its address and opened: the dialog says what it is doing
+// while the rows go in, the list ends holding every episode with the first selected, and the
+// caret moves through them with each one's description shown.
+TEST_F(PodcastsDialogWindow, AFeedOfFiftyThousandEpisodesIsAddedOpenedAndWalkedThrough)
+{
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
+    });
+    const std::string feedUrl = server_.Base() + "/big.xml";
+    std::wstring first, last;
+    DialogScript script;
+    script.WaitForDialog("Podcasts")
+        .Keys({"ctrl+Page_Down", "alt+a"})
+        .WaitForDialog("Add Podcast")
+        .Type(feedUrl)
+        .WaitUntil(HoldsOrRetype(
+            [&] { return dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_ADD_PODCAST_URL))->GetValue().utf8_string(); },
+            feedUrl))
+        .Keys({"Return"})
+        .WaitForDialog("Podcasts")
+        .WaitUntil([] { return StoredPodcastNames() == std::vector<std::wstring>{L"Daily News"}; })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(script.Finished());
+    DialogScript walking;
+    walking.WaitForDialog("Podcasts")
+        .Keys({"Return"})
+        .WaitUntil([&] { return Rows(walking, IDC_PODCAST_EPISODES) == BigFeedEpisodes && Focused(walking, IDC_PODCAST_EPISODES); })
+        .Then([&] { first = Description(walking); })
+        .Keys({"End"})
+        .WaitUntil([&] { return ListCaretLine(ControlOf<wxListBox>(walking, IDC_PODCAST_EPISODES)->GetHandle()) == BigFeedEpisodes - 1; })
+        .WaitUntil([&] { return Description(walking) == L"Day 50000"; })
+        .Keys({"Up"})
+        .WaitUntil([&] { return Description(walking) == L"Day 49999"; })
+        .Then([&] { last = ControlOf<wxListBox>(walking, IDC_PODCAST_EPISODES)->GetString(BigFeedEpisodes - 1).ToStdWstring(); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(walking.Finished());
+    EXPECT_EQ(first, L"Day 1");
+    EXPECT_EQ(last, L"News 50000 - Day 50000");
+    EXPECT_TRUE(Spoken("Loading 50000 episodes"));
+    EXPECT_TRUE(PumpUntil([&] { return SpokenTimes("50000 episodes") == 2; })) << "the count follows, once listed";
     window.CloseAndWait();
 }
 
