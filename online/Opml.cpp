@@ -29,7 +29,7 @@ public:
         const std::string url = FirstValue(node, "xmlUrl", "xmlurl");
         // Only what can be fetched becomes a subscription.
         if (IsHttpUrl(url)) {
-            feeds.push_back({Utf8ToWide(FirstValue(node, "text", "title")), Utf8ToWide(url)});
+            feeds.push_back({WithoutControlCharacters(Utf8ToWide(FirstValue(node, "text", "title"))), Utf8ToWide(url)});
             lastFeed = node;
         }
         return true;

@@ -65,7 +65,7 @@ const OrderedJson* FirstArray(const OrderedJson& node, int depth = 0)
     return nullptr;
 }
 
-std::wstring String(const OrderedJson& object, const char* key)
+std::wstring RawString(const OrderedJson& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
@@ -73,9 +73,15 @@ std::wstring String(const OrderedJson& object, const char* key)
     return Utf8ToWide(it->get_ref<const std::string&>());
 }
 
+// A name or place, as it is listed, spoken and kept among the favourites.
+std::wstring String(const OrderedJson& object, const char* key)
+{
+    return WithoutControlCharacters(RawString(object, key));
+}
+
 std::wstring HttpString(const OrderedJson& object, const char* key)
 {
-    std::wstring url = String(object, key);
+    std::wstring url = RawString(object, key);
     return IsHttpAddress(url) ? url : std::wstring();
 }
 
@@ -137,11 +143,11 @@ public:
             || std::string_view(node.attribute("type").value()) != "audio")
             return true;
         RadioSearchResult result;
-        result.name = DecodeOutlineName(Utf8ToWide(node.attribute("text").value()));
+        result.name = WithoutControlCharacters(DecodeOutlineName(Utf8ToWide(node.attribute("text").value())));
         result.streamUrl = Utf8ToWide(node.attribute("URL").value());
         if (!IsHttpAddress(result.streamUrl))
             result.streamUrl.clear();
-        result.location = Utf8ToWide(node.attribute("subtext").value());
+        result.location = WithoutControlCharacters(Utf8ToWide(node.attribute("subtext").value()));
         result.bitrate = ReadLeadingInt(Utf8ToWide(node.attribute("bitrate").value()));
         result.source = RadioSourceTuneIn;
         if (!result.name.empty() && !result.streamUrl.empty())

@@ -100,7 +100,7 @@ bool ReadEpisode(const pugi::xml_node& item, PodcastEpisode& episode)
     const char* url = item.child("enclosure").attribute("url").value();
     if (!IsHttpUrl(url))
         return false;
-    episode.title = ContentOf(item.child("title"), true);
+    episode.title = WithoutControlCharacters(ContentOf(item.child("title"), true));
     episode.description = ContentOf(item.child("description"));
     episode.audioUrl = Utf8ToWide(url);
     episode.pubDate = ContentOf(item.child("pubDate"));
@@ -165,7 +165,7 @@ bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<Po
     const bool lastUnfinished = !parsed && !parts.items.empty() && Encloses(parts.items.back(), LastFeedNode(document))
         && !ClosedBeforeFault(text, parts.items.back(), parsed.offset);
     if (const pugi::xml_node title = parts.channel.child("title"))
-        channelTitle = ContentOf(title, true);
+        channelTitle = WithoutControlCharacters(ContentOf(title, true));
     const std::size_t finished = parts.items.size() - (lastUnfinished ? 1 : 0);
     for (std::size_t i = 0; i < finished; ++i) {
         PodcastEpisode episode;

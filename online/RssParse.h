@@ -8,7 +8,7 @@
 #include <vector>
 
 struct PodcastEpisode {
-    std::wstring title;       // the item's title, references decoded
+    std::wstring title;       // the item's title, references decoded, without control characters
     std::wstring description; // the item's description, references decoded; HTML markup stays
     std::wstring audioUrl;    // the enclosure's url: always an http or https address
     std::wstring pubDate;     // as written, not parsed
@@ -24,7 +24,7 @@ bool FetchAndParseFeed(const std::wstring& feedUrl, const std::wstring& userName
 // The reading step of FetchAndParseFeed over a body already fetched (any bytes, in the encoding
 // its byte-order mark, the report's contentType charset or its XML declaration names). A body that
 // is not well-formed keeps every item closed before the fault and names the fault in the report's
-// errorText. Titles have their HTML references decoded.
+// errorText. Titles have their HTML references decoded and lose their control characters.
 bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<PodcastEpisode>& episodes,
     FeedFetchReport* report = nullptr);
 
