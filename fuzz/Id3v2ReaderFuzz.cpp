@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes as an ID3v2 tag, through the frame lookup the tag texts use and the
 // chapter reader; the sanitizers catch every read past the input. Two oracles: no text comes out
-// longer than three bytes per byte in (a Latin-1 byte is two, a zero between values " / "), and
-// the input written as the values of a Latin-1 title frame, in each version's layout, reads back
-// as those values joined by " / ".
+// longer than three bytes per byte of frame data (a Latin-1 byte is two, a zero between values
+// " / "), where a compressed frame's data is at most what zlib can inflate its bytes to; and the
+// input written as the values of a Latin-1 title frame, in each version's layout, reads back as
+// those values joined by " / ".
 #include "playback/Id3Chapters.h"
 #include "playback/Id3v2Reader.h"
 
@@ -12,6 +13,9 @@
 #include <string_view>
 
 namespace {
+
+// No deflate stream inflates to more than 1032 bytes per byte.
+constexpr std::size_t MostInflation = 1032;
 
 void Check(bool holds)
 {
@@ -63,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view tag(reinterpret_cast<const char*>(data), size);
     for (const char* id : {"TIT2", "TPE1", "COMM", "TRCK"})
-        Check(FindId3v2Frame(tag, id).size() <= 3 * size);
+        Check(FindId3v2Frame(tag, id).size() <= 3 * MostInflation * size);
     ParseId3Chapters(tag);
     Check(DecodeId3Text(tag).size() <= 3 * size);
     if (size < (1u << 20)) {
