@@ -13,8 +13,8 @@ struct OpmlFeedEntry {
 };
 
 // The feeds of an OPML file (1 byte to 10 MiB) in file order: every outline with an xmlUrl (or
-// xmlurl) address, named by its text (or title) without control characters. Empty when the file cannot be read, has a size
-// outside the limits or holds no usable outline.
+// xmlurl) address, named by its text (or title) without control characters. Empty when the file
+// cannot be read, has a size outside the limits or holds no usable outline.
 std::vector<OpmlFeedEntry> ReadOpmlFeeds(const std::wstring& path);
 // The same over the file's bytes.
 std::vector<OpmlFeedEntry> ReadOpmlText(std::string_view bytes);

@@ -31,7 +31,8 @@ std::optional<Chapter> ReadChapterFrame(std::string_view body, unsigned version)
     if (idLength == std::string_view::npos || body.size() < idLength + 1 + TimesSize)
         return std::nullopt;
     const double start = Id3v2BigEndian32(body, idLength + 1) / MillisecondsPerSecond;
-    return Chapter{start, WithoutControlCharacters(Utf8ToWide(FirstTitle(body.substr(idLength + 1 + TimesSize), version)))};
+    const std::string title = FirstTitle(body.substr(idLength + 1 + TimesSize), version);
+    return Chapter{start, WithoutControlCharacters(Utf8ToWide(title))};
 }
 
 } // namespace

@@ -238,8 +238,8 @@ void WalkFrames(FrameArea area, std::uint64_t pos, const Walk& walk, const Id3v2
         if (size != 0 && id == walk.frameId) {
             const unsigned flags = walk.version > OldestVersion ? ByteAt(area.bytes, pos + 9) : 0;
             std::string storage;
-            const std::optional<std::string_view> body =
-                UnpackedBody(area.bytes.substr(pos + headerSize, size), walk.version, flags, walk.tagUnsynchronised, storage);
+            const std::optional<std::string_view> body = UnpackedBody(
+                area.bytes.substr(pos + headerSize, size), walk.version, flags, walk.tagUnsynchronised, storage);
             if (body && !body->empty() && !visit(Id3v2Frame{id, *body}))
                 return;
         }
@@ -277,7 +277,8 @@ std::vector<std::string_view> SplitAtZeroUnits(std::string_view text)
 
 bool StartsWithMark(std::string_view text)
 {
-    return text.size() >= 2 && ((ByteAt(text, 0) == 0xFE && ByteAt(text, 1) == 0xFF) || (ByteAt(text, 0) == 0xFF && ByteAt(text, 1) == 0xFE));
+    return text.size() >= 2
+        && ((ByteAt(text, 0) == 0xFE && ByteAt(text, 1) == 0xFF) || (ByteAt(text, 0) == 0xFF && ByteAt(text, 1) == 0xFE));
 }
 
 // Each value may carry its own byte-order mark; only a real mark (FE FF or FF FE) is skipped, so
@@ -399,11 +400,13 @@ void ForEachId3v2Frame(std::string_view tag, std::string_view frameId, const Id3
         return;
     }
     // Before version 4 the whole tag after its header is unsynchronised, frame headers included.
-    const std::string whole = std::string(tag.substr(0, HeaderSize)) + WithoutUnsynchronisation(tag.substr(HeaderSize, end - HeaderSize));
+    const std::string whole =
+        std::string(tag.substr(0, HeaderSize)) + WithoutUnsynchronisation(tag.substr(HeaderSize, end - HeaderSize));
     WalkFrames(FrameArea{whole, whole.size()}, FirstFrameOffset(whole, version, whole.size()), walk, visit);
 }
 
-void ForEachId3v2SubFrame(std::string_view area, unsigned version, std::string_view frameId, const Id3v2FrameVisitor& visit)
+void ForEachId3v2SubFrame(
+    std::string_view area, unsigned version, std::string_view frameId, const Id3v2FrameVisitor& visit)
 {
     WalkFrames(FrameArea{area, area.size()}, 0, Walk{version, frameId}, visit);
 }
