@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes as an ID3v2 tag, through the frame lookup the tag texts use and the
 // chapter reader; the sanitizers catch every read past the input. Two oracles: no text comes out
-// longer than three bytes per byte in (a Latin-1 byte is two, a zero between values " / "), and
-// the input written as the values of a Latin-1 title frame, in each version's layout, reads back
-// as those values joined by " / ".
+// longer than three bytes per byte in (a Latin-1 byte is two, a zero between values " / "), or
+// per byte that zlib can inflate the input to when a compressed frame may be in it; and the input
+// written as the values of a Latin-1 title frame, in each version's layout, reads back as those
+// values joined by " / ".
 #include "playback/Id3Chapters.h"
 #include "playback/Id3v2Reader.h"
 
@@ -12,6 +13,24 @@
 #include <string_view>
 
 namespace {
+
+// No deflate stream inflates to more than 1032 bytes per byte.
+constexpr std::size_t MostInflation = 1032;
+
+// Where a zlib stream could start: deflate (8) with a window of at most 32 KiB, no preset
+// dictionary (which inflating without one refuses), and a check that makes the two bytes a
+// multiple of 31. Undoing unsynchronisation only joins 0xFF to the byte after it, which starts no
+// stream.
+bool MayHoldZlibStream(std::string_view bytes)
+{
+    for (std::size_t at = 0; at + 1 < bytes.size(); ++at) {
+        const unsigned method = static_cast<unsigned char>(bytes[at]);
+        const unsigned flags = static_cast<unsigned char>(bytes[at + 1]);
+        if ((method & 0x0F) == 8 && (method >> 4) <= 7 && (flags & 0x20) == 0 && (method * 256 + flags) % 31 == 0)
+            return true;
+    }
+    return false;
+}
 
 void Check(bool holds)
 {
@@ -62,8 +81,9 @@ std::string JoinedLatin1(std::string_view values)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view tag(reinterpret_cast<const char*>(data), size);
+    const std::size_t most = 3 * size * (MayHoldZlibStream(tag) ? MostInflation : 1);
     for (const char* id : {"TIT2", "TPE1", "COMM", "TRCK"})
-        Check(FindId3v2Frame(tag, id).size() <= 3 * size);
+        Check(FindId3v2Frame(tag, id).size() <= most);
     ParseId3Chapters(tag);
     Check(DecodeId3Text(tag).size() <= 3 * size);
     if (size < (1u << 20)) {

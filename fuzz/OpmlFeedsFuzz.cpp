@@ -14,10 +14,10 @@ void Check(bool holds)
         __builtin_trap();
 }
 
-// As the writer leaves a value out and the reader trims it.
-std::wstring WithoutControls(std::wstring text)
+// As the writer cleans a value (as every outside text) and the reader trims it.
+std::wstring WithoutControls(const std::wstring& value)
 {
-    std::erase_if(text, [](wchar_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); });
+    const std::wstring text = WithoutControlCharacters(value);
     const std::size_t first = text.find_first_not_of(L' ');
     return first == std::wstring::npos ? std::wstring() : text.substr(first, text.find_last_not_of(L' ') - first + 1);
 }

@@ -22,11 +22,6 @@ void SayUtf8(const char* text)
     Speak(TranslateUtf8(text), true);
 }
 
-bool IsControl(wchar_t c)
-{
-    return c < 0x20 || (c >= 0x7f && c < 0xa0);
-}
-
 std::size_t Utf8Length(wchar_t c)
 {
     const auto code = static_cast<std::uint32_t>(c);
@@ -108,12 +103,8 @@ void SayQueued(const EpisodeDownloadPlan& plan)
 std::wstring SanitizeFileName(const std::wstring& text)
 {
     std::wstring name;
-    for (const wchar_t c : text) {
-        if (ForbiddenInNames.find(c) != std::wstring_view::npos)
-            name += L'_';
-        else if (!IsControl(c))
-            name += c;
-    }
+    for (const wchar_t c : WithoutControlCharacters(text))
+        name += ForbiddenInNames.find(c) != std::wstring_view::npos ? L'_' : c;
     name = CutToNameLength(name);
     const std::size_t keep = name.find_last_not_of(L". ");
     name.erase(keep == std::wstring::npos ? 0 : keep + 1);

@@ -37,8 +37,9 @@ EpisodeDownloadPlan PlanEpisodeDownloads(const std::vector<PodcastEpisode>& epis
     const std::wstring& folder);
 
 // A name from a feed made fit to be one file or folder name: / \ : * ? " < > | become '_',
-// control characters go, the text is cut to at most 200 bytes of UTF-8 on a character boundary,
-// and trailing spaces and full stops are removed (so "." and ".." become empty).
+// control characters go as from every outside text (WithoutControlCharacters), the text is cut
+// to at most 200 bytes of UTF-8 on a character boundary, and trailing spaces and full stops are
+// removed (so "." and ".." become empty).
 std::wstring SanitizeFileName(const std::wstring& text);
 
 // The extension, with its dot, of the file an episode address names: the part of the path (query

@@ -48,7 +48,7 @@ void ReadOutline(const pugi::xml_node& outline, std::vector<OpmlFeedEntry>& feed
     std::string name = Attribute(outline, "text");
     if (name.empty())
         name = Attribute(outline, "title");
-    feeds.push_back({Utf8ToWide(name), Utf8ToWide(url)});
+    feeds.push_back({WithoutControlCharacters(Utf8ToWide(name)), Utf8ToWide(url)});
 }
 
 // Collects the feed outlines in document order, at any depth (folders hold feeds); pugixml's

@@ -13,7 +13,7 @@ struct OpmlFeedEntry {
 };
 
 // The feeds of an OPML file (1 byte to 10 MiB) in file order: every outline with an xmlUrl
-// address, named by its text (or title), attribute names in any case; outlines of type "link" or
+// address, named by its text (or title) without control characters, attribute names in any case; outlines of type "link" or
 // "source" (a page, another list) are no feeds. A file with a fault in its XML is read outline by
 // outline, so the fault costs only the outline it is in. Empty when the file cannot be read, has a
 // size outside the limits or holds no usable outline.
@@ -22,7 +22,8 @@ std::vector<OpmlFeedEntry> ReadOpmlFeeds(const std::wstring& path);
 std::vector<OpmlFeedEntry> ReadOpmlText(std::string_view bytes);
 
 // The subscriptions as an OPML 2.0 file: UTF-8 with a byte-order mark, LF line ends, one outline
-// per subscription in list order; control characters are left out of names and addresses.
+// per subscription in list order; names and addresses lose their control characters, a line break
+// or tab between words becoming a space.
 std::string FormatOpmlFile(const std::vector<PodcastSubscription>& subscriptions);
 // Written to a temporary file renamed over path; false when any step fails (path is then
 // untouched), so a failed export is never announced as done.

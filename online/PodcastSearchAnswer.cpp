@@ -17,6 +17,12 @@ std::wstring StringField(const nlohmann::json& object, const char* key)
     return Utf8ToWide(found->get_ref<const std::string&>());
 }
 
+// A name, as it is listed and spoken.
+std::wstring NameField(const nlohmann::json& object, const char* key)
+{
+    return WithoutControlCharacters(StringField(object, key));
+}
+
 } // namespace
 
 std::vector<PodcastSearchResult> ReadPodcastSearchAnswer(std::string_view json)
@@ -31,8 +37,8 @@ std::vector<PodcastSearchResult> ReadPodcastSearchAnswer(std::string_view json)
     for (const nlohmann::json& item : *list) {
         if (!item.is_object())
             continue;
-        PodcastSearchResult result{StringField(item, "collectionName"), StringField(item, "feedUrl"),
-            StringField(item, "artistName")};
+        PodcastSearchResult result{NameField(item, "collectionName"), StringField(item, "feedUrl"),
+            NameField(item, "artistName")};
         if (!result.collectionName.empty() && !result.feedUrl.empty())
             results.push_back(std::move(result));
     }

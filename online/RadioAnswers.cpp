@@ -52,7 +52,7 @@ const OrderedJson* FindMember(const OrderedJson& node, const std::string& key, i
     return nullptr;
 }
 
-std::wstring String(const OrderedJson& object, const char* key)
+std::wstring RawString(const OrderedJson& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
@@ -60,9 +60,15 @@ std::wstring String(const OrderedJson& object, const char* key)
     return Utf8ToWide(it->get_ref<const std::string&>());
 }
 
+// A name or place, as it is listed, spoken and kept among the favourites.
+std::wstring String(const OrderedJson& object, const char* key)
+{
+    return WithoutControlCharacters(RawString(object, key));
+}
+
 std::wstring HttpString(const OrderedJson& object, const char* key)
 {
-    std::wstring url = String(object, key);
+    std::wstring url = RawString(object, key);
     return IsHttpAddress(url) ? url : std::wstring();
 }
 
@@ -124,11 +130,11 @@ public:
             || std::string_view(node.attribute("type").value()) != "audio")
             return true;
         RadioSearchResult result;
-        result.name = DecodeOutlineName(Utf8ToWide(node.attribute("text").value()));
+        result.name = WithoutControlCharacters(DecodeOutlineName(Utf8ToWide(node.attribute("text").value())));
         result.streamUrl = Utf8ToWide(node.attribute("URL").value());
         if (!IsHttpAddress(result.streamUrl))
             result.streamUrl.clear();
-        result.location = Utf8ToWide(node.attribute("subtext").value());
+        result.location = WithoutControlCharacters(Utf8ToWide(node.attribute("subtext").value()));
         result.bitrate = ReadLeadingInt(Utf8ToWide(node.attribute("bitrate").value()));
         result.source = RadioSourceTuneIn;
         if (!result.name.empty() && !result.streamUrl.empty())

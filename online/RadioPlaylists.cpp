@@ -71,10 +71,11 @@ std::wstring StreamLabel(std::size_t number)
     return L"Stream " + std::to_wstring(number);
 }
 
-// A title that reads as nothing (blank, or cut short by a zero byte) gives way to the numbered label.
+// A title that reads as nothing (blank, cut short by a zero byte, or only control characters)
+// gives way to the numbered label.
 std::wstring LabelOf(std::string_view title, std::size_t number)
 {
-    std::wstring label = Utf8ToWide(title);
+    std::wstring label = WithoutControlCharacters(Utf8ToWide(title));
     return label.empty() ? StreamLabel(number) : label;
 }
 

@@ -125,7 +125,7 @@ bool ReadEpisode(const pugi::xml_node& item, PodcastEpisode& episode)
     const std::string url = EpisodeAddress(item);
     if (url.empty())
         return false;
-    episode.title = ContentOf(item.child("title"), true);
+    episode.title = WithoutControlCharacters(ContentOf(item.child("title"), true));
     episode.description = ContentOf(item.child("description"));
     episode.audioUrl = Utf8ToWide(url);
     episode.pubDate = ContentOf(item.child("pubDate"));
@@ -242,7 +242,7 @@ bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<Po
     // A fault leaves the channel's title to what was read before it.
     const FeedParts parts = FindFeedParts(document);
     if (const pugi::xml_node title = parts.channel.child("title"))
-        channelTitle = ContentOf(title, true);
+        channelTitle = WithoutControlCharacters(ContentOf(title, true));
     ReadItems read = parsed ? ReadWholeItems(parts.items) : ReadItemsOneByOne(text);
     episodes = std::move(read.episodes);
     if (report != nullptr) {

@@ -5,7 +5,6 @@
 #include "platform/system/TextHelpers.h"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -160,16 +159,7 @@ std::vector<int> FileNumbers(const std::vector<std::pair<std::wstring, std::wstr
 
 bool HasControlCharacter(std::wstring_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
-}
-
-// Names come from any bytes (a NUL decoded from the single-byte fallback among them); control
-// characters would end or break the name wherever it is shown or stored.
-std::wstring WithoutControlCharacters(std::wstring_view text)
-{
-    std::wstring kept;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), [](wchar_t c) { return c >= 0x20 && c != 0x7F; });
-    return kept;
+    return std::any_of(text.begin(), text.end(), IsControlCharacter);
 }
 
 // An address that a station can be reached at: http or https, within the length limit, and

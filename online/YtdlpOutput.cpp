@@ -1,5 +1,6 @@
 #include "online/YtdlpOutput.h"
 
+#include "online/FeedText.h"
 #include "online/JsonDepth.h"
 #include "online/RadioPlaylists.h"
 #include "platform/net/HttpClient.h"
@@ -13,15 +14,6 @@
 namespace {
 
 using Json = nlohmann::json;
-
-// A line break inside a title would break the list's one line per result.
-std::wstring OneLine(std::wstring text)
-{
-    for (wchar_t& c : text)
-        if (c == L'\n' || c == L'\r')
-            c = L' ';
-    return text;
-}
 
 std::wstring NumberText(const Json& value)
 {
@@ -38,8 +30,9 @@ std::wstring FieldText(const Json& object, const char* key)
     const auto found = object.find(key);
     if (found == object.end())
         return {};
+    // A line break inside a title would break the list's one line per result.
     if (found->is_string())
-        return OneLine(Utf8ToWide(found->get_ref<const std::string&>()));
+        return WithoutControlCharacters(Utf8ToWide(found->get_ref<const std::string&>()));
     if (found->is_number())
         return NumberText(*found);
     return {};
@@ -76,6 +69,15 @@ Json ParseObject(std::string_view text)
 {
     Json parsed = ParseAnswerJson(text);
     return parsed.is_object() ? parsed : Json();
+}
+
+// The data API writes its titles as HTML text ("Rock &amp; Roll &#39;77").
+std::wstring HtmlFieldText(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return FieldText(object, key);
+    return WithoutControlCharacters(Utf8ToWide(DecodeHtmlReferences(found->get_ref<const std::string&>())));
 }
 
 VideoSearchResult ReadEntry(const Json& entry)
@@ -155,8 +157,8 @@ VideoApiPage ReadVideoApiPage(std::string_view answer)
         const auto snippet = item.find("snippet");
         if (id == item.end() || !id->is_object() || snippet == item.end() || !snippet->is_object())
             continue;
-        VideoSearchResult result{FieldText(*id, "videoId"), FieldText(*snippet, "title"),
-            FieldText(*snippet, "channelTitle"), {}};
+        VideoSearchResult result{FieldText(*id, "videoId"), HtmlFieldText(*snippet, "title"),
+            HtmlFieldText(*snippet, "channelTitle"), {}};
         if (!result.id.empty() && !result.title.empty())
             page.results.push_back(std::move(result));
     }

@@ -16,8 +16,8 @@ struct VideoSearchResult {
 };
 
 // Appends one record per line that is a JSON object with an id and a title, in output order, until
-// results holds maxEntries. Each field is the first non-empty one of its keys; a number reads as
-// its text, and a null or any other kind of value as empty.
+// results holds maxEntries. Each field is the first non-empty one of its keys, without control
+// characters; a number reads as its text, and a null or any other kind of value as empty.
 void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& results, std::size_t maxEntries);
 
 // The first line (spaces, tabs and carriage returns trimmed) that is an http or https address;
@@ -25,7 +25,8 @@ void ReadYtdlpEntries(std::string_view output, std::vector<VideoSearchResult>& r
 std::wstring FirstStreamAddress(std::string_view output);
 
 // One page of the data API's search answer: its items that carry a video id and a title, and the
-// token of the next page (empty on the last page).
+// token of the next page (empty on the last page). Titles and channel names have their HTML
+// references decoded, as the API writes them as HTML text.
 struct VideoApiPage {
     std::vector<VideoSearchResult> results;
     std::wstring nextPageToken;

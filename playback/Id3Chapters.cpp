@@ -16,8 +16,8 @@ constexpr double MillisecondsPerSecond = 1000;
 std::string FirstTitle(std::string_view subFrames, unsigned version)
 {
     std::string title;
-    ForEachId3v2SubFrame(subFrames, version, [&](const Id3v2Frame& frame) {
-        if (frame.id != "TIT2" || frame.body.size() <= 1)
+    ForEachId3v2SubFrame(subFrames, version, "TIT2", [&](const Id3v2Frame& frame) {
+        if (frame.body.size() <= 1)
             return true;
         title = DecodeId3ChapterTitle(frame.body);
         return false;
@@ -31,7 +31,8 @@ std::optional<Chapter> ReadChapterFrame(std::string_view body, unsigned version)
     if (idLength == std::string_view::npos || body.size() < idLength + 1 + TimesSize)
         return std::nullopt;
     const double start = Id3v2BigEndian32(body, idLength + 1) / MillisecondsPerSecond;
-    return Chapter{start, Utf8ToWide(FirstTitle(body.substr(idLength + 1 + TimesSize), version))};
+    const std::string title = FirstTitle(body.substr(idLength + 1 + TimesSize), version);
+    return Chapter{start, WithoutControlCharacters(Utf8ToWide(title))};
 }
 
 } // namespace
@@ -40,12 +41,9 @@ std::vector<Chapter> ParseId3Chapters(std::string_view tag)
 {
     std::vector<Chapter> chapters;
     const unsigned version = Id3v2Version(tag);
-    ForEachId3v2Frame(tag, [&](const Id3v2Frame& frame) {
-        if (frame.id == "CHAP") {
-            const auto chapter = ReadChapterFrame(frame.body, version);
-            if (chapter)
-                chapters.push_back(*chapter);
-        }
+    ForEachId3v2Frame(tag, "CHAP", [&](const Id3v2Frame& frame) {
+        if (const auto chapter = ReadChapterFrame(frame.body, version))
+            chapters.push_back(*chapter);
         return true;
     });
     return chapters;

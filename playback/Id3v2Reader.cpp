@@ -1,6 +1,7 @@
 #include "playback/Id3v2Reader.h"
 
 #include "platform/system/TextHelpers.h"
+#include "playback/Id3v2Unpack.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,14 +11,26 @@ namespace {
 
 constexpr std::uint64_t HeaderSize = 10;
 constexpr unsigned OldestVersion = 2; // three-letter ids, 6-byte frame headers
+constexpr unsigned UnsynchronisationFlag = 0x80; // of the tag header
 constexpr unsigned ExtendedHeaderFlag = 0x40;
+// The format flags (a frame header's last byte) of version 3 and of version 4.
+constexpr unsigned V3Compressed = 0x80;
+constexpr unsigned V3Encrypted = 0x40;
+constexpr unsigned V3Grouped = 0x20;
+constexpr unsigned V4Grouped = 0x40;
+constexpr unsigned V4Compressed = 0x08;
+constexpr unsigned V4Encrypted = 0x04;
+constexpr unsigned V4Unsynchronised = 0x02;
+constexpr unsigned V4DataLength = 0x01;
+// A text frame is a few hundred bytes; this bounds what a hostile compressed frame costs.
+constexpr std::size_t MaxInflatedFrame = 16 << 20;
 constexpr unsigned char EncodingLatin1 = 0;
 constexpr unsigned char EncodingUtf16Bom = 1;
 constexpr unsigned char EncodingUtf16Be = 2;
 constexpr unsigned char EncodingUtf8 = 3;
 constexpr std::size_t CommentLanguageSize = 3;
 
-unsigned Byte(std::string_view bytes, std::size_t at)
+unsigned ByteAt(std::string_view bytes, std::size_t at)
 {
     return static_cast<unsigned char>(bytes[at]);
 }
@@ -27,7 +40,7 @@ std::uint64_t Synchsafe32(std::string_view bytes, std::size_t at)
 {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < 4; ++i)
-        value = (value << 7) | (Byte(bytes, at + i) & 0x7F);
+        value = (value << 7) | (ByteAt(bytes, at + i) & 0x7F);
     return value;
 }
 
@@ -36,11 +49,60 @@ std::uint64_t FrameHeaderSize(unsigned version)
     return version <= OldestVersion ? 6 : 10;
 }
 
-std::uint64_t FrameSize(std::string_view bytes, std::size_t frameStart, unsigned version)
+bool IsFrameIdCharacter(char c)
 {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The frames of one walk: the area, where they end, and where the zero padding after the last
+// frame starts (found once, when a frame size first needs it).
+struct FrameArea {
+    FrameArea(std::string_view area, std::uint64_t areaEnd) : bytes(area), end(areaEnd) {}
+
+    std::string_view bytes;
+    std::uint64_t end;
+    std::optional<std::uint64_t> paddingStart;
+
+    std::uint64_t PaddingStart()
+    {
+        if (!paddingStart) {
+            std::uint64_t at = end;
+            while (at > 0 && bytes[at - 1] == '\0')
+                --at;
+            paddingStart = at;
+        }
+        return *paddingStart;
+    }
+
+    // Where a frame may end: at another frame's id, in the padding or at the end.
+    bool IsFrameBoundary(std::uint64_t at)
+    {
+        if (at > end)
+            return false;
+        if (at >= PaddingStart())
+            return true;
+        return at + 4 <= end && std::all_of(bytes.begin() + at, bytes.begin() + at + 4, IsFrameIdCharacter);
+    }
+};
+
+// iTunes wrote version 4 frame sizes as plain numbers, as version 3 has them. Where the synchsafe
+// reading leads to no frame boundary and the plain one does, the frame is one of those.
+std::uint64_t Version4FrameSize(FrameArea& area, std::uint64_t frameStart)
+{
+    const std::uint64_t synchsafe = Synchsafe32(area.bytes, frameStart + 4);
+    const std::uint64_t plain = Id3v2BigEndian32(area.bytes, frameStart + 4);
+    const std::uint64_t bodyStart = frameStart + 10;
+    if (plain == synchsafe || area.IsFrameBoundary(bodyStart + synchsafe) || !area.IsFrameBoundary(bodyStart + plain))
+        return synchsafe;
+    return plain;
+}
+
+std::uint64_t FrameSize(FrameArea& area, std::uint64_t frameStart, unsigned version)
+{
+    const std::string_view bytes = area.bytes;
     if (version <= OldestVersion)
-        return (Byte(bytes, frameStart + 3) << 16) | (Byte(bytes, frameStart + 4) << 8) | Byte(bytes, frameStart + 5);
-    return version < 4 ? Id3v2BigEndian32(bytes, frameStart + 4) : Synchsafe32(bytes, frameStart + 4);
+        return (ByteAt(bytes, frameStart + 3) << 16) | (ByteAt(bytes, frameStart + 4) << 8) | ByteAt(bytes, frameStart + 5);
+    return version < 4 ? Id3v2BigEndian32(bytes, frameStart + 4) : Version4FrameSize(area, frameStart);
 }
 
 struct OldFrameId {
@@ -71,11 +133,6 @@ std::string_view FrameId(std::string_view bytes, std::size_t frameStart, unsigne
     return old;
 }
 
-bool IsFrameIdCharacter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 bool IsTagHeader(std::string_view tag)
 {
     return tag.size() >= HeaderSize && tag.substr(0, 3) == "ID3";
@@ -92,7 +149,7 @@ std::uint64_t TagEnd(std::string_view tag)
 // a frame id where the size should be means the frames start at once.
 std::uint64_t FirstFrameOffset(std::string_view tag, unsigned version, std::uint64_t end)
 {
-    if (version <= OldestVersion || (Byte(tag, 5) & ExtendedHeaderFlag) == 0)
+    if (version <= OldestVersion || (ByteAt(tag, 5) & ExtendedHeaderFlag) == 0)
         return HeaderSize;
     if (HeaderSize + 4 > end)
         return end;
@@ -101,51 +158,106 @@ std::uint64_t FirstFrameOffset(std::string_view tag, unsigned version, std::uint
     return version < 4 ? HeaderSize + Id3v2BigEndian32(tag, 10) + 4 : HeaderSize + Synchsafe32(tag, 10);
 }
 
-// Frames from pos up to end; a zero id byte ends the walk only where the caller says padding may
-// start. An empty frame (some players write one first) is stepped over.
-void WalkFrames(std::string_view area, std::uint64_t pos, std::uint64_t end, unsigned version, bool zeroIdEnds,
-    const Id3v2FrameVisitor& visit)
+std::optional<std::string_view> Inflated(std::string_view compressed, std::string& storage)
 {
-    const std::uint64_t headerSize = FrameHeaderSize(version);
-    while (pos + headerSize <= end) {
-        if (zeroIdEnds && Byte(area, pos) == 0)
+    std::optional<std::string> inflated = InflateZlib(compressed, MaxInflatedFrame);
+    if (!inflated)
+        return std::nullopt;
+    storage = std::move(*inflated);
+    return std::string_view(storage);
+}
+
+// Version 3 adds, in the order of their flags, the inflated size of a compressed frame (4 bytes),
+// the encryption method and the group (a byte each) before the data.
+std::optional<std::string_view> UnpackedVersion3(std::string_view body, unsigned flags, std::string& storage)
+{
+    if (flags & V3Encrypted)
+        return std::nullopt;
+    const std::size_t added = ((flags & V3Compressed) ? 4 : 0) + ((flags & V3Grouped) ? 1 : 0);
+    if (body.size() < added)
+        return std::nullopt;
+    body.remove_prefix(added);
+    return (flags & V3Compressed) ? Inflated(body, storage) : body;
+}
+
+// Version 4 unsynchronises everything after the frame header, then adds the group, the
+// encryption method and the data length (4 bytes, which a compressed frame always carries).
+std::optional<std::string_view> UnpackedVersion4(std::string_view body, unsigned flags, bool tagUnsynchronised,
+    std::string& storage)
+{
+    if (flags & V4Encrypted)
+        return std::nullopt;
+    if (tagUnsynchronised || (flags & V4Unsynchronised)) {
+        storage = WithoutUnsynchronisation(body);
+        body = storage;
+    }
+    const bool compressed = (flags & V4Compressed) != 0;
+    const std::size_t added = ((flags & V4Grouped) ? 1 : 0) + (compressed || (flags & V4DataLength) ? 4 : 0);
+    if (body.size() < added)
+        return std::nullopt;
+    body.remove_prefix(added);
+    if (!compressed)
+        return body;
+    std::string inflated;
+    if (!Inflated(body, inflated))
+        return std::nullopt;
+    storage = std::move(inflated);
+    return std::string_view(storage);
+}
+
+// The frame's data as its writer meant it, in storage when undoing the writer's steps changed
+// it; nullopt for a frame that cannot be read (encrypted, or damaged compressed data).
+std::optional<std::string_view> UnpackedBody(std::string_view body, unsigned version, unsigned flags,
+    bool tagUnsynchronised, std::string& storage)
+{
+    if (version <= OldestVersion)
+        return body;
+    return version < 4 ? UnpackedVersion3(body, flags, storage)
+                       : UnpackedVersion4(body, flags, tagUnsynchronised, storage);
+}
+
+struct Walk {
+    unsigned version = 0;
+    std::string_view frameId;
+    bool zeroIdEnds = false;        // a zero id byte starts the padding (not so among sub-frames)
+    bool tagUnsynchronised = false; // version 4: the tag header says every frame is
+};
+
+// The frames with the walk's id from pos up to the area's end. An empty frame (some players
+// write one first) is stepped over.
+void WalkFrames(FrameArea area, std::uint64_t pos, const Walk& walk, const Id3v2FrameVisitor& visit)
+{
+    const std::uint64_t headerSize = FrameHeaderSize(walk.version);
+    while (pos + headerSize <= area.end) {
+        if (walk.zeroIdEnds && ByteAt(area.bytes, pos) == 0)
             return;
-        const std::uint64_t size = FrameSize(area, pos, version);
-        if (pos + headerSize + size > end)
+        const std::uint64_t size = FrameSize(area, pos, walk.version);
+        if (pos + headerSize + size > area.end)
             return;
-        const Id3v2Frame frame{FrameId(area, pos, version), area.substr(pos + headerSize, size)};
-        if (size != 0 && !visit(frame))
-            return;
+        const std::string_view id = FrameId(area.bytes, pos, walk.version);
+        if (size != 0 && id == walk.frameId) {
+            const unsigned flags = walk.version > OldestVersion ? ByteAt(area.bytes, pos + 9) : 0;
+            std::string storage;
+            const std::optional<std::string_view> body = UnpackedBody(
+                area.bytes.substr(pos + headerSize, size), walk.version, flags, walk.tagUnsynchronised, storage);
+            if (body && !body->empty() && !visit(Id3v2Frame{id, *body}))
+                return;
+        }
         pos += headerSize + size;
     }
 }
 
 constexpr std::string_view ValueSeparator = " / ";
 
-// The values of a text frame (version 4 separates several artists by zeros), empty ones left out,
-// joined for display.
-std::string JoinValues(const std::vector<std::string>& values)
+// The values of a text frame (version 4 separates several artists by zeros) are joined for
+// display, empty ones left out.
+void AppendValue(std::string& joined, std::string_view value)
 {
-    std::string joined;
-    for (const std::string& value : values) {
-        if (value.empty())
-            continue;
-        if (!joined.empty())
-            joined += ValueSeparator;
-        joined += value;
-    }
-    return joined;
-}
-
-std::vector<std::string_view> SplitAtZeroBytes(std::string_view text)
-{
-    std::vector<std::string_view> values;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\0', start), text.size());
-        values.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return values;
+    if (value.empty())
+        return;
+    if (!joined.empty())
+        joined += ValueSeparator;
+    joined += value;
 }
 
 // Split at zero code units; an odd last byte belongs to no unit and is dropped.
@@ -165,7 +277,8 @@ std::vector<std::string_view> SplitAtZeroUnits(std::string_view text)
 
 bool StartsWithMark(std::string_view text)
 {
-    return text.size() >= 2 && ((Byte(text, 0) == 0xFE && Byte(text, 1) == 0xFF) || (Byte(text, 0) == 0xFF && Byte(text, 1) == 0xFE));
+    return text.size() >= 2
+        && ((ByteAt(text, 0) == 0xFE && ByteAt(text, 1) == 0xFF) || (ByteAt(text, 0) == 0xFF && ByteAt(text, 1) == 0xFE));
 }
 
 // Each value may carry its own byte-order mark; only a real mark (FE FF or FF FE) is skipped, so
@@ -173,23 +286,30 @@ bool StartsWithMark(std::string_view text)
 // before it, little-endian for the first unless the encoding says big-endian.
 std::string DecodeUtf16Values(std::string_view text, bool bigEndian, bool marksAllowed)
 {
-    std::vector<std::string> values;
+    std::string joined;
     for (std::string_view value : SplitAtZeroUnits(text)) {
         if (marksAllowed && StartsWithMark(value)) {
-            bigEndian = Byte(value, 0) == 0xFE;
+            bigEndian = ByteAt(value, 0) == 0xFE;
             value.remove_prefix(2);
         }
-        values.push_back(Utf16ToUtf8(value, bigEndian));
+        AppendValue(joined, Utf16ToUtf8(value, bigEndian));
     }
-    return JoinValues(values);
+    return joined;
 }
 
 std::string DecodeSingleByteValues(std::string_view text, bool latin1)
 {
-    std::vector<std::string> values;
-    for (const std::string_view value : SplitAtZeroBytes(text))
-        values.push_back(latin1 ? Latin1ToUtf8(value) : std::string(value));
-    return JoinValues(values);
+    std::string joined;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\0', start), text.size());
+        const std::string_view value = text.substr(start, end - start);
+        if (latin1)
+            AppendValue(joined, Latin1ToUtf8(value));
+        else
+            AppendValue(joined, value);
+        start = end + 1;
+    }
+    return joined;
 }
 
 std::string DecodeFrameText(std::string_view body, bool marksInBigEndian)
@@ -197,7 +317,7 @@ std::string DecodeFrameText(std::string_view body, bool marksInBigEndian)
     if (body.size() < 2)
         return {};
     const std::string_view text = body.substr(1);
-    switch (Byte(body, 0)) {
+    switch (ByteAt(body, 0)) {
     case EncodingLatin1: return DecodeSingleByteValues(text, true);
     case EncodingUtf16Bom: return DecodeUtf16Values(text, false, true);
     case EncodingUtf16Be: return DecodeUtf16Values(text, true, marksInBigEndian);
@@ -209,7 +329,7 @@ std::string DecodeFrameText(std::string_view body, bool marksInBigEndian)
 // The offset past the zero that ends a comment's description, 0 when it has no end.
 std::size_t CommentTextOffset(std::string_view body)
 {
-    const bool wide = Byte(body, 0) == EncodingUtf16Bom || Byte(body, 0) == EncodingUtf16Be;
+    const bool wide = ByteAt(body, 0) == EncodingUtf16Bom || ByteAt(body, 0) == EncodingUtf16Be;
     const std::size_t step = wide ? 2 : 1;
     for (std::size_t at = 1 + CommentLanguageSize; at + step <= body.size(); at += step) {
         if (body[at] == '\0' && (!wide || body[at + 1] == '\0'))
@@ -232,7 +352,7 @@ std::optional<Comment> ReadComment(std::string_view body)
         return std::nullopt;
     const std::string encoding(1, body[0]);
     const std::size_t descriptionStart = 1 + CommentLanguageSize;
-    const std::size_t descriptionEnd = text - (Byte(body, 0) == EncodingLatin1 || Byte(body, 0) == EncodingUtf8 ? 1 : 2);
+    const std::size_t descriptionEnd = text - (ByteAt(body, 0) == EncodingLatin1 || ByteAt(body, 0) == EncodingUtf8 ? 1 : 2);
     return Comment{DecodeId3Text(encoding + std::string(body.substr(descriptionStart, descriptionEnd - descriptionStart))),
         DecodeId3Text(encoding + std::string(body.substr(text)))};
 }
@@ -244,9 +364,7 @@ std::string FindComment(std::string_view tag)
     std::optional<std::string> described;
     std::string plain;
     bool found = false;
-    ForEachId3v2Frame(tag, [&](const Id3v2Frame& frame) {
-        if (frame.id != "COMM")
-            return true;
+    ForEachId3v2Frame(tag, "COMM", [&](const Id3v2Frame& frame) {
         const std::optional<Comment> comment = ReadComment(frame.body);
         if (!comment)
             return true;
@@ -266,35 +384,50 @@ std::string FindComment(std::string_view tag)
 
 unsigned Id3v2Version(std::string_view tag)
 {
-    return IsTagHeader(tag) ? Byte(tag, 3) : 0;
+    return IsTagHeader(tag) ? ByteAt(tag, 3) : 0;
 }
 
-void ForEachId3v2Frame(std::string_view tag, const Id3v2FrameVisitor& visit)
+void ForEachId3v2Frame(std::string_view tag, std::string_view frameId, const Id3v2FrameVisitor& visit)
 {
     if (!IsTagHeader(tag))
         return;
-    const unsigned version = Byte(tag, 3);
+    const unsigned version = ByteAt(tag, 3);
+    const bool unsynchronised = (ByteAt(tag, 5) & UnsynchronisationFlag) != 0;
+    const Walk walk{version, frameId, true, unsynchronised && version >= 4};
     const std::uint64_t end = TagEnd(tag);
-    WalkFrames(tag, FirstFrameOffset(tag, version, end), end, version, true, visit);
+    if (!unsynchronised || version >= 4) {
+        WalkFrames(FrameArea{tag, end}, FirstFrameOffset(tag, version, end), walk, visit);
+        return;
+    }
+    // Before version 4 the whole tag after its header is unsynchronised, frame headers included.
+    const std::string whole =
+        std::string(tag.substr(0, HeaderSize)) + WithoutUnsynchronisation(tag.substr(HeaderSize, end - HeaderSize));
+    WalkFrames(FrameArea{whole, whole.size()}, FirstFrameOffset(whole, version, whole.size()), walk, visit);
 }
 
-void ForEachId3v2SubFrame(std::string_view area, unsigned version, const Id3v2FrameVisitor& visit)
+void ForEachId3v2SubFrame(
+    std::string_view area, unsigned version, std::string_view frameId, const Id3v2FrameVisitor& visit)
 {
-    WalkFrames(area, 0, area.size(), version, false, visit);
+    WalkFrames(FrameArea{area, area.size()}, 0, Walk{version, frameId}, visit);
 }
 
+// A frame that should stand once may stand twice (two TPE1 frames of two taggers); each text
+// comes once, as the values of one frame would.
 std::string FindId3v2Frame(std::string_view tag, std::string_view frameId)
 {
     if (frameId == "COMM")
         return FindComment(tag);
-    std::string text;
-    ForEachId3v2Frame(tag, [&](const Id3v2Frame& frame) {
-        if (frame.id != frameId)
-            return true;
-        text = DecodeId3Text(frame.body);
-        return false;
+    std::vector<std::string> texts;
+    std::string joined;
+    ForEachId3v2Frame(tag, frameId, [&](const Id3v2Frame& frame) {
+        std::string text = DecodeId3Text(frame.body);
+        if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
+            AppendValue(joined, text);
+            texts.push_back(std::move(text));
+        }
+        return true;
     });
-    return text;
+    return joined;
 }
 
 std::string DecodeId3Text(std::string_view body)
@@ -304,15 +437,15 @@ std::string DecodeId3Text(std::string_view body)
 
 std::uint32_t Id3v2BigEndian32(std::string_view bytes, std::size_t at)
 {
-    return (std::uint32_t{Byte(bytes, at)} << 24) | (Byte(bytes, at + 1) << 16) | (Byte(bytes, at + 2) << 8) |
-        Byte(bytes, at + 3);
+    return (std::uint32_t{ByteAt(bytes, at)} << 24) | (ByteAt(bytes, at + 1) << 16) | (ByteAt(bytes, at + 2) << 8) |
+        ByteAt(bytes, at + 3);
 }
 
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
 {
     std::wstring out;
     const auto unit = [&](std::size_t at) -> char32_t {
-        return bigEndian ? (Byte(bytes, at) << 8) | Byte(bytes, at + 1) : (Byte(bytes, at + 1) << 8) | Byte(bytes, at);
+        return bigEndian ? (ByteAt(bytes, at) << 8) | ByteAt(bytes, at + 1) : (ByteAt(bytes, at + 1) << 8) | ByteAt(bytes, at);
     };
     for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2) {
         const char32_t first = unit(at);
@@ -335,10 +468,20 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
 // converted tag text does.
 std::string Latin1ToUtf8(std::string_view bytes)
 {
-    std::wstring wide;
-    for (const char c : bytes)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return WideToUtf8(wide);
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            break;
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
 }
 
 std::string DecodeId3ChapterTitle(std::string_view body)

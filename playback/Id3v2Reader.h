@@ -9,7 +9,7 @@
 
 struct Id3v2Frame {
     std::string_view id;   // four bytes; a version 2 id under its version 3 name ("TT2" as "TIT2")
-    std::string_view body; // the bytes after the frame header (6 bytes in version 2, else 10)
+    std::string_view body; // the frame's data: after its header (6 bytes in version 2, else 10), unpacked
 };
 
 // Called for each frame in order; returning false ends the walk.
@@ -18,17 +18,22 @@ using Id3v2FrameVisitor = std::function<bool(const Id3v2Frame& frame)>;
 // The tag's major version (byte 3), 0 when the view does not begin with a tag header.
 unsigned Id3v2Version(std::string_view tag);
 
-// The frames of the tag, after the extended header when there is one. A zero byte where a frame
-// id should start or a frame that would pass the tag's end ends the walk; empty frames are
-// skipped.
-void ForEachId3v2Frame(std::string_view tag, const Id3v2FrameVisitor& visit);
-// The frames packed inside another frame's body (a chapter's sub-frames), sized as the tag's
-// version sizes its frames; a frame that would pass the area's end ends the walk.
-void ForEachId3v2SubFrame(std::string_view area, unsigned version, const Id3v2FrameVisitor& visit);
+// The frames with this id, in order, after the extended header when there is one. A zero byte
+// where a frame id should start or a frame that would pass the tag's end ends the walk. Each body
+// comes as its writer meant it: unsynchronisation undone (of the whole tag before version 4, of
+// the frame or of every frame in version 4), the added group, encryption and data-length bytes
+// left out, compressed data inflated; empty, encrypted and undecodable frames are skipped. A body
+// may live only for the visit.
+void ForEachId3v2Frame(std::string_view tag, std::string_view frameId, const Id3v2FrameVisitor& visit);
+// The frames with this id packed inside another frame's body (a chapter's sub-frames), sized as
+// the tag's version sizes its frames; a frame that would pass the area's end ends the walk.
+void ForEachId3v2SubFrame(std::string_view area, unsigned version, std::string_view frameId,
+    const Id3v2FrameVisitor& visit);
 
-// The text of the first frame with exactly this id, as UTF-8. "COMM" gives the comment text of
-// the first comment without a description, else of the first whose description does not begin
-// "iTun". Empty when there is no such frame.
+// The text of the frames with exactly this id, as UTF-8; a frame repeated with other text adds
+// its text as one more value. "COMM" gives the comment text of the first comment without a
+// description, else of the first whose description does not begin "iTun". Empty when there is
+// no such frame.
 std::string FindId3v2Frame(std::string_view tag, std::string_view frameId);
 
 // A text frame's body: the encoding byte, then the text (Latin-1, UTF-16 with a byte-order mark,

@@ -1,6 +1,7 @@
 #include "playback/TagLookup.h"
 
 #include "platform/audio/AudioLibrary.h"
+#include "platform/system/TextHelpers.h"
 #include "playback/Id3v1Tag.h"
 #include "playback/Id3v2Reader.h"
 #include "playback/MediaOpen.h"
@@ -66,17 +67,22 @@ std::string FromId3v2(std::uint32_t channel, std::string_view key)
 }
 
 // Stations send their headers and titles in whatever encoding they like; Latin-1 is the common
-// one besides UTF-8.
+// one besides UTF-8. A broken or hostile one sends control characters too.
+std::string StationText(std::string_view text)
+{
+    return Utf8WithoutControlCharacters(Utf8OrLatin1(text));
+}
+
 std::string HeaderValue(std::uint32_t channel, std::uint32_t kind, std::string_view name)
 {
     const char* headers = BASS_ChannelGetTags(channel, kind);
-    return headers == nullptr ? std::string() : Utf8OrLatin1(GetHeaderValue(headers, name));
+    return headers == nullptr ? std::string() : StationText(GetHeaderValue(headers, name));
 }
 
 std::string RawStreamTitle(std::uint32_t channel)
 {
     const char* meta = BASS_ChannelGetTags(channel, BASS_TAG_META);
-    return meta == nullptr ? std::string() : Utf8OrLatin1(ParseStreamTitle(meta, "StreamTitle"));
+    return meta == nullptr ? std::string() : StationText(ParseStreamTitle(meta, "StreamTitle"));
 }
 
 std::string FromIcy(std::uint32_t channel, std::string_view key)
@@ -118,7 +124,8 @@ std::string FirstTag(std::uint32_t channel, const char* first, const char* secon
 
 std::string WithId3v1(std::string value, std::uint32_t channel, Id3v1Field field)
 {
-    return value.empty() ? Id3v1Text(BASS_ChannelGetTags(channel, BASS_TAG_ID3), field) : value;
+    return value.empty() ? Utf8WithoutControlCharacters(Id3v1Text(BASS_ChannelGetTags(channel, BASS_TAG_ID3), field))
+                         : value;
 }
 
 } // namespace
@@ -132,8 +139,9 @@ std::string GetTagValue(std::uint32_t channel, const char* key)
 {
     if (channel == 0 || key == nullptr)
         return {};
+    // A value of nothing but control characters counts as none.
     for (auto source : {FromKeyValueLists, FromId3v2, FromFallbackLists, FromIcy, FromHttp}) {
-        std::string value = source(channel, key);
+        std::string value = Utf8WithoutControlCharacters(source(channel, key));
         if (!value.empty())
             return value;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // One lookup over every tag kind the audio library has for a channel, and the values that the tag
-// viewers, the spoken answers and the announcements share. Values are UTF-8; empty when missing.
+// viewers, the spoken answers and the announcements share. Values are UTF-8 without control
+// characters (WithoutControlCharacters); empty when missing.
 // User-interface thread; the channel's tag blocks are read while it exists.
 #include <cstdint>
 #include <optional>

@@ -91,9 +91,8 @@ void ReadItem(std::string_view item, std::map<int, VorbisChapter>& chapters)
 
 std::wstring ChapterTitle(const std::string& name, int number)
 {
-    if (!name.empty())
-        return Utf8ToWide(name);
-    return L"Chapter " + std::to_wstring(number);
+    std::wstring title = WithoutControlCharacters(Utf8ToWide(name));
+    return title.empty() ? L"Chapter " + std::to_wstring(number) : title;
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 // The tag kinds a local file can answer, by the numbers the program asks for them with.
 enum FileTagKind : unsigned {
     FileTagId3v1 = 0,           // the 128-byte ID3v1 block at the file's end, from "TAG" on
-    FileTagId3v2 = 1,           // the ID3v2 tag at the file's start, header included, zero-padded
+    FileTagId3v2 = 1,           // the ID3v2 tag (at the start, in a WAV or AIFF chunk, where a DSF
+                                // header points), header included, zero-padded
     FileTagVorbisComments = 2,  // Ogg Vorbis, Ogg Opus, Ogg FLAC and FLAC comments
     FileTagApe = 6,             // APEv2 items (MP3, Monkey's Audio, WavPack, Musepack)
     FileTagMp4 = 7,             // MP4 and M4A items

@@ -1,5 +1,6 @@
 // Raw ID3v1 and ID3v2 blocks, handed to the program's own frame and field readers unparsed. The
-// ID3v2 tag stands at the start of the file, or in a chunk of a WAV or AIFF file.
+// ID3v2 tag stands at the start of the file, in a chunk of a WAV or AIFF file, or where the header
+// of a DSF file points.
 #include "platform/audio/FileTagReaders.h"
 #include "platform/audio/FileTags.h"
 
@@ -13,6 +14,10 @@ constexpr std::size_t Id3v2HeaderLength = 10;
 constexpr unsigned char Id3v2FooterFlag = 0x10;
 constexpr std::size_t ChunkHeaderLength = 8;
 constexpr std::size_t ContainerHeaderLength = 12;
+// A DSF file's "DSD " chunk: its id, its size, the file's size and where the tag starts (0 for
+// none), the numbers 8 bytes each, least significant first.
+constexpr std::size_t DsfHeaderLength = 28;
+constexpr std::size_t DsfTagPointerAt = 20;
 // Far more chunks than any WAV or AIFF file holds; a file of tiny chunks is not walked to its end.
 constexpr int MaxChunks = 4096;
 
@@ -95,6 +100,26 @@ std::optional<Chunk> FindId3Chunk(const TagFile& file)
     return std::nullopt;
 }
 
+std::uint64_t LittleEndian64(std::string_view bytes, std::size_t at)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        value |= std::uint64_t { static_cast<unsigned char>(bytes[at + i]) } << (8 * i);
+    return value;
+}
+
+// Where a DSF file keeps its tag: at the end, after the audio, as its header says.
+std::optional<std::uint64_t> DsfTagOffset(const TagFile& file)
+{
+    std::string header;
+    if (!file.Read(0, DsfHeaderLength, header) || header.compare(0, 4, "DSD ") != 0)
+        return std::nullopt;
+    const std::uint64_t offset = LittleEndian64(header, DsfTagPointerAt);
+    if (offset < DsfHeaderLength || offset >= file.Size())
+        return std::nullopt;
+    return offset;
+}
+
 std::optional<std::string> ReadTagAt(const TagFile& file, std::uint64_t offset, std::uint64_t limit)
 {
     const auto length = TagLengthAt(file, offset, limit);
@@ -116,6 +141,8 @@ std::optional<std::string> ReadId3v2Block(const TagFile& file)
 {
     if (const std::optional<Chunk> chunk = FindId3Chunk(file))
         return ReadTagAt(file, chunk->offset, std::min(chunk->offset + chunk->size, file.Size()));
+    if (const std::optional<std::uint64_t> offset = DsfTagOffset(file))
+        return ReadTagAt(file, *offset, file.Size());
     return ReadTagAt(file, 0, file.Size());
 }
 

@@ -219,10 +219,66 @@ std::string AsciiLowered(std::string_view text)
     return lower;
 }
 
-std::string Utf8WithoutControls(const std::wstring& text)
+bool IsControlCharacter(wchar_t c)
+{
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
+namespace {
+
+// The controls that part words: tab, line feed, vertical tab, form feed, carriage return and
+// C1's next line.
+bool PartsWords(wchar_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x85;
+}
+
+bool HasControlByte(std::string_view utf8)
+{
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+        // C1 controls are C2 80 to C2 9F in UTF-8.
+        if (byte == 0xC2 && at + 1 < utf8.size() && static_cast<unsigned char>(utf8[at + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::wstring WithoutControlCharacters(std::wstring_view text)
 {
     std::wstring kept;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
-        [](wchar_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); });
-    return WideToUtf8(kept);
+    kept.reserve(text.size());
+    bool parted = false; // a word-parting control since the last character kept
+    for (const wchar_t c : text) {
+        if (PartsWords(c)) {
+            parted = true;
+            continue;
+        }
+        if (IsControlCharacter(c))
+            continue;
+        if (parted && !kept.empty() && kept.back() != L' ' && c != L' ')
+            kept += L' ';
+        parted = false;
+        kept += c;
+    }
+    return kept;
+}
+
+std::string Utf8WithoutControlCharacters(std::string_view utf8)
+{
+    if (!HasControlByte(utf8))
+        return std::string(utf8);
+    // The conversion would stop at a zero byte, which goes anyway.
+    std::string withoutZeros;
+    std::remove_copy(utf8.begin(), utf8.end(), std::back_inserter(withoutZeros), '\0');
+    return WideToUtf8(WithoutControlCharacters(Utf8ToWide(withoutZeros)));
+}
+
+std::string Utf8WithoutControls(const std::wstring& text)
+{
+    return WideToUtf8(WithoutControlCharacters(text));
 }

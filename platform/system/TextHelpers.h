@@ -40,7 +40,17 @@ bool IsBlank(char c);
 // The text with ASCII letters in lower case, every other byte as it was.
 std::string AsciiLowered(std::string_view text);
 
-// The text as UTF-8 without its control characters (C0, DEL and C1).
+// The C0 controls (line breaks and tabs among them), DEL and the C1 controls.
+bool IsControlCharacter(wchar_t c);
+
+// A text from outside the program (a tag, a station's name or stream title, a directory's, a
+// feed's or a video site's answer) as it may be shown, stored and spoken: a line break or tab
+// between two words becomes one space, at either end it goes, and every other control character
+// goes (a hostile or broken station sends SOH, ESC and BEL).
+std::wstring WithoutControlCharacters(std::wstring_view text);
+// The same for UTF-8 text; a text without control characters comes back byte for byte.
+std::string Utf8WithoutControlCharacters(std::string_view utf8);
+// WithoutControlCharacters, as UTF-8.
 std::string Utf8WithoutControls(const std::wstring& text);
 
 // "http://", "https://" or "ftp://" at the start, letters compared without regard to case.

@@ -250,7 +250,7 @@ TEST(EpisodeDownloads, NamesFromTheFeedAreCleaned)
         {L"..", L""},
         {L" . ", L""},
         {L"?*.", L"__"},
-        {L"Tab\there\nand\x7f\x85 bell\a", L"Tabhereand bell"},
+        {L"Tab\there\nand\x7f\x85 bell\a", L"Tab here and bell"},
         {L"  lead", L"  lead"},
         {longTitle, longTitle.substr(0, 100)},
         {std::wstring(199, L'a') + L"\u20ac", std::wstring(199, L'a')},
@@ -297,7 +297,7 @@ TEST(EpisodeDownloads, HostileEpisodeNamesAreSavedInsideTheFolder)
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(3)); }), "3 downloads complete");
     const std::string feed = ".._.._feed";
     EXPECT_EQ(FolderEntries(folder.Path()),
-        (std::vector<std::string>{feed, feed + "/.._.._x.mp3", feed + "/[31mred.mp3",
+        (std::vector<std::string>{feed, feed + "/.._.._x.mp3", feed + "/[31m red.mp3",
             feed + "/" + std::string(200, 'n') + ".mp3"}));
     EXPECT_EQ(ReadFileBytes(folder / feed / ".._.._x.mp3"), "one");
 }

@@ -128,7 +128,7 @@ TEST(Opml, ExportedSubscriptionsComeBackOnImport)
         Subscription(L"", L"http://h/empty-name"),
     };
     ASSERT_TRUE(WriteOpmlFile(path, subscriptions));
-    const std::vector<OpmlFeedEntry> expected = {{L"Tabhereand line end", L"http://h/1?x=1&y='2'"},
+    const std::vector<OpmlFeedEntry> expected = {{L"Tab here and line end", L"http://h/1?x=1&y='2'"},
         {L"\u65e5\u672c\u8a9e \U0001F3A7 & \u00e9t\u00e9 <\"'>", L"https://h/\u00e9"}, {L"", L"http://h/empty-name"}};
     EXPECT_EQ(ReadOpmlFeeds(path), expected);
 

@@ -209,3 +209,22 @@ TEST(RadioReaders, PlaylistEntriesWithTitlesOrNumbers)
     EXPECT_EQ(Entries(ParsePlaylistEntries("[playlist]\nFile1=http://a/1\nTitle1=\0dOne\n"sv)), (List{{L"http://a/1", L"Stream 1"}}));
     EXPECT_EQ(Entries(ParsePlaylistEntries("#EXTINF:-1,\0x\nhttp://a/1\n"sv)), (List{{L"http://a/1", L"Stream 1"}}));
 }
+
+// A broken or hostile directory or station sends control characters: names, places and stream
+// labels are listed, spoken and kept without them, a line break as a space; a name of nothing else
+// is no name.
+TEST(RadioReaders, NamesLoseTheirControlCharacters)
+{
+    const std::vector<RadioSearchResult> open = ReadRadioBrowserStations(
+        R"([{"name":"Jazz\u0001 FM\u001b\u0007\nLive","url":"http://a/","country":"Fr\u0085ance"},)"
+        R"({"name":"\u0001\u0007","url":"http://b/"}])");
+    ASSERT_EQ(Names(open), std::vector<std::wstring>{L"Jazz FM Live"});
+    EXPECT_EQ(open[0].location, L"Fr ance");
+    EXPECT_EQ(Names(ReadTuneInStations("<opml><body><outline type=\"audio\" text=\"Rock\x07 One\" subtext=\"Pa\x1bris\" "
+                                       "URL=\"http://t/x\"/></body></opml>")),
+        std::vector<std::wstring>{L"Rock One"});
+    EXPECT_EQ(Names(ReadIHeartStations(R"({"stations":[{"id":8,"name":"\u0001Only\r\nOne"}]})")),
+        std::vector<std::wstring>{L"Only One"});
+    EXPECT_EQ(Entries(ParsePlaylistEntries("[playlist]\nFile1=http://a/1\nTitle1=Mor\x01ning\nFile2=http://a/2\nTitle2=\x07\n")),
+        (std::vector<std::pair<std::wstring, std::wstring>>{{L"http://a/1", L"Morning"}, {L"http://a/2", L"Stream 2"}}));
+}

@@ -124,11 +124,11 @@ TEST_F(StationListFiles, ExportWritesM3uThatImportsBackTheSame)
     const auto file = database_.Folder() / "out.m3u";
     ASSERT_TRUE(ExportStationList(file.wstring(), favorites));
     EXPECT_EQ(ReadFileBytes(file),
-        "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,LineBreak, \xC3\xA9\r\nhttp://a/1\r\n#EXTINF:-1,Second\r\nhttps://a/2\r\n");
+        "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Line Break, \xC3\xA9\r\nhttp://a/1\r\n#EXTINF:-1,Second\r\nhttps://a/2\r\n");
 
     ASSERT_TRUE(DbExec("DELETE FROM radio_favorites"));
     EXPECT_EQ(ImportStationList(file.wstring()).added, 2);
-    EXPECT_EQ(Stored(), (Stations{{L"LineBreak, \u00e9", L"http://a/1"}, {L"Second", L"https://a/2"}}));
+    EXPECT_EQ(Stored(), (Stations{{L"Line Break, \u00e9", L"http://a/1"}, {L"Second", L"https://a/2"}}));
 }
 
 TEST_F(StationListFiles, AFailedExportSaysSoAndLeavesWhatWasThere)

@@ -89,6 +89,19 @@ TEST(VideoSearch, ApiSearchPagesWithLoadMoreAndEncodesQueryAndKey)
     EXPECT_TRUE(ytdlp.Arguments().empty()) << "yt-dlp is not asked when the data API answers";
 }
 
+// The data API writes titles and channel names as HTML text; control characters go from them as
+// from every outside text.
+TEST(VideoSearch, ApiTitlesAreReadAsHtmlText)
+{
+    FakeDataApi api({{"", {200, "", R"({"items":[)" + Item("v1", "Rock &amp; Roll &#39;77 &quot;Live&quot;",
+        R"(Tom &amp; Jerry\u0007\nTV)") + "]}"}}});
+    YtdlpStandIn ytdlp("exit 0");
+    ApiKey = L"k";
+    BeginVideoQuery(L"rock");
+    ASSERT_TRUE(SearchVideoQuery());
+    EXPECT_EQ(VideoResultLines(), std::vector<std::wstring>{L"Rock & Roll '77 \"Live\" - Tom & Jerry TV"});
+}
+
 TEST(VideoSearch, AFailingApiFallsBackToYtdlpForTheFirstPageOnly)
 {
     FakeDataApi api({{"", {403, "", R"({"error":{"code":403,"message":"quota"}})"}}, {"PAGE2", {500, "", "{}"}}});

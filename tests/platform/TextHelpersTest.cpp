@@ -67,3 +67,26 @@ TEST(Utf8Conversion, StopsAtZeroAndReplacesInvalidBytes)
     }
     EXPECT_TRUE(IsValidUtf8("plain \xC3\xA9"));
 }
+
+// Every outside text is cleaned the same way: words parted by line breaks and tabs stay apart,
+// other controls (C0, DEL, C1) go; text without controls keeps every byte, invalid ones too.
+TEST(WithoutControlCharacters, LineBreaksPartWordsAndOtherControlsGo)
+{
+    const struct {
+        std::wstring text;
+        std::wstring expected;
+    } cases[] = {
+        {L"\x01" L"Ann\x1B Example - Red\a Song\nLive", L"Ann Example - Red Song Live"},
+        {L"One\r\n\r\nTwo\tThree\x0B\x0C" L"Four\x85" L"Five", L"One Two Three Four Five"},
+        {L"\nEdge\r\n", L"Edge"},
+        {L"Kept \n space", L"Kept  space"},
+        {L"\x7F\x80\x9F\u00A0\u00e9", L"\u00A0\u00e9"},
+        {L"\x01\x07", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithoutControlCharacters(c.text), c.expected);
+        EXPECT_EQ(Utf8WithoutControlCharacters(WideToUtf8(c.text)), WideToUtf8(c.expected));
+    }
+    EXPECT_EQ(Utf8WithoutControlCharacters(std::string("Ni\0ght\x01", 7)), "Night");
+    EXPECT_EQ(Utf8WithoutControlCharacters("Caf\xE9 \xC2\xA0"), "Caf\xE9 \xC2\xA0");
+}

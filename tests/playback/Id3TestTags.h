@@ -1,6 +1,9 @@
 #pragma once
 // ID3v2 tags built byte by byte, for the reader tests and the mutation test.
+#include <zlib.h>
+
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,38 @@ inline std::string BigEndian(std::uint32_t n)
     return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
 }
 
-// A frame sized the way the version sizes frames.
-inline std::string Frame(const std::string& id, const std::string& body, int version)
+// A frame sized the way the version sizes frames, with its format flags (the header's last byte).
+inline std::string Frame(const std::string& id, const std::string& body, int version, char formatFlags = 0)
 {
     const auto size = static_cast<std::uint32_t>(body.size());
-    return id + (version >= 4 ? Synchsafe(size) : BigEndian(size)) + std::string(2, '\0') + body;
+    return id + (version >= 4 ? Synchsafe(size) : BigEndian(size)) + '\0' + formatFlags + body;
+}
+
+// The bytes as unsynchronisation stores them: a zero after each 0xFF that a zero or a byte of
+// 0xE0 or more follows, or that ends the bytes.
+inline std::string Unsynchronised(const std::string& bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += bytes[i];
+        const bool last = i + 1 == bytes.size();
+        if (static_cast<unsigned char>(bytes[i]) == 0xFF
+            && (last || bytes[i + 1] == '\0' || static_cast<unsigned char>(bytes[i + 1]) >= 0xE0))
+            out += '\0';
+    }
+    return out;
+}
+
+// The bytes as zlib compresses them.
+inline std::string Compressed(const std::string& bytes)
+{
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    if (compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+            static_cast<uLong>(bytes.size())) != Z_OK)
+        throw std::runtime_error("zlib failed");
+    out.resize(size);
+    return out;
 }
 
 // extended: the extended header's bytes after its size field, or none.
@@ -39,6 +69,16 @@ inline std::string Tag(int version, const std::vector<std::string>& frames, cons
     const char flags = extended != nullptr ? 0x40 : 0;
     return std::string("ID3") + static_cast<char>(version) + '\0' + flags +
         Synchsafe(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// A version 3 tag unsynchronised as a whole, as its header flag says.
+inline std::string UnsynchronisedTag(const std::vector<std::string>& frames)
+{
+    std::string body;
+    for (const std::string& frame : frames)
+        body += frame;
+    body = Unsynchronised(body);
+    return std::string("ID3\x03\0\x80", 6) + Synchsafe(static_cast<std::uint32_t>(body.size())) + body;
 }
 
 inline std::string Latin1Text(const std::string& text)

@@ -59,9 +59,92 @@ TEST(Id3v2Frames, EachVersionSizesItsFramesAndSkipsItsExtendedHeader)
         const std::string& ext = version >= 4 ? v4Extended : extended;
         EXPECT_EQ(FindId3v2Frame(Tag(version, frames, &ext), "TPE1"), "Ann");
     }
-    // The same frames read with the other version's sizes run past the end and find nothing.
-    std::string misread = Tag(4, {Frame("TIT2", Latin1Text(longTitle), 3), Frame("TPE1", Latin1Text("Ann"), 3)});
-    EXPECT_EQ(FindId3v2Frame(misread, "TPE1"), "");
+}
+
+// iTunes wrote version 4 frame sizes as plain numbers: a synchsafe reading that leads into the
+// middle of a frame gives way to the plain one when that leads to a frame, the padding or the
+// end; where both lead to a frame, the synchsafe one stands.
+TEST(Id3v2Frames, Version4SizesWrittenAsPlainNumbersAreRecognised)
+{
+    const std::string longTitle(199, 'x'); // 200 bytes: 0xC8 plain, 0x48 as synchsafe
+    const std::string plainSized = Tag(4, {Frame("TIT2", Latin1Text(longTitle), 3), Frame("TPE1", Latin1Text("Ann"), 3)});
+    EXPECT_EQ(FindId3v2Frame(plainSized, "TPE1"), "Ann");
+    EXPECT_EQ(FindId3v2Frame(plainSized, "TIT2"), longTitle);
+    const std::string beforePadding = Tag(4, {Frame("TIT2", Latin1Text(longTitle), 3), std::string(64, '\0')});
+    EXPECT_EQ(FindId3v2Frame(beforePadding, "TIT2"), longTitle);
+
+    // 128 bytes: synchsafe 00 00 01 00, which read plainly is 256 and also lands on a frame.
+    const std::string first = Frame("TIT2", Latin1Text(std::string(127, 'x')), 4);
+    std::string second = Frame("TPE1", Latin1Text("Ann") + std::string(114, '\0'), 4);
+    ASSERT_EQ(first.size() + second.size(), 10u + 256u);
+    const std::string both = Tag(4, {first, second, Frame("TALB", Latin1Text("Far Lines"), 4)});
+    EXPECT_EQ(FindId3v2Frame(both, "TPE1"), "Ann");
+    EXPECT_EQ(FindId3v2Frame(both, "TALB"), "Far Lines");
+}
+
+struct UnpackCase {
+    const char* what;
+    std::string tag;
+    std::string title;  // TIT2
+    std::string artist; // TPE1
+};
+
+// What writers do to frames, undone: unsynchronisation (of the whole version 3 tag, of a version
+// 4 frame, of every frame by the version 4 header's flag), compression, the group, encryption and
+// data-length bytes before the data; frames that cannot be read are skipped, the others still
+// found, and a frame repeated with other text adds a value.
+TEST(Id3v2Frames, WhatWritersDidToFramesIsUndone)
+{
+    // FF FE, then U+00FF: unsynchronisation puts a zero after both FF bytes.
+    const std::string title = "\x01\xFF\xFE\xFF\0 \0O\0k\0"s;
+    const std::string expectedTitle = "\xC3\xBF Ok";
+    const std::string artist = Latin1Text("Ann \xFF");
+    const std::string expectedArtist = "Ann \xC3\xBF";
+    const auto size = [](const std::string& text) { return static_cast<std::uint32_t>(text.size()); };
+    std::string headerFlag = Tag(4, {Frame("TIT2", Unsynchronised(title), 4), Frame("TPE1", Unsynchronised(artist), 4)});
+    headerFlag[5] = '\x80';
+    const std::string notZlib = "not zlib data";
+    const std::string cut = Compressed(title).substr(0, Compressed(title).size() - 4);
+    const std::string huge = '\0' + std::string(17 << 20, 'x');
+    const UnpackCase cases[] = {
+        {"version 3, the whole tag unsynchronised", UnsynchronisedTag({Frame("TIT2", title, 3), Frame("TPE1", artist, 3)}),
+            expectedTitle, expectedArtist},
+        {"version 4, each frame unsynchronised",
+            Tag(4, {Frame("TIT2", Unsynchronised(title), 4, 0x02), Frame("TPE1", Unsynchronised(artist), 4, 0x02)}),
+            expectedTitle, expectedArtist},
+        {"version 4, every frame by the header's flag", headerFlag, expectedTitle, expectedArtist},
+        {"version 4, unsynchronised with its data length",
+            Tag(4, {Frame("TIT2", Synchsafe(size(title)) + Unsynchronised(title), 4, 0x03)}), expectedTitle, ""},
+        {"version 4, a data length alone", Tag(4, {Frame("TPE1", Synchsafe(7) + Latin1Text("A test"), 4, 0x01)}), "",
+            "A test"},
+        {"version 3, compressed", Tag(3, {Frame("TIT2", BigEndian(size(title)) + Compressed(title), 3, '\x80'),
+            Frame("TPE1", artist, 3)}), expectedTitle, expectedArtist},
+        {"version 4, compressed with its data length",
+            Tag(4, {Frame("TIT2", Synchsafe(size(title)) + Compressed(title), 4, 0x09)}), expectedTitle, ""},
+        {"version 4, compressed and unsynchronised",
+            Tag(4, {Frame("TIT2", Unsynchronised(Synchsafe(size(title)) + Compressed(title)), 4, 0x0B)}), expectedTitle, ""},
+        {"grouped frames", Tag(3, {Frame("TIT2", "\x81" + title, 3, 0x20)}), expectedTitle, ""},
+        {"version 4, grouped with a data length",
+            Tag(4, {Frame("TPE1", "\x81" + Synchsafe(size(artist)) + artist, 4, 0x41)}), "", expectedArtist},
+        {"encrypted frames are skipped",
+            Tag(3, {Frame("TIT2", BigEndian(size(title)) + "\x80" + title, 3, '\xC0'), Frame("TPE1", artist, 3)}), "",
+            expectedArtist},
+        {"damaged compressed data", Tag(3, {Frame("TIT2", BigEndian(9) + notZlib, 3, '\x80'), Frame("TPE1", artist, 3)}),
+            "", expectedArtist},
+        {"compressed data cut short", Tag(4, {Frame("TIT2", Synchsafe(size(title)) + cut, 4, 0x09), Frame("TPE1", artist, 4)}),
+            "", expectedArtist},
+        {"a compressed frame too large to inflate",
+            Tag(3, {Frame("TIT2", BigEndian(size(huge)) + Compressed(huge), 3, '\x80'), Frame("TPE1", artist, 3)}), "",
+            expectedArtist},
+        {"compressed without room for its size", Tag(3, {Frame("TIT2", "\0\0"s, 3, '\x80'), Frame("TPE1", artist, 3)}),
+            "", expectedArtist},
+        {"a frame repeated with other text", Tag(3, {Frame("TPE1", Latin1Text("Ann"), 3), Frame("TIT2", title, 3),
+            Frame("TPE1", Latin1Text("Bob"), 3), Frame("TPE1", Latin1Text("Ann"), 3)}), expectedTitle, "Ann / Bob"},
+    };
+    for (const UnpackCase& c : cases) {
+        EXPECT_EQ(FindId3v2Frame(c.tag, "TIT2"), c.title) << c.what;
+        EXPECT_EQ(FindId3v2Frame(c.tag, "TPE1"), c.artist) << c.what;
+    }
 }
 
 TEST(Id3v2Frames, ValuesComeAsWrittenAndCommentsGiveTheirText)

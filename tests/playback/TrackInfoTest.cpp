@@ -10,6 +10,7 @@
 #include "playback/PlayTrack.h"
 #include "playback/TagText.h"
 #include "playback/TrackInfo.h"
+#include "tests/playback/Id3TestTags.h"
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/playback/TagTestSupport.h"
 #include "tests/support/RunProcess.h"
@@ -158,6 +159,89 @@ TEST_F(TrackInfo, TagsAreReadAsCurrentTaggersWriteThem)
     EXPECT_EQ(GetAlbumText(), L"No album");
     ASSERT_NO_FATAL_FAILURE(Open(folder_ / "a.wav"));
     EXPECT_EQ(GetAlbumText(), L"Info Album");
+}
+
+// A DSF file of 0.8 s of DSD silence (the byte 0x69), its tag written by mutagen where the header
+// points: after the audio.
+constexpr const char* DsfWriter = R"(
+import sys, struct
+from mutagen.dsf import DSF
+from mutagen.id3 import TIT2, TPE1
+path = sys.argv[1]
+rate, channels, block, blocks = 2822400, 2, 4096, 70
+data = bytes([0x69]) * block * channels * blocks
+fmt = b'fmt ' + struct.pack('<QIIIIIIQII', 52, 1, 0, 2, channels, rate, 1, blocks * block * 8, block, 0)
+body = b'data' + struct.pack('<Q', 12 + len(data)) + data
+open(path, 'wb').write(b'DSD ' + struct.pack('<QQQ', 28, 28 + len(fmt) + len(body), 0) + fmt + body)
+dsf = DSF(path)
+dsf.add_tags()
+dsf.tags.add(TIT2(encoding=3, text='\u00c9t\u00e9 Train'))
+dsf.tags.add(TPE1(encoding=3, text='Ann Example'))
+dsf.save()
+)";
+
+// UTF-16 with a byte-order mark, as version 3 tags hold text: the mark FF FE is what
+// unsynchronisation changes.
+std::string Utf16Text(std::wstring_view text)
+{
+    std::string body = "\x01\xFF\xFE";
+    for (const wchar_t c : text)
+        body += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return body;
+}
+
+struct FileTagCase {
+    const char* file;
+    std::string tag; // put before an MP3 without tags; empty: the file is the DSF one
+    const wchar_t* title;
+};
+
+// Tags as other writers store them: unsynchronised, compressed, partly encrypted, with iTunes'
+// plain version 4 sizes, at the end of a DSF file, a frame given twice.
+TEST_F(TrackInfo, TagsAreReadAsRealFilesCarryThem)
+{
+    using namespace id3test;
+    const std::string title = Utf16Text(L"\u00C9t\u00E9 Train");
+    const std::string artist = Utf16Text(L"Ann Example");
+    const auto size = [](const std::string& text) { return static_cast<std::uint32_t>(text.size()); };
+    std::string headerFlag = Tag(4, {Frame("TIT2", Unsynchronised(title), 4), Frame("TPE1", Unsynchronised(artist), 4)});
+    headerFlag[5] = '\x80';
+    const std::string longComment = "\0eng\0" + std::string(200, 'c');
+    const auto plainFrame = [](const std::string& id, const std::string& body) { return Frame(id, body, 3); };
+    const FileTagCase cases[] = {
+        {"unsync-v23.mp3", UnsynchronisedTag({Frame("TIT2", title, 3), Frame("TPE1", artist, 3)}),
+            L"Ann Example - \u00C9t\u00E9 Train"},
+        {"unsync-v24.mp3", Tag(4, {Frame("TIT2", Synchsafe(size(title)) + Unsynchronised(title), 4, 0x03),
+            Frame("TPE1", Unsynchronised(artist), 4, 0x02)}), L"Ann Example - \u00C9t\u00E9 Train"},
+        {"unsync-header-v24.mp3", headerFlag, L"Ann Example - \u00C9t\u00E9 Train"},
+        {"zlib-v23.mp3", Tag(3, {Frame("TIT2", BigEndian(size(title)) + Compressed(title), 3, '\x80'),
+            Frame("TPE1", BigEndian(size(artist)) + Compressed(artist), 3, '\x80')}), L"Ann Example - \u00C9t\u00E9 Train"},
+        {"zlib-v24.mp3", Tag(4, {Frame("TIT2", Synchsafe(size(title)) + Compressed(title), 4, 0x09),
+            Frame("TPE1", Synchsafe(size(artist)) + Compressed(artist), 4, 0x09)}), L"Ann Example - \u00C9t\u00E9 Train"},
+        {"encrypted.mp3", Tag(3, {Frame("TPE1", BigEndian(size(artist)) + "\x80" + artist, 3, '\xC0'), Frame("TIT2", title, 3)}),
+            L"\u00C9t\u00E9 Train"},
+        {"itunes.mp3", Tag(4, {plainFrame("COMM", longComment), plainFrame("TIT2", title), plainFrame("TPE1", artist)}),
+            L"Ann Example - \u00C9t\u00E9 Train"},
+        {"a.dsf", "", L"Ann Example - \u00C9t\u00E9 Train"},
+        {"two-artists.mp3", Tag(3, {Frame("TPE1", Utf16Text(L"Ann"), 3), Frame("TPE1", Utf16Text(L"Bob"), 3),
+            Frame("TIT2", title, 3)}), L"Ann / Bob - \u00C9t\u00E9 Train"},
+    };
+    const auto untagged = folder_ / "untagged.mp3";
+    ASSERT_NO_FATAL_FAILURE(
+        MakeTaggedTone(untagged, {"-c:a", "libmp3lame", "-id3v2_version", "0", "-write_id3v1", "0", "-write_xing", "0"}));
+    const std::string audio = ReadFileBytes(untagged);
+    for (const FileTagCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = folder_ / c.file;
+        if (c.tag.empty()) {
+            ASSERT_NO_FATAL_FAILURE(RunMutagen(DsfWriter, {file.string()}));
+        } else {
+            WriteFileBytes(file, c.tag + audio);
+        }
+        ASSERT_NO_FATAL_FAILURE(Open(file));
+        EXPECT_EQ(GetTitleText(), c.title);
+        EXPECT_EQ(Hear(SpeakTitle), WideToUtf8(c.title));
+    }
 }
 
 // mutagen writes the ID3v1 block from ID3v2 frames, which are then removed; it leaves the comment

@@ -32,6 +32,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <memory>
@@ -48,19 +49,67 @@ void PointRadioServicesAt(const std::string& base)
 
 constexpr std::size_t MetaInterval = 4096;
 
-// The MP3 cut in metadata intervals: "First Song" at first, "Test Song" from the fifth block on.
-std::string IcyBody(const std::string& mp3)
+// The MP3 cut in metadata intervals: the first title at first, the later one from the fifth block
+// on.
+std::string IcyBody(const std::string& mp3, const std::string& first = "First Song", const std::string& later = "Test Song")
 {
     std::string body;
     for (std::size_t at = 0, block = 0; at + MetaInterval <= mp3.size(); at += MetaInterval, ++block) {
         body.append(mp3, at, MetaInterval);
-        std::string text = block == 0 ? "StreamTitle='First Song';" : block == 4 ? "StreamTitle='Test Song';" : "";
+        std::string text = block == 0 ? "StreamTitle='" + first + "';" : block == 4 ? "StreamTitle='" + later + "';" : "";
         const std::size_t units = (text.size() + 15) / 16;
         text.resize(units * 16, '\0');
         body += static_cast<char>(units) + text;
     }
     return body;
 }
+
+// A tone of the given length as the station's MP3.
+std::string StationMp3(const TempFolder& folder, int seconds)
+{
+    const auto mp3 = folder / "station.mp3";
+    RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        "sine=frequency=440:duration=" + std::to_string(seconds), "-c:a", "libmp3lame", "-b:a", "64k", "-write_xing", "0",
+        "-id3v2_version", "0", mp3.string()});
+    return ReadFileBytes(mp3);
+}
+
+HttpServerReply IcyStream(const std::string& icyName, std::string body)
+{
+    HttpServerReply stream{200, "Content-Type: audio/mpeg\r\nicy-name: " + icyName + "\r\nicy-metaint: "
+        + std::to_string(MetaInterval) + "\r\n", std::move(body)};
+    stream.endless = true;
+    return stream;
+}
+
+// Every station directory is a server of the test's own, which finds one station for "jazz"
+// (its name as JSON text, in France at 64 kbps) and plays the stream at its /radio.
+class JazzStation {
+public:
+    JazzStation(std::string jsonName, HttpServerReply stream)
+        : jsonName_(std::move(jsonName)), stream_(std::move(stream)),
+          server_([this](const std::string& target, const std::string&) { return Answer(target); })
+    {
+        PointRadioServicesAt(server_.Base());
+    }
+    ~JazzStation() { SetRadioServices(RadioServices()); }
+    std::string Url() const { return server_.Base() + "/radio"; }
+
+private:
+    HttpServerReply Answer(const std::string& target) const
+    {
+        if (target == "/json/stations/search?limit=100&hidebroken=true&name=jazz")
+            return {200, "", R"([{"name":")" + jsonName_ + R"(","url_resolved":")" + Url()
+                + R"(","country":"France","bitrate":64}])"};
+        if (target == "/radio")
+            return stream_;
+        return {404, "", "[]"};
+    }
+
+    const std::string jsonName_;
+    const HttpServerReply stream_;
+    LocalHttpServer server_;
+};
 
 wxWindow* Control(int id)
 {
@@ -219,22 +268,7 @@ std::string UnnamedFocusable(const std::string& tree)
 TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
 {
     TempFolder folder;
-    const auto mp3 = folder / "station.mp3";
-    RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=40", "-c:a",
-        "libmp3lame", "-b:a", "64k", "-write_xing", "0", "-id3v2_version", "0", mp3.string()});
-    HttpServerReply stream{200, "Content-Type: audio/mpeg\r\nicy-name: Test Radio\r\nicy-metaint: " + std::to_string(MetaInterval) + "\r\n",
-        IcyBody(ReadFileBytes(mp3))};
-    stream.endless = true;
-    std::string base;
-    LocalHttpServer server([&](const std::string& target, const std::string&) -> HttpServerReply {
-        if (target == "/json/stations/search?limit=100&hidebroken=true&name=jazz")
-            return {200, "", R"([{"name":"Jazz FM","url_resolved":")" + base + R"(/radio","country":"France","bitrate":64}])"};
-        if (target == "/radio")
-            return stream;
-        return {404, "", "[]"};
-    });
-    base = server.Base();
-    PointRadioServicesAt(base);
+    const JazzStation station("Jazz FM", IcyStream("Test Radio", IcyBody(StationMp3(folder, 40))));
 
     SpeechCapture speech;
     ASSERT_EQ(speech.StartError(), "");
@@ -263,7 +297,7 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
         {{"key", "Tab"}, [] { return Focused(IDC_RADIO_SEARCH_WORDS); }, true},
         {{"type", "jazz"}, [] { return ControlOf<wxTextCtrl>(IDC_RADIO_SEARCH_WORDS)->GetValue() == "jazz"; }},
         {{"key", "Return"}, [] { return ListCount(IDC_RADIO_RESULTS) == 1 && Focused(IDC_RADIO_RESULTS); }},
-        {{"key", "Return"}, [&] { return Playlist.size() == 1 && Playlist[0] == Utf8ToWide(base + "/radio"); }},
+        {{"key", "Return"}, [&] { return Playlist.size() == 1 && Playlist[0] == Utf8ToWide(station.Url()); }},
         {{"key", "alt+f"}, [] { return ListCount(IDC_RADIO_FAVORITES) == 2; }},
         {{}, [] { return true; }, false, [&] {
              return std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
@@ -311,13 +345,84 @@ TEST(RadioDialog, SearchPlayAndKeepFavoritesFromTheKeyboard)
     ASSERT_TRUE(DbOpen(database));
     EXPECT_EQ(StoredStationNames(), (std::vector<std::wstring>{L"Bravo", L"Jazz FM", L"Imported"}));
     EXPECT_EQ(ReadFileBytes(exported), "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Bravo\r\nhttp://127.0.0.1:1/bravo\r\n#EXTINF:-1,Jazz FM\r\n"
-        + base + "/radio\r\n");
+        + station.Url() + "\r\n");
     bool skippedSpoken = false;
     for (const std::string& line : speech.Lines())
         skippedSpoken = skippedSpoken || line == "say Imported 1 station, 1 entry skipped";
     EXPECT_TRUE(skippedSpoken);
     DbClose();
-    SetRadioServices(RadioServices());
+}
+
+bool HasControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// A broken or hostile station: control characters (SOH, ESC, BEL, a line feed) in its directory
+// name, its ICY name and its stream titles. The list, the caption, the speech and the song history
+// get the texts without them, a line feed as a space.
+TEST(RadioDialog, ControlCharactersOfAStationReachNeitherListNorCaptionNorSpeech)
+{
+    TempFolder folder;
+    const JazzStation station(R"(Jazz\u0001 FM\u001b\u0007\nLive)", IcyStream("Test\x01 Radio\x07",
+        IcyBody(StationMp3(folder, 40), "Opening\x01\x07", "\x01" "Ann\x1b Example - Red\x07 Song\nLive")));
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder / "library.db").wstring()));
+        AnnounceTrackChanges = true;
+        ShowTitleInWindow = true;
+    });
+    const auto resultLine = [] {
+        const auto* list = ControlOf<wxListBox>(IDC_RADIO_RESULTS);
+        return list != nullptr && list->GetCount() == 1 ? list->GetString(0).utf8_string() : std::string();
+    };
+    std::string listed;
+    KeyScript script({
+        {{}, [] { return Focused(IDC_RADIO_FAVORITES); }},
+        {{"key", "Tab"}, [] { return Focused(IDC_RADIO_TABS); }, true},
+        {{"key", "Right"}, [] { return ControlOf<wxNotebook>(IDC_RADIO_TABS)->GetSelection() == 1; }},
+        {{"key", "Tab"}, [] { return Focused(IDC_RADIO_SEARCH_WORDS); }, true},
+        {{"type", "jazz"}, [] { return ControlOf<wxTextCtrl>(IDC_RADIO_SEARCH_WORDS)->GetValue() == "jazz"; }},
+        {{"key", "Return"}, [&] { listed = resultLine(); return !listed.empty() && Focused(IDC_RADIO_RESULTS); }},
+        {{"key", "Return"}, [&] { return Playlist.size() == 1 && Playlist[0] == Utf8ToWide(station.Url()); }},
+        {{"key", "Escape"}, [] { return Control(IDC_RADIO_TABS) == nullptr; }},
+    }, folder);
+    ASSERT_TRUE(DispatchCommand(IDM_RADIO));
+    EXPECT_EQ(script.Failed(), -1) << "step " << script.Failed() << " did not happen";
+    EXPECT_EQ(listed, "Jazz FM Live (France) [64k]");
+
+    const std::string title = "Ann Example - Red Song Live";
+    // Titles that come together are spoken together.
+    const auto said = [&](const std::string& text) {
+        const std::vector<std::string> lines = speech.Lines();
+        return std::any_of(lines.begin(), lines.end(),
+            [&](const std::string& line) { return line.starts_with("say ") && line.find(text) != std::string::npos; });
+    };
+    const auto heard = [&] {
+        std::string lines;
+        for (const std::string& line : speech.Lines())
+            lines += line + "\n";
+        return lines;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return said(title); }, std::chrono::seconds(30))) << heard();
+    EXPECT_TRUE(PumpUntil([&] { return window.Window()->GetTitle().utf8_string() == "Larkspindle - " + title; }))
+        << window.Window()->GetTitle();
+    ASSERT_TRUE(DispatchCommand(IDM_SPEAK_ARTIST + 1)); // the album, else the station
+    EXPECT_TRUE(PumpUntil([&] { return said("Station: Test Radio"); })) << heard();
+    // The stream comes round again with its first title, in whatever order the player reads it.
+    const std::vector<SongHistoryEntry> history = DbLoadSongHistory();
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(), [&](const SongHistoryEntry& e) { return e.title == Utf8ToWide(title); }));
+    for (const SongHistoryEntry& entry : history)
+        EXPECT_TRUE(entry.title == Utf8ToWide(title) || entry.title == L"Opening") << WideToUtf8(entry.title);
+    for (const std::string& line : speech.Lines())
+        EXPECT_FALSE(HasControlCharacter(line)) << line;
+    window.CloseAndWait();
+    DbClose();
+    Playlist.clear();
+    CurrentTrackIndex = -1;
 }
 
 // Directory and playlist servers that hold their answer: the dialog keeps answering keys while
