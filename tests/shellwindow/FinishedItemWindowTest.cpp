@@ -72,11 +72,17 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return PlaybackStream != book && PlaybackStream != 0; }, 15s));
     }
 
+    // The last second of three heard after the change: the sink may still be rendering what was
+    // written before it (the end's last half second) when the recording begins.
     std::vector<float> Listen()
     {
         EXPECT_EQ(pulse_.StartRecording(), "");
-        PumpFor(1500ms);
-        return pulse_.StopRecording();
+        PumpFor(3s);
+        std::vector<float> heard = pulse_.StopRecording();
+        const std::size_t lastSecond = 2 * PulseCapture::Rate;
+        if (heard.size() > lastSecond)
+            heard.erase(heard.begin(), heard.end() - static_cast<std::ptrdiff_t>(lastSecond));
+        return heard;
     }
 
     PulseCapture pulse_;
