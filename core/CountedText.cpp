@@ -50,3 +50,11 @@ std::wstring CountedText(const char* key, int count)
         text.replace(at, 2, std::to_wstring(count));
     return text;
 }
+
+std::wstring NamedText(const char* key, const std::wstring& text)
+{
+    std::wstring filled = Translate(key);
+    if (const std::size_t at = filled.find(L"%s"); at != std::wstring::npos)
+        filled.replace(at, 2, text);
+    return filled;
+}

@@ -27,13 +27,13 @@ void DbSaveFilePosition(const std::wstring& path, double seconds)
 {
     DbStatement("INSERT OR REPLACE INTO file_positions (path, position, last_updated) VALUES (?, ?, ?)",
         path, seconds, DbNow())
-        .Run();
+        .Run(DbLoss::Position);
 }
 
 int DbAddBookmark(const std::wstring& path, double seconds)
 {
     return DbStatement("INSERT INTO bookmarks (path, position, created) VALUES (?, ?, ?)", path, seconds, DbNow())
-        .Insert();
+        .Insert(DbLoss::Bookmark);
 }
 
 std::vector<Bookmark> DbLoadBookmarks()
@@ -55,5 +55,5 @@ std::vector<Bookmark> DbLoadBookmarks()
 
 bool DbDeleteBookmark(int id)
 {
-    return DbStatement("DELETE FROM bookmarks WHERE id = ?", std::int64_t { id }).Run();
+    return DbStatement("DELETE FROM bookmarks WHERE id = ?", std::int64_t { id }).Run(DbLoss::BookmarkRemoval);
 }

@@ -1,6 +1,7 @@
 // The program's entry: decide whether this start hands its paths to the running instance and
 // ends, or becomes the running instance with its main window.
 #include "core/AppSettings.h"
+#include "core/ProgramNotices.h"
 #include "core/SettingsStore.h"
 #include "core/Translation.h"
 #include "online/VideoSearch.h"
@@ -128,6 +129,8 @@ int RunMainWindow()
     }
     TranslateMenu(window->GetMenuBar());
     window->Show();
+    // What the start found wrong with the program's own files, once the window is up to own it.
+    wxTheApp->CallAfter([] { ShowProgramNotices(); });
     RouteShutdownSignals([] {
         CancelUrlOpen();
         if (MainWindowHandle != nullptr)
