@@ -170,6 +170,7 @@ int main(int argc, char** argv)
     // signals close the main window instead (RouteShutdownSignals).
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     const std::vector<std::wstring> arguments = Arguments(argc, argv);
+    WatchSettingsFile();
     if (HandedOverToRunningInstance(arguments))
         return 0;
     StartUpBeforeWindow(arguments);
