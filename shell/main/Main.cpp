@@ -4,6 +4,7 @@
 #include "core/ProgramNotices.h"
 #include "core/SettingsStore.h"
 #include "core/Translation.h"
+#include "online/PartialDownloads.h"
 #include "online/VideoSearch.h"
 #include "platform/audio/AudioStartAhead.h"
 #include "platform/system/ShutdownSignals.h"
@@ -91,6 +92,7 @@ void StartUpBeforeWindow(const std::vector<std::wstring>& arguments)
 {
     RegisterTranslations();
     LoadSettings(KeyLookup::Deferred);
+    StartPartialDownloadCleanup(DownloadsPath);
     if (RegisterFileTypes)
         RegisterAllFileTypes();
     LoadHotkeys();
