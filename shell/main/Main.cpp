@@ -5,6 +5,7 @@
 #include "core/SettingsStore.h"
 #include "core/Translation.h"
 #include "online/PartialDownloads.h"
+#include "online/UpdateInstaller.h"
 #include "online/VideoSearch.h"
 #include "platform/audio/AudioStartAhead.h"
 #include "platform/system/ShutdownSignals.h"
@@ -91,7 +92,11 @@ bool HandedOverToRunningInstance(const std::vector<std::wstring>& arguments)
 void StartUpBeforeWindow(const std::vector<std::wstring>& arguments)
 {
     RegisterTranslations();
+    // Taken before the settings start a keyring lookup on a thread of its own.
+    const char* failedUpdate = TakeFailedUpdateReason();
     LoadSettings(KeyLookup::Deferred);
+    if (failedUpdate != nullptr)
+        AddProgramNotice(failedUpdate);
     StartPartialDownloadCleanup(DownloadsPath);
     if (RegisterFileTypes)
         RegisterAllFileTypes();
