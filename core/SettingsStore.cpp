@@ -170,6 +170,15 @@ void Tell(const SettingsStore& store, SettingsFileEvent event, const std::string
         store.observer(event, keptPath);
 }
 
+// A file that exists but cannot be read is never replaced, and told once: it is read again only
+// once it changes.
+void KeepUnread(SettingsStore& store, const struct stat& info)
+{
+    store.readable = false;
+    store.seen = IdentityOf(info);
+    Tell(store, SettingsFileEvent::KeptUnread);
+}
+
 // A file that is no settings file goes aside under a dated name, never deleted, and the store
 // starts from the defaults: the next write makes a new file. A link, or a file that cannot be
 // renamed, stays where it is and is never replaced; the changes then last for this run only.
@@ -178,13 +187,10 @@ void SetAside(SettingsStore& store, const struct stat& info, SettingsFileEvent e
     struct stat link {};
     const bool isLink = lstat(store.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     const std::string kept = isLink ? std::string() : MoveAsideAsDamaged(store.path);
-    if (kept.empty()) {
-        store.readable = false;
-        store.seen = IdentityOf(info);
-        Tell(store, SettingsFileEvent::KeptUnread);
-        return;
-    }
-    Tell(store, event, kept);
+    if (kept.empty())
+        KeepUnread(store, info);
+    else
+        Tell(store, event, kept);
 }
 
 void Load(SettingsStore& store)
@@ -195,22 +201,20 @@ void Load(SettingsStore& store)
     store.readable = true;
     const int fd = open(store.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        store.readable = errno == ENOENT;
-        if (!store.readable) {
-            // Told once: it is read again only once it changes.
-            store.seen = IdentityOfPath(store.path);
-            Tell(store, SettingsFileEvent::KeptUnread);
+        if (errno != ENOENT) {
+            struct stat info {};
+            stat(store.path.c_str(), &info);
+            KeepUnread(store, info);
         }
         return;
     }
     struct stat info {};
     std::string bytes;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_size <= LargestSettingsFile && !ReadWholeFile(fd, bytes))) {
-        store.readable = false;
-        store.seen = IdentityOf(info);
-        Tell(store, SettingsFileEvent::KeptUnread);
-    } else if (info.st_size > LargestSettingsFile) {
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && info.st_size > LargestSettingsFile) {
         SetAside(store, info, SettingsFileEvent::SetAsideTooLarge);
+    } else if (!regular || !ReadWholeFile(fd, bytes)) {
+        KeepUnread(store, info);
     } else if (LooksDamaged(bytes)) {
         SetAside(store, info, SettingsFileEvent::SetAsideDamaged);
     } else {
