@@ -122,6 +122,11 @@ extern std::wstring ConvolutionIRPath;
 // Sets SettingsPath: the per-user folder in an installed copy, else beside the executable.
 void ResolveSettingsPath();
 
+// From now on the user hears of what the settings store meets in the file: a file set aside as
+// damaged or too large (a program notice) and a write that failed (said once a session). Called
+// at start, before the file is first read.
+void WatchSettingsFile();
+
 // Reads the settings at start, before the main window exists. Deferred, the keyring lookup of
 // ApiKey (which may wait for the Secret Service to start) runs in the background, off the path
 // to the first sound, until FinishApiKeyLookup.
@@ -137,3 +142,6 @@ void LoadEffectSettings();
 
 // Writes every key of the table; keys the program does not know survive.
 void SaveSettings();
+// At the end of a session whose last write of the settings file failed, says that the session's
+// changes are lost, in words the end of the program does not cut off.
+void SayIfSettingsUnsaved();

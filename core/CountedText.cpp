@@ -71,3 +71,11 @@ std::wstring CountedText(const char* key, int part, int count)
         PutNumber(text, after, count);
     return text;
 }
+
+std::wstring NamedText(const char* key, const std::wstring& text)
+{
+    std::wstring filled = Translate(key);
+    if (const std::size_t at = filled.find(L"%s"); at != std::wstring::npos)
+        filled.replace(at, 2, text);
+    return filled;
+}

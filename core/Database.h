@@ -1,10 +1,13 @@
 #pragma once
 // The library database "Larkspindle.db": resume positions, bookmarks, radio favourites, podcast
 // subscriptions, scheduled events and the song history, in one SQLite file with one connection.
-// Everything here runs on the user-interface thread only. No operation shows or speaks anything:
-// while the database is closed, or when a statement fails, each returns its failure value
-// (-1 for an add, false for an update, delete, reset or order save, 0 or an empty list for a
-// read). Every statement commits by itself; there are no explicit transactions.
+// Everything here runs on the user-interface thread only. While the database is closed, or when a
+// statement fails, each operation returns its failure value (-1 for an add, false for an update,
+// delete, reset or order save, 0 or an empty list for a read). A statement waits at most a
+// quarter of a second for another process's lock, so none holds the window for long; a write
+// that cannot reach the file (locked, or not writable) says what was lost ("The library is busy
+// or locked: the bookmark was not saved"), and DbLibraryUnreachable then tells its caller that
+// the user knows. Every statement commits by itself; there are no explicit transactions.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,13 +87,20 @@ std::wstring DatabaseLocation(const std::wstring& programFolder, bool installedC
 // Opens the database at DatabaseLocation(ProgramDirectory(), IsInstalledCopy()), or at the given
 // path, creating a missing file owner-only (0600; SQLite gives its WAL files the same mode), and
 // brings the schema up to date. True when the connection is open, also when it already was.
-// A file that cannot be opened, is not a database, or whose schema cannot be brought up to date
-// (for example while another process holds a lock past the 5-second busy time-out) leaves the
-// database closed and the file as it was.
+// A file that is not a database (garbage, cut short, failing PRAGMA quick_check, a folder) is
+// renamed to "Larkspindle.db.damaged-DATE" with its journal, never deleted, a new one is made in
+// its place and a program notice tells the user once. A file that cannot be opened, or whose
+// schema cannot be brought up to date (another process holds its lock), leaves the database
+// closed and the file as it was; every later operation then tries the open again, until DbClose.
 bool DbOpen();
 bool DbOpen(const std::wstring& path);
-// Closes the connection; does nothing while it is closed.
+// Closes the connection and stops the retries; does nothing while it is closed.
 void DbClose();
+
+// True when the last write that failed could not reach the library file (locked by another
+// process, or not writable) and the user was told so, or had just been told: the caller then has
+// nothing to add.
+bool DbLibraryUnreachable();
 
 // Resume positions, one per path or URL (compared exactly); 0 when none is stored.
 double DbGetFilePosition(const std::wstring& path);

@@ -6,17 +6,21 @@
 
 namespace {
 
+// Stops at the first row that cannot be written: the rest would fail the same way.
 template <typename Record>
 bool SaveOrder(const char* update, const std::vector<Record>& records)
 {
     DbStatement statement(update);
-    if (!statement.Ready())
+    if (!statement.Ready()) {
+        DbReportWrite(statement.Result(), DbLoss::Order);
         return false;
+    }
     for (size_t i = 0; i < records.size(); ++i) {
         statement.Reset();
         statement.Bind(1, static_cast<int>(i + 1));
         statement.Bind(2, std::int64_t { records[i].id });
-        statement.Run();
+        if (!statement.Run(DbLoss::Order))
+            return false;
     }
     return true;
 }
@@ -52,7 +56,7 @@ int DbAddRadioFavorite(const std::wstring& name, const std::wstring& url)
                        "(SELECT CASE WHEN MAX(sort_order) > 0 THEN MAX(sort_order) + 1 ELSE 0 END "
                        "FROM radio_favorites))",
         name, url, DbNow())
-        .Insert();
+        .Insert(DbLoss::Station);
 }
 
 std::vector<RadioFavorite> DbLoadRadioFavorites()
@@ -68,12 +72,12 @@ std::vector<RadioFavorite> DbLoadRadioFavorites()
 bool DbUpdateRadioFavorite(int id, const std::wstring& name, const std::wstring& url)
 {
     return DbStatement("UPDATE radio_favorites SET name = ?, url = ? WHERE id = ?", name, url, std::int64_t { id })
-        .Run();
+        .Run(DbLoss::Station);
 }
 
 bool DbDeleteRadioFavorite(int id)
 {
-    return DbStatement("DELETE FROM radio_favorites WHERE id = ?", std::int64_t { id }).Run();
+    return DbStatement("DELETE FROM radio_favorites WHERE id = ?", std::int64_t { id }).Run(DbLoss::StationRemoval);
 }
 
 bool DbSaveRadioOrder(const std::vector<RadioFavorite>& favorites)
@@ -83,7 +87,7 @@ bool DbSaveRadioOrder(const std::vector<RadioFavorite>& favorites)
 
 bool DbResetRadioOrder()
 {
-    return DbExec("UPDATE radio_favorites SET sort_order = 0");
+    return DbExec("UPDATE radio_favorites SET sort_order = 0", DbLoss::Order);
 }
 
 int DbAddPodcastSubscription(const std::wstring& name, const std::wstring& feedUrl, const std::wstring& imageUrl)
@@ -92,7 +96,7 @@ int DbAddPodcastSubscription(const std::wstring& name, const std::wstring& feedU
                        "VALUES (?, ?, ?, ?, (SELECT CASE WHEN MAX(sort_order) > 0 THEN MAX(sort_order) + 1 "
                        "ELSE 0 END FROM podcast_subscriptions))",
         name, feedUrl, imageUrl, DbNow())
-        .Insert();
+        .Insert(DbLoss::Subscription);
 }
 
 std::vector<PodcastSubscription> DbLoadPodcastSubscriptions()
@@ -108,12 +112,13 @@ std::vector<PodcastSubscription> DbLoadPodcastSubscriptions()
 bool DbTouchPodcastSubscription(int id)
 {
     return DbStatement("UPDATE podcast_subscriptions SET last_updated = ? WHERE id = ?", DbNow(), std::int64_t { id })
-        .Run();
+        .Run(DbLoss::SubscriptionUpdate);
 }
 
 bool DbDeletePodcastSubscription(int id)
 {
-    return DbStatement("DELETE FROM podcast_subscriptions WHERE id = ?", std::int64_t { id }).Run();
+    return DbStatement("DELETE FROM podcast_subscriptions WHERE id = ?", std::int64_t { id })
+        .Run(DbLoss::SubscriptionRemoval);
 }
 
 bool DbSavePodcastOrder(const std::vector<PodcastSubscription>& subscriptions)
@@ -123,5 +128,5 @@ bool DbSavePodcastOrder(const std::vector<PodcastSubscription>& subscriptions)
 
 bool DbResetPodcastOrder()
 {
-    return DbExec("UPDATE podcast_subscriptions SET sort_order = 0");
+    return DbExec("UPDATE podcast_subscriptions SET sort_order = 0", DbLoss::Order);
 }

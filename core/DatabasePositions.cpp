@@ -27,7 +27,7 @@ void DbSaveFilePosition(const std::wstring& path, double seconds)
 {
     DbStatement("INSERT OR REPLACE INTO file_positions (path, position, last_updated) VALUES (?, ?, ?)",
         path, seconds, DbNow())
-        .Run();
+        .Run(DbLoss::Position);
 }
 
 void DbDeleteFilePosition(const std::wstring& path)
@@ -38,7 +38,7 @@ void DbDeleteFilePosition(const std::wstring& path)
 int DbAddBookmark(const std::wstring& path, double seconds)
 {
     return DbStatement("INSERT INTO bookmarks (path, position, created) VALUES (?, ?, ?)", path, seconds, DbNow())
-        .Insert();
+        .Insert(DbLoss::Bookmark);
 }
 
 std::vector<Bookmark> DbLoadBookmarks()
@@ -60,5 +60,5 @@ std::vector<Bookmark> DbLoadBookmarks()
 
 bool DbDeleteBookmark(int id)
 {
-    return DbStatement("DELETE FROM bookmarks WHERE id = ?", std::int64_t { id }).Run();
+    return DbStatement("DELETE FROM bookmarks WHERE id = ?", std::int64_t { id }).Run(DbLoss::BookmarkRemoval);
 }

@@ -125,7 +125,7 @@ int DbAddScheduledEvent(const std::wstring& name, ScheduleAction action, Schedul
         name, static_cast<int>(action), static_cast<int>(sourceType), sourcePath, radioStationId, scheduledTime,
         static_cast<int>(repeatType), enabled ? 1 : 0, duration, static_cast<int>(stopAction),
         LocalTimeOfDay(scheduledTime), LocalDayOfMonth(scheduledTime))
-        .Insert();
+        .Insert(DbLoss::Schedule);
 }
 
 std::vector<ScheduledEvent> DbLoadScheduledEvents()
@@ -157,27 +157,28 @@ bool DbUpdateScheduledEvent(int id, const std::wstring& name, ScheduleAction act
         name, static_cast<int>(action), static_cast<int>(sourceType), sourcePath, radioStationId, scheduledTime,
         static_cast<int>(repeatType), enabled ? 1 : 0, duration, static_cast<int>(stopAction),
         LocalTimeOfDay(scheduledTime), scheduledTime, LocalDayOfMonth(scheduledTime), std::int64_t { id })
-        .Run();
+        .Run(DbLoss::Schedule);
 }
 
 bool DbSetScheduledEventEnabled(int id, bool enabled)
 {
     return DbStatement("UPDATE scheduled_events SET enabled = ? WHERE id = ?", enabled ? 1 : 0, std::int64_t { id })
-        .Run();
+        .Run(DbLoss::Schedule);
 }
 
 bool DbSetScheduledEventLastRun(int id, std::int64_t time)
 {
-    return DbStatement("UPDATE scheduled_events SET last_run = ? WHERE id = ?", time, std::int64_t { id }).Run();
+    return DbStatement("UPDATE scheduled_events SET last_run = ? WHERE id = ?", time, std::int64_t { id })
+        .Run(DbLoss::ScheduleBookkeeping);
 }
 
 bool DbSetScheduledEventTime(int id, std::int64_t time)
 {
     return DbStatement("UPDATE scheduled_events SET scheduled_time = ? WHERE id = ?", time, std::int64_t { id })
-        .Run();
+        .Run(DbLoss::ScheduleBookkeeping);
 }
 
 bool DbDeleteScheduledEvent(int id)
 {
-    return DbStatement("DELETE FROM scheduled_events WHERE id = ?", std::int64_t { id }).Run();
+    return DbStatement("DELETE FROM scheduled_events WHERE id = ?", std::int64_t { id }).Run(DbLoss::ScheduleRemoval);
 }

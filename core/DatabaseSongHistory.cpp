@@ -23,12 +23,19 @@ bool RepeatsNewestTitle(const std::string& title)
 void DbAddSongHistory(const std::wstring& title)
 {
     const std::string utf8Title = WideToUtf8(title);
-    if (utf8Title.empty() || DbConnectionHandle() == nullptr || RepeatsNewestTitle(utf8Title))
+    if (utf8Title.empty())
         return;
-    DbStatement("INSERT INTO song_history (title, timestamp) VALUES (?, ?)", utf8Title, DbNow()).Run();
+    if (DbConnectionHandle() == nullptr) {
+        DbReportWrite(DbUnavailableResult(), DbLoss::SongTitle);
+        return;
+    }
+    if (RepeatsNewestTitle(utf8Title)
+        || !DbStatement("INSERT INTO song_history (title, timestamp) VALUES (?, ?)", utf8Title, DbNow())
+                .Run(DbLoss::SongTitle))
+        return;
     DbStatement("DELETE FROM song_history WHERE id NOT IN (SELECT id FROM song_history ORDER BY id DESC LIMIT ?)",
         KeptTitles)
-        .Run();
+        .Run(DbLoss::SongTitle);
 }
 
 std::vector<SongHistoryEntry> DbLoadSongHistory()
@@ -47,5 +54,5 @@ std::vector<SongHistoryEntry> DbLoadSongHistory()
 
 void DbClearSongHistory()
 {
-    DbExec("DELETE FROM song_history");
+    DbExec("DELETE FROM song_history", DbLoss::SongHistoryClearing);
 }

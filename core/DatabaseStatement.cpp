@@ -9,9 +9,12 @@
 DbStatement::DbStatement(const char* sql)
 {
     sqlite3* connection = DbConnectionHandle();
-    if (connection == nullptr)
+    if (connection == nullptr) {
+        result_ = DbUnavailableResult();
         return;
-    if (sqlite3_prepare_v2(connection, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+    }
+    result_ = sqlite3_prepare_v2(connection, sql, -1, &statement_, nullptr);
+    if (result_ != SQLITE_OK) {
         sqlite3_finalize(statement_);
         statement_ = nullptr;
     }
@@ -51,22 +54,32 @@ bool DbStatement::Run()
 {
     if (statement_ == nullptr)
         return false;
-    int result = SQLITE_ROW;
-    while (result == SQLITE_ROW)
-        result = sqlite3_step(statement_);
-    return result == SQLITE_DONE;
+    do
+        result_ = sqlite3_step(statement_);
+    while (result_ == SQLITE_ROW);
+    return result_ == SQLITE_DONE;
 }
 
-int DbStatement::Insert()
+bool DbStatement::Run(DbLoss loss)
 {
-    if (!Run())
+    const bool done = Run();
+    DbReportWrite(done ? SQLITE_OK : result_, loss);
+    return done;
+}
+
+int DbStatement::Insert(DbLoss loss)
+{
+    if (!Run(loss))
         return -1;
     return static_cast<int>(sqlite3_last_insert_rowid(DbConnectionHandle()));
 }
 
 bool DbStatement::NextRow()
 {
-    return statement_ != nullptr && sqlite3_step(statement_) == SQLITE_ROW;
+    if (statement_ == nullptr)
+        return false;
+    result_ = sqlite3_step(statement_);
+    return result_ == SQLITE_ROW;
 }
 
 void DbStatement::Reset()
@@ -102,14 +115,21 @@ double DbStatement::Double(int column) const
     return sqlite3_column_double(statement_, column);
 }
 
-bool DbExec(const char* sql)
+int DbExecResult(const char* sql)
 {
     sqlite3* connection = DbConnectionHandle();
     if (connection == nullptr)
-        return false;
+        return DbUnavailableResult();
     char* error = nullptr;
     const int result = sqlite3_exec(connection, sql, nullptr, nullptr, &error);
     sqlite3_free(error);
+    return result;
+}
+
+bool DbExec(const char* sql, DbLoss loss)
+{
+    const int result = DbExecResult(sql);
+    DbReportWrite(result, loss);
     return result == SQLITE_OK;
 }
 

@@ -163,8 +163,7 @@ void LoadHotkeys()
 {
     HotkeysEnabled = ReadSettingInt(HotkeySection, L"Enabled", 1) != 0;
     HotkeyBindings.clear();
-    const int count = ReadSettingCount(HotkeySection, L"Count", L"Hotkey");
-    for (int i = 0; i < count; ++i) {
+    for (const int i : ReadSettingIndexes(HotkeySection, L"Count", L"Hotkey")) {
         const std::wstring entry = ReadSettingText(HotkeySection, EntryKey(static_cast<size_t>(i)), L"", EntryMaxLength);
         std::optional<HotkeyBinding> binding = ParseEntry(entry);
         if (!binding)

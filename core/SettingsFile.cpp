@@ -2,8 +2,10 @@
 
 #include "core/EffectGroups.h"
 #include "core/EffectParams.h"
+#include "core/ProgramNotices.h"
 #include "core/RecentFiles.h"
 #include "core/SettingsStore.h"
+#include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "core/VideoMode.h"
 #include "platform/system/NumberText.h"
@@ -13,6 +15,7 @@
 #include "platform/system/TextHelpers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <optional>
@@ -383,6 +386,17 @@ void SavePlaybackBehaviourAndMovement()
     WriteSettingInt(Effects, L"RateStepMode", RateStepMode);
 }
 
+// Once a session, and only once it can be heard: a failure met before the window spoke nothing.
+void SayWriteFailureOnce()
+{
+    static std::atomic<bool> said{false};
+    if (!SpeechQueueRunning() || said.exchange(true))
+        return;
+    SpeakWide(Translate("The settings could not be saved. Check that the folder of Larkspindle.ini can be written "
+                        "and that the disk is not full."),
+        false);
+}
+
 void SaveEffectState()
 {
     for (int group = 0; group < EffectGroupCount; ++group) {
@@ -460,6 +474,37 @@ void SaveSettings()
     WriteSettingText(L"Video", L"VideoOutput", VideoOutput);
     WriteBool(YouTube, L"VideoMode", GetVideoMode());
     WriteSettingText(L"General", L"Language", Utf8ToWide(LanguageSetting));
+}
+
+void WatchSettingsFile()
+{
+    SetSettingsFileObserver([](SettingsFileEvent event, const std::string& keptPath) {
+        const std::wstring kept = GetFileNamePart(Utf8ToWide(keptPath));
+        switch (event) {
+        case SettingsFileEvent::SetAsideDamaged:
+            AddProgramNotice("The settings file could not be read. It was kept as %s, and Larkspindle starts with "
+                             "its default settings.",
+                kept);
+            return;
+        case SettingsFileEvent::SetAsideTooLarge:
+            AddProgramNotice("The settings file is too large to be a settings file. It was kept as %s, and "
+                             "Larkspindle starts with its default settings.",
+                kept);
+            return;
+        case SettingsFileEvent::KeptUnread:
+            AddProgramNotice("The settings file could not be read, and Larkspindle starts with its default "
+                             "settings. The file is left as it is, so changes to the settings are not saved.");
+            return;
+        case SettingsFileEvent::WriteFailed: SayWriteFailureOnce(); return;
+        }
+    });
+}
+
+void SayIfSettingsUnsaved()
+{
+    if (LastSettingsWriteFailed())
+        SpeakLastWords(Translate("The settings could not be saved, so the changes of this session are lost. Check "
+                                 "that the folder of Larkspindle.ini can be written and that the disk is not full."));
 }
 
 // The managed copy first, then the ones shipped beside the program, then the system's.

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "platform/system/AtomicFileWrite.h"
+#include "platform/system/DamagedFiles.h"
 #include "platform/system/NumberText.h"
 #include "platform/system/TextHelpers.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -21,6 +23,11 @@
 #include <unistd.h>
 
 namespace {
+
+// Far above any settings file the program writes: one holding a saved playlist of 100,000
+// entries of 117 characters (a music library's paths) takes 11.7 MB. A larger file is refused
+// unread, so that a runaway or hostile one cannot hold up the start.
+constexpr off_t LargestSettingsFile = off_t(32) << 20;
 
 // What the file looked like when this process last read or wrote it.
 struct FileIdentity {
@@ -71,6 +78,8 @@ struct SettingsStore {
     bool readable = true;  // false: the file exists but could not be read, so it is never replaced
     bool dirty = false;    // changes in memory that the file does not hold yet
     int batchDepth = 0;
+    bool lastWriteFailed = false; // the last write of the file failed
+    SettingsFileObserver observer;
 };
 
 SettingsStore& Store()
@@ -127,6 +136,63 @@ std::string RepairLines(std::string_view bytes)
     return out;
 }
 
+// A line a settings file can hold: a section header, a key with its value, a comment.
+bool IsSettingsLine(std::string_view line)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return false;
+    const char c = line[first];
+    return c == '[' || c == ';' || c == '#' || line.find('=') != std::string_view::npos;
+}
+
+// Garbage rather than settings: a NUL byte or bytes that are no UTF-8 text (random bytes, a
+// UTF-16 file), or text of which no line is a settings line. A stray line among settings is not.
+bool LooksDamaged(std::string_view bytes)
+{
+    if (bytes.find('\0') != std::string_view::npos || !IsValidUtf8(bytes))
+        return true;
+    bool anyText = false;
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        const std::string_view line = bytes.substr(start, end - start);
+        if (IsSettingsLine(line))
+            return false;
+        anyText = anyText || line.find_first_not_of(" \t") != std::string_view::npos;
+        start = end + 1;
+    }
+    return anyText;
+}
+
+void Tell(const SettingsStore& store, SettingsFileEvent event, const std::string& keptPath = {})
+{
+    if (store.observer)
+        store.observer(event, keptPath);
+}
+
+// A file that exists but cannot be read is never replaced, and told once: it is read again only
+// once it changes.
+void KeepUnread(SettingsStore& store, const struct stat& info)
+{
+    store.readable = false;
+    store.seen = IdentityOf(info);
+    Tell(store, SettingsFileEvent::KeptUnread);
+}
+
+// A file that is no settings file goes aside under a dated name, never deleted, and the store
+// starts from the defaults: the next write makes a new file. A link, or a file that cannot be
+// renamed, stays where it is and is never replaced; the changes then last for this run only.
+void SetAside(SettingsStore& store, const struct stat& info, SettingsFileEvent event)
+{
+    struct stat link {};
+    const bool isLink = lstat(store.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    const std::string kept = isLink ? std::string() : MoveAsideAsDamaged(store.path);
+    if (kept.empty())
+        KeepUnread(store, info);
+    else
+        Tell(store, event, kept);
+}
+
 void Load(SettingsStore& store)
 {
     store.ini.Reset();
@@ -135,13 +201,22 @@ void Load(SettingsStore& store)
     store.readable = true;
     const int fd = open(store.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        store.readable = errno == ENOENT;
+        if (errno != ENOENT) {
+            struct stat info {};
+            stat(store.path.c_str(), &info);
+            KeepUnread(store, info);
+        }
         return;
     }
     struct stat info {};
     std::string bytes;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ReadWholeFile(fd, bytes)) {
-        store.readable = false;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && info.st_size > LargestSettingsFile) {
+        SetAside(store, info, SettingsFileEvent::SetAsideTooLarge);
+    } else if (!regular || !ReadWholeFile(fd, bytes)) {
+        KeepUnread(store, info);
+    } else if (LooksDamaged(bytes)) {
+        SetAside(store, info, SettingsFileEvent::SetAsideDamaged);
     } else {
         store.seen = IdentityOf(info);
         store.ini.LoadData(RepairLines(bytes));
@@ -163,10 +238,8 @@ void Refresh(SettingsStore& store)
 
 // Writes the copy to a temporary file beside the settings file and renames it over the file;
 // when the settings file is a symbolic link, over the link's target, so the link stays.
-bool Flush(SettingsStore& store)
+bool WriteOut(SettingsStore& store)
 {
-    if (store.batchDepth > 0)
-        return true;
     if (!store.readable || store.path.empty())
         return false;
     const std::string target = ResolveWriteTarget(store.path);
@@ -188,6 +261,18 @@ bool Flush(SettingsStore& store)
     store.seen = IdentityOf(info);
     store.dirty = false;
     return true;
+}
+
+// The old file stays as it was when a write fails.
+bool Flush(SettingsStore& store)
+{
+    if (store.batchDepth > 0)
+        return true;
+    const bool written = WriteOut(store);
+    store.lastWriteFailed = !written;
+    if (!written)
+        Tell(store, SettingsFileEvent::WriteFailed);
+    return written;
 }
 
 // Backslash, CR, LF and tab become two-character escapes; so do blanks at either end, which the
@@ -296,19 +381,19 @@ bool Change(Edit edit)
 // other keys and for numbers past what an int holds.
 int NumberedKeyIndex(std::wstring_view key, std::wstring_view prefix)
 {
-    if (key.size() <= prefix.size() || key.size() > prefix.size() + 9)
+    if (key.size() <= prefix.size() || key.size() > prefix.size() + 10)
         return -1;
     const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if (lower(key[i]) != lower(prefix[i]))
             return -1;
-    int index = 0;
+    long long index = 0;
     for (const wchar_t c : key.substr(prefix.size())) {
         if (c < L'0' || c > L'9')
             return -1;
         index = index * 10 + (c - L'0');
     }
-    return index;
+    return index <= std::numeric_limits<int>::max() ? static_cast<int>(index) : -1;
 }
 
 } // namespace
@@ -333,12 +418,18 @@ int ReadSettingInt(std::wstring_view section, std::wstring_view key, int fallbac
     });
 }
 
-int ReadSettingCount(std::wstring_view section, std::wstring_view countKey, std::wstring_view entryPrefix)
+std::vector<int> ReadSettingIndexes(std::wstring_view section, std::wstring_view countKey, std::wstring_view entryPrefix)
 {
-    int present = 0;
-    for (const std::wstring& key : ReadSettingKeyNames(section))
-        present = std::max(present, NumberedKeyIndex(key, entryPrefix) + 1);
-    return std::clamp(ReadSettingInt(section, countKey, 0), 0, present);
+    const int count = ReadSettingInt(section, countKey, 0);
+    std::vector<int> indexes;
+    for (const std::wstring& key : ReadSettingKeyNames(section)) {
+        const int index = NumberedKeyIndex(key, entryPrefix);
+        if (index >= 0 && index < count)
+            indexes.push_back(index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
 }
 
 std::vector<std::wstring> ReadSettingKeyNames(std::wstring_view section)
@@ -374,6 +465,20 @@ bool WriteSettingText(std::wstring_view section, std::wstring_view key, std::wst
 bool WriteSettingInt(std::wstring_view section, std::wstring_view key, int value)
 {
     return WriteSettingText(section, key, FormatInt(value));
+}
+
+void SetSettingsFileObserver(SettingsFileObserver observer)
+{
+    SettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    store.observer = std::move(observer);
+}
+
+bool LastSettingsWriteFailed()
+{
+    SettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    return store.lastWriteFailed;
 }
 
 bool EraseSettingKey(std::wstring_view section, std::wstring_view key)

@@ -17,10 +17,17 @@
 // changed it since this process last read or wrote it, unless changes of ours are still waiting
 // in an open batch.
 //
+// A file larger than 32 MB, or one that holds no settings (NUL bytes, bytes that are no UTF-8
+// text, no line that is a section, key or comment), is renamed to "Larkspindle.ini.damaged-DATE"
+// unread or unchanged and the defaults apply. When it cannot be renamed (or is a link), it is
+// kept as it is and never replaced. A write that fails leaves the old file whole. The observer
+// hears of each of these.
+//
 // The file is written whole to a temporary file (mode 0600) beside it and renamed over the old
 // one, so a reader never sees half a file. When the settings file is a symbolic link, its
 // target is replaced and the link stays; a link that leads nowhere cannot be written. A file that
 // exists but cannot be read is never replaced: the changes then last for this run only.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,15 +43,25 @@ std::vector<std::wstring> ReadSettingKeyNames(std::wstring_view section);
 // value is empty, 0 when it holds no digits.
 int ReadSettingInt(std::wstring_view section, std::wstring_view key, int fallback);
 
-// The count key of a numbered list (entries entryPrefix + 0, + 1, ...), never more than one past
-// the highest entry present nor less than 0: a hand-edited Count of 2147483647 costs nothing.
-int ReadSettingCount(std::wstring_view section, std::wstring_view countKey, std::wstring_view entryPrefix);
+// The numbers N of a numbered list's entries (keys entryPrefix + N, N in decimal) that the section
+// holds, below the value of its count key, ascending. Only keys present are looked at, so a
+// hand-edited count or entry number near 2147483647 costs nothing.
+std::vector<int> ReadSettingIndexes(std::wstring_view section, std::wstring_view countKey, std::wstring_view entryPrefix);
 
 // False when the file could not be written, or when a name is empty or could not be stored as a
 // name (a section holding ']', a key holding '=', either holding CR or LF or starting with a
 // blank, ';', '#' or '['); nothing changes then.
 bool WriteSettingText(std::wstring_view section, std::wstring_view key, std::wstring_view value);
 bool WriteSettingInt(std::wstring_view section, std::wstring_view key, int value);
+
+// True when the last write of the settings file failed (the file holds changes no more recent).
+bool LastSettingsWriteFailed();
+
+// What the store met in the file. keptPath names the file set aside; empty for the others.
+enum class SettingsFileEvent { SetAsideDamaged, SetAsideTooLarge, KeptUnread, WriteFailed };
+// Called on the thread that met it, with the store's lock held: it must not use the store.
+using SettingsFileObserver = std::function<void(SettingsFileEvent event, const std::string& keptPath)>;
+void SetSettingsFileObserver(SettingsFileObserver observer);
 
 // Removes one key, or a whole section with all its keys.
 bool EraseSettingKey(std::wstring_view section, std::wstring_view key);

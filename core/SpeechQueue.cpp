@@ -23,6 +23,8 @@ std::function<void()> SpeechPendingNotifier;
 // Written under SpeechQueueLock, so no request joins the queue after shut-down emptied it; read
 // without it on the user-interface thread.
 std::atomic<bool> SpeechQueueEnabled{false};
+// User-interface thread: SpeakLastWords ran, so the shut-down leaves that speech to finish.
+bool LastWordsSpoken = false;
 
 template <typename MakeText>
 void QueueRequest(MakeText makeText, bool interrupt)
@@ -53,9 +55,23 @@ bool InitSpeechQueue()
     return true;
 }
 
+bool SpeechQueueRunning()
+{
+    std::lock_guard<std::mutex> hold(SpeechQueueLock());
+    return SpeechQueueEnabled && SpeechPendingNotifier;
+}
+
+void SpeakLastWords(const std::wstring& text)
+{
+    if (!SpeechQueueEnabled)
+        return;
+    ScreenReaderSpeak(text, true);
+    LastWordsSpoken = true;
+}
+
 void ShutdownSpeechQueue()
 {
-    if (SpeechQueueEnabled)
+    if (SpeechQueueEnabled && !LastWordsSpoken)
         ScreenReaderStop();
     {
         std::lock_guard<std::mutex> hold(SpeechQueueLock());

@@ -20,7 +20,16 @@ void SetSpeechPendingNotifier(std::function<void()> notifier);
 // Enables the queue; requests made before are lost. Returns true.
 bool InitSpeechQueue();
 
-// Silences speech, disables the queue and discards what is queued, unspoken. Producers on other
+// True between InitSpeechQueue and ShutdownSpeechQueue, while the window takes requests: what is
+// said now will be heard.
+bool SpeechQueueRunning();
+
+// Speaks the text at once, cutting off what is being said, and keeps ShutdownSpeechQueue from
+// silencing it: for what the user must still hear as the program ends. User-interface thread.
+void SpeakLastWords(const std::wstring& text);
+
+// Silences speech (unless last words were spoken), disables the queue and discards what is
+// queued, unspoken. Producers on other
 // threads may keep calling the Speak functions afterwards: their requests are dropped.
 void ShutdownSpeechQueue();
 

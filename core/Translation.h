@@ -26,6 +26,9 @@ std::wstring CountedText(const char* key, int count);
 // the form chosen by count.
 std::wstring CountedText(const char* key, int part, int count);
 
+// The translation of key (a message with one "%s") with the text in place of "%s".
+std::wstring NamedText(const char* key, const std::wstring& text);
+
 // "fr" when the user's environment asks for French (LANGUAGE, LC_ALL, LC_MESSAGES, LANG, the
 // first that is set), else "en".
 std::string DefaultLanguage();

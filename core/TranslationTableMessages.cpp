@@ -277,6 +277,71 @@ constexpr TranslationRow KeyNameRows[] = {
     TRANSLATION_ROW("Launch 2", L"Lancer 2"),
 };
 
+// What could not be saved in the library, said as a prefix and then what was lost.
+constexpr TranslationRow LibraryRows[] = {
+    TRANSLATION_ROW("The library is busy or locked: ", L"La bibliothèque est occupée ou verrouillée : "),
+    TRANSLATION_ROW("The library cannot be written: ", L"La bibliothèque ne peut pas être modifiée : "),
+    TRANSLATION_ROW("the position was not saved", L"la position n'a pas été enregistrée"),
+    TRANSLATION_ROW("the bookmark was not saved", L"le signet n'a pas été enregistré"),
+    TRANSLATION_ROW("the bookmark was not removed", L"le signet n'a pas été retiré"),
+    TRANSLATION_ROW("the station was not saved", L"la station n'a pas été enregistrée"),
+    TRANSLATION_ROW("the station was not removed", L"la station n'a pas été retirée"),
+    TRANSLATION_ROW("the order was not saved", L"l'ordre n'a pas été enregistré"),
+    TRANSLATION_ROW("the subscription was not saved", L"l'abonnement n'a pas été enregistré"),
+    TRANSLATION_ROW("the subscription was not removed", L"l'abonnement n'a pas été retiré"),
+    TRANSLATION_ROW("the schedule was not saved", L"la planification n'a pas été enregistrée"),
+    TRANSLATION_ROW("the schedule was not removed", L"la planification n'a pas été supprimée"),
+    TRANSLATION_ROW("the song title was not saved", L"le titre de la chanson n'a pas été enregistré"),
+    TRANSLATION_ROW("the song history was not cleared", L"l'historique des chansons n'a pas été effacé"),
+    TRANSLATION_ROW("The library file was damaged. It was kept as %s, and a new, empty library was started.",
+        L"Le fichier de la bibliothèque était endommagé. Il a été conservé sous le nom %s, et une nouvelle "
+        L"bibliothèque vide a été créée."),
+    TRANSLATION_ROW("The library file is damaged and could not be set aside, so nothing can be saved in the "
+                    "library. Move %s elsewhere to start a new library.",
+        L"Le fichier de la bibliothèque est endommagé et n'a pas pu être mis de côté : rien ne peut être "
+        L"enregistré dans la bibliothèque. Déplacez %s ailleurs pour commencer une nouvelle bibliothèque."),
+};
+
+// The settings file and the program's own update, as the user is told about them.
+constexpr TranslationRow ProgramFileRows[] = {
+    TRANSLATION_ROW("The settings could not be saved. Check that the folder of Larkspindle.ini can be written and "
+                    "that the disk is not full.",
+        L"Les réglages n'ont pas pu être enregistrés. Vérifiez que le dossier de Larkspindle.ini est accessible "
+        L"en écriture et que le disque n'est pas plein."),
+    TRANSLATION_ROW("The settings could not be saved, so the changes of this session are lost. Check that the "
+                    "folder of Larkspindle.ini can be written and that the disk is not full.",
+        L"Les réglages n'ont pas pu être enregistrés : les changements de cette session sont perdus. Vérifiez "
+        L"que le dossier de Larkspindle.ini est accessible en écriture et que le disque n'est pas plein."),
+    TRANSLATION_ROW("The settings file could not be read. It was kept as %s, and Larkspindle starts with its "
+                    "default settings.",
+        L"Le fichier de réglages n'a pas pu être lu. Il a été conservé sous le nom %s, et Larkspindle démarre "
+        L"avec ses réglages par défaut."),
+    TRANSLATION_ROW("The settings file is too large to be a settings file. It was kept as %s, and Larkspindle "
+                    "starts with its default settings.",
+        L"Le fichier de réglages est trop grand pour être un fichier de réglages. Il a été conservé sous le nom "
+        L"%s, et Larkspindle démarre avec ses réglages par défaut."),
+    TRANSLATION_ROW("The settings file could not be read, and Larkspindle starts with its default settings. The "
+                    "file is left as it is, so changes to the settings are not saved.",
+        L"Le fichier de réglages n'a pas pu être lu, et Larkspindle démarre avec ses réglages par défaut. Le "
+        L"fichier est laissé tel quel : les changements de réglages ne sont pas enregistrés."),
+    TRANSLATION_ROW("The update could not be installed: the disk of the program folder is full. The previous "
+                    "version was kept; free some space, then check for updates again.",
+        L"La mise à jour n'a pas pu être installée : le disque du dossier du programme est plein. La version "
+        L"précédente a été conservée ; libérez de la place, puis recherchez à nouveau les mises à jour."),
+    TRANSLATION_ROW("The update could not be installed: the downloaded archive is damaged. The previous version "
+                    "was kept; check for updates again.",
+        L"La mise à jour n'a pas pu être installée : l'archive téléchargée est endommagée. La version "
+        L"précédente a été conservée ; recherchez à nouveau les mises à jour."),
+    TRANSLATION_ROW("The update could not be installed: the archive holds links or special files, which are "
+                    "refused. The previous version was kept.",
+        L"La mise à jour n'a pas pu être installée : l'archive contient des liens ou des fichiers spéciaux, qui "
+        L"sont refusés. La version précédente a été conservée."),
+    TRANSLATION_ROW("The update could not be installed: the program folder could not be written. The previous "
+                    "version was kept.",
+        L"La mise à jour n'a pas pu être installée : le dossier du programme n'a pas pu être modifié. La version "
+        L"précédente a été conservée."),
+};
+
 constexpr TranslationSection MessageSections[] = {
     { "audio devices", TranslationSectionKind::Texts, AudioRows },
     { "opening media", TranslationSectionKind::Texts, OpeningRows },
@@ -287,6 +352,8 @@ constexpr TranslationSection MessageSections[] = {
     { "radio", TranslationSectionKind::Texts, RadioRows },
     { "podcasts", TranslationSectionKind::Texts, PodcastRows },
     { "video search", TranslationSectionKind::Texts, VideoSearchRows },
+    { "library", TranslationSectionKind::Texts, LibraryRows },
+    { "program files", TranslationSectionKind::Texts, ProgramFileRows },
     { "key names", TranslationSectionKind::Texts, KeyNameRows },
 };
 

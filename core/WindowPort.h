@@ -28,6 +28,7 @@ enum class WindowMessage {
     EpisodeDownloaded, // value: a download job's id, param: 1 when it succeeded; the window calls OnJobFinished
     OnlineRequestDone, // value: an online request's serial; the window calls FinishOnlineRequest
     OnlineRequestTick, // value: an online request's serial, still running; the window calls TickOnlineRequest
+    NoticesPending, // AddProgramNotice added a notice; the window shows what TakeProgramNotices gives
 };
 
 // A member left empty acts as if there were no window.

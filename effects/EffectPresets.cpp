@@ -111,8 +111,7 @@ std::wstring MakePresetSectionName(const std::wstring& name)
 std::vector<std::wstring> ReadPresetNames()
 {
     std::vector<std::wstring> names;
-    const int count = ReadSettingCount(PresetsSection, L"Count", L"Name");
-    for (int i = 0; i < count; ++i) {
+    for (const int i : ReadSettingIndexes(PresetsSection, L"Count", L"Name")) {
         std::wstring name = ReadSettingText(PresetsSection, Numbered(L"Name", static_cast<std::size_t>(i)), L"", NameMaxLength);
         if (!name.empty())
             names.push_back(std::move(name));
@@ -123,8 +122,7 @@ std::vector<std::wstring> ReadPresetNames()
 void WritePresetNames(const std::vector<std::wstring>& names)
 {
     SettingsWriteBatch batch;
-    const int oldCount = ReadSettingCount(PresetsSection, L"Count", L"Name");
-    for (int i = 0; i < oldCount; ++i)
+    for (const int i : ReadSettingIndexes(PresetsSection, L"Count", L"Name"))
         EraseSettingKey(PresetsSection, Numbered(L"Name", static_cast<std::size_t>(i)));
     WriteSettingInt(PresetsSection, L"Count", static_cast<int>(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i)

@@ -1,6 +1,6 @@
-// Settings files as an editor or a damaged disk may leave them: any file loads, and the file the
-// store then saves loads again to the same sections, keys and values, and saves again to the same
-// headers and keys. Comments and blank lines are the library's: it keeps a comment with the line
+// Settings files as an editor or a damaged disk may leave them: any file loads (one that holds no
+// settings is set aside and the store starts empty), and the file the store then saves loads
+// again to the same sections, keys and values, and saves again to the same headers and keys. Comments and blank lines are the library's: it keeps a comment with the line
 // after it, sets one at the top apart from the first header by whether a blank line followed it
 // when read, and drops one before the unnamed section's header, which it never writes.
 #include "ScratchFolder.h"
@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 #include "platform/system/TextHelpers.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -86,12 +87,22 @@ std::string HeadersAndKeys(const std::string& text)
     return lines;
 }
 
+// What earlier inputs left set aside as damaged; the store would stop finding free names.
+void RemoveSetAsideFiles(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+            std::filesystem::remove(entry.path());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string first = FuzzScratchFolder() + "/first.ini";
     const std::string second = FuzzScratchFolder() + "/second.ini";
+    RemoveSetAsideFiles(FuzzScratchFolder());
     WriteFile(first, data, size);
     const std::string saved = SavedText(first);
     const std::vector<std::wstring> names = SectionNames(saved);

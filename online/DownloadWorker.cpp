@@ -1,6 +1,7 @@
 #include "online/DownloadWorker.h"
 
 #include "core/WindowPort.h"
+#include "online/PartialDownloads.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/AtomicFileWrite.h"
 #include "platform/system/TextHelpers.h"
@@ -85,6 +86,7 @@ bool DownloadToFile(const DownloadWorkerArgs& args)
     const int file = CreateTemporaryFile(path, temporary);
     if (file < 0)
         return false;
+    HoldPartialDownload(file);
     bool success = Transfer(args, file);
     if (success)
         RecordEpisodeOrigin(file, args.url);

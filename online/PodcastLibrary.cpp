@@ -62,7 +62,8 @@ void Play(std::vector<std::wstring> addresses)
 bool Subscribe(const std::wstring& name, const std::wstring& feedUrl)
 {
     if (DbAddPodcastSubscription(name, feedUrl, L"") < 1) {
-        SayText("Already subscribed or failed");
+        if (!DbLibraryUnreachable())
+            SayText("Already subscribed or failed");
         return false;
     }
     ReloadSubscriptionList();

@@ -139,7 +139,8 @@ void SpeakRadioSearchOutcome(const RadioSearchOutcome& outcome)
 bool AddResultToFavorites(const RadioSearchResult& result, const std::wstring& url)
 {
     if (DbAddRadioFavorite(result.name, url) < 0) {
-        SayWide("Failed to add station");
+        if (!DbLibraryUnreachable())
+            SayWide("Failed to add station");
         return false;
     }
     ReloadRadioFavorites();

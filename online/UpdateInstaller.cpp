@@ -6,18 +6,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string_view>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The files are copied over the old ones only when the archive unpacked whole; either way the
-// program starts again, so a failed update leaves the old program running. A program that has
-// not ended after a minute is not waited for any longer. cp -f replaces even the executable a
-// lingering process still runs.
-constexpr std::string_view UpdateScript = R"(#!/bin/sh
-# Puts the files of an update archive over the program folder, then starts the program again.
+// The new files are unpacked into a folder beside the old ones (on the same file system, so
+// that they can be renamed into place), each copy checked by tar; then each new file takes its
+// old one's place by rename, the old one kept aside until all are in. When any step fails, the
+// old files are renamed back and the new ones taken out: the old program stays whole. Only
+// plain files and folders are taken from the archive: a link or a device could lead a later
+// entry out of the folder. Either way the program starts again, told in
+// LARKSPINDLE_UPDATE_FAILED why an update could not be installed. A program that has not ended
+// after a minute is not waited for any longer: renaming over the executable a lingering process
+// still runs is harmless.
+constexpr std::string_view UpdateScript = R"script(#!/bin/sh
+# Puts the files of an update archive into the program folder, then starts the program again.
 # Arguments: the process to wait for, the archive, the program folder, the executable's name.
 pid=$1 archive=$2 dir=$3 exe=$4
 echo "Updating Larkspindle..."
@@ -26,18 +32,81 @@ while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 60 ]; do
     sleep 1
     tries=$((tries + 1))
 done
-work=$(dirname -- "$archive")
-unpack=$work/update_temp
-if mkdir -m 700 -- "$unpack" && tar -xzf "$archive" --no-same-owner -C "$unpack"; then
-    cp -R -f -- "$unpack"/. "$dir"/
+
+# Each new file (the arguments, under $new) takes the place of its old one, which goes to $old;
+# a file that had none is noted in $added, so that it can be taken out again.
+place='new=$1 old=$2 added=$3 dir=$4; shift 4
+for file; do
+    name=${file#"$new"/}
+    if [ -d "$dir/$name" ] && [ ! -L "$dir/$name" ]; then exit 1; fi
+    mkdir -p -- "$(dirname -- "$dir/$name")" || exit 1
+    if [ -e "$dir/$name" ] || [ -L "$dir/$name" ]; then
+        { mkdir -p -- "$(dirname -- "$old/$name")" && mv -f -- "$dir/$name" "$old/$name"; } || exit 1
+    else
+        { mkdir -p -- "$(dirname -- "$added/$name")" && : > "$added/$name"; } || exit 1
+    fi
+    mv -f -- "$file" "$dir/$name" || exit 1
+done'
+# Takes out the new files placed so far and renames the old ones back.
+restore='old=$1 added=$2 dir=$3; shift 3
+for file; do
+    case $file in
+    "$added"/*) rm -f -- "$dir/${file#"$added"/}" ;;
+    *) mv -f -- "$file" "$dir/${file#"$old"/}" ;;
+    esac
+done'
+
+failed=
+swap=
+if ! kinds=$(LC_ALL=C tar -tvzf "$archive" 2>/dev/null) || ! names=$(LC_ALL=C tar -tzf "$archive" 2>/dev/null) \
+    || [ -z "$names" ]; then
+    failed=damaged
+elif printf '%s\n' "$kinds" | grep -q -v '^[-d]' || printf '%s\n' "$names" | grep -q -E '^/|(^|/)\.\.(/|$)'; then
+    failed=unsafe
+elif ! swap=$(mktemp -d -- "$dir/.larkspindle-update.XXXXXX"); then
+    failed=unwritable
+else
+    new=$swap/new old=$swap/old added=$swap/added
+    if ! errors=$( { mkdir -- "$new" "$old" "$added" && LC_ALL=C tar -xzf "$archive" --no-same-owner -C "$new"; } 2>&1 >/dev/null); then
+        case $errors in
+        *"No space left on device"*) failed=full ;;
+        *) failed=unwritable ;;
+        esac
+    elif ! find "$new" ! -type d -exec sh -c "$place" sh "$new" "$old" "$added" "$dir" {} +; then
+        find "$added" "$old" ! -type d -exec sh -c "$restore" sh "$old" "$added" "$dir" {} +
+        failed=unwritable
+    fi
+    rm -rf -- "$swap"
 fi
-rm -rf -- "$unpack"
 rm -f -- "$archive"
+if [ -n "$failed" ]; then
+    LARKSPINDLE_UPDATE_FAILED=$failed
+    export LARKSPINDLE_UPDATE_FAILED
+fi
 (cd -- "$dir" && exec "./$exe") </dev/null >/dev/null 2>&1 &
 rm -f -- "$0"
-rmdir -- "$work" 2>/dev/null
+rmdir -- "$(dirname -- "$archive")" 2>/dev/null
 exit 0
-)";
+)script";
+
+// What the script says in LARKSPINDLE_UPDATE_FAILED, and what the user is told.
+struct UpdateFailure {
+    std::string_view word;
+    const char* text;
+};
+
+constexpr UpdateFailure UpdateFailures[] = {
+    {"full", "The update could not be installed: the disk of the program folder is full. The previous version was "
+             "kept; free some space, then check for updates again."},
+    {"damaged", "The update could not be installed: the downloaded archive is damaged. The previous version was "
+                "kept; check for updates again."},
+    {"unsafe", "The update could not be installed: the archive holds links or special files, which are refused. "
+               "The previous version was kept."},
+    {"unwritable", "The update could not be installed: the program folder could not be written. The previous "
+                   "version was kept."},
+};
+
+constexpr const char* FailedUpdateVariable = "LARKSPINDLE_UPDATE_FAILED";
 
 bool IsRegularFile(const std::string& path)
 {
@@ -83,4 +152,18 @@ UpdateLaunch LaunchArchiveUpdate(const std::string& archive, const std::string& 
     const bool started = StartDetachedProcess(
         {"/bin/sh", script, std::to_string(program), archive, programFolder, executableName}, 200ms);
     return started ? UpdateLaunch::Started : UpdateLaunch::LaunchFailed;
+}
+
+const char* TakeFailedUpdateReason()
+{
+    const char* word = std::getenv(FailedUpdateVariable);
+    if (word == nullptr)
+        return nullptr;
+    const char* text = UpdateFailures[std::size(UpdateFailures) - 1].text;
+    for (const UpdateFailure& failure : UpdateFailures) {
+        if (failure.word == word)
+            text = failure.text;
+    }
+    unsetenv(FailedUpdateVariable);
+    return text;
 }

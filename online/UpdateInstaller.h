@@ -2,7 +2,8 @@
 // Putting a downloaded and verified update in place. Either way the program is to close once the
 // update has been handed on: a package goes to the desktop's package installer, which asks the
 // user (nothing is installed silently); an archive goes to a fixed script that waits for the
-// program to end, unpacks the archive over the program folder and starts the program again.
+// program to end, puts the archive's files into the program folder so that any failure leaves
+// the old program whole, and starts the program again.
 #include <sys/types.h>
 
 #include <string>
@@ -17,3 +18,8 @@ UpdateLaunch LaunchPackageInstaller(const std::string& package);
 // file name as its arguments: no path is ever part of the script's text.
 UpdateLaunch LaunchArchiveUpdate(const std::string& archive, const std::string& programFolder,
     const std::string& executableName, pid_t program);
+
+// When the update script started this run after an update it could not install, the English
+// text saying why (a translation key), else null. The script's word is then taken out of the
+// environment, so that no program started later inherits it: call this before other threads run.
+const char* TakeFailedUpdateReason();

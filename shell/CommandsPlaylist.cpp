@@ -52,7 +52,7 @@ bool CurrentTrackInPlaylist()
     return CurrentTrackIndex >= 0 && static_cast<size_t>(CurrentTrackIndex) < Playlist.size();
 }
 
-// A failure is silent: the user hears nothing and the list stays as it was.
+// A bookmark the library could not take is reported by the library.
 void AddBookmark()
 {
     if (!CurrentTrackInPlaylist())

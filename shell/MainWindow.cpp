@@ -92,6 +92,7 @@ constexpr ShutdownStep ShutdownSteps[] = {
     {"SaveResumePosition", [](MainWindow&) { SaveCurrentResumePosition(); }},
     {"SavePlaylistState", [](MainWindow&) { SavePlaylistState(); }},
     {"SaveSettings", [](MainWindow&) { SaveSettings(); }},
+    {"SayIfSettingsUnsaved", [](MainWindow&) { SayIfSettingsUnsaved(); }},
     {"ClearVideoSearch", [](MainWindow&) { ClearVideoSearch(); }},
     {"DbClose", [](MainWindow&) { DbClose(); }},
     {"VideoPlayer::Shutdown", [](MainWindow&) { VideoPlayer::Shutdown(); }},

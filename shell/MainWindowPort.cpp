@@ -78,6 +78,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::EpisodeDownloaded: PostEpisodeDownloaded(value, param != 0); return;
     case WindowMessage::OnlineRequestDone: PostToUserInterface([value] { FinishOnlineRequest(value); }); return;
     case WindowMessage::OnlineRequestTick: PostToUserInterface([value] { TickOnlineRequest(value); }); return;
+    case WindowMessage::NoticesPending: PostToUserInterface(ShowProgramNotices); return;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "shell/MessageBox.h"
 
+#include "core/ProgramNotices.h"
 #include "core/Translation.h"
 #include "platform/system/AccessibleNames.h"
+#include "shell/MainWindow.h"
 
 #include <wx/msgdlg.h>
 
@@ -40,4 +42,17 @@ int ShowMessageBox(wxWindow* owner, const std::wstring& text, const std::wstring
     wxMessageDialog dialog(owner, wxString(text), wxString(caption), style);
     LabelButtons(dialog, style);
     return dialog.ShowModal();
+}
+
+void ShowProgramNotices()
+{
+    static bool showing = false;
+    if (showing)
+        return;
+    showing = true;
+    for (auto notices = TakeProgramNotices(); !notices.empty(); notices = TakeProgramNotices()) {
+        for (const std::wstring& notice : notices)
+            ShowMessageBox(MainWindowHandle, notice, L"Larkspindle", wxOK | wxICON_WARNING);
+    }
+    showing = false;
 }

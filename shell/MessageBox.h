@@ -10,3 +10,7 @@ class wxWindow;
 // buttons are labelled from the translation table. Returns wxID_OK, wxID_CANCEL, wxID_YES or
 // wxID_NO. Main thread only.
 int ShowMessageBox(wxWindow* owner, const std::wstring& text, const std::wstring& caption, long style);
+
+// Shows the program's pending notices (core/ProgramNotices.h) one box after the other, owned by
+// the main window; a notice added while a box is open is shown after it.
+void ShowProgramNotices();

@@ -47,11 +47,11 @@ private:
             Warn("Please enter a station name.", name_);
         else if (url.empty())
             Warn("Please enter a stream URL.", url_);
-        else if (DbAddRadioFavorite(name, url) < 0)
+        else if (DbAddRadioFavorite(name, url) >= 0)
+            EndModal(wxID_OK);
+        else if (!DbLibraryUnreachable()) // else the user heard why; the dialog stays for another try
             ShowWindowMessageBox(Translate("Failed to add station."), Translate("Add Station"), MessageBoxIcon::Error,
                 MessageBoxButtons::Ok);
-        else
-            EndModal(wxID_OK);
     }
 
     const bool adding_;

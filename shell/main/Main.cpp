@@ -1,8 +1,11 @@
 // The program's entry: decide whether this start hands its paths to the running instance and
 // ends, or becomes the running instance with its main window.
 #include "core/AppSettings.h"
+#include "core/ProgramNotices.h"
 #include "core/SettingsStore.h"
 #include "core/Translation.h"
+#include "online/PartialDownloads.h"
+#include "online/UpdateInstaller.h"
 #include "online/VideoSearch.h"
 #include "platform/audio/AudioStartAhead.h"
 #include "platform/system/ShutdownSignals.h"
@@ -89,7 +92,12 @@ bool HandedOverToRunningInstance(const std::vector<std::wstring>& arguments)
 void StartUpBeforeWindow(const std::vector<std::wstring>& arguments)
 {
     RegisterTranslations();
+    // Taken before the settings start a keyring lookup on a thread of its own.
+    const char* failedUpdate = TakeFailedUpdateReason();
     LoadSettings(KeyLookup::Deferred);
+    if (failedUpdate != nullptr)
+        AddProgramNotice(failedUpdate);
+    StartPartialDownloadCleanup(DownloadsPath);
     if (RegisterFileTypes)
         RegisterAllFileTypes();
     LoadHotkeys();
@@ -128,6 +136,8 @@ int RunMainWindow()
     }
     TranslateMenu(window->GetMenuBar());
     window->Show();
+    // What the start found wrong with the program's own files, once the window is up to own it.
+    wxTheApp->CallAfter([] { ShowProgramNotices(); });
     RouteShutdownSignals([] {
         CancelUrlOpen();
         if (MainWindowHandle != nullptr)
@@ -167,6 +177,7 @@ int main(int argc, char** argv)
     // signals close the main window instead (RouteShutdownSignals).
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     const std::vector<std::wstring> arguments = Arguments(argc, argv);
+    WatchSettingsFile();
     if (HandedOverToRunningInstance(arguments))
         return 0;
     StartUpBeforeWindow(arguments);

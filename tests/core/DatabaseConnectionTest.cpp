@@ -1,10 +1,13 @@
 #include "tests/core/DatabaseTestFixture.h"
 
+#include "core/ProgramNotices.h"
 #include "platform/system/TextHelpers.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
+    return text;
+}
 
 std::string ColumnsOf(RawDatabase& raw, const std::string& table)
 {
@@ -129,8 +140,8 @@ TEST(DatabaseConnection, CurrentSchemaReopensUnchanged)
 }
 
 // Another process holding the write lock past the busy time-out must not leave the schema half
-// migrated behind an open connection.
-TEST(DatabaseConnection, LockedOldFileFailsToOpenAndMigratesOnceFree)
+// migrated behind an open connection; the next operation once the lock is gone opens it.
+TEST(DatabaseConnection, LockedOldFileFailsToOpenAndMigratesAtTheFirstOperationOnceFree)
 {
     TempFolder folder;
     const fs::path file = folder / "Larkspindle.db";
@@ -141,6 +152,7 @@ TEST(DatabaseConnection, LockedOldFileFailsToOpenAndMigratesOnceFree)
         EXPECT_FALSE(DbOpen(file.wstring()));
         EXPECT_TRUE(DbLoadRadioFavorites().empty());
         EXPECT_EQ(DbAddBookmark(L"/music/a.mp3", 1), -1);
+        EXPECT_TRUE(DbLibraryUnreachable());
         locker.Exec("ROLLBACK");
     }
     {
@@ -148,25 +160,63 @@ TEST(DatabaseConnection, LockedOldFileFailsToOpenAndMigratesOnceFree)
         EXPECT_EQ(ColumnsOf(raw, "radio_favorites"), "id,name,url,created");
     }
 
-    ASSERT_TRUE(DbOpen(file.wstring()));
     EXPECT_EQ(DbLoadRadioFavorites().size(), 2u);
     EXPECT_GT(DbAddBookmark(L"/music/a.mp3", 1), 0);
+    EXPECT_FALSE(DbLibraryUnreachable());
     DbClose();
+    EXPECT_EQ(RawDatabase(file).Query("SELECT COUNT(*) FROM bookmarks"), "1");
 }
 
-TEST(DatabaseConnection, UnusableFilesLeaveTheDatabaseClosedAndUntouched)
+TEST(DatabaseConnection, FilesThatCannotBeMadeLeaveTheDatabaseClosed)
 {
     TempFolder folder;
-    const std::string garbage = "This is not an SQLite database, just some text that must survive.\n";
-    WriteFileBytes(folder / "garbage.db", garbage);
-    const fs::path cases[] = { folder / "missing" / "Larkspindle.db", folder / "garbage.db", fs::path() };
-    for (const fs::path& file : cases) {
+    for (const fs::path& file : { folder / "missing" / "Larkspindle.db", fs::path() }) {
         EXPECT_FALSE(DbOpen(file.wstring())) << file;
         EXPECT_EQ(DbAddRadioFavorite(L"x", L"http://x/"), -1) << file;
         EXPECT_TRUE(DbLoadBookmarks().empty()) << file;
     }
-    EXPECT_EQ(ReadFileBytes(folder / "garbage.db"), garbage);
+    DbClose();
     EXPECT_FALSE(fs::exists(folder / "missing"));
+    EXPECT_TRUE(TakeProgramNotices().empty());
+}
+
+// Whatever is not a database goes aside with its journal under one dated name, kept byte for
+// byte so a repair tool can still read the two together; the user is told once, and a new
+// library takes its place.
+TEST(DatabaseConnection, ADamagedFileIsKeptAsideWithItsJournalAndANewOneStarts)
+{
+    TempFolder folder;
+    const fs::path file = folder / "Larkspindle.db";
+    const std::string garbage = "This is not an SQLite database, just some text that must survive.\n";
+    WriteFileBytes(file, garbage);
+    WriteFileBytes(folder / "Larkspindle.db-wal", "an old journal");
+    TakeProgramNotices();
+
+    ASSERT_TRUE(DbOpen(file.wstring()));
+    EXPECT_GT(DbAddBookmark(L"/music/a.mp3", 1), 0);
+    DbClose();
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    const std::string name = "Larkspindle.db.damaged-" + Today();
+    EXPECT_EQ(kept, (std::vector<std::string>{"Larkspindle.db", name, name + "-wal"}));
+    EXPECT_EQ(ReadFileBytes(folder / name), garbage);
+    EXPECT_EQ(ReadFileBytes(folder / (name + "-wal")), "an old journal");
+    const std::vector<std::wstring> notices = TakeProgramNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(WideToUtf8(notices[0]).find("It was kept as " + name + ","), std::string::npos) << WideToUtf8(notices[0]);
+
+    // Damaged again on the same day: the first copy keeps its name.
+    WriteFileBytes(file, garbage + garbage);
+    ASSERT_TRUE(DbOpen(file.wstring()));
+    DbClose();
+    EXPECT_EQ(ReadFileBytes(folder / name), garbage);
+    EXPECT_EQ(ReadFileBytes(folder / (name + "-2")), garbage + garbage);
+    ASSERT_TRUE(DbOpen(file.wstring()));
+    EXPECT_EQ(DbLoadBookmarks().size(), 0u);
+    DbClose();
+    EXPECT_EQ(TakeProgramNotices().size(), 1u) << "a sound file is no news";
 }
 
 TEST(DatabaseLocation, BesideTheProgramUnlessInstalled)

@@ -60,15 +60,18 @@ TEST(HotkeySettings, CountBoundsTheReadingAndIdsAreNeverReused)
     EXPECT_TRUE(LoadFrom(settings, "").empty());
 }
 
-// A hand-edited huge Count reads the entries there are and no further: the walk up to it would
-// take hours at start-up.
-TEST(HotkeySettings, AHugeCountStopsAtTheLastEntryPresent)
+// A hand-edited huge Count, and entries numbered near it, read the entries there are and no
+// others: a walk up to the highest number would take hours at start-up.
+TEST(HotkeySettings, AHugeCountOrEntryNumberReadsOnlyTheEntriesPresent)
 {
     PrivateSettings settings;
     for (const char* count : {"2147483647", "99999999999", "-5"}) {
         const auto loaded = LoadFrom(settings, std::string("[Hotkeys]\nCount=") + count
-            + "\nHotkey0=3,80,0\nhotkey2=1,81,3\nHotkeyX=1,82,3\n");
-        ASSERT_EQ(loaded.size(), count[0] == '-' ? 0u : 2u) << count;
+            + "\nHotkey0=3,80,0\nhotkey2=1,81,3\nHotkeyX=1,82,3\nHotkey999999999=1,83,3\nHotkey2147483646=1,84,3\n"
+              "Hotkey2147483647=1,85,3\nHotkey99999999999=1,86,3\n");
+        ASSERT_EQ(loaded.size(), count[0] == '-' ? 0u : 4u) << count;
+        if (!loaded.empty())
+            EXPECT_EQ(loaded.back().virtualKey, 84u) << "in the order of their numbers";
     }
 }
 

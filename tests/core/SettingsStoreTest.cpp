@@ -255,3 +255,67 @@ TEST(SettingsStore, ASettingsFileThatIsALinkIsWrittenThroughIt)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_TRUE(FolderEntries(dotfiles).empty());
 }
+
+// Garbage is kept aside byte for byte under a dated name and the store starts empty; what holds
+// settings, even among stray lines, is read as it is. The store tells which it met.
+TEST(SettingsStore, AFileThatHoldsNoSettingsIsKeptAsideAndNothingElseIs)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+    } cases[] = {
+        { "NUL bytes", std::string("[A]\nKey=1\n\0\0\0\0", 14), true },
+        { "bytes that are no UTF-8", "[A]\nKey=\xff\xfe\xfd\n", true },
+        { "UTF-16 text", std::string("\xff\xfe[\0A\0]\0\n\0", 10), true },
+        { "text without one settings line", "Dear diary,\ntoday the disk broke.\n", true },
+        { "settings among stray lines", "stray words\n[A]\nKey=1\n", false },
+        { "comments only", "; nothing set yet\n", false },
+        { "blank lines", "\n \n\t\n", false },
+    };
+    std::vector<SettingsFileEvent> events;
+    std::string kept;
+    SetSettingsFileObserver([&](SettingsFileEvent event, const std::string& path) {
+        events.push_back(event);
+        kept = path;
+    });
+    int number = 0;
+    for (const auto& c : cases) {
+        PrivateSettings settings;
+        events.clear();
+        const std::filesystem::path file = settings.UseFile("case" + std::to_string(number++) + ".ini", c.bytes);
+        const int read = ReadSettingInt(L"A", L"Key", 7);
+        ASSERT_TRUE(WriteSettingInt(L"B", L"Written", 1)) << c.what;
+        if (c.damaged) {
+            EXPECT_EQ(read, 7) << c.what;
+            EXPECT_EQ(events, std::vector<SettingsFileEvent> { SettingsFileEvent::SetAsideDamaged }) << c.what;
+            EXPECT_EQ(kept.rfind(file.string() + ".damaged-", 0), 0u) << c.what << ": " << kept;
+            EXPECT_TRUE(ReadFileBytes(kept) == c.bytes) << c.what;
+            EXPECT_EQ(ReadFileBytes(file), "[B]\nWritten=1\n") << c.what;
+        } else {
+            EXPECT_TRUE(events.empty()) << c.what;
+            EXPECT_EQ(FolderEntries(settings.Folder().Path()).size(), 1u) << c.what;
+        }
+    }
+    SetSettingsFileObserver({});
+}
+
+// A saved playlist of 100,000 entries (11.7 MB with paths of a music library's length) is a
+// settings file like any other, far below the size that is refused.
+TEST(SettingsStore, ASavedPlaylistOfAHundredThousandEntriesIsRead)
+{
+    std::string text = "[State]\nTrackCount=100000\n[Playlist]\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "Track" + std::to_string(i) + "=/home/listener/Music/Artist Name " + std::to_string(i / 100)
+            + "/Album Title " + std::to_string(i / 10) + " (2019)/07 - A Track Title of Some Length " + std::to_string(i)
+            + ".flac\n";
+    PrivateSettings settings;
+    bool refused = false;
+    SetSettingsFileObserver([&](SettingsFileEvent, const std::string&) { refused = true; });
+    settings.UseFile("Larkspindle.ini", text);
+    EXPECT_EQ(ReadSettingText(L"Playlist", L"Track99999", L"", 512),
+        L"/home/listener/Music/Artist Name 999/Album Title 9999 (2019)/07 - A Track Title of Some Length 99999.flac");
+    SetSettingsFileObserver({});
+    EXPECT_FALSE(refused);
+    EXPECT_GT(text.size(), size_t(11) << 20);
+}

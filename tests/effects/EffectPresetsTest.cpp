@@ -123,10 +123,11 @@ TEST_F(EffectPresets, PresetsWrittenByHandLoadWithTheirGapsAndLimits)
          "[Preset_Old]\nPitch=3\nReverbAlgorithm=7\nParam15=55\n"
          "[Preset_Odd]\nPitch=nan\nTempo=1e50\nReverbAlgorithm=-1\nParam14=inf\nParam16=garbage\nParam2=\n");
     EXPECT_EQ(ReadPresetNames(), (Names{L"Old", L"Odd"}));
-    Load("[Presets]\nCount=2147483647\nName0=Old\nName2=Odd\n");
-    EXPECT_EQ(ReadPresetNames(), (Names{L"Old", L"Odd"}));
+    Load("[Presets]\nCount=2147483647\nName0=Old\nName2=Odd\nName999999999=Far\nName2147483646=Last\n");
+    EXPECT_EQ(ReadPresetNames(), (Names{L"Old", L"Odd", L"Far", L"Last"}));
     WritePresetNames({L"New"});
     EXPECT_EQ(ReadPresetNames(), (Names{L"New"}));
+    EXPECT_EQ(ReadSettingText(L"Presets", L"Name2147483646", L"gone", 127), L"gone");
     Load("[Presets]\nCount=3\nName0=Old\nName1=\nName2=Odd\n"
          "[Preset_Old]\nPitch=3\nReverbAlgorithm=7\nParam15=55\n"
          "[Preset_Odd]\nPitch=nan\nTempo=1e50\nReverbAlgorithm=-1\nParam14=inf\nParam16=garbage\nParam2=\n");

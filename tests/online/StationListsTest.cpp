@@ -126,7 +126,7 @@ TEST_F(StationListFiles, ExportWritesM3uThatImportsBackTheSame)
     EXPECT_EQ(ReadFileBytes(file),
         "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Line Break, \xC3\xA9\r\nhttp://a/1\r\n#EXTINF:-1,Second\r\nhttps://a/2\r\n");
 
-    ASSERT_TRUE(DbExec("DELETE FROM radio_favorites"));
+    ASSERT_EQ(DbExecResult("DELETE FROM radio_favorites"), 0);
     EXPECT_EQ(ImportStationList(file.wstring()).added, 2);
     EXPECT_EQ(Stored(), (Stations{{L"Line Break, \u00e9", L"http://a/1"}, {L"Second", L"https://a/2"}}));
 }

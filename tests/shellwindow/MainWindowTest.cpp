@@ -209,7 +209,7 @@ TEST(CommandDispatch, ShuffleTogglesTheCheckAndWritesTheSettings)
 const std::vector<std::string> ExpectedShutdown = {
     "CancelUrlOpen", "StopYtdlpUpdate", "EpisodeDownloadManager::Shutdown", "StopTimers", "RemoveTrayIcon",
     "UnregisterGlobalHotkeys", "StopRecording", "SaveResumePosition",
-    "SavePlaylistState", "SaveSettings", "ClearVideoSearch", "DbClose", "VideoPlayer::Shutdown",
+    "SavePlaylistState", "SaveSettings", "SayIfSettingsUnsaved", "ClearVideoSearch", "DbClose", "VideoPlayer::Shutdown",
     "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
 };
 

@@ -1,0 +1,115 @@
+#include "online/PartialDownloads.h"
+
+#include "platform/system/TextHelpers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view PartSuffix = ".part";
+constexpr std::size_t MostHexDigits = 16;
+
+bool IsPartNameDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// "<name>.<1 to 16 lower-case hex digits>.part", as the download worker names its files.
+bool IsPartialDownloadName(std::string_view name)
+{
+    if (!name.ends_with(PartSuffix))
+        return false;
+    name.remove_suffix(PartSuffix.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    const std::string_view digits = name.substr(dot + 1);
+    if (digits.empty() || digits.size() > MostHexDigits)
+        return false;
+    for (const char c : digits) {
+        if (!IsPartNameDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// Removes the file unless a running download holds its lock; never follows a link.
+void RemoveUnlessHeld(const std::string& path)
+{
+    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return;
+    struct stat info {};
+    if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && flock(file, LOCK_EX | LOCK_NB) == 0)
+        unlink(path.c_str());
+    close(file);
+}
+
+struct FolderEntries {
+    std::vector<std::string> partials;
+    std::vector<std::string> folders;
+};
+
+FolderEntries ListFolder(const std::string& folder)
+{
+    FolderEntries entries;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return entries;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + std::string(name);
+        if (IsPartialDownloadName(name)) {
+            entries.partials.push_back(path);
+            continue;
+        }
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            entries.folders.push_back(path);
+    }
+    closedir(listing);
+    return entries;
+}
+
+} // namespace
+
+void HoldPartialDownload(int file)
+{
+    flock(file, LOCK_EX | LOCK_NB);
+}
+
+void RemoveStalePartialDownloads(const std::string& downloadsFolder)
+{
+    if (downloadsFolder.empty())
+        return;
+    const FolderEntries top = ListFolder(downloadsFolder);
+    for (const std::string& partial : top.partials)
+        RemoveUnlessHeld(partial);
+    for (const std::string& feedFolder : top.folders) {
+        for (const std::string& partial : ListFolder(feedFolder).partials)
+            RemoveUnlessHeld(partial);
+    }
+}
+
+void StartPartialDownloadCleanup(const std::wstring& downloadsFolder)
+{
+    if (downloadsFolder.empty())
+        return;
+    try {
+        // A downloads folder on a slow or gone network share must not hold up the start.
+        std::thread(RemoveStalePartialDownloads, WideToUtf8(downloadsFolder)).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the files wait for the next start.
+    }
+}

@@ -1,0 +1,383 @@
+// The program's own files when the machine is not kind, met as a listener meets them: the real
+// program started on a display of its own, its answers heard through a private speech service
+// and its boxes read over AT-SPI. A library locked by another process or damaged, a settings file
+// that cannot be written, is garbage or is huge, hostile numbered settings, partial downloads
+// left by a killed program and an update that could not be installed: each is said once, clearly,
+// and nothing of the user's is lost.
+#include "tests/support/AccessibleTree.h"
+#include "tests/support/PrivateDisplay.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SpeechCapture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Another program's connection to the library that takes its write lock and keeps it, as
+// sqlite3 does with BEGIN EXCLUSIVE, until Release.
+class LibraryLock {
+public:
+    explicit LibraryLock(const fs::path& file)
+    {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_busy_timeout(db_, 5000);
+        Exec("BEGIN EXCLUSIVE");
+        Exec("CREATE TABLE IF NOT EXISTS other_program (x)");
+    }
+    ~LibraryLock()
+    {
+        Release();
+        sqlite3_close(db_);
+    }
+    void Release()
+    {
+        if (held_)
+            Exec("COMMIT");
+        held_ = false;
+    }
+
+private:
+    void Exec(const char* sql) { EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+    sqlite3* db_ = nullptr;
+    bool held_ = true;
+};
+
+// The kept copy beside a file, "<name>.damaged-DATE"; empty when there is none.
+fs::path KeptCopy(const fs::path& file)
+{
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().starts_with(file.filename().string() + ".damaged-"))
+            return entry.path();
+    }
+    return {};
+}
+
+class ProgramFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(display_.StartError(), "");
+        ASSERT_EQ(speech_.StartError(), "");
+        speech_.Release();
+        fs::create_directories(App());
+        fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", App() / "larkspindle");
+        Settings("[Playback]\nCheckForUpdates=0\n");
+        RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", Tone(), "synth", "60", "sine", "440"});
+    }
+
+    fs::path App() const { return folder_ / "app"; }
+    fs::path Library() const { return App() / "Larkspindle.db"; }
+    fs::path SettingsFile() const { return App() / "Larkspindle.ini"; }
+    std::string Tone() const { return (folder_ / "tone.wav").string(); }
+    void Settings(const std::string& text) const { WriteFileBytes(SettingsFile(), text); }
+
+    // Started with the arguments on the test's display, its speech going to the capture and its
+    // accessibility tree on the test session's bus; back once its window has the focus.
+    std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& arguments = {},
+        const std::vector<std::string>& variables = {})
+    {
+        std::vector<std::string> environment = PrivateSession(folder_ / "session");
+        std::erase_if(environment, [](const std::string& entry) {
+            return entry.starts_with("DBUS_SESSION_BUS_ADDRESS=") || entry.starts_with("SPEECHD_ADDRESS=");
+        });
+        environment.push_back(std::string("SPEECHD_ADDRESS=") + std::getenv("SPEECHD_ADDRESS"));
+        environment.push_back(display_.Variable());
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        std::vector<std::string> argv{(App() / "larkspindle").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        auto program = std::make_unique<ProgramProcess>(argv, folder_ / "output.txt", environment);
+        Focus(*program);
+        return program;
+    }
+
+    void Focus(ProgramProcess& program) const
+    {
+        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program.Pid()), "--onlyvisible", "--name",
+            "^Larkspindle", "windowfocus", "--sync", "%1"});
+    }
+
+    void Press(const std::string& key) const { display_.Xdotool({"key", "--clearmodifiers", key}); }
+
+    // Everything said so far, one utterance a line.
+    std::string Spoken() const
+    {
+        std::string text;
+        for (const std::string& line : speech_.Lines()) {
+            if (line.starts_with("say "))
+                text += line.substr(4) + "\n";
+        }
+        return text;
+    }
+    size_t TimesSaid(const std::string& text) const
+    {
+        const std::string spoken = Spoken();
+        size_t count = 0;
+        for (size_t at = spoken.find(text); at != std::string::npos; at = spoken.find(text, at + 1))
+            ++count;
+        return count;
+    }
+    // Waits until the text has been said the given number of times in all.
+    bool Said(const std::string& text, size_t times = 1) const
+    {
+        return WaitUntil([&] { return TimesSaid(text) >= times; });
+    }
+
+    // Waits for a box whose text holds the words, closes it with its OK button as a screen
+    // reader user would, and gives the main window the keys again.
+    std::string ReadAndCloseBox(ProgramProcess& program, const std::string& words) const
+    {
+        std::string tree;
+        const bool shown = WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find(words) != std::string::npos; }, 60s);
+        EXPECT_TRUE(shown) << tree << program.Output();
+        EXPECT_TRUE(PressAccessibleButton(program.Pid(), "OK"));
+        EXPECT_TRUE(WaitUntil([&] { return AccessibleTreeText(program.Pid()).find(words) == std::string::npos; }));
+        Focus(program);
+        return tree;
+    }
+
+    int StoredBookmarks() const
+    {
+        return std::atoi(RunProcess({"sqlite3", Library().string(), "SELECT COUNT(*) FROM bookmarks"}).output.c_str());
+    }
+
+    PrivateDisplay display_;
+    SpeechCapture speech_;
+    TempFolder folder_;
+};
+
+constexpr const char* BusyBookmark = "The library is busy or locked: the bookmark was not saved";
+
+// Locked at the start past any wait (a rollback-journal file held as sqlite3's BEGIN EXCLUSIVE
+// holds it), then again while the program runs with its own write-ahead file: M says at once
+// that the bookmark was not saved, and stores it once the lock is gone, each time.
+TEST_F(ProgramFiles, ALockedLibrarySaysWhatWasNotSavedAndWorksOnceFree)
+{
+    auto lock = std::make_unique<LibraryLock>(Library());
+    auto program = Start({Tone()});
+    ASSERT_TRUE(WaitUntil([&] {
+        const ScopedEnvironment display("DISPLAY", display_.Variable().substr(8).c_str());
+        return ProgramWindowTitle(program->Pid()).starts_with("Larkspindle - ");
+    })) << program->Output();
+    Press("m");
+    EXPECT_TRUE(Said(BusyBookmark)) << Spoken() << program->Output();
+    lock->Release();
+    Press("m");
+    EXPECT_TRUE(Said("Bookmark added")) << Spoken();
+    EXPECT_EQ(StoredBookmarks(), 1);
+
+    lock = std::make_unique<LibraryLock>(Library());
+    Press("m");
+    EXPECT_TRUE(Said(BusyBookmark, 2)) << Spoken();
+    lock.reset();
+    Press("m");
+    EXPECT_TRUE(Said("Bookmark added", 2)) << Spoken();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    EXPECT_EQ(StoredBookmarks(), 2);
+}
+
+// Garbage, a file cut short and a folder where the library should be: each is kept aside under
+// a dated name, a box says so once, and a new library works.
+struct DamagedLibrary {
+    const char* name;
+    void (*make)(const fs::path& file);
+};
+
+const DamagedLibrary DamagedLibraries[] = {
+    {"Garbage", [](const fs::path& file) { WriteFileBytes(file, "These are not the bytes of a library.\n"); }},
+    {"CutShort",
+        [](const fs::path& file) {
+            RunOrFail({"sqlite3", file.string(),
+                "CREATE TABLE bookmarks (id INTEGER PRIMARY KEY, path TEXT, position REAL, created INTEGER);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO bookmarks (path, position, created) SELECT hex(randomblob(40)), i, i FROM n;"});
+            fs::resize_file(file, 20000);
+        }},
+    {"Folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }},
+};
+
+class DamagedLibraryFile : public ProgramFiles, public testing::WithParamInterface<DamagedLibrary> {};
+
+TEST_P(DamagedLibraryFile, IsKeptAsideAndANewLibraryWorks)
+{
+    GetParam().make(Library());
+    const bool folder = fs::is_directory(Library());
+    const std::string before = folder ? std::string() : ReadFileBytes(Library());
+    auto program = Start({Tone()});
+    const std::string tree = ReadAndCloseBox(*program, "The library file was damaged. It was kept as Larkspindle.db.damaged-");
+    const fs::path kept = KeptCopy(Library());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(tree.find("It was kept as " + kept.filename().string() + ", and a new, empty library was started."),
+        std::string::npos)
+        << tree;
+    if (folder)
+        EXPECT_TRUE(fs::exists(kept / "inside"));
+    else
+        EXPECT_EQ(ReadFileBytes(kept), before);
+
+    Press("m");
+    EXPECT_TRUE(Said("Bookmark added")) << Spoken() << program->Output();
+    EXPECT_EQ(AccessibleTreeText(program->Pid()).find("was damaged"), std::string::npos) << "told twice";
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    EXPECT_EQ(StoredBookmarks(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedLibraryFile, testing::ValuesIn(DamagedLibraries),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A settings file the program can neither read nor replace (a folder in its place): a box says so
+// at the start, the first failed save is said once, later ones are not, and the end of the
+// session says that its changes are lost.
+TEST_F(ProgramFiles, SettingsThatCannotBeSavedAreSaidOnceAndAgainAtTheEnd)
+{
+    fs::remove(SettingsFile());
+    fs::create_directories(SettingsFile() / "inside");
+    auto program = Start();
+    ReadAndCloseBox(*program, "The settings file could not be read, and Larkspindle starts with its default settings.");
+    // The speech service hands the module a message sentence by sentence.
+    Press("h");
+    EXPECT_TRUE(Said("Shuffle on, The settings could not be saved.")) << Spoken() << program->Output();
+    Press("h");
+    EXPECT_TRUE(Said("Shuffle off")) << Spoken();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    EXPECT_TRUE(Said("The settings could not be saved, so the changes of this session are lost.")) << Spoken();
+    EXPECT_EQ(TimesSaid("The settings could not be saved."), 1u) << Spoken();
+    EXPECT_TRUE(fs::exists(SettingsFile() / "inside"));
+}
+
+// Garbage, and a file far larger than any settings file (a runaway one): each is kept aside
+// unchanged, a box says so, the program runs with its defaults and saves a new file.
+struct UnreadableSettings {
+    const char* name;
+    std::string (*bytes)();
+    const char* notice;
+};
+
+const UnreadableSettings UnreadableSettingsFiles[] = {
+    {"Garbage",
+        [] {
+            static constexpr char bytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe not settings";
+            return std::string(bytes, sizeof bytes - 1);
+        },
+        "The settings file could not be read. It was kept as Larkspindle.ini.damaged-"},
+    {"Runaway",
+        [] {
+            std::string text = "[Playback]\nCheckForUpdates=0\n[Playlist]\n";
+            for (int i = 0; text.size() <= (size_t(33) << 20); ++i)
+                text += "Track" + std::to_string(i) + "=/home/listener/Music/An Artist/An Album/A long track title " +
+                    std::to_string(i) + ".flac\n";
+            return text;
+        },
+        "The settings file is too large to be a settings file. It was kept as Larkspindle.ini.damaged-"},
+};
+
+class UnreadableSettingsFile : public ProgramFiles, public testing::WithParamInterface<UnreadableSettings> {};
+
+TEST_P(UnreadableSettingsFile, IsKeptAsideAndTheDefaultsApply)
+{
+    const std::string bytes = GetParam().bytes();
+    Settings(bytes);
+    auto program = Start();
+    ReadAndCloseBox(*program, GetParam().notice);
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    const fs::path kept = KeptCopy(SettingsFile());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(ReadFileBytes(kept) == bytes) << "the kept copy differs";
+    EXPECT_NE(ReadFileBytes(SettingsFile()).find("[Playback]"), std::string::npos) << "no new settings were saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableSettingsFile, testing::ValuesIn(UnreadableSettingsFiles),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Hotkey and preset entries numbered near 2^31: the start reads the entries there are, so the
+// window comes up, and the preset menu lists both presets.
+TEST_F(ProgramFiles, EntriesNumberedNearTheLargestNumberCostNothing)
+{
+    Settings("[Playback]\nCheckForUpdates=0\n"
+             "[Hotkeys]\nCount=2147483647\nHotkey0=3,80,0\nHotkey999999999=3,81,0\nHotkey2147483646=3,82,0\n"
+             "[Presets]\nCount=2147483647\nName0=Old\nName999999999=Odd\nName2147483646=Last\n");
+    auto program = Start();
+    Press("p");
+    std::string tree;
+    EXPECT_TRUE(WaitUntil([&] {
+        tree = AccessibleTreeText(program->Pid());
+        return tree.find("Old") != std::string::npos && tree.find("Odd") != std::string::npos
+            && tree.find("Last") != std::string::npos;
+    })) << tree;
+    Press("Escape");
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// Partial downloads of the program's own naming that no running download holds go at the start,
+// in the downloads folder and in its feed folders; other files, one a download still holds and
+// anything further down stay.
+TEST_F(ProgramFiles, PartialDownloadsLeftBehindAreRemovedAtTheStart)
+{
+    const fs::path downloads = folder_ / "downloads";
+    fs::create_directories(downloads / "A Feed" / "deeper");
+    const std::vector<fs::path> stale = {downloads / "Episode 1.mp3.3fa9c2d10b7e4d21.part",
+        downloads / "A Feed" / "Episode 2.ogg.a.part"};
+    const std::vector<fs::path> kept = {downloads / "Episode 3.mp3.held0.part", downloads / "notes.part",
+        downloads / "Episode 4.mp3.XYZ.part", downloads / "Episode 5.mp3", downloads / "A Feed" / "deeper" / "x.mp3.b.part"};
+    for (const fs::path& file : stale)
+        WriteFileBytes(file, "partial");
+    for (const fs::path& file : kept)
+        WriteFileBytes(file, "kept");
+    const int held = open(kept[0].c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    Settings("[Playback]\nCheckForUpdates=0\n[Downloads]\nPath=" + downloads.string() + "\n");
+    auto program = Start();
+    EXPECT_TRUE(WaitUntil([&] { return std::none_of(stale.begin(), stale.end(), [](const fs::path& f) { return fs::exists(f); }); }))
+        << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    close(held);
+    for (const fs::path& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// The update script starts the program again after an update it could not install, with its
+// reason: the box says it in the language of the settings.
+struct FailedUpdate {
+    const char* name;
+    const char* language;
+    const char* reason;
+    const char* words;
+};
+
+const FailedUpdate FailedUpdates[] = {
+    {"FullEnglish", "en", "full", "The update could not be installed: the disk of the program folder is full."},
+    {"UnsafeFrench", "fr", "unsafe", "La mise à jour n'a pas pu être installée : l'archive contient des liens"},
+};
+
+class FailedUpdateAtStart : public ProgramFiles, public testing::WithParamInterface<FailedUpdate> {};
+
+TEST_P(FailedUpdateAtStart, SaysWhyInTheLanguageOfTheSettings)
+{
+    Settings(std::string("[Playback]\nCheckForUpdates=0\n[General]\nLanguage=") + GetParam().language + "\n");
+    auto program = Start({}, {std::string("LARKSPINDLE_UPDATE_FAILED=") + GetParam().reason});
+    ReadAndCloseBox(*program, GetParam().words);
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, FailedUpdateAtStart, testing::ValuesIn(FailedUpdates),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
