@@ -315,3 +315,68 @@ TEST_F(ScheduledPlay, AScheduledPlayIsHeardAtItsTime)
     EXPECT_GT(loud.size() / Rate, 0.9);
     EXPECT_NEAR(Frequency(loud, Rate), 660, 3);
 }
+
+struct MuteCase {
+    const char* name;
+    bool itemOpens;
+};
+
+// Its own suite, as ScheduledPlay: the disk driver is chosen before the audio engine starts.
+class ScheduledRecordMute : public testing::TestWithParam<MuteCase> {};
+
+// A Record event without a duration plays muted while it records. The mute goes with its
+// recording (here the user stops it), or at once when its item cannot be opened, so what plays
+// after the event is heard.
+TEST_P(ScheduledRecordMute, WhatPlaysAfterTheEventIsHeard)
+{
+    TempFolder folder;
+    DiskAudio output(folder);
+    ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"};
+    const fs::path ini = folder / "Larkspindle.ini";
+    WriteFileBytes(ini, "");
+    SettingsPath = ini.wstring();
+    LoadSettings();
+    RegisterTranslations();
+    ASSERT_TRUE(DbOpen((folder / "Larkspindle.db").wstring()));
+    ASSERT_TRUE(InitAudioEngine());
+    RecordingPath = (folder / "rec").wstring();
+    const fs::path item = folder / "item.wav";
+    if (GetParam().itemOpens)
+        RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", item.string(), "synth", "20", "sine", "440", "vol", "0.5"});
+    else
+        WriteFileBytes(item, std::string(4000, '\x5a'));
+    const fs::path next = folder / "next.wav";
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", next.string(), "synth", "1", "sine", "660", "vol", "0.5"});
+    const std::int64_t at = Now();
+    ASSERT_GE(DbAddScheduledEvent(L"Record it", ScheduleActionRecord, ScheduleSourceFile, item.wstring(), 0, at,
+                  RepeatTypeOnce, true, 0, StopActionBoth),
+        0);
+
+    FireDueScheduledEvents(at);
+    EXPECT_FALSE(ScheduledEventEnd()) << "no duration";
+    if (GetParam().itemOpens) {
+        ASSERT_TRUE(IsRecording);
+        EXPECT_TRUE(Muted);
+        ToggleRecording();
+    }
+    EXPECT_FALSE(Muted);
+    ReplacePlaylistAndPlay({next.wstring()}, 0, true);
+    ASSERT_NE(PlaybackStream, 0u);
+    EXPECT_TRUE(WaitUntil([] { return BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_STOPPED; }, 20s));
+    EXPECT_TRUE(output.WaitForTail());
+    ShutdownAudioEngine();
+    DbClose();
+    Muted = false;
+
+    std::vector<float> left;
+    const std::vector<float> samples = output.Samples();
+    for (std::size_t i = 0; i < samples.size(); i += 2)
+        left.push_back(samples[i]);
+    const std::vector<float> loud = LoudPart(left);
+    EXPECT_GT(loud.size() / Rate, 0.9);
+    EXPECT_NEAR(Frequency(loud, Rate), 660, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ScheduledRecordMute,
+    testing::Values(MuteCase{"RecordingStoppedByTheUser", true}, MuteCase{"ItemThatCannotOpen", false}),
+    [](const auto& info) { return std::string(info.param.name); });
