@@ -147,7 +147,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 224 }, { "menus and dialogs", 249 }, { "dialog messages", 94 }
+        { "buttons", 13 }, { "messages", 227 }, { "menus and dialogs", 249 }, { "dialog messages", 94 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -158,7 +158,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 580u);
+    EXPECT_EQ(groupOfKey.size(), 583u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)

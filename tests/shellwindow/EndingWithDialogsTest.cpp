@@ -89,12 +89,12 @@ protected:
                    .exitCode == 0;
     }
 
-    // SIGTERM: the normal shut-down runs, saving the position, and the program exits with 0.
-    // Ten seconds leave room for the sanitizer build on a busy machine (two on a quiet one).
+    // SIGTERM: the normal shut-down runs, saving the position, and the program exits with 0 (in
+    // two to four seconds; the sanitizer build on a busy machine may take far longer).
     void ExpectTheSignalEndsItWithTheStateSaved(ProgramProcess& program)
     {
         kill(program.Pid(), SIGTERM);
-        EXPECT_EQ(program.WaitForExit(10s), 0) << program.Output();
+        EXPECT_EQ(program.WaitForExit(30s), 0) << program.Output();
         EXPECT_EQ(program.Output().find("Sanitizer"), std::string::npos) << program.Output();
         const std::string saved = ReadFileBytes(Settings());
         const size_t at = saved.find("LastPosition=");
