@@ -21,6 +21,8 @@
 
 #include <wx/dialog.h>
 #include <wx/notebook.h>
+// After gtest: Xlib's macros (None, Bool) would rename gtest's own names.
+#include <X11/Xlib.h>
 
 #include <signal.h>
 
@@ -136,8 +138,8 @@ protected:
     // A menu shows in a window of its own, typed as a menu for the window manager.
     bool MenuShown(pid_t pid) const
     {
-        const ProcessResult windows = RunProcess({"env", display_.Variable(), "xdotool", "search", "--onlyvisible", "--pid",
-            std::to_string(pid), "--name", ""});
+        const ProcessResult windows = RunProcess({"env", display_.Variable(), "xdotool", "search", "--all", "--onlyvisible",
+            "--pid", std::to_string(pid), "--name", ""});
         std::istringstream ids(windows.output);
         for (std::string id; std::getline(ids, id);) {
             const ProcessResult type = RunProcess({"env", display_.Variable(), "xprop", "-id", id, "_NET_WM_WINDOW_TYPE"});
@@ -153,11 +155,23 @@ protected:
     {
         tray_ = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/trayer", "--SetDockType", "false"},
             folder_ / "trayer.txt", std::vector<std::string>{display_.Variable()});
-        ASSERT_TRUE(WaitUntil([&] { return WindowShown(tray_->Pid(), "panel"); })) << tray_->Output();
+        ASSERT_TRUE(WaitUntil([&] { return TrayServed(); })) << tray_->Output();
         display_.Xdotool({"key", "--clearmodifiers", "ctrl+h"});
         const std::string icon = TrayIconWindow(program.Pid());
         ASSERT_FALSE(icon.empty()) << program.Output();
         display_.Xdotool({"mousemove", "--window", icon, "2", "2", "click", "3"});
+    }
+
+    // Whether the display's notification area has an owner, which the program asks before it
+    // hides to the tray (else it only minimises).
+    bool TrayServed() const
+    {
+        Display* display = XOpenDisplay(display_.Variable().substr(8).c_str());
+        if (display == nullptr)
+            return false;
+        const bool owned = XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != 0;
+        XCloseDisplay(display);
+        return owned;
     }
 
     // The icon is a window of the program's, in the tray, named after the program.
@@ -165,8 +179,8 @@ protected:
     {
         std::string icon;
         WaitUntil([&] {
-            const ProcessResult windows = RunProcess({"env", display_.Variable(), "xdotool", "search", "--onlyvisible",
-                "--pid", std::to_string(pid), "--name", "^larkspindle$"});
+            const ProcessResult windows = RunProcess({"env", display_.Variable(), "xdotool", "search", "--all",
+                "--onlyvisible", "--pid", std::to_string(pid), "--name", "^larkspindle$"});
             icon = windows.exitCode == 0 ? windows.output.substr(0, windows.output.find('\n')) : "";
             return !icon.empty();
         });
