@@ -103,6 +103,9 @@ constexpr TranslationRow TrackInfoRows[] = {
 constexpr TranslationRow RecordingRows[] = {
     TRANSLATION_ROW("Recording stopped", L"Enregistrement arrêté"),
     TRANSLATION_ROW("Recording stopped, nothing was recorded", L"Enregistrement arrêté, rien n'a été enregistré"),
+    TRANSLATION_ROW("Recording stopped: the disk is full", L"Enregistrement arrêté : le disque est plein"),
+    TRANSLATION_ROW("Recording stopped: the file could not be written",
+        L"Enregistrement arrêté : le fichier n'a pas pu être écrit"),
     TRANSLATION_ROW("Recording started", L"Enregistrement démarré"),
     TRANSLATION_ROW("Nothing to record", L"Rien à enregistrer"),
     TRANSLATION_ROW("Cannot get stream info", L"Impossible d'obtenir les informations du flux"),
@@ -113,6 +116,8 @@ constexpr TranslationRow RecordingRows[] = {
     TRANSLATION_ROW("FLAC encoding failed.\nFalling back to WAV format.",
         L"L'encodage FLAC a échoué.\nRetour au format WAV."),
     TRANSLATION_ROW("Failed to start recording (error %d)", L"Impossible de démarrer l'enregistrement (erreur %d)"),
+    TRANSLATION_ROW("Failed to start recording: the disk is full",
+        L"Impossible de démarrer l'enregistrement : le disque est plein"),
 };
 
 constexpr TranslationRow VideoRows[] = {

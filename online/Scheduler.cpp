@@ -16,7 +16,8 @@ namespace {
 // replaces it.
 StopAction PendingStopAction = StopActionBoth;
 std::optional<std::int64_t> EndTime;
-// Set with Muted by a Record event, cleared with it when the duration ends.
+// Set with Muted by a Record event; cleared with it when the duration ends, and when the event's
+// recording ends or never starts.
 bool ScheduleUnmutePending = false;
 
 bool Busy()
@@ -29,16 +30,28 @@ void PlayOnly(const ScheduledEvent& event)
     ReplacePlaylistAndPlay({event.sourcePath}, 0, true);
 }
 
+// The mute a Record event set goes with the recording it was for: the sound never stays muted
+// after the event.
+void LiftScheduleMute()
+{
+    if (!ScheduleUnmutePending)
+        return;
+    ScheduleUnmutePending = false;
+    Muted = false;
+}
+
 // Once the event's item plays (a station only after it has connected), a recording of it
 // starts; one still running belongs to what was replaced, so it ends first.
 void RecordWhenPlaying(bool opened)
 {
     if (!opened) {
+        LiftScheduleMute();
         SpeakWide(Translate("Nothing to record"), true);
         return;
     }
     StopRecording();
     ToggleRecording();
+    WhenRecordingEnds(LiftScheduleMute);
 }
 
 void PlayAndRecord(const ScheduledEvent& event)
@@ -126,9 +139,6 @@ void EndScheduledEventIfDue(std::int64_t now)
     if (!EndTime || *EndTime > now || Busy())
         return;
     EndTime.reset();
-    if (ScheduleUnmutePending) {
-        ScheduleUnmutePending = false;
-        Muted = false;
-    }
+    LiftScheduleMute();
     StopByPendingAction();
 }

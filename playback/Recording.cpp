@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "core/AppSettings.h"
 #include "core/SpeechQueue.h"
@@ -27,6 +28,8 @@ using StartCall = std::function<std::uint32_t(const wchar_t* path)>;
 
 // The file of the running (or last) recording; the layer removes it when it received no audio.
 std::wstring RecordingFile;
+// What waits for the running recording to end.
+std::function<void()> OnRecordingEnded;
 
 std::wstring Joined(const std::wstring& folder, const std::wstring& name)
 {
@@ -68,7 +71,7 @@ std::uint32_t StartPcm(const std::wstring& folder)
     });
 }
 
-// The chosen format's encoder, or 0 after the warning that WAV is used instead; none for WAV.
+// The chosen format's encoder; one that cannot start gives the warning, then a WAV encoder.
 std::uint32_t StartChosen(const std::wstring& folder)
 {
     const std::wstring bitrate = std::to_wstring(RecordingBitrate);
@@ -89,29 +92,62 @@ std::uint32_t StartChosen(const std::wstring& folder)
         start = [](const wchar_t* path) { return BASS_Encode_FLAC_StartFile(PlaybackStream, nullptr, Pcm16Flags, path); };
         warning = "FLAC encoding failed.\nFalling back to WAV format.";
         break;
-    default: return 0;
+    default: return StartPcm(folder);
     }
     std::uint32_t encoder = StartOnFreeName(folder, MakeRecordingFileName(), start);
-    if (encoder == 0)
-        ShowProgramMessageBox(Translate(warning), MessageBoxIcon::Warning);
-    return encoder;
+    // No other format would fit on a full disk either.
+    if (encoder != 0 || BASS_ErrorGetCode() == BASS_ERROR_DISKFULL)
+        return encoder;
+    ShowProgramMessageBox(Translate(warning), MessageBoxIcon::Warning);
+    return StartPcm(folder);
+}
+
+// The IDM_RECORD parameter of an encoder that ended on its own: its handle in the low 32 bits,
+// why writing failed (BASS_OK when it did not) above them.
+long EndedEncoderParam(std::uint32_t handle, int failure)
+{
+    return static_cast<long>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(failure)) << 32) | handle);
 }
 
 // Writer thread: only tells the window, which ends the recording on its own thread.
-void OnEncoderEnded(std::uint32_t handle, std::uint32_t, void*)
+void OnEncoderEnded(std::uint32_t handle, std::uint32_t status, void*)
 {
-    QueueWindowMessage(WindowMessage::Command, IDM_RECORD, static_cast<long>(handle));
+    const int failure = status == BASS_ENCODE_NOTIFY_ENCODER ? BASS_ErrorGetCode() : BASS_OK;
+    QueueWindowMessage(WindowMessage::Command, IDM_RECORD, EndedEncoderParam(handle, failure));
 }
 
-void EndRecording()
+const char* StoppedText(int failure, bool kept)
+{
+    if (failure == BASS_ERROR_DISKFULL)
+        return "Recording stopped: the disk is full";
+    if (failure != BASS_OK)
+        return "Recording stopped: the file could not be written";
+    return kept ? "Recording stopped" : "Recording stopped, nothing was recorded";
+}
+
+void EndRecording(int failure)
 {
     BASS_Encode_Stop(RecordingEncoder);
     RecordingEncoder = 0;
     IsRecording = false;
     std::error_code error;
     const bool kept = std::filesystem::exists(WideToUtf8(RecordingFile), error);
-    SpeakWide(Translate(kept ? "Recording stopped" : "Recording stopped, nothing was recorded"), true);
+    SpeakWide(Translate(StoppedText(failure, kept)), true);
     RefreshStatusBar();
+    if (std::function<void()> then = std::exchange(OnRecordingEnded, {}))
+        then();
+}
+
+void ShowStartFailure()
+{
+    if (BASS_ErrorGetCode() == BASS_ERROR_DISKFULL) {
+        ShowProgramMessageBox(Translate("Failed to start recording: the disk is full"), MessageBoxIcon::Error);
+        return;
+    }
+    std::wstring text = Translate("Failed to start recording (error %d)");
+    if (std::size_t at = text.find(L"%d"); at != std::wstring::npos)
+        text.replace(at, 2, std::to_wstring(BASS_ErrorGetCode()));
+    ShowProgramMessageBox(text, MessageBoxIcon::Error);
 }
 
 void StartRecording()
@@ -126,14 +162,9 @@ void StartRecording()
         SpeakWide(Translate("Cannot get stream info"), true);
         return;
     }
-    std::uint32_t encoder = StartChosen(folder);
-    if (encoder == 0)
-        encoder = StartPcm(folder);
+    const std::uint32_t encoder = StartChosen(folder);
     if (encoder == 0) {
-        std::wstring text = Translate("Failed to start recording (error %d)");
-        if (std::size_t at = text.find(L"%d"); at != std::wstring::npos)
-            text.replace(at, 2, std::to_wstring(BASS_ErrorGetCode()));
-        ShowProgramMessageBox(text, MessageBoxIcon::Error);
+        ShowStartFailure();
         return;
     }
     BASS_Encode_SetNotify(encoder, OnEncoderEnded, nullptr);
@@ -156,13 +187,22 @@ void ToggleRecording()
 void StopRecording()
 {
     if (IsRecording && RecordingEncoder != 0)
-        EndRecording();
+        EndRecording(BASS_OK);
+}
+
+void WhenRecordingEnds(std::function<void()> then)
+{
+    if (IsRecording && RecordingEncoder != 0)
+        OnRecordingEnded = std::move(then);
+    else if (then)
+        then();
 }
 
 void OnRecordCommand(long param)
 {
+    const auto bits = static_cast<std::uint64_t>(param);
     if (param == 0)
         ToggleRecording();
-    else if (static_cast<std::uint32_t>(param) == RecordingEncoder)
-        StopRecording();
+    else if (static_cast<std::uint32_t>(bits) == RecordingEncoder && IsRecording && RecordingEncoder != 0)
+        EndRecording(static_cast<int>(static_cast<std::uint32_t>(bits >> 32)));
 }

@@ -2,6 +2,7 @@
 // Recording what is playing to a file: WAV, MP3, OGG or FLAC, in the recording folder, named by
 // the date-time template. User-interface thread.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A recording was started and not stopped, and its encoder still runs.
@@ -12,8 +13,12 @@ extern std::uint32_t RecordingEncoder;
 void ToggleRecording();
 // Ends a running recording; nothing when none runs.
 void StopRecording();
+// Runs once when the recording now running ends, stopped or cut short; at once when none runs.
+// A later call replaces what an earlier one left waiting.
+void WhenRecordingEnds(std::function<void()> then);
 // How the window handles IDM_RECORD: lParam 0 toggles; an encoder that ended on its own (its
-// stream freed, writing failed) posts its handle, which ends the recording it belongs to.
+// stream freed, writing failed) posts its handle and why, which ends the recording it belongs to
+// and says why ("Recording stopped: the disk is full").
 void OnRecordCommand(long param);
 
 // The template with every token ("{year}", "{minute}"...) replaced by its strftime code.

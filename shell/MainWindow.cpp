@@ -12,6 +12,7 @@
 #include "online/YtdlpUpdater.h"
 #include "platform/system/AccessibleNames.h"
 #include "platform/system/KeyboardKeys.h"
+#include "platform/system/NativeMenu.h"
 #include "playback/AudioEngine.h"
 #include "playback/FolderScan.h"
 #include "playback/MediaOpen.h"
@@ -319,14 +320,15 @@ void MainWindow::RunShutdown()
 }
 
 // Every way of quitting closes the window: the shut-down runs once, then the frame goes. A close
-// that arrives while modal dialogs run (an ending signal, the tray's Exit, an update's restart)
-// ends them one by one first and comes back each time: destroying the frame would delete dialogs
-// that live on the stack of their ShowModal.
+// that arrives while menus are shown or modal dialogs run (an ending signal, the tray's Exit, an
+// update's restart) closes the menus and ends the dialogs one by one first and comes back each
+// time: destroying the frame would delete dialogs that live on the stack of their ShowModal, and
+// a popup menu's loop would keep the program running after its shut-down.
 void MainWindow::OnClose(wxCloseEvent&)
 {
     // A timer, not CallAfter: the pending events are handled in one go, so a close queued from
-    // there would come back before the ended dialog's loop could return.
-    if (EndInnermostModalDialog()) {
+    // there would come back before the ended menu's or dialog's loop could return.
+    if (CloseShownMenus() || EndInnermostModalDialog()) {
         closeAgainTimer_.StartOnce(CloseAgainDelayMs);
         return;
     }

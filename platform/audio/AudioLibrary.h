@@ -40,6 +40,8 @@ inline constexpr int BASS_ERROR_TIMEOUT = 40;
 inline constexpr int BASS_ERROR_FILEFORM = 41;
 inline constexpr int BASS_ERROR_CODEC = 44;
 inline constexpr int BASS_ERROR_ENDED = 45;
+// This layer's own: a file could not be written because the disk (or the user's quota) is full.
+inline constexpr int BASS_ERROR_DISKFULL = 1001;
 inline constexpr int BASS_ERROR_UNKNOWN = -1;
 
 // Configuration options (BASS_SetConfig, BASS_SetConfigPtr).
@@ -310,8 +312,13 @@ bool BASS_FXGetParameters(std::uint32_t fx, void* params);
 // samples go through a bounded queue to a writer thread of the encoder's own; when the writer
 // falls behind until the queue is full, the encoder stops taking samples, finishes the file with
 // what it has and notifies BASS_ENCODE_NOTIFY_QUEUE_FULL. Files are created, never overwritten:
-// an existing name fails with BASS_ERROR_FILEOPEN. With BASS_UNICODE, options and file name are
-// `const wchar_t*`. Notifications run on the encoder's writer thread.
+// an existing name fails with BASS_ERROR_FILEOPEN. Writes go straight to the file, so a start
+// whose file cannot take the format's header fails at once (BASS_ERROR_DISKFULL on a full disk),
+// a file cut short by a failed write keeps sizes that match what it holds, and a file that holds
+// no audio in the end is removed. With BASS_UNICODE, options and file name are `const wchar_t*`.
+// Notifications run on the encoder's writer thread; after BASS_ENCODE_NOTIFY_ENCODER,
+// BASS_ErrorGetCode there tells why: BASS_ERROR_DISKFULL, or BASS_ERROR_FILEOPEN for another
+// failed write.
 inline constexpr std::uint32_t BASS_ENCODE_FP_16BIT = 4;
 inline constexpr std::uint32_t BASS_ENCODE_AUTOFREE = 0x40000;
 inline constexpr std::uint32_t BASS_ENCODE_NOTIFY_ENCODER = 1;          // writing failed; file finished
@@ -320,7 +327,7 @@ inline constexpr std::uint32_t BASS_ENCODE_NOTIFY_FREE = 0x10002;       // stopp
 
 using ENCODENOTIFYPROC = void(std::uint32_t handle, std::uint32_t status, void* user);
 
-// A 16-bit PCM WAV file.
+// A 16-bit PCM WAV file; its header's sizes follow each block written.
 std::uint32_t BASS_Encode_StartPCMFile(std::uint32_t handle, std::uint32_t flags, const void* file);
 // options "--preset cbr N": constant N kbps; empty: LAME's default.
 std::uint32_t BASS_Encode_MP3_StartFile(std::uint32_t handle, const void* options, std::uint32_t flags,
@@ -328,7 +335,7 @@ std::uint32_t BASS_Encode_MP3_StartFile(std::uint32_t handle, const void* option
 // options "--bitrate N": managed N kbps; empty: quality 3.
 std::uint32_t BASS_Encode_OGG_StartFile(std::uint32_t handle, const void* options, std::uint32_t flags,
     const void* file);
-// 16-bit FLAC; options must be empty.
+// 16-bit FLAC; options must be empty. The stream info's length follows each frame written.
 std::uint32_t BASS_Encode_FLAC_StartFile(std::uint32_t handle, const void* options, std::uint32_t flags,
     const void* file);
 // BASS_ACTIVE_PLAYING while the encoder takes samples, else BASS_ACTIVE_STOPPED.

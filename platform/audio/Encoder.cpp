@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <unordered_map>
 
@@ -80,18 +81,46 @@ void TapProc(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length, v
     encoder->Feed(buffer, length / encoder->BytesPerFrame());
 }
 
-std::FILE* CreateExclusive(const std::string& path)
+bool WriteFailure(int error)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return nullptr;
-    std::FILE* file = ::fdopen(fd, "w+b");
-    if (!file)
-        ::close(fd);
-    return file;
+    SetError(error == ENOSPC || error == EDQUOT ? BASS_ERROR_DISKFULL : BASS_ERROR_FILEOPEN);
+    return false;
+}
+
+// At offset, or at the file's position while offset is negative.
+bool WriteBytes(int fd, const void* bytes, std::size_t size, std::int64_t offset)
+{
+    const auto* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t written = offset < 0 ? ::write(fd, at, size) : ::pwrite(fd, at, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return WriteFailure(written < 0 ? errno : ENOSPC);
+        at += written;
+        size -= static_cast<std::size_t>(written);
+        if (offset >= 0)
+            offset += written;
+    }
+    return true;
 }
 
 } // namespace
+
+bool WriteAll(int fd, const void* bytes, std::size_t size)
+{
+    return WriteBytes(fd, bytes, size, -1);
+}
+
+bool WriteAt(int fd, std::uint64_t offset, const void* bytes, std::size_t size)
+{
+    return WriteBytes(fd, bytes, size, static_cast<std::int64_t>(offset));
+}
+
+bool CloseFile(int fd)
+{
+    return ::close(fd) == 0 || errno == EINTR || WriteFailure(errno);
+}
 
 Encoder::Encoder(std::unique_ptr<EncoderSink> sink, std::uint32_t channel, std::uint32_t flags,
     const ChannelFormat& format, std::string path)
@@ -184,19 +213,22 @@ bool Encoder::TakeBlock(std::vector<float>& block)
 void Encoder::Run()
 {
     std::vector<float> block;
-    bool written = true;
+    int failure = BASS_OK; // why the first write failed
     bool sampled = false;
     while (TakeBlock(block)) {
         sampled = true;
         RunWriteHook();
-        if (written && !sink_->Write(block.data(), block.size() / format_.chans)) {
-            written = false;
+        if (failure == BASS_OK && !sink_->Write(block.data(), block.size() / format_.chans)) {
+            failure = ::BASS_ErrorGetCode();
             std::lock_guard guard(lock_);
             taking_ = false;
         }
     }
-    bool closed = sink_->Close();
-    if (!sampled)
+    if (!sink_->Close() && failure == BASS_OK)
+        failure = ::BASS_ErrorGetCode();
+    // Without samples, what an encoder writes at its end (LAME's padding, Vorbis's last page) is
+    // no audio either.
+    if (!sampled || !sink_->HoldsAudio())
         ::unlink(path_.c_str());
     bool lost = false;
     {
@@ -204,7 +236,9 @@ void Encoder::Run()
         taking_ = false;
         lost = lost_;
     }
-    if (!written || !closed)
+    // The notification asks this thread's last error why writing failed.
+    SetError(failure);
+    if (failure != BASS_OK)
         Notify(BASS_ENCODE_NOTIFY_ENCODER);
     else
         Notify(lost ? BASS_ENCODE_NOTIFY_QUEUE_FULL : BASS_ENCODE_NOTIFY_FREE);
@@ -251,11 +285,11 @@ std::uint32_t StartEncoder(std::uint32_t channel, std::uint32_t flags, const voi
     if (!source)
         return 0;
     std::string path = PathArgument(file, flags);
-    std::FILE* out = path.empty() ? nullptr : CreateExclusive(path);
-    if (!out)
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
         return Fail(BASS_ERROR_FILEOPEN);
-    if (!sink->Open(out, source->Format())) {
-        std::fclose(out);
+    if (!sink->Open(fd, source->Format())) {
+        ::close(fd);
         ::unlink(path.c_str());
         return 0;
     }

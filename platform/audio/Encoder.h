@@ -3,7 +3,6 @@
 // other. Each format is an EncoderSink; the queue, the thread and the handles are shared.
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,19 +18,30 @@ namespace audio {
 // One output format. Open runs on the thread that starts the encoder, Write and Close on the
 // writer thread. Once Open succeeded the sink owns the file and closes it in Close, which is called
 // once, also after a failed Write, so that a partial file is finished and playable; a failed Open
-// leaves the file to the caller.
+// leaves the file to the caller. Sinks write through WriteAll and WriteAt, so that what a call
+// reports written is in the file.
 class EncoderSink {
 public:
     virtual ~EncoderSink() = default;
-    // false with the last error set (BASS_ERROR_ILLPARAM for options, BASS_ERROR_FORMAT...).
-    virtual bool Open(std::FILE* file, const ChannelFormat& format) = 0;
-    // frames interleaved floats in -1..1.
+    // false with the last error set (BASS_ERROR_ILLPARAM for options, BASS_ERROR_FORMAT,
+    // BASS_ERROR_DISKFULL...).
+    virtual bool Open(int fd, const ChannelFormat& format) = 0;
+    // frames interleaved floats in -1..1; false with the last error set.
     virtual bool Write(const float* samples, std::size_t frames) = 0;
     virtual bool Close() = 0;
+    // Whether any audio reached the file (headers alone are none).
+    virtual bool HoldsAudio() const = 0;
 };
 
-// A file that never received a sample holds no audio a player could read (an MP3 would be its
-// LAME tag alone): the writer removes it once the sink has closed it.
+// Writes every byte at the file's end, or at offset; false with the last error set:
+// BASS_ERROR_DISKFULL when the disk or the user's quota is full, else BASS_ERROR_FILEOPEN.
+bool WriteAll(int fd, const void* bytes, std::size_t size);
+bool WriteAt(int fd, std::uint64_t offset, const void* bytes, std::size_t size);
+// Closes the file; false with the last error set as for a write.
+bool CloseFile(int fd);
+
+// A file that holds no audio is nothing a player could read (an MP3 would be its LAME tag
+// alone, a WAV file its header): the writer removes it once the sink has closed it.
 class Encoder {
 public:
     Encoder(std::unique_ptr<EncoderSink> sink, std::uint32_t channel, std::uint32_t flags,

@@ -18,7 +18,7 @@ public:
             lame_close(lame_);
     }
 
-    bool Open(std::FILE* file, const ChannelFormat& format) override
+    bool Open(int fd, const ChannelFormat& format) override
     {
         if (format.chans > 2)
             return FailFalse(BASS_ERROR_FORMAT);
@@ -33,7 +33,7 @@ public:
         }
         if (lame_init_params(lame_) < 0)
             return FailFalse(BASS_ERROR_ILLPARAM);
-        file_ = file;
+        fd_ = fd;
         chans_ = format.chans;
         return true;
     }
@@ -49,26 +49,35 @@ public:
         out_.resize(frames * 5 / 4 + 7200);
         int bytes = lame_encode_buffer_ieee_float(lame_, left_.data(), right_.data(),
             static_cast<int>(frames), out_.data(), static_cast<int>(out_.size()));
-        return bytes >= 0 && Put(static_cast<std::size_t>(bytes));
+        return (bytes >= 0 || FailFalse(BASS_ERROR_UNKNOWN)) && Put(static_cast<std::size_t>(bytes));
     }
 
     bool Close() override
     {
         out_.resize(7200);
         int bytes = lame_encode_flush(lame_, out_.data(), static_cast<int>(out_.size()));
-        bool ok = bytes >= 0 && Put(static_cast<std::size_t>(bytes));
+        bool ok = (bytes >= 0 || FailFalse(BASS_ERROR_UNKNOWN)) && Put(static_cast<std::size_t>(bytes));
         std::size_t tag = lame_get_lametag_frame(lame_, out_.data(), out_.size());
         if (ok && tag > 0 && tag <= out_.size())
-            ok = std::fseek(file_, 0, SEEK_SET) == 0 && Put(tag);
-        return std::fclose(file_) == 0 && ok;
+            ok = WriteAt(fd_, 0, out_.data(), tag);
+        return CloseFile(fd_) && ok;
     }
 
+    bool HoldsAudio() const override { return audioBytes_ > 0; }
+
 private:
-    bool Put(std::size_t bytes) { return std::fwrite(out_.data(), 1, bytes, file_) == bytes; }
+    bool Put(std::size_t bytes)
+    {
+        if (!WriteAll(fd_, out_.data(), bytes))
+            return false;
+        audioBytes_ += bytes;
+        return true;
+    }
 
     const int cbrKbps_;
     lame_t lame_ = nullptr;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::size_t audioBytes_ = 0;
     std::uint32_t chans_ = 0;
     std::vector<float> left_, right_;
     std::vector<unsigned char> out_;

@@ -32,9 +32,9 @@ public:
         vorbis_info_clear(&info_);
     }
 
-    bool Open(std::FILE* file, const ChannelFormat& format) override
+    bool Open(int fd, const ChannelFormat& format) override
     {
-        file_ = file;
+        fd_ = fd;
         chans_ = format.chans;
         const long rate = static_cast<long>(format.freq);
         const int chans = static_cast<int>(format.chans);
@@ -51,7 +51,7 @@ public:
         ogg_stream_packetin(&stream_, &header);
         ogg_stream_packetin(&stream_, &comments);
         ogg_stream_packetin(&stream_, &code);
-        return Pages(true) || FailFalse(BASS_ERROR_FILEOPEN);
+        return Pages(true);
     }
 
     bool Write(const float* samples, std::size_t frames) override
@@ -69,8 +69,10 @@ public:
     {
         vorbis_analysis_wrote(&dsp_, 0);
         bool ok = Drain();
-        return std::fclose(file_) == 0 && ok;
+        return CloseFile(fd_) && ok;
     }
+
+    bool HoldsAudio() const override { return audioPages_ > 0; }
 
 private:
     // Encodes what was handed over and writes every finished page.
@@ -86,20 +88,23 @@ private:
         return Pages(false);
     }
 
-    // flush: the headers go out on pages of their own, as the format wants.
+    // flush: the headers go out on pages of their own, as the format wants; every later page
+    // holds audio.
     bool Pages(bool flush)
     {
         ogg_page page;
         while (flush ? ogg_stream_flush(&stream_, &page) : ogg_stream_pageout(&stream_, &page)) {
-            if (std::fwrite(page.header, 1, page.header_len, file_) != static_cast<std::size_t>(page.header_len) ||
-                std::fwrite(page.body, 1, page.body_len, file_) != static_cast<std::size_t>(page.body_len))
+            if (!WriteAll(fd_, page.header, static_cast<std::size_t>(page.header_len)) ||
+                !WriteAll(fd_, page.body, static_cast<std::size_t>(page.body_len)))
                 return false;
+            audioPages_ += flush ? 0 : 1;
         }
         return true;
     }
 
     const int kbps_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::size_t audioPages_ = 0;
     std::uint32_t chans_ = 0;
     bool started_ = false;
     vorbis_info info_{};

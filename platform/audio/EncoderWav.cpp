@@ -1,5 +1,7 @@
-// 16-bit PCM WAV files. The header is written first with empty sizes and patched when the file is
-// finished, so a recording cut short by a failure still plays as far as it got.
+// 16-bit PCM WAV files. The header is written first with empty sizes, which follow every block
+// written, so a recording cut short by a failure, or by the program's end, plays as far as it got.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,43 +46,63 @@ std::array<unsigned char, HeaderBytes> Header(const ChannelFormat& format, std::
 
 class WavSink final : public EncoderSink {
 public:
-    bool Open(std::FILE* file, const ChannelFormat& format) override
+    bool Open(int fd, const ChannelFormat& format) override
     {
-        file_ = file;
+        fd_ = fd;
         format_ = format;
         auto header = Header(format_, 0);
-        if (std::fwrite(header.data(), 1, header.size(), file_) != header.size())
-            return FailFalse(BASS_ERROR_FILEOPEN);
-        return true;
+        return WriteAll(fd_, header.data(), header.size());
     }
 
     bool Write(const float* samples, std::size_t frames) override
     {
         const std::size_t count = frames * format_.chans;
         if (dataBytes_ + count * 2 > MaxDataBytes)
-            return false;
+            return FailFalse(BASS_ERROR_FILEOPEN);
         bytes_.resize(count * 2);
         for (std::size_t i = 0; i < count; ++i) {
             float v = std::isnan(samples[i]) ? 0.0f : std::clamp(samples[i], -1.0f, 1.0f);
             auto s = static_cast<std::int16_t>(std::lrint(v * 32767.0f));
             PutLe(bytes_.data() + 2 * i, static_cast<std::uint16_t>(s), 2);
         }
-        if (std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size())
+        if (!WriteAll(fd_, bytes_.data(), bytes_.size())) {
+            KeepWholeFrames();
             return false;
+        }
         dataBytes_ += bytes_.size();
-        return true;
+        return WriteSizes();
     }
 
+    // The sizes are those of the whole frames the file holds; a frame that went only part-way in
+    // is cut off.
     bool Close() override
     {
-        auto header = Header(format_, static_cast<std::uint32_t>(dataBytes_));
-        bool ok = std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0 &&
-            std::fwrite(header.data(), 1, header.size(), file_) == header.size();
-        return std::fclose(file_) == 0 && ok;
+        const bool whole = ::ftruncate(fd_, static_cast<off_t>(HeaderBytes + dataBytes_)) == 0;
+        const bool ok = WriteSizes() && (whole || FailFalse(BASS_ERROR_FILEOPEN));
+        return CloseFile(fd_) && ok;
     }
 
+    bool HoldsAudio() const override { return dataBytes_ > 0; }
+
 private:
-    std::FILE* file_ = nullptr;
+    // After a write that failed part-way: what of the block reached the file is kept.
+    void KeepWholeFrames()
+    {
+        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        const std::uint64_t blockAlign = format_.chans * 2;
+        if (end > static_cast<off_t>(HeaderBytes + dataBytes_))
+            dataBytes_ = (static_cast<std::uint64_t>(end) - HeaderBytes) / blockAlign * blockAlign;
+    }
+
+    // The header's two sizes, brought to what the file holds, so that a recording that never gets
+    // to Close (the program killed) still plays to its end.
+    bool WriteSizes()
+    {
+        auto header = Header(format_, static_cast<std::uint32_t>(dataBytes_));
+        return WriteAt(fd_, 4, header.data() + 4, 4) && WriteAt(fd_, 40, header.data() + 40, 4);
+    }
+
+    int fd_ = -1;
     ChannelFormat format_{};
     std::uint64_t dataBytes_ = 0;
     std::vector<unsigned char> bytes_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,13 +19,15 @@ namespace {
 
 constexpr int AnswerTimeoutMs = 5000;
 constexpr char Answer = 1; // the copy-data answer TRUE
+// The holder's close of the lock file is seen a moment before its lock goes, so a try that fails
+// after a close is repeated for a while (50 x 20 ms).
+constexpr int RetryAfterCloseMs = 20;
+constexpr int RetriesAfterClose = 50;
 
-// User-interface thread; the listener thread only reads its own descriptors, which live until
-// it has been joined.
+// User-interface thread; the listener thread only uses descriptors of its own and the wake pipe,
+// which lives until the thread has been joined.
 int LockFd = -1;
-int ListenFd = -1;
 int WakeFds[2] = {-1, -1}; // a byte on WakeFds[1] ends the listener thread
-std::string ListenPath;
 std::thread Listener;
 
 bool IsPrivateFolder(const std::string& folder)
@@ -105,7 +108,8 @@ bool SendAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Reads records until the peer closes, stalls or breaks the framing; the number of whole frames.
+// Reads records until the peer closes, stalls or breaks the framing, or a record is not taken
+// (left unanswered, so that its sender knows); the number of whole frames read.
 int ServeConnection(int fd, int wakeFd, const HandOverHandler& onRecord)
 {
     for (int frames = 0;; ++frames) {
@@ -118,14 +122,15 @@ int ServeConnection(int fd, int wakeFd, const HandOverHandler& onRecord)
         frame.resize(HandOverHeaderSize + size);
         if (!ReadExactly(fd, wakeFd, frame.data() + HandOverHeaderSize, size))
             return frames;
-        if (std::optional<HandOverRecord> record = DecodeHandOverRecord(frame))
-            onRecord(record->dwData, std::move(record->path));
+        std::optional<HandOverRecord> record = DecodeHandOverRecord(frame);
+        if (record && !onRecord(record->dwData, std::move(record->path)))
+            return frames + 1;
         if (!SendAll(fd, std::string_view(&Answer, 1)))
             return frames + 1;
     }
 }
 
-void ListenLoop(int listenFd, int wakeFd, HandOverHandler onRecord, std::function<void()> onStartWithoutPaths)
+void ListenLoop(int listenFd, int wakeFd, const HandOverHandler& onRecord, const std::function<void()>& onStartWithoutPaths)
 {
     while (WaitReadable(listenFd, wakeFd, -1)) {
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -170,6 +175,72 @@ int ListenAt(const std::string& path)
     return fd;
 }
 
+std::string SocketPath(const std::string& folder)
+{
+    return folder + "/handover.sock";
+}
+
+void DrainEvents(int watch)
+{
+    alignas(inotify_event) char events[4096];
+    while (read(watch, events, sizeof events) > 0) {
+    }
+}
+
+// Waits until the instance that holds the lock has ended and takes the lock: its descriptor, or
+// -1 when told to stop (wakeFd readable) or when the lock file cannot be watched. A close of the
+// lock file wakes the wait; the file is opened once, since a close of this process's own would
+// wake it too.
+int WaitForInstanceLock(const std::string& folder, int wakeFd)
+{
+    const std::string path = folder + "/instance.lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    bool waiting = fd >= 0 && watch >= 0 && inotify_add_watch(watch, path.c_str(), IN_CLOSE_WRITE) >= 0;
+    bool locked = false;
+    int retries = 0;
+    while (waiting && !(locked = flock(fd, LOCK_EX | LOCK_NB) == 0)) {
+        pollfd fds[2] = {{watch, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = poll(fds, 2, retries > 0 ? RetryAfterCloseMs : -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        waiting = ready >= 0 && fds[1].revents == 0;
+        if (fds[0].revents != 0) {
+            DrainEvents(watch);
+            retries = RetriesAfterClose;
+        } else if (retries > 0) {
+            --retries;
+        }
+    }
+    if (watch >= 0)
+        close(watch);
+    if (!locked && fd >= 0)
+        close(fd);
+    return locked ? fd : -1;
+}
+
+// The listener thread. Without a socket yet (listenFd -1), this instance does not hold the lock:
+// it waits for it, then listens in the ended instance's place. The socket goes before the lock
+// it was made under, so the next holder never finds it removed under its own.
+void RunListener(std::string folder, int listenFd, int wakeFd, HandOverHandler onRecord,
+    std::function<void()> onStartWithoutPaths)
+{
+    int takenLock = -1;
+    if (listenFd < 0) {
+        takenLock = WaitForInstanceLock(folder, wakeFd);
+        if (takenLock < 0)
+            return;
+        listenFd = ListenAt(SocketPath(folder));
+    }
+    if (listenFd >= 0) {
+        ListenLoop(listenFd, wakeFd, onRecord, onStartWithoutPaths);
+        close(listenFd);
+        unlink(SocketPath(folder).c_str());
+    }
+    if (takenLock >= 0)
+        close(takenLock);
+}
+
 } // namespace
 
 std::string InstanceFolder()
@@ -206,42 +277,45 @@ bool SendHandOverPaths(const std::vector<std::wstring>& paths)
     const std::string folder = InstanceFolder();
     if (folder.empty())
         return false;
-    const int fd = ConnectTo(folder + "/handover.sock");
+    const int fd = ConnectTo(SocketPath(folder));
     if (fd < 0)
         return false;
     if (!PeerIsThisUser(fd)) {
         close(fd);
         return false;
     }
+    bool taken = true;
     uint64_t dwData = 1;
     for (const std::wstring& path : paths) {
         char answer = 0;
-        if (!SendAll(fd, EncodeHandOverRecord(dwData, path)) || !ReadExactly(fd, -1, &answer, 1))
+        if (!SendAll(fd, EncodeHandOverRecord(dwData, path)) || !ReadExactly(fd, -1, &answer, 1)) {
+            taken = false;
             break;
+        }
         dwData = 2;
     }
     close(fd);
-    return true;
+    return taken;
 }
 
 bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths)
 {
-    if (LockFd < 0 || Listener.joinable())
+    if (Listener.joinable())
         return false;
     const std::string folder = InstanceFolder();
     if (folder.empty())
         return false;
-    ListenPath = folder + "/handover.sock";
-    ListenFd = ListenAt(ListenPath);
-    if (ListenFd < 0)
+    const int listenFd = LockFd >= 0 ? ListenAt(SocketPath(folder)) : -1;
+    if (LockFd >= 0 && listenFd < 0)
         return false;
     if (pipe2(WakeFds, O_CLOEXEC) != 0) {
-        close(ListenFd);
-        ListenFd = -1;
-        unlink(ListenPath.c_str());
+        if (listenFd >= 0) {
+            close(listenFd);
+            unlink(SocketPath(folder).c_str());
+        }
         return false;
     }
-    Listener = std::thread(ListenLoop, ListenFd, WakeFds[0], std::move(onRecord), std::move(onStartWithoutPaths));
+    Listener = std::thread(RunListener, folder, listenFd, WakeFds[0], std::move(onRecord), std::move(onStartWithoutPaths));
     return true;
 }
 
@@ -253,10 +327,7 @@ void StopHandOverListener()
     while (write(WakeFds[1], &stop, 1) < 0 && errno == EINTR) {
     }
     Listener.join();
-    close(ListenFd);
     close(WakeFds[0]);
     close(WakeFds[1]);
-    ListenFd = -1;
     WakeFds[0] = WakeFds[1] = -1;
-    unlink(ListenPath.c_str());
 }

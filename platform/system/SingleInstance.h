@@ -20,22 +20,26 @@ bool AcquireInstanceLock();
 // Hands the paths to the running instance in order, dwData 1 for the first and 2 for the rest,
 // waiting for the one-byte answer to each (5 seconds at most) before sending the next. The
 // caller passes only paths that exist; an empty list sends nothing. True when a running
-// instance answered the connection (the start then ends, even if that instance stopped
-// answering part-way); false when there is none, that is no socket or the connection was
-// refused, or when the listener belongs to another user.
+// instance answered the connection and took every path; false when there is none (no socket,
+// the connection refused, a listener of another user) or when it stopped answering part-way, so
+// that the start opens its paths itself rather than lose them.
 bool SendHandOverPaths(const std::vector<std::wstring>& paths);
 
 // Called on the listener's own thread, once per accepted record, in arrival order. It must only
-// queue the record for the user-interface thread.
-using HandOverHandler = std::function<void(uint64_t dwData, std::wstring path)>;
+// queue the record for the user-interface thread; false when the instance could not take it
+// (it is ending, or too busy to answer in time): the record is then left unanswered.
+using HandOverHandler = std::function<bool(uint64_t dwData, std::wstring path)>;
 
-// Listens for later starts: only in the process that holds the instance lock, after a socket that
-// an ended instance left behind is removed. Connections from other users are closed unread;
-// malformed records are answered and dropped; a record whose cbData is too large ends its
-// connection. A start without paths connects and closes without a frame: onStartWithoutPaths then
-// runs, on the listener's thread, with the same rule as onRecord. False when the lock is not held
-// or the socket cannot be made.
+// Listens for later starts, on a thread of its own. The process that holds the instance lock
+// listens at once, after a socket that an ended instance left behind is removed; any other
+// (multiple instances allowed) waits for the lock and takes the channel over once the instance
+// that held it has ended, so that a later start finds the one still running. Connections from
+// other users are closed unread; malformed records are answered and dropped; a record whose
+// cbData is too large ends its connection. A start without paths connects and closes without a
+// frame: onStartWithoutPaths then runs, on the listener's thread, with the same rule as
+// onRecord. False when no safe folder exists or the socket cannot be made.
 bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths = {});
 
-// Stops the listener thread, closes and removes the socket. Harmless when not listening.
+// Stops the listener thread (or its wait for the lock), closes and removes the socket. Harmless
+// when not listening.
 void StopHandOverListener();

@@ -26,6 +26,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -112,17 +113,25 @@ void ShowStartError(const char* key)
 
 // The listener's callback runs on its own thread. It answers a record only once the
 // user-interface thread has handled it, so a later start's records keep their order and the start
-// ends after its last path was taken. The sender gives up after 5 s; so does the wait here.
+// ends after its last path was taken. The sender gives up after 5 s; the wait here ends before
+// that, and a record the window did not take by then (it is ending, or busy) is dropped here and
+// left unanswered, so that the later start opens it itself.
 void ListenForHandOvers()
 {
     StartHandOverListener([](std::uint64_t dwData, std::wstring path) {
+        enum { Waiting, Taken, Dropped };
+        auto state = std::make_shared<std::atomic<int>>(Waiting);
         auto handled = std::make_shared<std::promise<void>>();
         std::future<void> done = handled->get_future();
-        wxTheApp->CallAfter([dwData, path = std::move(path), handled] {
-            OnCopyDataHandOver(dwData, path);
+        wxTheApp->CallAfter([dwData, path = std::move(path), state, handled] {
+            int waiting = Waiting;
+            if (state->compare_exchange_strong(waiting, Taken))
+                OnCopyDataHandOver(dwData, path);
             handled->set_value();
         });
         done.wait_for(std::chrono::seconds(4));
+        int waiting = Waiting;
+        return !state->compare_exchange_strong(waiting, Dropped);
     }, [] { wxTheApp->CallAfter([] { OnStartWithoutFiles(); }); });
 }
 

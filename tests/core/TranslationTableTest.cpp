@@ -147,7 +147,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 251 }, { "menus and dialogs", 247 }, { "dialog messages", 98 }
+        { "buttons", 13 }, { "messages", 254 }, { "menus and dialogs", 247 }, { "dialog messages", 98 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -158,7 +158,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 609u);
+    EXPECT_EQ(groupOfKey.size(), 612u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)

@@ -300,42 +300,102 @@ TEST_F(Scheduler, ARecordingOnlyEndWithoutARecordingDoesNothing)
 
 } // namespace
 
-// Its own suite: SDL's disk driver must be chosen before the audio engine starts.
-class ScheduledPlay : public testing::Test {};
+// The engine playing to SDL's disk output, which must be chosen before the engine starts: suites
+// of their own.
+class HeardAtTheDisk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path ini = folder / "Larkspindle.ini";
+        WriteFileBytes(ini, "");
+        SettingsPath = ini.wstring();
+        LoadSettings();
+        RegisterTranslations();
+        ASSERT_TRUE(DbOpen((folder / "Larkspindle.db").wstring()));
+        ASSERT_TRUE(InitAudioEngine());
+        RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", HighTone().string(), "synth", "1", "sine", "660", "vol", "0.5"});
+    }
+
+    void TearDown() override
+    {
+        ShutdownAudioEngine();
+        DbClose();
+        Muted = false;
+    }
+
+    // A second of 660 Hz.
+    fs::path HighTone() const { return folder / "high.wav"; }
+
+    // Once what plays has ended: the high tone was heard for its whole second.
+    void ExpectTheHighToneHeard()
+    {
+        ASSERT_NE(PlaybackStream, 0u);
+        EXPECT_TRUE(WaitUntil([] { return BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_STOPPED; }, 20s));
+        EXPECT_TRUE(output.WaitForTail());
+        std::vector<float> left;
+        const std::vector<float> samples = output.Samples();
+        for (std::size_t i = 0; i < samples.size(); i += 2)
+            left.push_back(samples[i]);
+        const std::vector<float> loud = LoudPart(left);
+        EXPECT_GT(loud.size() / Rate, 0.9);
+        EXPECT_NEAR(Frequency(loud, Rate), 660, 3);
+    }
+
+    TempFolder folder;
+    DiskAudio output{folder};
+    ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"};
+};
+
+class ScheduledPlay : public HeardAtTheDisk {};
 
 TEST_F(ScheduledPlay, AScheduledPlayIsHeardAtItsTime)
 {
-    TempFolder folder;
-    DiskAudio output(folder);
-    ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"};
-    const fs::path ini = folder / "Larkspindle.ini";
-    WriteFileBytes(ini, "");
-    SettingsPath = ini.wstring();
-    LoadSettings();
-    RegisterTranslations();
-    ASSERT_TRUE(DbOpen((folder / "Larkspindle.db").wstring()));
-    ASSERT_TRUE(InitAudioEngine());
-    const fs::path tone = folder / "high.wav";
-    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", tone.string(), "synth", "1", "sine", "660", "vol", "0.5"});
     const std::int64_t at = Now() + 3600;
-    ASSERT_GE(DbAddScheduledEvent(L"Later", ScheduleActionPlay, ScheduleSourceFile, tone.wstring(), 0, at,
+    ASSERT_GE(DbAddScheduledEvent(L"Later", ScheduleActionPlay, ScheduleSourceFile, HighTone().wstring(), 0, at,
                   RepeatTypeDaily, true, 0, StopActionBoth),
         0);
 
     FireDueScheduledEvents(at - 1);
     EXPECT_EQ(PlaybackStream, 0u);
     FireDueScheduledEvents(at);
-    ASSERT_NE(PlaybackStream, 0u);
-    EXPECT_TRUE(WaitUntil([] { return BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_STOPPED; }, 20s));
-    EXPECT_TRUE(output.WaitForTail());
-    ShutdownAudioEngine();
-    DbClose();
-
-    std::vector<float> left;
-    const std::vector<float> samples = output.Samples();
-    for (std::size_t i = 0; i < samples.size(); i += 2)
-        left.push_back(samples[i]);
-    const std::vector<float> loud = LoudPart(left);
-    EXPECT_GT(loud.size() / Rate, 0.9);
-    EXPECT_NEAR(Frequency(loud, Rate), 660, 3);
+    ExpectTheHighToneHeard();
 }
+
+struct MuteCase {
+    const char* name;
+    bool itemOpens;
+};
+
+class ScheduledRecordMute : public HeardAtTheDisk, public testing::WithParamInterface<MuteCase> {};
+
+// A Record event without a duration plays muted while it records. The mute goes with its
+// recording (here the user stops it), or at once when its item cannot be opened, so what plays
+// after the event is heard.
+TEST_P(ScheduledRecordMute, WhatPlaysAfterTheEventIsHeard)
+{
+    RecordingPath = (folder / "rec").wstring();
+    const fs::path item = folder / "item.wav";
+    if (GetParam().itemOpens)
+        RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", item.string(), "synth", "20", "sine", "440", "vol", "0.5"});
+    else
+        WriteFileBytes(item, std::string(4000, '\x5a'));
+    const std::int64_t at = Now();
+    ASSERT_GE(DbAddScheduledEvent(L"Record it", ScheduleActionRecord, ScheduleSourceFile, item.wstring(), 0, at,
+                  RepeatTypeOnce, true, 0, StopActionBoth),
+        0);
+
+    FireDueScheduledEvents(at);
+    EXPECT_FALSE(ScheduledEventEnd()) << "no duration";
+    if (GetParam().itemOpens) {
+        ASSERT_TRUE(IsRecording);
+        EXPECT_TRUE(Muted);
+        ToggleRecording();
+    }
+    EXPECT_FALSE(Muted);
+    ReplacePlaylistAndPlay({HighTone().wstring()}, 0, true);
+    ExpectTheHighToneHeard();
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ScheduledRecordMute,
+    testing::Values(MuteCase{"RecordingStoppedByTheUser", true}, MuteCase{"ItemThatCannotOpen", false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -6,12 +6,17 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Encoder.h"
@@ -180,6 +185,98 @@ TEST_P(EncoderTest, AnAutoFreeEncoderEndsWithItsChannelAndLeavesAPlayableFile)
 std::string FormatName(const ::testing::TestParamInfo<Format>& info)
 {
     return info.param.extension + 1;
+}
+
+// A small disk (tmpfs) mounted in a mount namespace of the test process's own, which ends with it
+// (ctest runs every test in a process of its own); unmounted again before its folder goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& folder) : folder_(folder)
+    {
+        std::filesystem::create_directories(folder_);
+        mounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount("small", folder_.c_str(), "tmpfs", 0, "size=16k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            umount(folder_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+};
+
+// How an encoder ended, and why, as its notification tells it on the writer's thread.
+struct EncoderEnd {
+    std::atomic<std::uint32_t> status{0};
+    std::atomic<int> error{0};
+
+    static void Notify(std::uint32_t, std::uint32_t status, void* user)
+    {
+        auto* end = static_cast<EncoderEnd*>(user);
+        end->error = BASS_ErrorGetCode();
+        end->status = status;
+    }
+};
+
+// The disk fills while the tone is recorded: the encoder says so, and the file plays as far as
+// it got, with sizes that claim no more than it holds. Started again on the full disk, the
+// encoder fails at once (or, for MP3, which writes nothing before its first frame, at its first
+// write) with the same reason, and leaves no file that holds no audio.
+TEST_P(EncoderTest, AFullDiskEndsTheFileWhereItGotAndSaysWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting the small disk needs root";
+    SmallDisk disk(folder / "small");
+    ASSERT_TRUE(disk.Mounted()) << std::strerror(errno);
+    output = folder / "small" / (std::string("out") + GetParam().extension);
+    // Noise, which every format codes in more than the disk holds (Vorbis codes the tone in few
+    // bytes).
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", (folder / "noise.wav").string(), "synth", "2", "whitenoise",
+        "vol", "0.3"});
+    const std::uint32_t noise = OpenFile(folder / "noise.wav", FileFlags);
+    EncoderEnd end;
+    std::uint32_t encoder = GetParam().start(noise, 0, output.c_str());
+    ASSERT_NE(encoder, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_Encode_SetNotify(encoder, EncoderEnd::Notify, &end));
+    DecodeAll(noise);
+    ASSERT_TRUE(BASS_Encode_Stop(encoder));
+    EXPECT_EQ(end.status, BASS_ENCODE_NOTIFY_ENCODER);
+    EXPECT_EQ(end.error, BASS_ERROR_DISKFULL);
+    const std::string bytes = ReadFileBytes(output);
+    const std::vector<float> back = ReadBack();
+    EXPECT_GT(back.size(), 0u);
+    if (GetParam().extension == std::string(".wav")) {
+        EXPECT_EQ(Little(bytes, 4), bytes.size() - 8);
+        EXPECT_EQ(Little(bytes, 40), bytes.size() - 44);
+    }
+    if (GetParam().extension == std::string(".flac")) {
+        std::uint64_t count = static_cast<unsigned char>(bytes[21]) & 0x0F;
+        for (std::size_t i = 22; i < 26; ++i)
+            count = count << 8 | static_cast<unsigned char>(bytes[i]);
+        EXPECT_GT(count, 0u);
+        EXPECT_EQ(count, back.size() / 2) << "the stream info's length is that of the frames the file holds";
+    }
+
+    const auto again = folder / "small" / (std::string("again") + GetParam().extension);
+    EncoderEnd secondEnd;
+    encoder = GetParam().start(source, 0, again.c_str());
+    if (encoder == 0) {
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DISKFULL);
+    } else {
+        ASSERT_TRUE(BASS_Encode_SetNotify(encoder, EncoderEnd::Notify, &secondEnd));
+        DecodeAll(source);
+        ASSERT_TRUE(BASS_Encode_Stop(encoder));
+        EXPECT_EQ(secondEnd.error, BASS_ERROR_DISKFULL);
+    }
+    // The frame cut off the first file's end may leave room for a few of the next one's.
+    if (std::filesystem::exists(again)) {
+        output = again;
+        EXPECT_GT(ReadBack().size(), 0u) << "a file without audio was left";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EncoderTest, ::testing::ValuesIn(EncoderFormats), FormatName);

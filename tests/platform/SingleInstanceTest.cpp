@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -122,10 +123,19 @@ protected:
     void Listen()
     {
         ASSERT_TRUE(AcquireInstanceLock());
-        ASSERT_TRUE(StartHandOverListener([this](uint64_t dwData, std::wstring path) {
+        ASSERT_TRUE(StartHandOverListener(Receiver(), [this] { ++startsWithoutPaths_; }));
+    }
+
+    // Keeps the records it takes; it takes no more than the number given.
+    HandOverHandler Receiver(size_t takes = SIZE_MAX)
+    {
+        return [this, takes](uint64_t dwData, std::wstring path) {
             std::lock_guard<std::mutex> hold(lock_);
+            if (received_.size() == takes)
+                return false;
             received_.emplace_back(dwData, std::move(path));
-        }, [this] { ++startsWithoutPaths_; }));
+            return true;
+        };
     }
 
     // Complete once the sender has its answers: a record is handed on before it is answered.
@@ -205,16 +215,37 @@ TEST_F(HandOverTest, StaleSocketIsRefusedUntilTheLockHolderReplacesIt)
 }
 
 // flock conflicts between open files even within one process: this one plays the running
-// instance's lock.
-TEST_F(HandOverTest, StartThatFindsTheLockHeldDoesNotListen)
+// instance's lock. A start that finds it held runs beside it (multiple instances allowed) and
+// takes the channel over once that instance has ended, so a later start reaches it.
+TEST_F(HandOverTest, StartThatFindsTheLockHeldTakesTheChannelOverWhenTheHolderEnds)
 {
     const int held = open((InstanceFolder() + "/instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
     EXPECT_FALSE(AcquireInstanceLock());
-    EXPECT_FALSE(StartHandOverListener([](uint64_t, std::wstring) {}));
-    EXPECT_FALSE(SendHandOverPaths({L"/tmp"})) << "no instance listens";
+    ASSERT_TRUE(StartHandOverListener(Receiver()));
+    const std::string path = MakeFile("a.mp3");
+    EXPECT_EQ(RunProcess({Driver, "send", path}).exitCode, 3) << "no instance listens while the holder runs";
     close(held);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(SocketPath()); }));
+    const ProcessResult result = RunProcess({Driver, "send", path});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReceivedRecords(), (Received{{1, Utf8ToWide(path)}}));
+    // Stopped, it gives the lock up for the next start.
+    StopHandOverListener();
+    EXPECT_FALSE(std::filesystem::exists(SocketPath()));
     EXPECT_TRUE(AcquireInstanceLock());
+}
+
+// A record the running instance cannot take (it is ending) is left unanswered: the later start
+// hears that its paths were not all taken and opens them itself.
+TEST_F(HandOverTest, ARecordThatIsNotTakenFailsTheHandOver)
+{
+    ASSERT_TRUE(AcquireInstanceLock());
+    ASSERT_TRUE(StartHandOverListener(Receiver(1)));
+    const std::string first = MakeFile("a.mp3");
+    const ProcessResult result = RunProcess({Driver, "send", first, MakeFile("b.mp3")});
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_EQ(ReceivedRecords(), (Received{{1, Utf8ToWide(first)}}));
 }
 
 TEST_F(HandOverTest, MalformedFramesAreAnsweredAndDropped)

@@ -142,6 +142,25 @@ TEST_F(TwoStarts, WithoutPathsBecomesASecondInstanceWhenAllowed)
     Close(*first);
 }
 
+// With A and B running, A ends: B takes the hand-over channel over, so a later start with a file
+// hands it to B instead of opening a third window.
+TEST_F(TwoStarts, WhenTheFirstInstanceEndsTheSecondTakesTheHandOversOver)
+{
+    WriteSettings(true);
+    auto first = StartRunningInstance();
+    auto second = Start({});
+    ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(second->Pid()); })) << second->Output();
+    Close(*first);
+    const fs::path socket = folder_ / "run" / "larkspindle" / "handover.sock";
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(socket); })) << second->Output();
+    auto third = Start({Media("b.ogg")});
+    ExpectEndsWithoutAWindow(*third);
+    WaitForTheHandedOverItems(*second);
+    Close(*second);
+    const std::string saved = SavedSettings();
+    EXPECT_NE(saved.find("Track0=" + Media("b.ogg")), std::string::npos) << saved;
+}
+
 // Hidden to the tray, the window has no place a keyboard reaches; starting the program again
 // without files brings it back, and the second start ends.
 TEST_F(TwoStarts, WithoutPathsBringsBackTheWindowHiddenToTheTray)
