@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int RecordedRate = 44100;
 // The 16-bit stereo frames of one block the writer takes at a time: what a WAV file may hold
 // beyond its header's size while that block is being written.
 constexpr std::uintmax_t BlockBytes = 4096 * 4;
@@ -68,7 +68,7 @@ protected:
         fs::create_directories(folder_ / "app");
         fs::create_directories(Recordings());
         fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
-        RunOrFail({"sox", "-n", "-r", std::to_string(Rate), "-c", "2", Tone(), "synth", "120", "sine", "440", "vol", "0.5"});
+        RunOrFail({"sox", "-n", "-r", std::to_string(RecordedRate), "-c", "2", Tone(), "synth", "120", "sine", "440", "vol", "0.5"});
     }
 
     fs::path Recordings() const { return folder_ / "rec"; }
@@ -195,12 +195,12 @@ TEST_P(KilledRecording, KeepsItsLength)
     } else {
         claimed = FlacSampleCount(bytes);
     }
-    EXPECT_GT(claimed, std::uintmax_t{Rate}) << "a length of more than a second";
+    EXPECT_GT(claimed, std::uintmax_t{RecordedRate}) << "a length of more than a second";
     EXPECT_GE(decoded, claimed) << "the header claims more than the file holds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, KilledRecording,
-    testing::Values(KilledFormat{"Wav", 0, ".wav", 2 * Rate * 4}, KilledFormat{"Flac", 3, ".flac", 100000}),
+    testing::Values(KilledFormat{"Wav", 0, ".wav", 2 * RecordedRate * 4}, KilledFormat{"Flac", 3, ".flac", 100000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
