@@ -46,6 +46,7 @@ private:
 
     wxDialog dialog_;
     wxListBox* list_ = nullptr;
+    int followedTrack_ = -1; // the playing item the caret follows from, as of the last change
 };
 
 PlaylistManagerDialog::PlaylistManagerDialog(wxWindow* owner)
@@ -87,6 +88,7 @@ std::vector<int> PlaylistManagerDialog::Selection() const
 
 void PlaylistManagerDialog::Fill(int current)
 {
+    followedTrack_ = CurrentTrackIndex;
     wxArrayString lines;
     for (size_t i = 0; i < Playlist.size(); ++i)
         lines.Add(wxString(PlaylistLine(i)));
@@ -215,9 +217,13 @@ void PlaylistManagerDialog::Save()
             MessageBoxButtons::Ok);
 }
 
+// Only a caret that was on the item playing until now goes with the new one: a listener reading
+// another line keeps reading it.
 void PlaylistManagerDialog::Follow()
 {
-    if (PlaylistFollow && IsLine(CurrentTrackIndex))
+    const bool onPlayingItem = Caret() == followedTrack_;
+    followedTrack_ = CurrentTrackIndex;
+    if (PlaylistFollow && onPlayingItem && IsLine(CurrentTrackIndex))
         SetListCaretLine(list_->GetHandle(), CurrentTrackIndex);
 }
 

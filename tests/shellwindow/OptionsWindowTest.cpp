@@ -17,8 +17,10 @@
 #include "resources/CommandIds.h"
 #include "resources/OptionsDialogLayout.h"
 #include "shell/CommandDispatch.h"
+#include "shell/GlobalHotkeys.h"
 #include "shell/MainWindow.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -430,6 +432,61 @@ TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombina
         return std::count(commands.begin(), commands.end(), HotkeyActions[SpeakElapsedRow].command) == 1;
     })) << "the new combination runs its action from another program's window";
     SetCommandObserver({});
+}
+
+// The hotkey editor says what the listener cannot see: a combination that a binding already has
+// (the program holds it, so the field only gets it through the grab) is shown, said with its
+// command and refused on OK; Remove says what went; and a list of one row, which the toolkit
+// focuses without selecting, selects it so the arrow keys and the screen reader find it.
+TEST_F(OptionsWindow, TheHotkeyEditorSaysWhatIsInUseAndWhatWasRemoved)
+{
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    for (const char* language : {"en", "fr"}) {
+        SetLanguage(language);
+        HotkeyBindings.clear();
+        AddHotkeyBinding(MOD_CONTROL | MOD_ALT, 'P', 0);
+        const std::string combination = WideToUtf8(HotkeyText(MOD_CONTROL | MOD_ALT, 'P'));
+        const std::string row = combination + " - " + WideToUtf8(HotkeyActions[0].name);
+        const std::string inUse = wxString::Format(wxString(Translate("%s is in use by %s")), combination,
+            wxString(HotkeyActions[0].name)).utf8_string();
+        int selectedOnFocus = -2;
+        std::string fieldText;
+        DialogScript script;
+        const auto focus = [&](int id) {
+            return [&script, id] {
+                wxWindow* control = Options(script).FindWindow(id);
+                Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(control->GetParent())));
+                control->SetFocus();
+            };
+        };
+        script.WaitForDialog(TranslateUtf8("Options"))
+            .Then(focus(IDC_OPT_HOTKEYS_ON))
+            .Keys({"Tab"})
+            .Then([&] { selectedOnFocus = In<wxListBox>(script, IDC_OPT_HOTKEY_LIST).GetSelection(); })
+            .Then(focus(IDC_OPT_HOTKEY_ADD))
+            .Keys({"Return"})
+            .WaitForDialog("Add Global Hotkey")
+            .Keys({"Tab", "ctrl+alt+p"})
+            .Then([&] { fieldText = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY))->GetValue().utf8_string(); })
+            .Keys({"Return"})
+            .AnswerMessageBox({"Return"})
+            .WaitForDialog("Add Global Hotkey")
+            .Keys({"Escape"})
+            .WaitForDialog(TranslateUtf8("Options"))
+            .Then(focus(IDC_OPT_HOTKEY_REMOVE))
+            .Keys({"Return", "Escape"});
+        Run(script);
+        EXPECT_EQ(selectedOnFocus, 0) << language;
+        EXPECT_EQ(fieldText, combination) << language;
+        EXPECT_EQ(script.MessageBoxes(), (std::vector<std::string>{TranslateUtf8("Error") + "|" + inUse})) << language;
+        const std::vector<std::string> said = speech.Lines();
+        EXPECT_NE(std::find(said.begin(), said.end(), "say " + inUse), said.end()) << language << ": " << inUse;
+        const std::string removed = wxString::Format(wxString(Translate("Removed %s")), row).utf8_string();
+        EXPECT_NE(std::find(said.begin(), said.end(), "say " + removed), said.end()) << language << ": " << removed;
+        EXPECT_TRUE(HotkeyBindings.empty()) << language;
+    }
 }
 
 } // namespace
