@@ -216,6 +216,39 @@ TEST_P(OptionsPagesByKeyboard, EveryPageIsReachedWalkedAndNamed)
 
 INSTANTIATE_TEST_SUITE_P(Languages, OptionsPagesByKeyboard, testing::Values("en", "fr"));
 
+// In French the drop-down lists offer French items, the system's default device included.
+TEST_F(OptionsWindow, InFrenchTheListsOfferFrenchItems)
+{
+    SetLanguage("fr");
+    const struct {
+        int id;
+        std::vector<std::string> items; // the first items shown
+    } lists[] = {
+        {IDC_OPT_DEVICE, {"Par d\xC3\xA9" "faut"}},
+        {IDC_OPT_REC_FORMAT, {"WAV (sans perte)", "MP3", "OGG Vorbis", "FLAC (sans perte)"}},
+        {IDC_OPT_RATE_STEP, {"0.01x", "Demi-ton"}},
+        {IDC_OPT_REVERB, {"D\xC3\xA9sactiv\xC3\xA9", "Freeverb (musicale)"}},
+        {IDC_OPT_TEMPO_KIND, {"SoundTouch - rapide, adapt\xC3\xA9 \xC3\xA0 la parole"}},
+        {IDC_OPT_INTERPOLATION, {"Lin\xC3\xA9" "aire", "Cubique", "Shannon"}},
+        {IDC_OPT_PRESET, {"Par d\xC3\xA9" "faut (meilleure qualit\xC3\xA9)", "\xC3\x89" "conomique (moins de calcul)"}},
+    };
+    std::vector<std::vector<std::string>> shown;
+    DialogScript script;
+    script.WaitForDialog("Options").Then([&] {
+        for (const auto& list : lists) {
+            const wxChoice& choice = In<wxChoice>(script, list.id);
+            std::vector<std::string> items;
+            for (unsigned i = 0; i < list.items.size() && i < choice.GetCount(); ++i)
+                items.push_back(choice.GetString(i).utf8_string());
+            shown.push_back(items);
+        }
+    }).Keys({"Escape"});
+    Run(script);
+    ASSERT_EQ(shown.size(), std::size(lists));
+    for (size_t i = 0; i < std::size(lists); ++i)
+        EXPECT_EQ(shown[i], lists[i].items) << lists[i].id;
+}
+
 // One control changed on a page, then OK: the setting is saved and what it governs changes.
 struct OkCase {
     const char* name;
