@@ -181,18 +181,14 @@ void SetAccessibleStatusBar(void* gtkWidget, const std::string& text)
 
 void ReadDialogsAsDialogs()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWindowMapped, nullptr, nullptr);
+    static const gulong hook = g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWindowMapped,
+        nullptr, nullptr);
+    (void)hook;
 }
 
 void ReadMessageBoxesAsShown()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWidgetMapped, nullptr, nullptr);
+    static const gulong hook = g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWidgetMapped,
+        nullptr, nullptr);
+    (void)hook;
 }

@@ -138,11 +138,9 @@ std::string ShownKey(wxMenuItem* item)
 // A key that an earlier row of the table binds to another command reaches that one instead.
 bool Shadowed(const AcceleratorData& key)
 {
-    for (const AcceleratorData& earlier : MainAccelerators()) {
-        if (&earlier == &key)
-            return false;
-        if (earlier.flags == key.flags && earlier.keyCode == key.keyCode)
-            return true;
+    for (const AcceleratorData& first : MainAccelerators()) {
+        if (first.flags == key.flags && first.keyCode == key.keyCode)
+            return first.command != key.command;
     }
     return false;
 }
