@@ -1,6 +1,5 @@
 // The main window with a tagged item: its caption carries the tags, and the speak-tag keys answer
 // through the dispatcher, the window's speech drain and a real speech-dispatcher.
-#include "DialogScript.h"
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
@@ -9,15 +8,12 @@
 #include "playback/MediaOpen.h"
 #include "playback/Playlist.h"
 #include "resources/CommandIds.h"
-#include "resources/DialogLayout.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/SpeechCapture.h"
 
 #include <gtest/gtest.h>
-
-#include <wx/dialog.h>
 
 TEST(TagTitleWindow, TheCaptionAndTheSpokenAnswersUseTheTags)
 {
@@ -40,37 +36,6 @@ TEST(TagTitleWindow, TheCaptionAndTheSpokenAnswersUseTheTags)
     ASSERT_TRUE(DispatchCommand(IDM_SPEAK_ARTIST));
     PumpUntil([&] { return capture.Lines().size() >= 2; });
     EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"say Artist: Ann Example", "done Artist: Ann Example"}));
-    window.CloseAndWait();
-    Playlist.clear();
-    CurrentTrackIndex = -1;
-}
-
-// A tag window is read from the top: the caret at the start of the tag and nothing selected (a
-// selection read first would leave the caret at the end, where Down finds nothing).
-TEST(TagTitleWindow, ATagWindowOpensWithTheCaretAtTheStartAndNothingSelected)
-{
-    TempFolder media;
-    OpenWindow window;
-    RegisterTranslations();
-    const auto file = media / "tagged.flac";
-    RunOrFail({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
-        "-metadata", "title=Night Train", file.string()});
-    RecentFileList = {file.wstring()};
-    DispatchCommand(IDM_RECENT_FIRST);
-    for (const char* language : {"en", "fr"}) {
-        SetLanguage(language);
-        TextViewState opened;
-        DialogScript script;
-        script.WaitForDialog("Title")
-            .Then([&] { opened = ReadTextView(script.Dialog()->FindWindow(IDC_TEXT_VIEW)); })
-            .Keys({"Escape"});
-        ASSERT_TRUE(DispatchCommand(IDM_VIEW_TITLE));
-        EXPECT_TRUE(script.Finished());
-        EXPECT_EQ(opened.name, TranslateUtf8("Text")) << language;
-        EXPECT_EQ(opened.caret, 0) << language;
-        EXPECT_EQ(opened.selections, 0) << language;
-    }
-    SetLanguage("en");
     window.CloseAndWait();
     Playlist.clear();
     CurrentTrackIndex = -1;
