@@ -24,6 +24,7 @@ constexpr TranslationRow StatusRows[] = {
 };
 
 constexpr TranslationRow PresetMenuRows[] = {
+    TRANSLATION_ROW("Presets", L"Préréglages"),
     TRANSLATION_ROW("(No presets saved)", L"(Aucun préréglage enregistré)"),
     TRANSLATION_ROW("&Delete preset", L"&Supprimer un préréglage"),
     TRANSLATION_ROW("&Save current as new preset...", L"&Enregistrer les réglages actuels comme nouveau préréglage..."),
@@ -128,6 +129,8 @@ constexpr TranslationRow WindowRows[] = {
     TRANSLATION_ROW("Bookmark added", L"Signet ajouté"),
     TRANSLATION_ROW("Shuffle on", L"Lecture aléatoire activée"),
     TRANSLATION_ROW("Shuffle off", L"Lecture aléatoire désactivée"),
+    TRANSLATION_ROW("Hidden to the notification area: start Larkspindle again to show it",
+        L"Masqué dans la zone de notification : relancez Larkspindle pour l'afficher"),
     TRANSLATION_ROW("Failed to register window class.", L"Impossible d'enregistrer la classe de fenêtre."),
     TRANSLATION_ROW("Failed to create window.", L"Impossible de créer la fenêtre."),
     TRANSLATION_ROW("Language", L"Langue"),

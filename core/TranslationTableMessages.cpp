@@ -6,6 +6,8 @@ namespace {
 
 constexpr TranslationRow AudioRows[] = {
     TRANSLATION_ROW("No audio devices found", L"Aucun périphérique audio trouvé"),
+    TRANSLATION_ROW("Output device", L"Périphérique de sortie"),
+    TRANSLATION_ROW("Default", L"Par défaut"),
     TRANSLATION_ROW("Switched to ", L"Basculé vers "),
     TRANSLATION_ROW("Failed to switch audio device", L"Impossible de changer de périphérique audio"),
     TRANSLATION_ROW("Failed to initialize SDL audio output.", L"Impossible d'initialiser la sortie audio SDL."),
@@ -49,6 +51,19 @@ constexpr TranslationRow OpeningRows[] = {
     TRANSLATION_ROW("Failed to initialize video engine", L"Impossible d'initialiser le moteur vidéo"),
     TRANSLATION_ROW("Failed to load video", L"Impossible de charger la vidéo"),
     TRANSLATION_ROW("Failed to load video URL", L"Impossible de charger l'URL de la vidéo"),
+};
+
+// The kinds of file the open dialogs offer.
+constexpr TranslationRow FileKindRows[] = {
+    TRANSLATION_ROW("All Supported", L"Tous les formats pris en charge"),
+    TRANSLATION_ROW("Audio Files", L"Fichiers audio"),
+    TRANSLATION_ROW("Video Files", L"Fichiers vidéo"),
+    TRANSLATION_ROW("Playlists", L"Listes de lecture"),
+    TRANSLATION_ROW("All Files (*.*)", L"Tous les fichiers (*.*)"),
+    TRANSLATION_ROW("All Supported|*.mp3;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;*.mid;*.midi|"
+                    "All Files (*.*)|*.*",
+        L"Tous les formats pris en charge|*.mp3;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;"
+        L"*.mid;*.midi|Tous les fichiers (*.*)|*.*"),
 };
 
 constexpr TranslationRow TransportRows[] = {
@@ -172,6 +187,19 @@ constexpr TranslationRow RadioRows[] = {
 };
 
 constexpr TranslationRow PodcastRows[] = {
+    // The months of an episode's date in its list line.
+    TRANSLATION_ROW("Jan", L"janv."),
+    TRANSLATION_ROW("Feb", L"févr."),
+    TRANSLATION_ROW("Mar", L"mars"),
+    TRANSLATION_ROW("Apr", L"avr."),
+    TRANSLATION_ROW("May", L"mai"),
+    TRANSLATION_ROW("Jun", L"juin"),
+    TRANSLATION_ROW("Jul", L"juil."),
+    TRANSLATION_ROW("Aug", L"août"),
+    TRANSLATION_ROW("Sep", L"sept."),
+    TRANSLATION_ROW("Oct", L"oct."),
+    TRANSLATION_ROW("Nov", L"nov."),
+    TRANSLATION_ROW("Dec", L"déc."),
     TRANSLATION_ROW("Loading episodes", L"Chargement des épisodes"),
     TRANSLATION_ROW("%d episodes", L"%d épisodes"),
     TRANSLATION_ROW("Feed loaded with errors: %d of %d episodes", L"Flux chargé avec des erreurs : %d sur %d épisodes"),
@@ -234,6 +262,67 @@ constexpr TranslationRow VideoSearchRows[] = {
         L"distribution (sur Debian : apt install yt-dlp) ou placez le programme yt-dlp dans l'un de ces dossiers, "
         L"puis rouvrez cette fenêtre."),
     TRANSLATION_ROW("YouTube", L"YouTube"),
+};
+
+// What the effect keys say: the switches, the reverb's cycle, and each parameter's name and
+// wordy units as the parameter table writes them in English.
+constexpr TranslationRow EffectRows[] = {
+    TRANSLATION_ROW("%s enabled", L"%s : activé"),
+    TRANSLATION_ROW("%s disabled", L"%s : désactivé"),
+    TRANSLATION_ROW("Reverb: Off", L"Réverbération : désactivée"),
+    TRANSLATION_ROW("Reverb: Freeverb", L"Réverbération : Freeverb"),
+    TRANSLATION_ROW("Reverb: DX8 Reverb", L"Réverbération : DX8"),
+    TRANSLATION_ROW("Reverb: I3DL2 Reverb", L"Réverbération : I3DL2"),
+    TRANSLATION_ROW("3D Mode: 5.1 Surround", L"Mode 3D : son surround 5.1"),
+    TRANSLATION_ROW("3D Mode: Binaural", L"Mode 3D : binaural"),
+    TRANSLATION_ROW("3D Rear Speaker: On", L"Haut-parleur arrière 3D : activé"),
+    TRANSLATION_ROW("3D Rear Speaker: Off", L"Haut-parleur arrière 3D : désactivé"),
+    TRANSLATION_ROW(" semitones", L" demi-tons"),
+    TRANSLATION_ROW(" deg", L" degrés"),
+    TRANSLATION_ROW("Volume", L"Volume"),
+    TRANSLATION_ROW("Pitch", L"Hauteur"),
+    TRANSLATION_ROW("Tempo", L"Tempo"),
+    TRANSLATION_ROW("Rate", L"Vitesse"),
+    TRANSLATION_ROW("Reverb", L"Réverbération"),
+    TRANSLATION_ROW("Echo", L"Écho"),
+    TRANSLATION_ROW("EQ", L"Égaliseur"),
+    TRANSLATION_ROW("Compressor", L"Compresseur"),
+    TRANSLATION_ROW("Stereo Width", L"Largeur stéréo"),
+    TRANSLATION_ROW("Center Cancel", L"Suppression du centre"),
+    TRANSLATION_ROW("Convolution", L"Réverbération à convolution"),
+    TRANSLATION_ROW("3D Audio", L"Audio 3D"),
+    TRANSLATION_ROW("Reverb Mix", L"Mélange de la réverbération"),
+    TRANSLATION_ROW("Reverb Room", L"Taille de la pièce"),
+    TRANSLATION_ROW("Reverb Damp", L"Amortissement de la réverbération"),
+    TRANSLATION_ROW("DX8 Reverb Time", L"Durée de réverbération DX8"),
+    TRANSLATION_ROW("DX8 HF Ratio", L"Rapport des aigus DX8"),
+    TRANSLATION_ROW("DX8 Reverb Mix", L"Mélange de la réverbération DX8"),
+    TRANSLATION_ROW("I3DL2 Room", L"Pièce I3DL2"),
+    TRANSLATION_ROW("I3DL2 Decay", L"Déclin I3DL2"),
+    TRANSLATION_ROW("I3DL2 Diffusion", L"Diffusion I3DL2"),
+    TRANSLATION_ROW("I3DL2 Density", L"Densité I3DL2"),
+    TRANSLATION_ROW("Echo Delay", L"Délai de l'écho"),
+    TRANSLATION_ROW("Echo Feedback", L"Réinjection de l'écho"),
+    TRANSLATION_ROW("Echo Mix", L"Mélange de l'écho"),
+    TRANSLATION_ROW("EQ Preamp", L"Préamplification de l'égaliseur"),
+    TRANSLATION_ROW("EQ Bass", L"Graves de l'égaliseur"),
+    TRANSLATION_ROW("EQ Mid", L"Médiums de l'égaliseur"),
+    TRANSLATION_ROW("EQ Treble", L"Aigus de l'égaliseur"),
+    TRANSLATION_ROW("Comp Threshold", L"Seuil du compresseur"),
+    TRANSLATION_ROW("Comp Ratio", L"Taux du compresseur"),
+    TRANSLATION_ROW("Comp Attack", L"Attaque du compresseur"),
+    TRANSLATION_ROW("Comp Release", L"Relâchement du compresseur"),
+    TRANSLATION_ROW("Comp Gain", L"Gain du compresseur"),
+    TRANSLATION_ROW("Conv Mix", L"Mélange de la convolution"),
+    TRANSLATION_ROW("Conv Gain", L"Gain de la convolution"),
+    TRANSLATION_ROW("3D Blend", L"Mélange 3D"),
+    TRANSLATION_ROW("3D Width", L"Largeur 3D"),
+    TRANSLATION_ROW("3D Rotation", L"Rotation 3D"),
+    TRANSLATION_ROW("3D Mode", L"Mode 3D"),
+    TRANSLATION_ROW("3D Rear Speaker", L"Haut-parleur arrière 3D"),
+    TRANSLATION_ROW("3D Listener X", L"Position 3D de l'auditeur X"),
+    TRANSLATION_ROW("3D Listener Y", L"Position 3D de l'auditeur Y"),
+    TRANSLATION_ROW("3D Listener Z", L"Position 3D de l'auditeur Z"),
 };
 
 constexpr TranslationRow KeyNameRows[] = {
@@ -350,7 +439,9 @@ constexpr TranslationRow ProgramFileRows[] = {
 constexpr TranslationSection MessageSections[] = {
     { "audio devices", TranslationSectionKind::Texts, AudioRows },
     { "opening media", TranslationSectionKind::Texts, OpeningRows },
+    { "file kinds", TranslationSectionKind::Texts, FileKindRows },
     { "transport", TranslationSectionKind::Texts, TransportRows },
+    { "effects", TranslationSectionKind::Texts, EffectRows },
     { "track information", TranslationSectionKind::Texts, TrackInfoRows },
     { "recording", TranslationSectionKind::Texts, RecordingRows },
     { "video", TranslationSectionKind::Texts, VideoRows },

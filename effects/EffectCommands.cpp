@@ -18,7 +18,9 @@ namespace {
 constexpr std::array<const char*, 4> StreamControlNames{"Volume", "Pitch", "Tempo", "Rate"};
 constexpr std::array<const char*, EffectGroupCount> EffectGroupNames{
     "Reverb", "Echo", "EQ", "Compressor", "Stereo Width", "Center Cancel", "Convolution", "3D Audio"};
-constexpr std::array<const char*, 4> ReverbNames{"Off", "Freeverb", "DX8 Reverb", "I3DL2 Reverb"};
+// What cycling the reverb says, one translation key for each algorithm in order.
+constexpr std::array<const char*, 4> ReverbAnnouncements{"Reverb: Off", "Reverb: Freeverb", "Reverb: DX8 Reverb",
+    "Reverb: I3DL2 Reverb"};
 constexpr float SemitoneSpeed = 1.0594631f;
 constexpr std::size_t AnnouncementLength = 63;
 
@@ -71,23 +73,25 @@ int Decimals(int id)
     }
 }
 
+// The parameter's name and unit in the user's language (the table's English is their key).
 std::string Announcement(const EffectParamInfo& row, float value)
 {
-    const std::string name = row.name;
+    const std::string name = TranslateUtf8(row.name);
+    const std::string unit = TranslateUtf8(row.unit);
     switch (row.id) {
     case EffectParamId::Volume:
-        return name + " " + std::to_string(static_cast<int>(value * 100.0f + 0.5f)) + row.unit;
+        return name + " " + std::to_string(static_cast<int>(value * 100.0f + 0.5f)) + unit;
     case EffectParamId::Pitch:
     case EffectParamId::EQBass:
     case EffectParamId::EQMid:
     case EffectParamId::EQTreble:
-        return name + " " + Signed(value, 0) + row.unit;
+        return name + " " + Signed(value, 0) + unit;
     case EffectParamId::SpatialMode:
-        return std::string("3D Mode: ") + (value >= 0.5f ? "5.1 Surround" : "Binaural");
+        return TranslateUtf8(value >= 0.5f ? "3D Mode: 5.1 Surround" : "3D Mode: Binaural");
     case EffectParamId::SpatialRearCenter:
-        return std::string("3D Rear Speaker: ") + (value >= 0.5f ? "On" : "Off");
+        return TranslateUtf8(value >= 0.5f ? "3D Rear Speaker: On" : "3D Rear Speaker: Off");
     default:
-        return name + " " + Fixed(value, Decimals(row.id)) + row.unit;
+        return name + " " + Fixed(value, Decimals(row.id)) + unit;
     }
 }
 
@@ -148,7 +152,10 @@ void SetSelectedTo(float (*choose)(const EffectParamInfo&))
 
 void SpeakSwitch(const char* name, bool on)
 {
-    SpeakUtf8((std::string(name) + (on ? " enabled" : " disabled")).c_str(), true);
+    std::string text = TranslateUtf8(on ? "%s enabled" : "%s disabled");
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, TranslateUtf8(name));
+    SpeakUtf8(text.c_str(), true);
 }
 
 } // namespace
@@ -225,8 +232,8 @@ void ToggleEffectGroup(int group)
     if (group < 0 || group >= EffectGroupCount)
         return;
     if (group == 0) {
-        SetReverbAlgorithm((CurrentReverbAlgorithm + 1) % static_cast<int>(ReverbNames.size()));
-        SpeakUtf8((std::string("Reverb: ") + ReverbNames[CurrentReverbAlgorithm]).c_str(), true);
+        SetReverbAlgorithm((CurrentReverbAlgorithm + 1) % static_cast<int>(ReverbAnnouncements.size()));
+        SpeakUtf8(TranslateUtf8(ReverbAnnouncements[CurrentReverbAlgorithm]).c_str(), true);
         return;
     }
     const bool on = !IsEffectGroupEnabled(group);

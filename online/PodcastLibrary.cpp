@@ -93,12 +93,30 @@ void SayText(const char* key)
     Speak(TranslateUtf8(key), true);
 }
 
+namespace {
+
+// The month abbreviations of RFC 822 dates, which are also their translation keys.
+constexpr const char* MonthKeys[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// "02 Jan 2006" with the month as the user's language writes it; a date of another form as it is.
+std::wstring ShownDate(std::wstring date)
+{
+    if (date.size() != 11 || date[2] != L' ' || date[6] != L' ')
+        return date;
+    const std::string month = WideToUtf8(date.substr(3, 3));
+    if (std::find(std::begin(MonthKeys), std::end(MonthKeys), month) != std::end(MonthKeys))
+        date.replace(3, 3, Translate(month.c_str()));
+    return date;
+}
+
+} // namespace
+
 std::wstring EpisodeListText(const PodcastEpisode& episode)
 {
     std::wstring text = episode.title;
     const std::size_t comma = episode.pubDate.find(L',');
     if (comma != std::wstring::npos && comma + 12 < episode.pubDate.size())
-        text += L" (" + episode.pubDate.substr(comma + 2, 11) + L")";
+        text += L" (" + ShownDate(episode.pubDate.substr(comma + 2, 11)) + L")";
     if (const std::wstring summary = ShortDescription(episode.description); !summary.empty())
         text += L" - " + summary;
     return text;

@@ -178,6 +178,11 @@ std::wstring GetDeviceName(int device)
     return Utf8ToWide(info.name);
 }
 
+std::wstring DeviceDisplayName(int device, const std::wstring& name)
+{
+    return device == 1 ? Translate("Default") : name;
+}
+
 std::wstring DescribeLoadedPlugins()
 {
     std::vector<std::wstring> formats;

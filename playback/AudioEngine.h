@@ -26,6 +26,9 @@ void ShutdownAudioEngine();
 int FindDeviceByName(const std::wstring& name);
 // Empty for numbers of 0 or less and for numbers the library does not know.
 std::wstring GetDeviceName(int device);
+// The name the user is shown and told: the system's default device (1) in the user's language,
+// every other one as the library names it.
+std::wstring DeviceDisplayName(int device, const std::wstring& name);
 
 // The text of the Help menu's "Loaded Plugins" box: the formats this build decodes, by name.
 std::wstring DescribeLoadedPlugins();

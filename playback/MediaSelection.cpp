@@ -1,5 +1,6 @@
 #include "playback/MediaSelection.h"
 
+#include "core/Translation.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/FolderScan.h"
 #include "playback/PlaylistFiles.h"
@@ -112,7 +113,7 @@ std::wstring OpenDialogWildcard()
     for (const OpenDialogFilter& filter : OpenDialogFilters) {
         if (!wildcard.empty())
             wildcard += L'|';
-        wildcard += filter.name;
+        wildcard += Translate(WideToUtf8(filter.name).c_str());
         wildcard += L'|';
         wildcard += BothCasePatterns(filter.patterns);
     }

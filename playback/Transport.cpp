@@ -376,5 +376,5 @@ void SwitchAudioDevice(int device)
     OutputDeviceIndex = device;
     DeviceName = name;
     SaveSettings();
-    Speak(TranslateUtf8("Switched to ") + WideToUtf8(name), true);
+    Speak(TranslateUtf8("Switched to ") + WideToUtf8(DeviceDisplayName(device, name)), true);
 }

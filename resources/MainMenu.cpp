@@ -72,11 +72,11 @@ constexpr MenuEntry VideoMenu[] = {
     Item(IDM_VIDEO_LOAD_SUBTITLE, "&Load Subtitle File..."),
     Item(IDM_VIDEO_SUBTITLES_OFF, "Subtitles &Off"),
     Separator,
-    Item(IDM_VIDEO_CYCLE_AUDIO, "Cycle &Audio Track"),
+    Item(IDM_VIDEO_CYCLE_AUDIO, "Cycle &Audio Track\tCtrl+Shift+A"),
     Separator,
     Item(IDM_VIDEO_CYCLE_ASPECT, "Cycle Aspect &Ratio"),
     Separator,
-    Item(IDM_VIDEO_SCREENSHOT, "Take Scr&eenshot"),
+    Item(IDM_VIDEO_SCREENSHOT, "Take Scr&eenshot\tCtrl+Shift+S"),
 };
 
 constexpr MenuEntry HelpMenu[] = {

@@ -36,7 +36,7 @@ inline constexpr const char* AddFavoriteButton = "Add to &Favorites";
 inline constexpr const char* FavoritesHint = "Enter = play, Delete = remove, Escape = close";
 inline constexpr const char* ResultsHint = "Enter = play, Escape = close";
 inline constexpr const char* CloseButton = "Close";
-inline constexpr const wchar_t* AnyCountry = L"(Any)"; // the same in every language
+inline constexpr const char* AnyCountry = "(Any)"; // the first country item: every country
 // Positions equal the RadioSource values; the names are not translated.
 inline constexpr const wchar_t* Sources[] = {L"RadioBrowser", L"TuneIn", L"iHeartRadio"};
 

@@ -32,7 +32,7 @@ void OpenReadme()
         ShowReadmeWarning("Could not open readme.txt. Make sure the docs folder is present alongside larkspindle.");
         return;
     }
-    ShowTextViewer(MainWindowHandle, Translate("Readme"), Utf8ToWide(text.str()));
+    ShowNamedTextViewer(MainWindowHandle, Translate("Readme"), Utf8ToWide(text.str()), Translate("Readme"));
 }
 
 void ShowLoadedPlugins()

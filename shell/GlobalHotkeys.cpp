@@ -91,3 +91,8 @@ void SetHotkeysEnabled(bool enabled)
         UnregisterGlobalHotkeys();
     SaveHotkeys();
 }
+
+void DivertGlobalHotkeys(std::function<void(int id)> receiver)
+{
+    SetHotkeyHandler(receiver ? std::move(receiver) : std::function<void(int)>(DeliverToMainWindow));
+}

@@ -5,6 +5,7 @@
 #include "core/HotkeySettings.h"
 
 #include <cstddef>
+#include <functional>
 
 // Registration identifiers of the media keys and the commands they post.
 inline constexpr int HotkeyMediaPlayPause = 0x7F00;
@@ -26,3 +27,8 @@ void RemoveHotkeyBinding(size_t index);
 // The page's check box: registers or releases everything when the state changes; turned off, it
 // frees the media keys too, until it is turned on again or the program starts again.
 void SetHotkeysEnabled(bool enabled);
+
+// While a combination is being typed into the hotkey dialog, the grabbed combinations pressed
+// reach the receiver with their registration id instead of running their commands (the field
+// would never see them); an empty function gives them back to the main window.
+void DivertGlobalHotkeys(std::function<void(int id)> receiver);

@@ -1,14 +1,19 @@
 #include "shell/HotkeyDialog.h"
 
 #include "core/HotkeySettings.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "platform/system/WindowActivation.h"
 #include "playback/ui/DialogBuilder.h"
 #include "resources/OptionsDialogLayout.h"
+#include "shell/GlobalHotkeys.h"
 #include "shell/MessageBox.h"
 
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -19,7 +24,8 @@ namespace {
 class HotkeyField {
 public:
     HotkeyField(wxTextCtrl* field, unsigned modifiers, unsigned virtualKey)
-        : field_(field), modifiers_(modifiers & (MOD_CONTROL | MOD_ALT | MOD_SHIFT)), key_(virtualKey)
+        : field_(field), modifiers_(modifiers & (MOD_CONTROL | MOD_ALT | MOD_SHIFT)), key_(virtualKey),
+          ownModifiers_(modifiers_), ownKey_(virtualKey)
     {
         if (key_ == 0)
             modifiers_ = 0;
@@ -30,6 +36,40 @@ public:
     }
     unsigned Modifiers() const { return modifiers_; }
     unsigned Key() const { return key_; }
+    // The keyboard's grab takes the focus from the window while a held combination is pressed;
+    // the field stays the window's own focus.
+    bool HasFocus() const { return IsFocusOfItsWindow(field_->GetHandle()); }
+
+    // A combination this program holds arrives through its grab, never as a key of the field.
+    void Take(unsigned modifiers, unsigned virtualKey)
+    {
+        modifiers_ = modifiers & (MOD_CONTROL | MOD_ALT | MOD_SHIFT);
+        key_ = virtualKey;
+        Show();
+        SayIfInUse();
+    }
+
+    // The binding that already has the combination, other than the one being edited.
+    const HotkeyBinding* OtherBinding() const
+    {
+        if (key_ == 0 || (modifiers_ == ownModifiers_ && key_ == ownKey_))
+            return nullptr;
+        const auto found = std::find_if(HotkeyBindings.begin(), HotkeyBindings.end(), [this](const HotkeyBinding& binding) {
+            return (binding.modifiers & ~MOD_WIN) == modifiers_ && binding.virtualKey == key_;
+        });
+        return found == HotkeyBindings.end() ? nullptr : &*found;
+    }
+
+    // "Ctrl+Alt+P is in use by Play/Pause"; empty when the combination is free.
+    std::wstring InUseText() const
+    {
+        const HotkeyBinding* other = OtherBinding();
+        if (other == nullptr)
+            return {};
+        return wxString::Format(wxString(Translate("%s is in use by %s")), wxString(HotkeyText(modifiers_, key_)),
+            wxString(HotkeyActions[other->actionRow].name))
+            .ToStdWstring();
+    }
 
 private:
     static unsigned ModifiersOf(const wxKeyEvent& event)
@@ -66,6 +106,9 @@ private:
             if (key != 0) {
                 key_ = key;
                 modifiers_ = modifiers;
+                Show();
+                SayIfInUse();
+                return;
             }
         }
         Show();
@@ -73,9 +116,18 @@ private:
 
     void Show() { field_->ChangeValue(key_ == 0 ? wxString() : wxString(HotkeyText(modifiers_, key_))); }
 
+    void SayIfInUse() const
+    {
+        const std::wstring text = InUseText();
+        if (!text.empty())
+            SpeakWide(text, true);
+    }
+
     wxTextCtrl* field_;
     unsigned modifiers_;
     unsigned key_;
+    unsigned ownModifiers_; // the combination the dialog opened with, which is its own
+    unsigned ownKey_;
 };
 
 class HotkeyDialog : public wxDialog {
@@ -90,9 +142,11 @@ public:
         action_->SetSelection(params.actionRow >= 0 && params.actionRow < static_cast<int>(HotkeyActions.size()) ? params.actionRow : 0);
         field_.emplace(FindControl<wxTextCtrl>(*this, IDC_HOTKEY_ENTRY), params.modifiers, params.virtualKey);
         Bind(wxEVT_BUTTON, &HotkeyDialog::OnOk, this, wxID_OK);
+        DivertGlobalHotkeys([this](int id) { OnHeldCombination(id); });
         // GTK gives a dialog's controls no focus of their own: the first one takes it.
         action_->SetFocus();
     }
+    ~HotkeyDialog() override { DivertGlobalHotkeys({}); }
     void TakeInto(HotkeyDialogParams& params) const
     {
         params.actionRow = action_->GetSelection();
@@ -101,6 +155,16 @@ public:
     }
 
 private:
+    // Typed into the field, a combination of a binding is that combination; elsewhere in the
+    // dialog it does nothing.
+    void OnHeldCombination(int id)
+    {
+        const auto found = std::find_if(HotkeyBindings.begin(), HotkeyBindings.end(),
+            [id](const HotkeyBinding& binding) { return binding.id == id; });
+        if (found != HotkeyBindings.end() && field_->HasFocus())
+            field_->Take(found->modifiers, found->virtualKey);
+    }
+
     void OnOk(wxCommandEvent&)
     {
         if (field_->Key() == 0)
@@ -108,6 +172,8 @@ private:
         else if (field_->Modifiers() == 0)
             ShowMessageBox(this, L"Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift).", L"Error",
                 wxOK | wxICON_WARNING);
+        else if (const std::wstring inUse = field_->InUseText(); !inUse.empty())
+            ShowMessageBox(this, inUse, Translate("Error"), wxOK | wxICON_WARNING);
         else
             EndModal(wxID_OK);
     }

@@ -13,6 +13,7 @@
 #include "platform/system/AccessibleNames.h"
 #include "platform/system/KeyboardKeys.h"
 #include "platform/system/NativeMenu.h"
+#include "platform/system/MenuAccess.h"
 #include "playback/AudioEngine.h"
 #include "playback/FolderScan.h"
 #include "playback/MediaOpen.h"
@@ -167,6 +168,21 @@ void SetShutdownObserver(ShutdownObserver observer)
     StoredShutdownObserver() = std::move(observer);
 }
 
+namespace {
+
+// The seek items' keys are the plain Left and Right arrows, which the menu cannot bind itself.
+void ShowPlainArrowHints(wxMenuBar* bar)
+{
+    for (const AcceleratorData& key : MainAccelerators()) {
+        const bool plain = key.flags == wxACCEL_NORMAL;
+        const char* name = plain && key.keyCode == WXK_LEFT ? "Left" : plain && key.keyCode == WXK_RIGHT ? "Right" : nullptr;
+        if (wxMenuItem* item = name != nullptr ? bar->FindItem(key.command) : nullptr)
+            ShowKeyHint(item->GetMenuItem(), name);
+    }
+}
+
+} // namespace
+
 MainWindow::MainWindow()
     : wxFrame(nullptr, wxID_ANY, "Larkspindle", wxDefaultPosition, wxSize(500, 150))
     , statusTimer_(this, TIMER_STATUS)
@@ -177,6 +193,8 @@ MainWindow::MainWindow()
     , closeAgainTimer_(this, TIMER_CLOSE_AGAIN)
 {
     SetMenuBar(CreateMainMenuBar());
+    GiveOpenMenusTheirKeys(GetMenuBar()->GetHandle());
+    ShowPlainArrowHints(GetMenuBar());
     SetAcceleratorTable(CreateMainAcceleratorTable());
 
     Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
@@ -230,6 +248,7 @@ bool MainWindow::Start()
     // only the menu hints would act, not the accelerator table.
     SetCanFocus(true);
     NameFocusHolders();
+    ReadDialogsAsDialogs();
     if (!InitAudioEngine())
         return false;
     DbOpen();

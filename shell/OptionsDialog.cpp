@@ -94,6 +94,19 @@ private:
         Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseImpulseResponse(); }, IDC_OPT_IR_CHOOSE);
         Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ResetStationOrder(); }, IDC_OPT_RESET_ORDER);
         Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { EnableBitrateByFormat(*this); }, IDC_OPT_REC_FORMAT);
+        HotkeyList()->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+            CallAfter([this] { SelectFirstHotkeyRow(); });
+            event.Skip();
+        });
+    }
+
+    // The arrow keys move nothing in a list of one row that the toolkit focused without
+    // selecting it: the first row is selected as the list takes the focus, so it is read.
+    void SelectFirstHotkeyRow()
+    {
+        wxListBox* list = HotkeyList();
+        if (list->HasFocus() && list->GetSelection() == wxNOT_FOUND && !list->IsEmpty())
+            list->SetSelection(0);
     }
 
     void OnOk(wxCommandEvent&)
@@ -146,8 +159,10 @@ private:
         const int row = SelectedBinding();
         if (row < 0)
             return;
+        const wxString removed = HotkeyList()->GetString(static_cast<unsigned>(row));
         RemoveHotkeyBinding(row);
         HotkeyList()->Delete(row);
+        SpeakWide(wxString::Format(wxString(Translate("Removed %s")), removed).ToStdWstring(), true);
         const int count = static_cast<int>(HotkeyList()->GetCount());
         if (count > 0)
             HotkeyList()->SetSelection(row < count ? row : count - 1);

@@ -80,6 +80,8 @@ void BuildPage(wxNotebook& notebook, const OptionPage& layout)
     wxStaticText* pendingLabel = nullptr;
     for (const OptionControl& control : layout.controls) {
         wxWindow* window = CreateControl(page, control);
+        if (control.kind == OptionKind::Hint)
+            KeepTextFromLabelling(window->GetHandle());
         if (control.kind == OptionKind::Label) {
             pendingLabel = static_cast<wxStaticText*>(window);
             continue;

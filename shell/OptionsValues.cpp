@@ -6,6 +6,7 @@
 #include "effects/EffectControl.h"
 #include "effects/EffectsChain.h"
 #include "platform/audio/AudioLibrary.h"
+#include "playback/AudioEngine.h"
 #include "playback/MediaOpen.h"
 #include "playback/Recording.h"
 #include "playback/Transport.h"
@@ -137,7 +138,7 @@ void FillDevices(wxDialog& dialog)
     for (std::uint32_t device = 1; BASS_GetDeviceInfo(device, &info); ++device) {
         if ((info.flags & BASS_DEVICE_ENABLED) == 0)
             continue;
-        const int item = choice.Append(wxString::FromUTF8(info.name != nullptr ? info.name : ""),
+        const int item = choice.Append(wxString(DeviceDisplayName(static_cast<int>(device), Utf8ToWide(info.name != nullptr ? info.name : ""))),
             reinterpret_cast<void*>(static_cast<std::uintptr_t>(device)));
         const int current = static_cast<int>(device);
         if (current == OutputDeviceIndex || (OutputDeviceIndex == -1 && (info.flags & BASS_DEVICE_DEFAULT) != 0))

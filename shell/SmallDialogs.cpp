@@ -8,6 +8,7 @@
 #include "playback/PlayTrack.h"
 #include "playback/Transport.h"
 #include "playback/ui/DialogBuilder.h"
+#include "platform/system/MenuAccess.h"
 #include "platform/system/TextHelpers.h"
 #include "resources/CommandIds.h"
 #include "shell/MainWindow.h"
@@ -138,5 +139,7 @@ void ShowPresetMenu(wxWindow* owner)
         AppendPresetItems(menu, names);
     menu.AppendSeparator();
     menu.Append(IDM_PRESET_SAVE, wxString(Translate("&Save current as new preset...")));
+    // The first item that can be chosen: a preset, or Save while there is none.
+    NamePopupMenu(menu.m_menu, TranslateUtf8("Presets"), names.empty() ? 2 : 0);
     owner->PopupMenu(&menu, PresetMenuPlace(owner));
 }

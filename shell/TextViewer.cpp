@@ -28,18 +28,25 @@ void FitToText(wxDialog& dialog, const std::wstring& text)
 
 } // namespace
 
-void ShowTextViewer(wxWindow* owner, const std::wstring& caption, const std::wstring& text)
+void ShowNamedTextViewer(wxWindow* owner, const std::wstring& caption, const std::wstring& text, const std::wstring& textName)
 {
     wxDialog dialog;
     CreateDialogFromLayout(dialog, owner, TextViewerLayout());
     dialog.SetTitle(wxString(caption));
     auto* view = FindControl<wxTextCtrl>(dialog, IDC_TEXT_VIEW);
     view->ChangeValue(wxString(text));
-    // Named for what it holds: the caption is the window's, which the screen reader says already.
-    NameControl(view, Translate("Text"));
+    NameControl(view, textName);
     FitToText(dialog, text);
     dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) { CloseOnEscapeOrEnter(dialog, event); });
     view->SetFocus();
-    view->SelectAll();
+    // Read from the top: the first Down goes to the second line, as in any document.
+    view->SetInsertionPoint(0);
+    view->ShowPosition(0);
     dialog.ShowModal();
+}
+
+void ShowTextViewer(wxWindow* owner, const std::wstring& caption, const std::wstring& text)
+{
+    // Named for what it holds: the caption is the window's, which the screen reader says already.
+    ShowNamedTextViewer(owner, caption, text, Translate("Text"));
 }

@@ -1,5 +1,8 @@
 #include "shell/TrayIcon.h"
 
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
+#include "platform/system/WindowActivation.h"
 #include "resources/CommandIds.h"
 #include "shell/MainWindowMessages.h"
 
@@ -9,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/taskbar.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -26,6 +30,17 @@ public:
 };
 
 TrayIcon* Icon = nullptr; // while the icon is shown
+wxWeakRef<wxWindow> FocusWhenHidden; // the control that had the focus as the window was hidden
+
+// The window's control that has the focus, or null when the focus is elsewhere.
+wxWindow* FocusInside(wxFrame* window)
+{
+    for (wxWindow* at = wxWindow::FindFocus(); at != nullptr; at = at->GetParent()) {
+        if (at == window)
+            return wxWindow::FindFocus();
+    }
+    return nullptr;
+}
 
 // The theme's program icon; a plain square where the desktop has no icon theme.
 wxIcon ProgramIcon()
@@ -59,7 +74,12 @@ void HideToTray(wxFrame* window)
         Icon = new TrayIcon;
         Icon->SetIcon(ProgramIcon(), "Larkspindle");
     }
+    if (!window->IsShown())
+        return;
+    FocusWhenHidden = FocusInside(window);
     window->Hide();
+    // A hidden window leaves the listener nowhere: say where it went and how it comes back.
+    Speak(TranslateUtf8("Hidden to the notification area: start Larkspindle again to show it"), true);
 }
 
 void RestoreWindow(wxFrame* window)
@@ -69,7 +89,10 @@ void RestoreWindow(wxFrame* window)
     window->Show();
     if (window->IsIconized())
         window->Iconize(false);
-    window->Raise();
+    if (FocusWhenHidden)
+        FocusWhenHidden->SetFocus();
+    FocusWhenHidden = nullptr;
+    ActivateWindow(window->GetHandle());
 }
 
 // Without an icon a minimised window stands for the hidden one, and toggling brings it back.

@@ -1,6 +1,7 @@
 #include "shell/UpdateInstall.h"
 
 #include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "online/UpdateDownload.h"
 #include "online/UpdateInstaller.h"
 #include "playback/ui/DialogBuilder.h"
@@ -30,13 +31,29 @@ std::wstring Wide(const std::string& utf8)
     return Utf8ToWide(utf8);
 }
 
+// The key's text with each "%s" replaced in turn.
+std::wstring Filled(const char* key, std::initializer_list<std::wstring> values)
+{
+    std::wstring text = Translate(key);
+    size_t from = 0;
+    for (const std::wstring& value : values) {
+        const size_t at = text.find(L"%s", from);
+        if (at == std::wstring::npos)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
 std::wstring UpdateQuestion(const ReleaseInfo& release)
 {
-    std::string text = "A new version of Larkspindle is available!\n\nCurrent version: " + std::string(BuildVersion)
-        + " (" + std::string(BuildCommit) + ")\nLatest version: " + release.version;
+    std::string latest = release.version;
     if (!release.commit.empty())
-        text += " (" + release.commit.substr(0, 7) + ")";
-    return Wide(text + "\n\nDo you want to download and install the update?");
+        latest += " (" + release.commit.substr(0, 7) + ")";
+    return Filled("A new version of Larkspindle is available!\n\nCurrent version: %s\nLatest version: %s\n\n"
+                  "Do you want to download and install the update?",
+        {Wide(std::string(BuildVersion) + " (" + std::string(BuildCommit) + ")"), Wide(latest)});
 }
 
 // Megabytes with one decimal, written the same in every locale.
@@ -50,8 +67,8 @@ std::string Megabytes(std::uint64_t bytes)
 
 std::wstring ProgressText(std::uint64_t downloaded, std::uint64_t total)
 {
-    return Wide("Downloading: " + Megabytes(downloaded) + " MB / " + Megabytes(total) + " MB ("
-        + std::to_string(UpdateProgressPercent(downloaded, total)) + "%)");
+    return Filled("Downloading: %s MB / %s MB (%s%)",
+        {Wide(Megabytes(downloaded)), Wide(Megabytes(total)), std::to_wstring(UpdateProgressPercent(downloaded, total))});
 }
 
 // Cancel, Escape and the close box all ask the download to stop; the dialog stays until the
@@ -82,18 +99,18 @@ void StartDownload(wxWindow* owner, const ReleaseInfo& release)
     switch (StartUpdateDownload(release, CurrentBuild().installedCopy, progress)) {
     case UpdateDownloadStart::Started: OpenProgressDialog(owner, std::move(progress)); return;
     case UpdateDownloadStart::AlreadyRunning:
-        ShowMessageBox(owner, L"An update is already being downloaded.", L"Update", wxOK | wxICON_INFORMATION);
+        ShowMessageBox(owner, Translate("An update is already being downloaded."), Translate("Update"), wxOK | wxICON_INFORMATION);
         return;
     case UpdateDownloadStart::NoFile:
     case UpdateDownloadStart::NoThread:
-        ShowMessageBox(owner, L"Failed to download update.", L"Error", wxOK | wxICON_ERROR);
+        ShowMessageBox(owner, Translate("Failed to download update."), Translate("Error"), wxOK | wxICON_ERROR);
         return;
     }
 }
 
-void ShowInstallError(const wchar_t* text)
+void ShowInstallError(const char* key)
 {
-    ShowMessageBox(GetOwnerWindow(), text, L"Update Error", wxOK | wxICON_ERROR);
+    ShowMessageBox(GetOwnerWindow(), Translate(key), Translate("Update Error"), wxOK | wxICON_ERROR);
 }
 
 void CloseMainWindow()
@@ -109,19 +126,19 @@ void ShowUpdateResult(wxWindow* owner, const UpdateCheckResult& result, bool sil
     const ReleaseInfo& release = result.release;
     if (!release.error.empty()) {
         if (!silent)
-            ShowMessageBox(owner, Wide(release.error), L"Check for Updates", wxOK | wxICON_ERROR);
+            ShowMessageBox(owner, Translate(release.error.c_str()), Translate("Check for Updates"), wxOK | wxICON_ERROR);
         return;
     }
     if (!release.available) {
         if (silent)
             return;
-        static constexpr const char* upToDate = "No updates available. You are running the latest version.";
-        SpeakUtf8(upToDate, true);
-        ShowMessageBox(owner, Wide(upToDate), L"Check for Updates", wxOK | wxICON_INFORMATION);
+        const std::wstring upToDate = Translate("No updates available. You are running the latest version.");
+        SpeakWide(upToDate, true);
+        ShowMessageBox(owner, upToDate, Translate("Check for Updates"), wxOK | wxICON_INFORMATION);
         return;
     }
-    Speak("Update available. " + release.version, true);
-    if (ShowMessageBox(owner, UpdateQuestion(release), L"Update Available", wxYES_NO | wxICON_QUESTION) == wxID_YES)
+    SpeakWide(Filled("Update available. %s", {Wide(release.version)}), true);
+    if (ShowMessageBox(owner, UpdateQuestion(release), Translate("Update Available"), wxYES_NO | wxICON_QUESTION) == wxID_YES)
         StartDownload(owner, release);
 }
 
@@ -147,17 +164,17 @@ void EndUpdateProgress()
 
 void ReportUpdateDownloadFailure()
 {
-    std::wstring text = L"Failed to download update.";
+    std::wstring text = Translate("Failed to download update.");
     if (const std::string reason = LastUpdateDownloadError(); !reason.empty())
         text += L"\n\n" + Wide(reason);
-    ShowMessageBox(MainWindowHandle, text, L"Error", wxOK | wxICON_ERROR);
+    ShowMessageBox(MainWindowHandle, text, Translate("Error"), wxOK | wxICON_ERROR);
 }
 
 void InstallUpdate()
 {
     const auto update = TakeDownloadedUpdate();
     if (!update) {
-        ShowInstallError(L"Update file not found. The download may have failed.");
+        ShowInstallError("Update file not found. The download may have failed.");
         return;
     }
     const UpdateLaunch launched = update->isInstaller
@@ -166,9 +183,9 @@ void InstallUpdate()
               WideToUtf8(GetFileNamePart(Utf8ToWide(ExecutablePath()))), getpid());
     switch (launched) {
     case UpdateLaunch::Started: CloseMainWindow(); return;
-    case UpdateLaunch::FileMissing: ShowInstallError(L"Update file not found. The download may have failed."); return;
+    case UpdateLaunch::FileMissing: ShowInstallError("Update file not found. The download may have failed."); return;
     case UpdateLaunch::LaunchFailed:
-        ShowInstallError(update->isInstaller ? L"Failed to launch installer." : L"Failed to launch update script.");
+        ShowInstallError(update->isInstaller ? "Failed to launch installer." : "Failed to launch update script.");
         return;
     }
 }

@@ -55,9 +55,11 @@ public:
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         tabs_ = new wxNotebook(this, IDC_PODCAST_TABS);
-        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(podcastlayout::DialogTitle));
         tabs_->AddPage(MakeSubscriptionsPage(), Translate(podcastlayout::SubscriptionsTab));
         tabs_->AddPage(MakeSearchPage(), Translate(podcastlayout::SearchTab));
+        // Named once its pages are in: an object the screen reader already knows reports the
+        // selection of each page added, which would be read before the window's own name.
+        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(podcastlayout::DialogTitle));
         ChangePagesByKeys(*tabs_);
         sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
         sizer->Add(new wxButton(this, wxID_CANCEL, Translate(podcastlayout::CloseButton)), 0, wxALIGN_RIGHT | wxALL, 7);

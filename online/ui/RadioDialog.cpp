@@ -66,9 +66,11 @@ public:
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         tabs_ = new wxNotebook(this, IDC_RADIO_TABS);
-        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(radiolayout::DialogTitle));
         tabs_->AddPage(MakeFavoritesPage(), Translate(radiolayout::FavoritesTab));
         tabs_->AddPage(MakeSearchPage(), Translate(radiolayout::SearchTab));
+        // Named once its pages are in: an object the screen reader already knows reports the
+        // selection of each page added, which would be read before the window's own name.
+        SetAccessibleName(tabs_->GetHandle(), TranslateUtf8(radiolayout::DialogTitle));
         ChangePagesByKeys(*tabs_);
         sizer->Add(tabs_, 1, wxEXPAND | wxALL, 7);
         auto* close = new wxButton(this, wxID_CANCEL, Translate(radiolayout::CloseButton));
@@ -86,7 +88,7 @@ public:
     {
         const wxString typed = country_->GetValue();
         country_->Clear();
-        country_->Append(radiolayout::AnyCountry);
+        country_->Append(Translate(radiolayout::AnyCountry));
         for (const std::wstring& name : RadioCountries())
             country_->Append(name);
         if (!typed.empty())
@@ -136,7 +138,7 @@ private:
         top->Add(new wxButton(page, IDC_RADIO_SEARCH, Translate(radiolayout::SearchButton)));
         countryLabel_ = new wxStaticText(page, IDC_RADIO_COUNTRY_LABEL, Translate(radiolayout::CountryLabel));
         country_ = new wxComboBox(page, IDC_RADIO_COUNTRY);
-        country_->Append(radiolayout::AnyCountry);
+        country_->Append(Translate(radiolayout::AnyCountry));
         country_->SetSelection(0);
         TieLabel(countryLabel_, country_);
         top->Add(countryLabel_, 0, wxALIGN_CENTER_VERTICAL);
@@ -262,7 +264,7 @@ private:
         ShowCountryControls();
         const int source = source_->GetSelection();
         const std::wstring words = words_->GetValue().ToStdWstring();
-        const std::wstring country = SearchCountry(source, country_->GetValue().ToStdWstring());
+        const std::wstring country = SearchCountry(source, ChosenCountry());
         if (!CanSearch(words, country))
             return;
         results_->EmptyRows();
@@ -270,6 +272,13 @@ private:
         SpeakWide(Translate("Searching"), true);
         search_.Start<RadioSearchOutcome>([source, words, country] { return SearchRadio(source, words, country); },
             [this](RadioSearchOutcome outcome) { ShowResults(std::move(outcome)); });
+    }
+
+    // The country typed or chosen; the first item, shown in the user's language, stands for none.
+    std::wstring ChosenCountry() const
+    {
+        const std::wstring shown = country_->GetValue().ToStdWstring();
+        return shown == Translate(radiolayout::AnyCountry) ? std::wstring() : shown;
     }
 
     void ShowResults(RadioSearchOutcome outcome)

@@ -247,7 +247,7 @@ ScheduleForm ScheduleEditDialog::Collect() const
 
 void ScheduleEditDialog::OnBrowse(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, Translate(EditLayout::BrowseTitle), wxEmptyString, file_->GetValue(), EditLayout::BrowseFilter,
+    wxFileDialog dialog(this, Translate(EditLayout::BrowseTitle), wxEmptyString, file_->GetValue(), Translate(EditLayout::BrowseFilter),
         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         file_->ChangeValue(dialog.GetPath());

@@ -66,26 +66,6 @@ void CollectFocusable(GtkWidget* widget, gpointer found)
     CollectFocusableChildren(widget, *widgets);
 }
 
-// The current item of a drop-down list, as the focused button inside it announces it.
-void ShowChoiceValue(GtkComboBox* combo, gpointer button)
-{
-    gchar* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo));
-    atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(button)), text != nullptr ? text : "");
-    g_free(text);
-}
-
-// A drop-down list without an entry takes the focus on its inner button; that button is read as
-// the list itself, with the list's current item as its value.
-void ReadButtonAsChoice(GtkWidget* combo, GtkWidget* button)
-{
-    if (!GTK_IS_COMBO_BOX_TEXT(combo) || gtk_combo_box_get_has_entry(GTK_COMBO_BOX(combo)) || !GTK_IS_BUTTON(button))
-        return;
-    atk_object_set_role(gtk_widget_get_accessible(button), ATK_ROLE_COMBO_BOX);
-    if (g_signal_handler_find(combo, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(ShowChoiceValue), nullptr) == 0)
-        g_signal_connect(combo, "changed", G_CALLBACK(ShowChoiceValue), button);
-    ShowChoiceValue(GTK_COMBO_BOX(combo), button);
-}
-
 // GTK's own rule: a widget without mnemonic handling of its own takes a mnemonic through its
 // activate signal or by taking the focus, else it only warns.
 bool TakesMnemonic(GtkWidget* widget)
@@ -116,7 +96,37 @@ void TieMnemonic(GtkLabel* label, GtkWidget* target)
         g_signal_connect(label, "notify::mnemonic-widget", G_CALLBACK(KeepMnemonicFocusable), nullptr);
 }
 
+// wx ties every text before a control to it as its label whenever it orders the tab chain.
+void KeepFromLabelling(GObject* label, GParamSpec*, gpointer)
+{
+    if (gtk_label_get_mnemonic_widget(GTK_LABEL(label)) != nullptr)
+        gtk_label_set_mnemonic_widget(GTK_LABEL(label), nullptr);
+}
+
+// Runs as every window maps: a wx dialog is a plain window, which ATK reads as a frame.
+gboolean OnWindowMapped(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    if (count == 0)
+        return TRUE;
+    GObject* instance = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (instance == nullptr || !GTK_IS_WINDOW(instance) || GTK_IS_DIALOG(instance) ||
+        gtk_window_get_type_hint(GTK_WINDOW(instance)) != GDK_WINDOW_TYPE_HINT_DIALOG)
+        return TRUE;
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(instance));
+    if (atk_object_get_role(accessible) != ATK_ROLE_DIALOG)
+        atk_object_set_role(accessible, ATK_ROLE_DIALOG);
+    return TRUE;
+}
+
 } // namespace
+
+void KeepTextFromLabelling(void* gtkLabel)
+{
+    if (gtkLabel == nullptr || !GTK_IS_LABEL(gtkLabel))
+        return;
+    KeepFromLabelling(G_OBJECT(gtkLabel), nullptr, nullptr);
+    g_signal_connect(gtkLabel, "notify::mnemonic-widget", G_CALLBACK(KeepFromLabelling), nullptr);
+}
 
 void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name)
 {
@@ -133,8 +143,6 @@ void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name
         TieMnemonic(GTK_LABEL(gtkLabel), focusable.front());
     for (GtkWidget* widget : focusable)
         SetNameOf(gtk_widget_get_accessible(widget), name);
-    if (focusable.size() == 1)
-        ReadButtonAsChoice(control, focusable.front());
 }
 
 bool PressMnemonic(void* gtkWidget, unsigned keyval)
@@ -171,11 +179,16 @@ void SetAccessibleStatusBar(void* gtkWidget, const std::string& text)
     SetNameOf(accessible, text);
 }
 
+void ReadDialogsAsDialogs()
+{
+    static const gulong hook = g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWindowMapped,
+        nullptr, nullptr);
+    (void)hook;
+}
+
 void ReadMessageBoxesAsShown()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWidgetMapped, nullptr, nullptr);
+    static const gulong hook = g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWidgetMapped,
+        nullptr, nullptr);
+    (void)hook;
 }

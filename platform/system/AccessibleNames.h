@@ -18,12 +18,20 @@ void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name
 // does before the focused widget sees the key; true when a label or button took it.
 bool PressMnemonic(void* gtkWidget, unsigned keyval);
 
+// A text that explains (a page's hint) names no control: the toolkit would tie it to the control
+// after it, and the screen reader would read it in place of that control's own label.
+void KeepTextFromLabelling(void* gtkLabel);
+
 // Names a control that has no label of its own, as TieLabelToControl does.
 void SetControlAccessibleName(void* gtkControl, const std::string& name);
 
 // Gives the widget the status-bar role, so "read status bar" finds it, and its fields' text as
 // its name (UTF-8), kept current by calling again with every change.
 void SetAccessibleStatusBar(void* gtkWidget, const std::string& text);
+
+// From this call on, every dialog window is read as a dialog, as the toolkit's own dialogs are
+// (wx makes them plain windows, read as frames). Idempotent.
+void ReadDialogsAsDialogs();
 
 // From this call on, every message box shown reads as the user sees it: named by its caption
 // (GTK names it by its icon, "Warning", "Error"), and without GTK's empty secondary label, which

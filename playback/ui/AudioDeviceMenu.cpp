@@ -6,6 +6,7 @@
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
+#include "platform/system/MenuAccess.h"
 #include "platform/system/TextHelpers.h"
 #include "resources/CommandIds.h"
 
@@ -23,26 +24,29 @@ constexpr int FirstDeviceItem = 8000;
 static_assert(FirstDeviceItem > wxID_HIGHEST);
 
 // The enabled devices from 1 on; the one in use is checked, or the system's default while the
-// default device is used.
-int AppendDeviceItems(wxMenu& menu)
+// default device is used. The number of items and the position of the checked one (-1 for none).
+std::pair<int, int> AppendDeviceItems(wxMenu& menu)
 {
     int items = 0;
+    int checked = -1;
     BASS_DEVICEINFO info{};
     for (int device = 1; device <= MaxMenuDevice && BASS_GetDeviceInfo(static_cast<std::uint32_t>(device), &info); ++device) {
         if ((info.flags & BASS_DEVICE_ENABLED) == 0)
             continue;
         const int id = FirstDeviceItem + device;
         // A name could hold '&' or a tab, which the menu would read as an access key or a binding.
-        wxString label = Utf8ToWide(info.name != nullptr ? info.name : "");
+        wxString label = DeviceDisplayName(device, Utf8ToWide(info.name != nullptr ? info.name : ""));
         label.Replace("&", "&&");
         label.Replace("\t", " ");
         menu.AppendCheckItem(id, label);
         const bool inUse = device == OutputDeviceIndex
             || (OutputDeviceIndex == -1 && (info.flags & BASS_DEVICE_DEFAULT) != 0);
         menu.Check(id, inUse);
+        if (inUse)
+            checked = items;
         ++items;
     }
-    return items;
+    return {items, checked};
 }
 
 } // namespace
@@ -50,12 +54,14 @@ int AppendDeviceItems(wxMenu& menu)
 void ShowAudioDeviceMenu(wxWindow* owner)
 {
     wxMenu menu;
-    if (AppendDeviceItems(menu) == 0) {
+    const auto [items, checked] = AppendDeviceItems(menu);
+    if (items == 0) {
         Speak(TranslateUtf8("No audio devices found"), true);
         return;
     }
     if (owner == nullptr)
         return;
+    NamePopupMenu(menu.m_menu, TranslateUtf8("Output device"), checked >= 0 ? checked : 0);
     const bool wasHidden = !owner->IsShown();
     if (wasHidden)
         owner->Show();

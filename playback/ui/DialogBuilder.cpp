@@ -94,6 +94,8 @@ void CreateDialogFromLayout(wxDialog& dialog, wxWindow* owner, const DialogLayou
     bool defaultSet = false;
     for (const ControlLayout& control : layout.controls) {
         wxWindow* window = CreateControl(dialog, control);
+        if (control.kind == ControlKind::Hint)
+            KeepTextFromLabelling(window->GetHandle());
         if (control.kind == ControlKind::Label) {
             pendingLabel = static_cast<wxStaticText*>(window);
             continue;

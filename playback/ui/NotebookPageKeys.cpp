@@ -1,7 +1,5 @@
 #include "playback/ui/NotebookPageKeys.h"
 
-#include "core/SpeechQueue.h"
-
 #include <wx/notebook.h>
 #include <wx/toplevel.h>
 
@@ -42,8 +40,8 @@ void TurnPage(wxNotebook& notebook, int step)
     if (count == 0)
         return;
     const int page = (notebook.GetSelection() + step + count) % count;
+    // The screen reader says the new page as the focus moves into it; saying it too would be twice.
     notebook.SetSelection(static_cast<size_t>(page));
-    Speak(notebook.GetPageText(static_cast<size_t>(page)).utf8_string(), true);
     if (wxWindow* first = FirstControl(notebook.GetPage(static_cast<size_t>(page))))
         first->SetFocus();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The page keys of a tabbed dialog: Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab
 // and Ctrl+Page Up to the previous one, wherever the focus is in the dialog, as on the desktops
-// the program's users know. The new page's name is spoken and the focus goes to its first control.
+// the program's users know. The focus goes to the new page's first control, where the screen
+// reader says the page.
 
 class wxNotebook;
 

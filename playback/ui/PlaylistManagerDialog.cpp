@@ -46,6 +46,7 @@ private:
 
     wxDialog dialog_;
     BatchListBox* list_ = nullptr;
+    int followedTrack_ = -1; // the playing item the caret follows from, as of the last change
 };
 
 PlaylistManagerDialog::PlaylistManagerDialog(wxWindow* owner)
@@ -88,6 +89,7 @@ std::vector<int> PlaylistManagerDialog::Selection() const
 // The lines are made current and selected once the list holds them all.
 void PlaylistManagerDialog::Fill(int current, std::vector<int> alsoSelected)
 {
+    followedTrack_ = CurrentTrackIndex;
     std::vector<wxString> lines;
     lines.reserve(Playlist.size());
     for (size_t i = 0; i < Playlist.size(); ++i)
@@ -217,9 +219,13 @@ void PlaylistManagerDialog::Save()
             MessageBoxButtons::Ok);
 }
 
+// Only a caret that was on the item playing until now goes with the new one: a listener reading
+// another line keeps reading it.
 void PlaylistManagerDialog::Follow()
 {
-    if (PlaylistFollow && IsLine(CurrentTrackIndex))
+    const bool onPlayingItem = Caret() == followedTrack_;
+    followedTrack_ = CurrentTrackIndex;
+    if (PlaylistFollow && onPlayingItem && IsLine(CurrentTrackIndex))
         SetListCaretLine(list_->GetHandle(), CurrentTrackIndex);
 }
 

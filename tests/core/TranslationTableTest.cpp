@@ -1,3 +1,6 @@
+#include "UsedTranslationKeys.h"
+
+#include "core/EffectParams.h"
 #include "core/Translation.h"
 #include "core/TranslationTable.h"
 
@@ -147,7 +150,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 254 }, { "menus and dialogs", 247 }, { "dialog messages", 98 }
+        { "buttons", 13 }, { "messages", 330 }, { "menus and dialogs", 278 }, { "dialog messages", 100 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -158,7 +161,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 612u);
+    EXPECT_EQ(groupOfKey.size(), 721u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
@@ -330,9 +333,10 @@ TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
         { "E&xit\tAlt+F4", L"&Quitter\tAlt+F4" },
         // Key hints stay as in English: the toolkit reads them as the accelerator.
         { "Play/Pause\tSpace", L"Lecture/Pause\tSpace" },
-        { "Seek &Backward\tLeft", L"Reculer en &arrière\tLeft" },
+        { "Seek &Backward\tLeft", L"&Reculer\tLeft" },
+        { "Seek &Forward\tRight", L"A&vancer\tRight" },
         { "&Beginning\tHome", L"&Début\tHome" },
-        { "Subtitles &Off", L"Désactiver les sous-titres (&O)" },
+        { "Subtitles &Off", L"&Désactiver les sous-titres" },
         { "Song &History...\tCtrl+Shift+H", L"&Historique des chansons...\tCtrl+Shift+H" },
         { "Song History", L"Historique des chansons" },
         { "Song copied", L"Chanson copiée" },
@@ -368,4 +372,42 @@ TEST_F(TranslationTable, StatedFrenchTextsAreAsGiven)
         "60 minutes" };
     for (const char* key : sameInBoth)
         EXPECT_EQ(WideToUtf8(French(key)), key);
+}
+
+// Every text the program can show or speak reads in French with French on: each key its source
+// looks up, each text of its resource tables and each effect name it announces has a French row
+// that says it in French. The failures list the keys with no French row and where they are used.
+TEST_F(TranslationTable, EveryTextTheProgramLooksUpHasAFrenchRow)
+{
+    std::set<std::string> rows;
+    for (const TranslationRow& row : AllRows())
+        rows.insert(row.key);
+    // Names, numbers and marks that French writes as English does.
+    const std::set<std::string> sameInFrench = {"OK", "Options", "Podcasts", "Radio", "YouTube", "Volume", "Tempo",
+        "Larkspindle", "English", "Français", "MP3", "OGG Vorbis", "DX8 (DirectX)", "Shannon", "0.01x", "...",
+        "RadioBrowser", "TuneIn", "iHeartRadio", "SoundTouch", "Sonic", "Rubber Band", "MIDI", "Vol", "Mono", "mono",
+        "code ", "Volume %d%%", "%d kbps, %d Hz, %s", "%d-bit, %d Hz, %s", "%.0f kbps, %d Hz, %s", "1 &minute",
+        "5 m&inutes", "10 min&utes", "30 minute&s", "BTN_OK",
+        "&YouTube...\tCtrl+Y", "&Radio...\tCtrl+R", "&Podcasts...\tCtrl+Shift+P", "Pa&use\tC", "5 minutes",
+        "10 minutes", "20 minutes", "30 minutes", "45 minutes", "60 minutes", "1 minute", "%d kbps", "%d ms", "%d",
+        "%d%%", "%", "x", "ms", "dB", "mB", "s", ":1", ""};
+    std::vector<UsedKey> used = UsedTranslationKeys(LARKSPINDLE_SOURCE_DIR,
+        {"core", "shell", "playback", "online", "effects", "resources"});
+    std::erase_if(used, [](const UsedKey& key) { return key.file.starts_with("core/TranslationTable"); });
+    for (const EffectParamInfo& row : EffectParamTable) {
+        used.push_back({row.name, "core/EffectParams.cpp"});
+        used.push_back({row.unit, "core/EffectParams.cpp"});
+    }
+    std::string missing, english;
+    std::set<std::string> reported;
+    for (const UsedKey& key : used) {
+        if (sameInFrench.count(key.key) != 0 || !reported.insert(key.key).second)
+            continue;
+        if (rows.count(key.key) == 0)
+            missing += "\n  \"" + key.key + "\" (" + key.file + ")";
+        else if (French(key.key.c_str()) == Translate(key.key.c_str()))
+            english += "\n  \"" + key.key + "\" (" + key.file + ")";
+    }
+    EXPECT_EQ(missing, "") << "keys without a French row";
+    EXPECT_EQ(english, "") << "French rows that say the English";
 }

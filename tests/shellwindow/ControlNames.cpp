@@ -136,8 +136,29 @@ std::string DescribeControl(const Focusable& control)
     return std::string(G_OBJECT_TYPE_NAME(control.widget)) + " named \"" + control.name + "\"";
 }
 
+// What the screen reader reads as the control's label: the objects its labelled-by relation
+// names. Each must be the control's own label, which carries the control's name (a hint before
+// it that the toolkit tied as its label is read in its place).
+std::string ForeignLabelOf(const Focusable& control)
+{
+    AtkRelationSet* relations = atk_object_ref_relation_set(gtk_widget_get_accessible(control.widget));
+    std::string foreign;
+    AtkRelation* labelledBy = relations != nullptr ? atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY) : nullptr;
+    GPtrArray* targets = labelledBy != nullptr ? atk_relation_get_target(labelledBy) : nullptr;
+    for (guint i = 0; targets != nullptr && i < targets->len && foreign.empty(); ++i) {
+        const char* name = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(targets, i)));
+        if (name == nullptr || control.name != name)
+            foreign = name != nullptr ? name : "";
+    }
+    if (relations != nullptr)
+        g_object_unref(relations);
+    return foreign;
+}
+
 std::string FaultOf(const Focusable& control, const std::vector<Focusable>& all, const std::string& caption)
 {
+    if (const std::string foreign = ForeignLabelOf(control); !foreign.empty())
+        return DescribeControl(control) + " labelled by \"" + foreign + "\"";
     if (control.label)
         return control.name == *control.label ? "" : DescribeControl(control) + " beside the label \"" + *control.label + "\"";
     if (control.name.empty())

@@ -7,10 +7,12 @@
 
 class wxWindow;
 
-// One line per fault, "" when there is none: a focusable widget whose name is not the text of its
-// label (the mnemonic label tied to it or to the control holding it, a button's own text), an
-// unlabelled one without a name or named with the window's caption (a notebook may read the
-// caption), and an unlabelled name that another control also carries.
+// One line per fault, "" when there is none: a focusable widget labelled (by its labelled-by
+// relation, which the screen reader reads before the name) by any text but its own label, one
+// whose name is not the text of its label (the mnemonic label tied to it or to the control
+// holding it, a button's own text), an unlabelled one without a name or named with the window's
+// caption (a notebook may read the caption), and an unlabelled name that another control also
+// carries.
 std::string ControlNameFaults(wxWindow* window);
 
 // One line per pair of texts that carry the same mnemonic where both are reachable at once (the

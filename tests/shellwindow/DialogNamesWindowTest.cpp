@@ -1,6 +1,7 @@
-// What a screen reader reads of each dialog over AT-SPI, in English and in French: every object
-// that takes the focus has a name, each control is named by the label a sighted user reads beside
-// it, and no unlabelled one repeats the window's caption or another control's name.
+// What a screen reader reads of each dialog over AT-SPI, in English and in French: the dialog is
+// read as a dialog, every object that takes the focus has a name, each control is named and
+// labelled by the label a sighted user reads beside it, and no unlabelled one repeats the
+// window's caption or another control's name.
 #include "ControlNames.h"
 #include "DialogScript.h"
 #include "WindowTestSupport.h"
@@ -116,6 +117,7 @@ TEST_P(DialogNames, EveryFocusableControlOfEveryDialogHasAName)
         ASSERT_TRUE(DispatchCommand(dialog.command)) << caption;
         ASSERT_TRUE(script.Finished()) << caption;
         EXPECT_FALSE(script.DialogObjects().empty()) << caption;
+        EXPECT_EQ(script.DialogRole(), "dialog") << caption;
         EXPECT_EQ(script.UnnamedFocusable(), "") << caption;
         EXPECT_EQ(faults, "") << caption;
         EXPECT_EQ(sharedKeys, "") << caption;

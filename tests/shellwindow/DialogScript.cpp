@@ -182,8 +182,8 @@ void CloseEverything()
     g_list_free(toplevels);
 }
 
-// The lines of accessible_tree.py below the window with this caption (wx dialogs are frames).
-std::vector<DialogObject> DialogPart(const std::string& dump, const std::string& caption)
+// The lines of accessible_tree.py below the window with this caption, and that window's role.
+std::vector<DialogObject> DialogPart(const std::string& dump, const std::string& caption, std::string& role)
 {
     std::vector<DialogObject> objects;
     std::istringstream lines(dump);
@@ -203,8 +203,10 @@ std::vector<DialogObject> DialogPart(const std::string& dump, const std::string&
             break;
         if (dialogDepth >= 0)
             objects.push_back(object);
-        else if ((object.role == "frame" || object.role == "dialog") && object.name == caption)
+        else if ((object.role == "frame" || object.role == "dialog") && object.name == caption) {
             dialogDepth = object.depth;
+            role = object.role;
+        }
     }
     return objects;
 }
@@ -343,7 +345,7 @@ DialogScript& DialogScript::ReadAccessibleDialog()
         }
         if ((*process)->Running())
             return false;
-        objects_ = DialogPart((*process)->Output(), dialog_ != nullptr ? dialog_->GetTitle().utf8_string() : "");
+        objects_ = DialogPart((*process)->Output(), dialog_ != nullptr ? dialog_->GetTitle().utf8_string() : "", role_);
         return true;
     });
 }

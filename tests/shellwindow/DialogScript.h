@@ -75,6 +75,8 @@ public:
     wxDialog* Dialog() const { return dialog_; }
     const std::vector<std::string>& MessageBoxes() const { return boxes_; }
     const std::vector<DialogObject>& DialogObjects() const { return objects_; }
+    // The role of the dialog's own object as the last ReadAccessibleDialog read it.
+    const std::string& DialogRole() const { return role_; }
     // What each ReadSelectedPageTabs read, in order.
     const std::vector<std::string>& SelectedPageTabs() const { return selectedTabs_; }
     // The roles of the focusable objects of the dialog without a name, "" when every one has one.
@@ -99,5 +101,6 @@ private:
     wxDialog* dialog_ = nullptr;
     std::vector<std::string> boxes_;
     std::vector<DialogObject> objects_;
+    std::string role_;
     std::vector<std::string> selectedTabs_;
 };

@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/Translation.h"
 #include "effects/EffectsChain.h"
 #include "playback/MediaOpen.h"
 #include "playback/PlayTrack.h"
@@ -46,6 +47,22 @@ TEST(EffectCommandIds, EachCommandIdReachesItsOperationAndIsSpoken)
         (std::vector<std::string>{"Reverb: Freeverb", "Echo enabled", "EQ enabled", "Compressor enabled",
             "Stereo Width enabled", "Center Cancel enabled", "Convolution enabled", "3D Audio enabled",
             "Echo disabled"}));
+}
+
+// In French the switches, the reverb's cycle and a value with its unit are said in French.
+TEST(EffectCommandIds, InFrenchTheAnswersAreFrench)
+{
+    SpeechCapture capture;
+    ASSERT_EQ(capture.StartError(), "");
+    RegisterTranslations();
+    SetLanguage("fr");
+    OpenWindow open;
+    SpeakEffectChanges = true;
+    EXPECT_EQ(Answers(capture, {IDM_TOGGLE_TEMPO, IDM_TOGGLE_PITCH, IDM_EFFECT_NEXT, IDM_EFFECT_MAX, IDM_TOGGLE_REVERB,
+                  IDM_TOGGLE_REVERB, IDM_TOGGLE_REVERB, IDM_TOGGLE_REVERB}),
+        (std::vector<std::string>{"Tempo : activé", "Hauteur : activé", "Hauteur +0 demi-tons", "Hauteur +12 demi-tons",
+            "Réverbération : Freeverb", "Réverbération : DX8", "Réverbération : I3DL2", "Réverbération : désactivée"}));
+    SetLanguage("en");
 }
 
 TEST(EffectCommandIds, TurningEchoOnWhilePlayingAddsItToThePlayingStream)

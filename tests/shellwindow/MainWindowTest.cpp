@@ -6,6 +6,7 @@
 #include "core/DatabaseStatement.h"
 #include "core/RecentFiles.h"
 #include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
@@ -21,6 +22,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <wx/accel.h>
 #include <wx/dialog.h>
@@ -121,6 +123,46 @@ TEST(MainWindowMenu, KeyHintsAreTheAcceleratorTableKeys)
             EXPECT_EQ(hint->GetFlags(), key->flags) << entry.text;
         }
     }
+}
+
+// The key a menu item shows, as the screen reader reads it after the item's name: the last part
+// of its ATK key binding ("mnemonic;path;accelerator").
+std::string ShownKey(wxMenuItem* item)
+{
+    AtkObject* accessible = gtk_widget_get_accessible(item->GetMenuItem());
+    const char* binding = ATK_IS_ACTION(accessible) ? atk_action_get_keybinding(ATK_ACTION(accessible), 0) : nullptr;
+    const std::string text = binding != nullptr ? binding : "";
+    return text.substr(text.rfind(';') + 1);
+}
+
+// A key that an earlier row of the table binds to another command reaches that one instead.
+bool Shadowed(const AcceleratorData& key)
+{
+    for (const AcceleratorData& first : MainAccelerators()) {
+        if (first.flags == key.flags && first.keyCode == key.keyCode)
+            return first.command != key.command;
+    }
+    return false;
+}
+
+// Every command of the menu bar that has a key says so in its entry, in both languages: the plain
+// arrows of the seek items too, which GTK takes as no item's accelerator.
+TEST(MainWindowMenu, EveryCommandWithAKeyShowsItInItsEntry)
+{
+    RegisterTranslations();
+    for (const char* language : {"en", "fr"}) {
+        SetLanguage(language);
+        OpenWindow open;
+        wxMenuBar* bar = open.Window()->GetMenuBar();
+        for (const MenuData& menu : MainMenus()) {
+            for (const MenuEntry& entry : menu.entries) {
+                const std::optional<AcceleratorData> key = entry.id != 0 ? FirstKeyOf(entry.id) : std::nullopt;
+                if (key && !Shadowed(*key))
+                    EXPECT_NE(ShownKey(bar->FindItem(entry.id)), "") << language << ": " << entry.text;
+            }
+        }
+    }
+    SetLanguage("en");
 }
 
 TEST(MainWindowMenu, ShuffleCheckFollowsTheSetting)
@@ -338,8 +380,9 @@ namespace {
 
 // Without the docs folder beside the program the readme command says what is missing. With it the
 // readme opens in the program's own viewer, whatever the desktop's default for text is (here a
-// stand-in that would note being started): the whole text, to be read from the keyboard. One test,
-// since both cases use the folder beside the test program.
+// stand-in that would note being started): the whole text, named for what it is and read from its
+// top, so the first Down goes to the second line. One test, since both cases use the folder beside
+// the test program.
 TEST(CommandDispatch, TheReadmeOpensInTheProgramsOwnViewerOrSaysItIsMissing)
 {
     const std::filesystem::path docs = std::filesystem::path(LARKSPINDLE_BINARY_DIR) / "tests" / "docs";
@@ -362,13 +405,24 @@ TEST(CommandDispatch, TheReadmeOpensInTheProgramsOwnViewerOrSaysItIsMissing)
     ScopedEnvironment viewer("PATH", (bin.Path().string() + ":/usr/bin:/bin").c_str());
     OpenWindow open;
     std::string shown;
+    TextViewState opened, down;
     DialogScript script;
+    const auto view = [&] { return script.Dialog()->FindWindow(IDC_TEXT_VIEW); };
     script.WaitForDialog("Readme")
-        .Then([&] { shown = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_TEXT_VIEW))->GetValue().utf8_string(); })
+        .Then([&] {
+            shown = dynamic_cast<wxTextCtrl*>(view())->GetValue().utf8_string();
+            opened = ReadTextView(view());
+        })
+        .Keys({"Down"})
+        .Then([&] { down = ReadTextView(view()); })
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_README));
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(shown, "Keys\nSpace: play or pause \xC3\xA0 la fois\n");
+    EXPECT_EQ(opened.name, "Readme");
+    EXPECT_EQ(opened.caret, 0);
+    EXPECT_EQ(opened.selections, 0);
+    EXPECT_EQ(down.caret, 5) << "the second line begins after \"Keys\\n\"";
     EXPECT_FALSE(std::filesystem::exists(bin / "opened"));
     std::filesystem::remove_all(docs);
 }

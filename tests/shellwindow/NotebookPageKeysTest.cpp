@@ -1,6 +1,6 @@
 // The page keys of the tabbed dialogs, pressed through xdotool from a control inside the first
-// page: the page the screen reader reads as selected over AT-SPI changes, its name is spoken and
-// the focus lands inside it.
+// page: the page the screen reader reads as selected over AT-SPI changes and the focus lands
+// inside it, where the screen reader says the page; the program does not say it a second time.
 #include "DialogScript.h"
 #include "WindowTestSupport.h"
 
@@ -105,8 +105,8 @@ TEST_P(PageKeys, ChangeThePageFromAControlInsideIt)
     EXPECT_EQ(focusInside, (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(script.SelectedPageTabs(),
         (std::vector<std::string>{pages[1] + "\n", pages[0] + "\n", pages[1] + "\n", pages[0] + "\n"}));
-    EXPECT_TRUE(Spoken(speech_, pages[1])) << pages[1];
-    EXPECT_TRUE(Spoken(speech_, pages[0])) << pages[0];
+    EXPECT_FALSE(Spoken(speech_, pages[1])) << pages[1];
+    EXPECT_FALSE(Spoken(speech_, pages[0])) << pages[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PageKeys, testing::ValuesIn(TabbedDialogs),

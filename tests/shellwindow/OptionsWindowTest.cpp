@@ -17,8 +17,10 @@
 #include "resources/CommandIds.h"
 #include "resources/OptionsDialogLayout.h"
 #include "shell/CommandDispatch.h"
+#include "shell/GlobalHotkeys.h"
 #include "shell/MainWindow.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -213,6 +215,39 @@ TEST_P(OptionsPagesByKeyboard, EveryPageIsReachedWalkedAndNamed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OptionsPagesByKeyboard, testing::Values("en", "fr"));
+
+// In French the drop-down lists offer French items, the system's default device included.
+TEST_F(OptionsWindow, InFrenchTheListsOfferFrenchItems)
+{
+    SetLanguage("fr");
+    const struct {
+        int id;
+        std::vector<std::string> items; // the first items shown
+    } lists[] = {
+        {IDC_OPT_DEVICE, {"Par d\xC3\xA9" "faut"}},
+        {IDC_OPT_REC_FORMAT, {"WAV (sans perte)", "MP3", "OGG Vorbis", "FLAC (sans perte)"}},
+        {IDC_OPT_RATE_STEP, {"0.01x", "Demi-ton"}},
+        {IDC_OPT_REVERB, {"D\xC3\xA9sactiv\xC3\xA9", "Freeverb (musicale)"}},
+        {IDC_OPT_TEMPO_KIND, {"SoundTouch - rapide, adapt\xC3\xA9 \xC3\xA0 la parole"}},
+        {IDC_OPT_INTERPOLATION, {"Lin\xC3\xA9" "aire", "Cubique", "Shannon"}},
+        {IDC_OPT_PRESET, {"Par d\xC3\xA9" "faut (meilleure qualit\xC3\xA9)", "\xC3\x89" "conomique (moins de calcul)"}},
+    };
+    std::vector<std::vector<std::string>> shown;
+    DialogScript script;
+    script.WaitForDialog("Options").Then([&] {
+        for (const auto& list : lists) {
+            const wxChoice& choice = In<wxChoice>(script, list.id);
+            std::vector<std::string> items;
+            for (unsigned i = 0; i < list.items.size() && i < choice.GetCount(); ++i)
+                items.push_back(choice.GetString(i).utf8_string());
+            shown.push_back(items);
+        }
+    }).Keys({"Escape"});
+    Run(script);
+    ASSERT_EQ(shown.size(), std::size(lists));
+    for (size_t i = 0; i < std::size(lists); ++i)
+        EXPECT_EQ(shown[i], lists[i].items) << lists[i].id;
+}
 
 // One control changed on a page, then OK: the setting is saved and what it governs changes.
 struct OkCase {
@@ -430,6 +465,61 @@ TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombina
         return std::count(commands.begin(), commands.end(), HotkeyActions[SpeakElapsedRow].command) == 1;
     })) << "the new combination runs its action from another program's window";
     SetCommandObserver({});
+}
+
+// The hotkey editor says what the listener cannot see: a combination that a binding already has
+// (the program holds it, so the field only gets it through the grab) is shown, said with its
+// command and refused on OK; Remove says what went; and a list of one row, which the toolkit
+// focuses without selecting, selects it so the arrow keys and the screen reader find it.
+TEST_F(OptionsWindow, TheHotkeyEditorSaysWhatIsInUseAndWhatWasRemoved)
+{
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    for (const char* language : {"en", "fr"}) {
+        SetLanguage(language);
+        HotkeyBindings.clear();
+        AddHotkeyBinding(MOD_CONTROL | MOD_ALT, 'P', 0);
+        const std::string combination = WideToUtf8(HotkeyText(MOD_CONTROL | MOD_ALT, 'P'));
+        const std::string row = combination + " - " + WideToUtf8(HotkeyActions[0].name);
+        const std::string inUse = wxString::Format(wxString(Translate("%s is in use by %s")), combination,
+            wxString(HotkeyActions[0].name)).utf8_string();
+        int selectedOnFocus = -2;
+        std::string fieldText;
+        DialogScript script;
+        const auto focus = [&](int id) {
+            return [&script, id] {
+                wxWindow* control = Options(script).FindWindow(id);
+                Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(control->GetParent())));
+                control->SetFocus();
+            };
+        };
+        script.WaitForDialog(TranslateUtf8("Options"))
+            .Then(focus(IDC_OPT_HOTKEYS_ON))
+            .Keys({"Tab"})
+            .Then([&] { selectedOnFocus = In<wxListBox>(script, IDC_OPT_HOTKEY_LIST).GetSelection(); })
+            .Then(focus(IDC_OPT_HOTKEY_ADD))
+            .Keys({"Return"})
+            .WaitForDialog("Add Global Hotkey")
+            .Keys({"Tab", "ctrl+alt+p"})
+            .Then([&] { fieldText = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY))->GetValue().utf8_string(); })
+            .Keys({"Return"})
+            .AnswerMessageBox({"Return"})
+            .WaitForDialog("Add Global Hotkey")
+            .Keys({"Escape"})
+            .WaitForDialog(TranslateUtf8("Options"))
+            .Then(focus(IDC_OPT_HOTKEY_REMOVE))
+            .Keys({"Return", "Escape"});
+        Run(script);
+        EXPECT_EQ(selectedOnFocus, 0) << language;
+        EXPECT_EQ(fieldText, combination) << language;
+        EXPECT_EQ(script.MessageBoxes(), (std::vector<std::string>{TranslateUtf8("Error") + "|" + inUse})) << language;
+        const std::vector<std::string> said = speech.Lines();
+        EXPECT_NE(std::find(said.begin(), said.end(), "say " + inUse), said.end()) << language << ": " << inUse;
+        const std::string removed = wxString::Format(wxString(Translate("Removed %s")), row).utf8_string();
+        EXPECT_NE(std::find(said.begin(), said.end(), "say " + removed), said.end()) << language << ": " << removed;
+        EXPECT_TRUE(HotkeyBindings.empty()) << language;
+    }
 }
 
 } // namespace

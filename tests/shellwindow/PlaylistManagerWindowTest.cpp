@@ -288,4 +288,38 @@ TEST_F(PlaylistManagerWindow, TheCaretFollowsPlaybackUnlessFollowingIsOff)
     EXPECT_EQ(CurrentTrackIndex, 1);
 }
 
+// A listener reading another line keeps reading it when the next track starts (or the same one
+// starts again); a caret on the playing item goes on with the new one.
+TEST_F(PlaylistManagerWindow, TheCaretFollowsPlaybackOnlyFromThePlayingItem)
+{
+    PlayTones("abcd", 0);
+    DialogScript script;
+    std::vector<int> carets;
+    int delivered = 0;
+    const auto playAndNote = [&](int item) {
+        return [&, item] {
+            PlayTrackAt(item, true);
+            // Queued behind the dialog's follow call, so that has run once this has.
+            script.Dialog()->CallAfter([&] { ++delivered; });
+        };
+    };
+    const auto noteCaret = [&] { carets.push_back(ListCaretLine(List(script)->GetHandle())); };
+    script.WaitForDialog("Playlist Manager")
+        .Keys({"Down"})
+        .Then(playAndNote(2))
+        .WaitUntil([&] { return delivered == 1; })
+        .Then(noteCaret)
+        .Then(playAndNote(2))
+        .WaitUntil([&] { return delivered == 2; })
+        .Then(noteCaret)
+        .Keys({"Down"})
+        .Then(playAndNote(3))
+        .WaitUntil([&] { return delivered == 3; })
+        .Then(noteCaret)
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PLAYLIST));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(carets, (std::vector<int>{1, 1, 3}));
+}
+
 } // namespace

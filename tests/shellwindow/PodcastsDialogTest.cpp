@@ -514,4 +514,27 @@ TEST_F(PodcastsDialogWindow, AddUrlDuringAnImportKeepsBoth)
     EXPECT_EQ(StoredPodcastNames(), (std::vector<std::wstring>{L"Alpha Cast", L"Later Cast"}));
     EXPECT_TRUE(PumpUntil([&] { return Spoken("Imported 1 feed"); }));
     window.CloseAndWait();
+
+// In French an episode's date reads with the French month.
+TEST_F(PodcastsDialogWindow, InFrenchEpisodeDatesNameTheMonthInFrench)
+{
+    const std::wstring database = (folder_ / "library.db").wstring();
+    SetLanguage("fr");
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen(database));
+        ASSERT_GE(DbAddPodcastSubscription(L"Alpha Cast", Utf8ToWide(server_.Base() + "/alpha.xml"), L""), 1);
+    });
+    std::string line;
+    DialogScript script;
+    script.WaitForDialog("Podcasts")
+        .Keys({"Return"})
+        .WaitUntil([&] { return Rows(script, IDC_PODCAST_EPISODES) == 2; })
+        .Then([&] { line = ControlOf<wxListBox>(script, IDC_PODCAST_EPISODES)->GetString(0).utf8_string(); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_NE(line.find("(02 janv. 2006)"), std::string::npos) << line;
+    window.CloseAndWait();
+    SetLanguage("en");
 }

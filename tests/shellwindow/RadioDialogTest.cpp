@@ -3,10 +3,12 @@
 // from a local ICY server (heard, with its title spoken), added to the favourites, every focusable
 // object named over AT-SPI, the favourites exported and a list imported through GTK's file
 // choosers, and the favourites still there after a restart.
+#include "DialogScript.h"
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
 #include "core/Database.h"
+#include "core/Translation.h"
 #include "online/RadioHttp.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/MediaOpen.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -423,6 +426,39 @@ TEST(RadioDialog, ControlCharactersOfAStationReachNeitherListNorCaptionNorSpeech
     DbClose();
     Playlist.clear();
     CurrentTrackIndex = -1;
+}
+
+// In French the first country reads "(Tous)" and, as "(Any)" does, searches every country.
+TEST(RadioDialog, InFrenchTheAnyCountryItemIsFrenchAndSearchesEveryCountry)
+{
+    LocalHttpServer server([](const std::string& target, const std::string&) -> HttpServerReply {
+        if (target == "/json/stations/search?limit=100&hidebroken=true&name=jazz")
+            return {200, "", R"([{"name":"Jazz FM","url_resolved":"http://127.0.0.1:1/radio","country":"France"}])"};
+        return {404, "", "[]"};
+    });
+    PointRadioServicesAt(server.Base());
+    RegisterTranslations();
+    SetLanguage("fr");
+    OpenWindow window;
+    std::string anyCountry;
+    DialogScript script;
+    script.WaitForDialog("Radio Internet")
+        .Then([&] {
+            ControlOf<wxNotebook>(IDC_RADIO_TABS)->SetSelection(1);
+            anyCountry = ControlOf<wxComboBox>(IDC_RADIO_COUNTRY)->GetValue().utf8_string();
+            Control(IDC_RADIO_SEARCH_WORDS)->SetFocus();
+        })
+        .Type("jazz")
+        .WaitUntil(HoldsOrRetype([] { return ControlOf<wxTextCtrl>(IDC_RADIO_SEARCH_WORDS)->GetValue().utf8_string(); }, "jazz"))
+        .Keys({"Return"})
+        .WaitUntil([] { return ControlOf<wxListBox>(IDC_RADIO_RESULTS)->GetCount() == 1; })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_RADIO));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(anyCountry, "(Tous)");
+    window.CloseAndWait();
+    SetLanguage("en");
+    SetRadioServices(RadioServices());
 }
 
 // Directory and playlist servers that hold their answer: the dialog keeps answering keys while

@@ -121,10 +121,10 @@ protected:
     TempFolder folder_;
 };
 
-// Dialogs are read as frames.
-const auto SchedulerOpen = [](const Tree& tree) { return HasObject(tree, "frame", "Scheduler"); };
-const auto AddOpen = [](const Tree& tree) { return HasObject(tree, "frame", "Add Scheduled Event"); };
-const auto EditOpen = [](const Tree& tree) { return HasObject(tree, "frame", "Edit Scheduled Event"); };
+// Dialogs are read as dialogs.
+const auto SchedulerOpen = [](const Tree& tree) { return HasObject(tree, "dialog", "Scheduler"); };
+const auto AddOpen = [](const Tree& tree) { return HasObject(tree, "dialog", "Add Scheduled Event"); };
+const auto EditOpen = [](const Tree& tree) { return HasObject(tree, "dialog", "Edit Scheduled Event"); };
 
 TEST_F(SchedulerDialogs, EventsAreAddedEditedToggledAndRemovedFromTheKeyboardAndSurviveARestart)
 {

@@ -208,11 +208,13 @@ TEST_F(SmallDialogs, SongHistoryListsNewestFirstCopiesTheTitleAndClears)
     EXPECT_TRUE(DbLoadSongHistory().empty());
 }
 
-TEST_F(SmallDialogs, TheTrackViewerShowsTheWholeTextSelectedAndEscapeClosesIt)
+// The viewer is read from the top: the caret at the start of the text and nothing selected (a
+// selection read first would leave the caret at the end, where Down finds nothing).
+TEST_F(SmallDialogs, TheTrackViewerShowsTheWholeTextFromItsStartAndEscapeClosesIt)
 {
     PlayTone();
     std::string caption, text;
-    bool allSelected = false;
+    TextViewState opened;
     DialogScript script;
     script.WaitForDialog("Track")
         .Then([&] {
@@ -220,9 +222,7 @@ TEST_F(SmallDialogs, TheTrackViewerShowsTheWholeTextSelectedAndEscapeClosesIt)
             auto* view = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(911));
             ASSERT_NE(view, nullptr);
             text = view->GetValue().utf8_string();
-            long from = 0, to = 0;
-            view->GetSelection(&from, &to);
-            allSelected = from == 0 && to == view->GetLastPosition();
+            opened = ReadTextView(view);
         })
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_VIEW_TITLE + 4));
@@ -230,7 +230,9 @@ TEST_F(SmallDialogs, TheTrackViewerShowsTheWholeTextSelectedAndEscapeClosesIt)
     EXPECT_EQ(caption, "Track");
     EXPECT_EQ(text, WideToUtf8(GetTrackText()));
     EXPECT_FALSE(text.empty());
-    EXPECT_TRUE(allSelected);
+    EXPECT_EQ(opened.name, "Text");
+    EXPECT_EQ(opened.caret, 0);
+    EXPECT_EQ(opened.selections, 0);
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 // The tray icon in a real notification area (trayer, a freedesktop system-tray host, on the test
 // display) and on a desktop without one. The icon is clicked and its menu answered through the X
 // test extension, as a user's mouse and keyboard would.
+#include "DialogScript.h"
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/Translation.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandDispatch.h"
 #include "shell/HandOver.h"
 #include "shell/MainWindow.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -193,4 +196,32 @@ TEST_F(Tray, AStartWithoutFilesBringsTheWindowBackFromTheTray)
     OnStartWithoutFiles();
     EXPECT_TRUE(PumpUntil([&] { return open.Window()->IsShownOnScreen(); }));
     BringToFront = bringToFront;
+}
+
+// The listener hears where the window went and how it comes back; back, the window is active
+// with the focus where it was, so the screen reader reads it at once.
+TEST_F(Tray, HidingSaysWhereTheWindowWentAndItComesBackWithItsFocus)
+{
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    StartTray();
+    RegisterTranslations();
+    OpenWindow open;
+    GtkWindow* window = GTK_WINDOW(open.Window()->GetHandle());
+    open.Window()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return Activated(window) && wxWindow::FindFocus() != nullptr; }));
+    wxWindow* focused = wxWindow::FindFocus();
+    for (const char* language : {"en", "fr"}) {
+        SetLanguage(language);
+        const std::string said = "say " + TranslateUtf8("Hidden to the notification area: start Larkspindle again to show it");
+        ASSERT_TRUE(DispatchCommand(IDM_HIDE_TO_TRAY));
+        EXPECT_TRUE(PumpUntil([&] {
+            const auto lines = speech.Lines();
+            return std::find(lines.begin(), lines.end(), said) != lines.end();
+        })) << said;
+        OnStartWithoutFiles();
+        EXPECT_TRUE(PumpUntil([&] { return gtk_window_is_active(window) && wxWindow::FindFocus() == focused; })) << language;
+    }
+    SetLanguage("en");
 }

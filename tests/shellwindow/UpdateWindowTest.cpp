@@ -6,6 +6,7 @@
 #include "DialogScript.h"
 
 #include "core/AppSettings.h"
+#include "core/Translation.h"
 #include "online/ReleaseCheck.h"
 #include "playback/ui/DialogBuilder.h"
 #include "resources/CommandIds.h"
@@ -143,6 +144,38 @@ TEST(UpdateWindow, HelpMenuCheckAnswersForNewerSameAndOlderReleases)
             PumpFor(500ms);
         EXPECT_EQ(spokenSince(), c.spoken);
     }
+    CheckForUpdates = true;
+}
+
+// In French the question, its caption and what is said are French, not only the buttons.
+TEST(UpdateWindow, InFrenchTheUpdateQuestionIsFrench)
+{
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    ReleaseServer releases;
+    releases.Answer(200, ReleasesNaming("9.0"));
+    CheckForUpdates = false;
+    RegisterTranslations();
+    SetLanguage("fr");
+    OpenWindow open;
+    ModalDismisser boxes;
+    ASSERT_TRUE(DispatchCommand(IDM_CHECK_UPDATES));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Texts().empty(); }, 30s));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Mise \xC3\xA0 jour disponible|Une nouvelle version de Larkspindle est "
+        "disponible !\n\nVersion actuelle : " + std::string(BuildVersion) + " (" + std::string(BuildCommit)
+        + ")\nDerni\xC3\xA8re version : 9.0\n\nVoulez-vous t\xC3\xA9l\xC3\xA9" "charger et installer la mise \xC3\xA0 jour ?"});
+    // The speech service takes a text sentence by sentence.
+    const auto said = [&] {
+        std::string text;
+        for (const std::string& line : speech.Lines())
+            if (line.rfind("say ", 0) == 0)
+                text += line.substr(4);
+        return text;
+    };
+    PumpUntil([&] { return said() == "Mise \xC3\xA0 jour disponible. 9.0"; });
+    EXPECT_EQ(said(), "Mise \xC3\xA0 jour disponible. 9.0");
+    SetLanguage("en");
     CheckForUpdates = true;
 }
 

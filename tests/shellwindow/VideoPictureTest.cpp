@@ -152,25 +152,6 @@ Pattern FindPattern(const Screen& screen)
     return pattern;
 }
 
-// A window manager that started says so on the root window.
-bool WindowManagerRuns(const std::string& displayName)
-{
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (display == nullptr)
-        return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
-    const bool runs = items == 1;
-    if (data != nullptr)
-        XFree(data);
-    XCloseDisplay(display);
-    return runs;
-}
-
 // Pixels that changed inside the rectangle between two screens.
 int ChangedPixels(const Screen& a, const Screen& b, const Rect& inside)
 {

@@ -97,6 +97,19 @@ void ModalDismisser::Dismiss()
     g_list_free(toplevels);
 }
 
+TextViewState ReadTextView(wxWindow* textControl)
+{
+    GtkWidget* widget = GTK_WIDGET(textControl->GetHandle());
+    if (GTK_IS_SCROLLED_WINDOW(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    if (widget == nullptr || !GTK_IS_TEXT_VIEW(widget))
+        return {};
+    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    const char* name = atk_object_get_name(accessible);
+    return {name != nullptr ? name : "", atk_text_get_caret_offset(ATK_TEXT(accessible)),
+        atk_text_get_n_selections(ATK_TEXT(accessible))};
+}
+
 OpenWindow::OpenWindow(const std::function<void()>& rightAfterStart)
 {
     SettingsPath = Utf8ToWide((folder_ / "Larkspindle.ini").string());

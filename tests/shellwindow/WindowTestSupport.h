@@ -17,6 +17,16 @@ typedef struct _XDisplay Display; // Xlib's
 std::vector<unsigned long> ReadWindowPixels(Display* display, unsigned long window, int width, int height);
 
 class MainWindow;
+class wxWindow;
+
+// What the screen reader reads of a multi-line text control, as its ATK object tells AT-SPI: the
+// text view's name, where the caret is and how many selections it holds.
+struct TextViewState {
+    std::string name;
+    int caret = -1;
+    int selections = -1;
+};
+TextViewState ReadTextView(wxWindow* textControl);
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool PumpUntil(const std::function<bool()>& condition,

@@ -8,6 +8,10 @@
 
 #include <filesystem>
 
+// Last: Xlib defines macros that clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 constexpr int FirstDisplay = 300;
@@ -63,4 +67,22 @@ std::optional<int> PrivateDisplay::CloseWindowAndWait(ProgramProcess& program, s
 {
     const ScopedEnvironment display("DISPLAY", name_.c_str());
     return program.CloseWindowAndWait(timeout);
+}
+
+bool WindowManagerRuns(const std::string& displayName)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
+    const bool runs = items == 1;
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(display);
+    return runs;
 }

@@ -20,7 +20,8 @@ public:
 
     // Empty when the server runs; else what went wrong.
     const std::string& StartError() const { return error_; }
-    // "DISPLAY=:n", for the environment of a program started on it.
+    // ":n", and "DISPLAY=:n" for the environment of a program started on it.
+    const std::string& Name() const { return name_; }
     std::string Variable() const { return "DISPLAY=" + name_; }
     // Runs xdotool with the arguments on this display; fails the test when it fails.
     void Xdotool(const std::vector<std::string>& arguments) const;
@@ -34,3 +35,6 @@ private:
     std::string error_;
     std::unique_ptr<ProgramProcess> server_;
 };
+
+// True once a window manager runs on the display: a started one says so on the root window.
+bool WindowManagerRuns(const std::string& displayName);

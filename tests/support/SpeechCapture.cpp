@@ -19,32 +19,39 @@ namespace {
 constexpr auto SpeechDeadline = std::chrono::seconds(30);
 constexpr auto SpeechPollStep = std::chrono::milliseconds(20);
 
-// The module's synthesiser: note the text, hold until released (or until the test folder is
-// gone, so no process outlives the test), then note its end. speech-dispatcher kills it on cancel.
-std::string SynthScript(const TempFolder& folder)
+// A module's synthesiser: note the text, hold until released (or until the test folder is gone,
+// so no process outlives the test), then note its end. speech-dispatcher kills it on cancel.
+std::string SynthScript(const TempFolder& folder, const std::string& begun, const std::string& ended)
 {
     const std::string spoken = (folder / "spoken.txt").string();
     const std::string release = (folder / "release").string();
     return "#!/bin/sh\n"
-           "printf 'say %s\\n' \"$1\" >> '" + spoken + "'\n"
+           "printf '" + begun + " %s\\n' \"$1\" >> '" + spoken + "'\n"
            "n=0\n"
            "while [ ! -e '" + release + "' ] && [ -d '" + folder.Path().string() + "' ] && [ $n -lt 1200 ]; do\n"
            "  sleep 0.05; n=$((n+1))\n"
            "done\n"
-           "printf 'done %s\\n' \"$1\" >> '" + spoken + "'\n";
+           "printf '" + ended + " %s\\n' \"$1\" >> '" + spoken + "'\n";
+}
+
+std::string ModuleConfiguration(const TempFolder& folder, const std::string& script, const std::string& voice)
+{
+    return "GenericExecuteSynth \"'" + (folder / script).string() + "' \\'$DATA\\'\"\n"
+           "GenericLanguage \"en\" \"en\" \"utf-8\"\n"
+           "AddVoice \"en\" \"MALE1\" \"" + voice + "\"\n"
+           "DefaultVoice \"" + voice + "\"\n";
 }
 
 void WriteConfiguration(const TempFolder& folder)
 {
     std::filesystem::create_directories(folder / "conf");
     std::filesystem::create_directories(folder / "logs");
-    WriteFileBytes(folder / "synth.sh", SynthScript(folder));
+    WriteFileBytes(folder / "synth.sh", SynthScript(folder, "say", "done"));
+    WriteFileBytes(folder / "reader.sh", SynthScript(folder, "read", "read-done"));
     chmod((folder / "synth.sh").c_str(), 0700);
-    WriteFileBytes(folder / "conf/capture.conf",
-        "GenericExecuteSynth \"'" + (folder / "synth.sh").string() + "' \\'$DATA\\'\"\n"
-        "GenericLanguage \"en\" \"en\" \"utf-8\"\n"
-        "AddVoice \"en\" \"MALE1\" \"capture\"\n"
-        "DefaultVoice \"capture\"\n");
+    chmod((folder / "reader.sh").c_str(), 0700);
+    WriteFileBytes(folder / "conf/capture.conf", ModuleConfiguration(folder, "synth.sh", "capture"));
+    WriteFileBytes(folder / "conf/reader.conf", ModuleConfiguration(folder, "reader.sh", "reader"));
     // No symbol tables: texts reach the module as they were sent. ALSA's null device stands in
     // for a sound card, which the module opens although it never plays.
     WriteFileBytes(folder / "conf/speechd.conf",
@@ -53,6 +60,7 @@ void WriteConfiguration(const TempFolder& folder)
         "AudioOutputMethod \"alsa\"\n"
         "AudioALSADevice \"null\"\n"
         "AddModule \"capture\" \"sd_generic\" \"" + (folder / "conf/capture.conf").string() + "\"\n"
+        "AddModule \"" + std::string(ScreenReaderSpeechModule) + "\" \"sd_generic\" \"" + (folder / "conf/reader.conf").string() + "\"\n"
         "DefaultModule capture\n");
 }
 
@@ -173,4 +181,9 @@ std::string SpeechCapture::Log() const
 {
     return ReadFileBytes(folder_ / "logs/daemon-output.txt") +
         ReadFileBytes(folder_ / "logs/speech-dispatcher.log");
+}
+
+std::string SpeechCapture::Address() const
+{
+    return "unix_socket:" + (folder_ / "speechd.sock").string();
 }

@@ -1,8 +1,12 @@
 #pragma once
-// A private speech-dispatcher for one test: its own configuration, socket and log folder, and one
+// A private speech-dispatcher for one test: its own configuration, socket and log folder, and an
 // output module that writes each text it is given to a file instead of sounding it. The module
 // holds every text ("speaks" it) until Release, so whether a later request cancelled it or
 // waited behind it shows in the file without depending on timing.
+//
+// A second module, ScreenReaderSpeechModule, is there for a screen reader told to use it: its
+// texts are noted as "read <text>", so what the screen reader says and what the program says
+// apart from it can be told apart.
 //
 // While the object lives, SPEECHD_ADDRESS points the speech client at this daemon.
 #include "tests/support/ScopedEnvironment.h"
@@ -11,6 +15,8 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+inline constexpr const char* ScreenReaderSpeechModule = "screenreader";
 
 class SpeechCapture {
 public:
@@ -22,8 +28,9 @@ public:
     // Empty when the daemon is running and answering; else what went wrong, with its log.
     const std::string& StartError() const { return startError_; }
 
-    // What the module wrote so far: "say <text>" when it begins a text, "done <text>" when the
-    // text was spoken to its end (after Release); a cancelled text has no "done" line.
+    // What the modules wrote so far: "say <text>" when the default module begins a text, "done
+    // <text>" when the text was spoken to its end (after Release); a cancelled text has no "done"
+    // line. The screen reader's module writes "read" and "read-done" lines.
     std::vector<std::string> Lines() const;
 
     // Waits until the file holds exactly these lines, at most 30 seconds (only a failing test
@@ -35,6 +42,9 @@ public:
 
     // Ends the daemon, as when the speech service goes away.
     void Stop();
+
+    // The address speech clients are given ("unix_socket:..."), as SPEECHD_ADDRESS holds it.
+    std::string Address() const;
 
 private:
     std::string Log() const;

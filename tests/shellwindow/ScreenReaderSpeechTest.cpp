@@ -1,0 +1,154 @@
+// What the real screen reader says as a listener goes through the program by keys, in English and
+// in French: Orca runs on a desktop of the test's own and speaks into a speech-dispatcher that
+// writes it down. One desktop serves every step of a language, since Orca's start takes seconds.
+#include "core/Translation.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/ScreenReaderDesktop.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A text as the screen reader says it: without its mnemonic, its key hint and a closing "...".
+std::string Said(const char* key)
+{
+    std::string text = TranslateUtf8(key);
+    text = text.substr(0, text.find('\t'));
+    std::erase(text, '&');
+    if (text.ends_with("..."))
+        text.resize(text.size() - 3);
+    return text;
+}
+
+bool Holds(const std::string& utterance, const std::string& part)
+{
+    return utterance.find(part) != std::string::npos;
+}
+
+std::string Joined(const std::vector<std::string>& lines, size_t from)
+{
+    std::string joined;
+    for (size_t i = from; i < lines.size(); ++i)
+        joined += "\n  " + lines[i];
+    return joined;
+}
+
+// One step of the walk: the keys, what Orca says after them (each part in some utterance), what
+// it must not say, and whether the program must stay silent itself.
+struct HeardStep {
+    const char* what;
+    std::vector<std::string> keys;
+    std::vector<std::string> heard;
+    std::string unheard = {};
+    bool programSilent = false;
+};
+
+class ScreenReaderSpeech : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        RegisterTranslations();
+        SetLanguage(GetParam());
+        ASSERT_EQ(desktop_.StartError(), "");
+        std::filesystem::create_directories(folder_ / "app");
+        std::filesystem::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
+        WriteFileBytes(folder_ / "app" / "Larkspindle.ini",
+            std::string("[Playback]\nCheckForUpdates=0\n[General]\nLanguage=") + GetParam() + "\n");
+        program_ = std::make_unique<ProgramProcess>(std::vector<std::string>{(folder_ / "app" / "larkspindle").string()},
+            folder_ / "program.txt", desktop_.Environment());
+        ASSERT_TRUE(desktop_.WaitForOrca(0, [](const std::string& said) { return Holds(said, "Larkspindle frame"); }))
+            << Joined(desktop_.OrcaSaid(), 0) << program_->Output();
+    }
+    void TearDown() override
+    {
+        // Closed the way the window manager closes a window.
+        if (program_) {
+            desktop_.Keys({"alt+F4"});
+            EXPECT_EQ(program_->WaitForExit(30s), std::optional<int>(0)) << program_->Output();
+        }
+        SetLanguage("en");
+    }
+
+    void Walk(const std::vector<HeardStep>& steps)
+    {
+        for (const HeardStep& step : steps) {
+            const size_t from = desktop_.OrcaSaid().size();
+            const size_t programFrom = desktop_.ProgramSaid().size();
+            desktop_.Keys(step.keys);
+            for (const std::string& part : step.heard) {
+                EXPECT_TRUE(desktop_.WaitForOrca(from, [&](const std::string& said) { return Holds(said, part); }))
+                    << step.what << ": \"" << part << "\" was not said; Orca said:" << Joined(desktop_.OrcaSaid(), from);
+            }
+            const std::vector<std::string> said = desktop_.OrcaSaid();
+            if (!step.unheard.empty()) {
+                const auto count = std::count_if(said.begin() + static_cast<std::ptrdiff_t>(from), said.end(),
+                    [&](const std::string& line) { return Holds(line, step.unheard); });
+                EXPECT_EQ(count, 0) << step.what << ": Orca said" << Joined(said, from);
+            }
+            if (step.programSilent)
+                EXPECT_EQ(Joined(desktop_.ProgramSaid(), programFrom), "") << step.what;
+        }
+    }
+
+    // The utterances since `from` that hold the text.
+    std::vector<std::string> SaidWith(size_t from, const std::string& text) const
+    {
+        std::vector<std::string> found;
+        const std::vector<std::string> said = desktop_.OrcaSaid();
+        for (size_t i = from; i < said.size(); ++i) {
+            if (Holds(said[i], text))
+                found.push_back(said[i]);
+        }
+        return found;
+    }
+
+    ScreenReaderDesktop desktop_;
+    TempFolder folder_;
+    std::unique_ptr<ProgramProcess> program_;
+};
+
+// The main window's plain keys (the arrows seek and step the volume) stay out of open menus.
+TEST_P(ScreenReaderSpeech, MenusAreReadByNameAndTheirItemsTakeTheKeys)
+{
+    Walk({
+        {"F10 opens the File menu", {"F10"}, {Said("&File") + " menu"}},
+        {"Down goes to the menu's first item, not to the volume", {"Down"}, {Said("&Open...\tCtrl+O")}, {}, true},
+        {"A opens the output-device menu on the device in use", {"Escape", "Escape", "a"},
+            {Said("Output device") + " menu", "check menu item checked"}},
+        {"P opens the preset menu on its first item", {"Escape", "p"},
+            {Said("Presets") + " menu", Said("&Save current as new preset...")}},
+        {"the preset menu closes", {"Escape"}, {"Larkspindle"}},
+    });
+}
+
+// Dialogs are read as dialogs, by name; a control is read by its own label, a drop-down list once
+// with its value.
+TEST_P(ScreenReaderSpeech, DialogsAndTheirControlsAreReadByTheirOwnNames)
+{
+    const std::string device = Said("&Output device:");
+    Walk({
+        {"the Options dialog says its name", {"ctrl+comma"}, {Said("Options") + " dialog"}},
+        {"the output device list", {"Tab"}, {device + " combo box "}},
+    });
+    const std::vector<std::string> deviceSaid = SaidWith(0, device);
+    ASSERT_EQ(deviceSaid.size(), 1u) << Joined(deviceSaid, 0);
+    EXPECT_GT(deviceSaid.front().size(), deviceSaid.front().find(" combo box ") + 11) << "read without its value";
+    Walk({
+        {"a check box after the page's hint", {"ctrl+Tab", "ctrl+Tab", "ctrl+Tab"},
+            {Said("&Announce track changes") + " check box"}, Said("Configure speech feedback for various events."), true},
+        {"the radio dialog says its name", {"Escape", "ctrl+r"}, {Said("Internet Radio") + " dialog"}},
+        {"the podcasts dialog says its name", {"Escape", "ctrl+shift+p"}, {Said("Podcasts") + " dialog"}},
+        {"the podcasts dialog closes", {"Escape"}, {"Larkspindle"}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenReaderSpeech, testing::Values("en", "fr"));
+
+} // namespace
