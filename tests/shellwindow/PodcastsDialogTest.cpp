@@ -514,6 +514,7 @@ TEST_F(PodcastsDialogWindow, AddUrlDuringAnImportKeepsBoth)
     EXPECT_EQ(StoredPodcastNames(), (std::vector<std::wstring>{L"Alpha Cast", L"Later Cast"}));
     EXPECT_TRUE(PumpUntil([&] { return Spoken("Imported 1 feed"); }));
     window.CloseAndWait();
+}
 
 // In French an episode's date reads with the French month.
 TEST_F(PodcastsDialogWindow, InFrenchEpisodeDatesNameTheMonthInFrench)
