@@ -143,8 +143,12 @@ TEST_P(ScreenReaderSpeech, DialogsAndTheirControlsAreReadByTheirOwnNames)
     Walk({
         {"a check box after the page's hint", {"ctrl+Tab", "ctrl+Tab", "ctrl+Tab"},
             {Said("&Announce track changes") + " check box"}, Said("Configure speech feedback for various events."), true},
-        {"the radio dialog says its name", {"Escape", "ctrl+r"}, {Said("Internet Radio") + " dialog"}},
-        {"the podcasts dialog says its name", {"Escape", "ctrl+shift+p"}, {Said("Podcasts") + " dialog"}},
+        // Each dialog is closed, and the main window back, before the next key: a key pressed
+        // while a dialog still closes is that dialog's.
+        {"the Options dialog closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the radio dialog says its name", {"ctrl+r"}, {Said("Internet Radio") + " dialog"}},
+        {"the radio dialog closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the podcasts dialog says its name", {"ctrl+shift+p"}, {Said("Podcasts") + " dialog"}},
         {"the podcasts dialog closes", {"Escape"}, {"Larkspindle"}},
     });
 }
