@@ -387,6 +387,7 @@ constexpr TranslationRow LibraryRows[] = {
     TRANSLATION_ROW("the schedule was not removed", L"la planification n'a pas été supprimée"),
     TRANSLATION_ROW("the song title was not saved", L"le titre de la chanson n'a pas été enregistré"),
     TRANSLATION_ROW("the song history was not cleared", L"l'historique des chansons n'a pas été effacé"),
+    TRANSLATION_ROW("the episode's address was not saved", L"l'adresse de l'épisode n'a pas été enregistrée"),
     TRANSLATION_ROW("The library file was damaged. It was kept as %s, and a new, empty library was started.",
         L"Le fichier de la bibliothèque était endommagé. Il a été conservé sous le nom %s, et une nouvelle "
         L"bibliothèque vide a été créée."),

@@ -1,5 +1,6 @@
 #include "online/EpisodeDownloads.h"
 
+#include "core/Database.h"
 #include "core/SpeechQueue.h"
 #include "core/WindowPort.h"
 #include "online/DownloadWorker.h"
@@ -63,10 +64,10 @@ std::wstring EpisodeFileOrigin(const std::wstring& path)
     const std::string name = WideToUtf8(path);
     const ssize_t size = ::getxattr(name.c_str(), OriginAttribute, nullptr, 0);
     if (size <= 0)
-        return {};
+        return DbEpisodeFileOrigin(path);
     std::string address(static_cast<std::size_t>(size), '\0');
     const ssize_t read = ::getxattr(name.c_str(), OriginAttribute, address.data(), address.size());
-    return read == size ? Utf8ToWide(address) : std::wstring();
+    return read == size ? Utf8ToWide(address) : DbEpisodeFileOrigin(path);
 }
 
 EpisodeDownloadManager& EpisodeDownloadManager::Instance()
@@ -168,12 +169,15 @@ void EpisodeDownloadManager::StartJobThread(DownloadJob& job)
 void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
 {
     std::thread worker;
+    EpisodeDownload saved;
     bool nothingLeft = false;
     int total = 0, completed = 0, failed = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (const auto it = active_.find(jobId); it != active_.end()) {
             worker = std::move(it->second.thread);
+            if (success)
+                saved = {it->second.path, it->second.url};
             active_.erase(it);
         }
         ++(success ? batchCompleted_ : batchFailed_);
@@ -185,6 +189,8 @@ void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
     // The report is the worker's last act, so this returns at once.
     if (worker.joinable())
         worker.join();
+    if (!saved.path.empty())
+        DbSaveEpisodeFile(saved.path, saved.url);
     if (nothingLeft && total > 0)
         SpeakUtf8(BatchOutcome(total, completed, failed, success).c_str(), true);
     StartPendingJobs();

@@ -13,10 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using onlinetest::SpokenTexts;
 
@@ -149,6 +155,39 @@ struct DownloadSettings {
         DownloadsPath.clear();
         OrganizeByFeed = false;
     }
+};
+
+// A folder on a file system that keeps no extended attributes of users, as vfat and exFAT drives
+// and many network mounts: a ramfs mounted in a mount namespace of the test's own thread, which
+// the download workers it starts share (ctest runs every test in a process of its own);
+// unmounted again before its folder goes.
+class DiskWithoutAttributes {
+public:
+    explicit DiskWithoutAttributes(const fs::path& folder) : folder_(folder)
+    {
+        fs::create_directories(folder_);
+        mounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && mount("plain", folder_.c_str(), "ramfs", 0, nullptr) == 0;
+    }
+    ~DiskWithoutAttributes()
+    {
+        if (mounted_)
+            umount(folder_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+    // True when a file there takes no attribute of the user's, which is what the test needs.
+    bool RefusesAttributes() const
+    {
+        const fs::path probe = folder_ / "probe";
+        WriteFileBytes(probe, "");
+        const bool refused = setxattr(probe.c_str(), "user.xdg.origin.url", "x", 1, 0) != 0;
+        fs::remove(probe);
+        return refused;
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
 };
 
 } // namespace
@@ -376,6 +415,45 @@ TEST(EpisodeDownloads, EpisodesOfOneTitleEachGetTheirOwnFile)
     EXPECT_EQ(spoken.Hear([&] { DownloadSelectedEpisodesCommand({second, first}, {0}, {}, -1); }),
         "All selected episodes already downloaded");
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Bonus (2).mp3", "Bonus.mp3"}));
+
+    // The first one's file deleted: it comes again under its name, and the second keeps its own.
+    fs::remove(folder / "Bonus.mp3");
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }),
+        "Downloading 1 episode, 1 skipped");
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Bonus (2).mp3", "Bonus.mp3"}));
+    EXPECT_EQ(ReadFileBytes(folder / "Bonus.mp3"), "first");
+}
+
+// Where files keep no address of their own (a vfat drive), the library remembers whose each
+// downloaded file is, also after a restart.
+TEST(EpisodeDownloads, EpisodesOfOneTitleGetTheirOwnFilesWhereFilesKeepNoAttributes)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    SpokenTexts spoken;
+    onlinetest::TestDatabase database;
+    TempFolder folder;
+    const DiskWithoutAttributes disk(folder / "drive");
+    ASSERT_TRUE(disk.Mounted()) << std::strerror(errno);
+    ASSERT_TRUE(disk.RefusesAttributes());
+    EpisodeServer server({{"/first.mp3", "first"}, {"/second.mp3", "second"}});
+    DownloadReports reports;
+    const DownloadSettings settings(folder / "drive", false);
+    const PodcastEpisode first{L"Bonus", L"", server.Url("/first.mp3"), L"Mon, 02 Jan 2006 15:04:05 GMT"};
+    const PodcastEpisode second{L"Bonus", L"", server.Url("/second.mp3"), L"Tue, 03 Jan 2006 15:04:05 GMT"};
+
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({first}, {}, -1); }), "Downloading 1 episode");
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }),
+        "Downloading 1 episode, 1 skipped");
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
+    EXPECT_EQ(FolderEntries(folder / "drive"), (std::vector<std::string>{"Bonus (2).mp3", "Bonus.mp3"}));
+    EXPECT_EQ(ReadFileBytes(folder / "drive" / "Bonus.mp3"), "first");
+    EXPECT_EQ(ReadFileBytes(folder / "drive" / "Bonus (2).mp3"), "second");
+
+    database.Reopen();
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }), "No episodes to download");
 }
 
 TEST(EpisodeDownloads, SavedEpisodeDecodesLikeTheServedOne)
