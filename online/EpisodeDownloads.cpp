@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "online/DownloadWorker.h"
 #include "platform/system/TextHelpers.h"
@@ -23,14 +24,14 @@ bool SameTarget(const DownloadJob& job, const std::wstring& url, const std::wstr
     return job.url == url || job.path == path;
 }
 
-// The texts are the program's own and not translated.
-std::string BatchOutcome(int total, int completed, int failed, bool lastSucceeded)
+// The two counts are said apart, so that each takes its own number in French.
+std::wstring BatchOutcome(int total, int completed, int failed, bool lastSucceeded)
 {
     if (total == 1)
-        return lastSucceeded ? "Download complete" : "Download failed";
+        return Translate(lastSucceeded ? "Download complete" : "Download failed");
     if (failed > 0)
-        return std::to_string(completed) + " complete, " + std::to_string(failed) + " failed";
-    return std::to_string(completed) + " downloads complete";
+        return CountedText("%d complete", completed) + L", " + CountedText("%d failed", failed);
+    return CountedText("%d downloads complete", completed);
 }
 
 // Waits for a cancelled worker for a while; one that does not end in time is left to itself.
@@ -192,7 +193,7 @@ void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
     if (!saved.path.empty())
         DbSaveEpisodeFile(saved.path, saved.url);
     if (nothingLeft && total > 0)
-        SpeakUtf8(BatchOutcome(total, completed, failed, success).c_str(), true);
+        SpeakWide(BatchOutcome(total, completed, failed, success), true);
     StartPendingJobs();
 }
 

@@ -2,6 +2,7 @@
 // is said when a batch ends, and what a cancelled or failed download leaves (nothing).
 #include "core/AppSettings.h"
 #include "core/Database.h"
+#include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "online/EpisodeDownloadCommands.h"
 #include "online/EpisodeDownloads.h"
@@ -221,6 +222,13 @@ TEST(EpisodeDownloads, BatchSavesEachEpisodeWholeAndSaysHowItWent)
                   {WidePath(folder / "d.mp3"), server.Url("/a.mp3")}}),
         2);
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(2)); }), "2 downloads complete");
+
+    SetLanguage("fr");
+    ASSERT_EQ(manager.EnqueueBatch({{WidePath(folder / "e.mp3"), server.Url("/b.mp3")},
+                  {WidePath(folder / "f.mp3"), server.Url("/gone.mp3")}}),
+        2);
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(2)); }), "1 termin\u00e9, 1 en \u00e9chec");
+    SetLanguage("en");
 }
 
 TEST(EpisodeDownloads, RunsThreeAtOnceAndStartsTheNextWhenOneEnds)
