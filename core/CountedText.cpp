@@ -17,6 +17,8 @@ constexpr SingularForm SingularForms[] = {
     {"Exported %d stations", L"Exported %d station", L"%d station exportée"},
     {"Imported %d feeds", L"Imported %d feed", L"%d flux importé"},
     {"%d skipped", L"%d skipped", L"%d ignoré"},
+    {"%d complete", L"%d complete", L"%d terminé"},
+    {"%d downloads complete", L"%d download complete", L"%d téléchargement terminé"},
     {"Exported %d subscriptions", L"Exported %d subscription", L"%d abonnement exporté"},
     {"Playing %d episodes", L"Playing %d episode", L"Lecture de %d épisode"},
     {"%d episodes", L"%d episode", L"%d épisode"},

@@ -1,6 +1,7 @@
 #pragma once
 // The library database "Larkspindle.db": resume positions, bookmarks, radio favourites, podcast
-// subscriptions, scheduled events and the song history, in one SQLite file with one connection.
+// subscriptions, scheduled events, the song history and the addresses of downloaded episodes, in
+// one SQLite file with one connection.
 // Everything here runs on the user-interface thread only. While the database is closed, or when a
 // statement fails, each operation returns its failure value (-1 for an add, false for an update,
 // delete, reset or order save, 0 or an empty list for a read). A statement waits at most a
@@ -158,3 +159,10 @@ void DbAddSongHistory(const std::wstring& title);
 // The newest 100, newest first.
 std::vector<SongHistoryEntry> DbLoadSongHistory();
 void DbClearSongHistory();
+
+// The address each downloaded episode's file came from, by the file's full path (compared
+// exactly): the file records it too, but not where the file system keeps no extended attributes
+// (vfat and exFAT drives, many network mounts). A later download to the same path replaces it.
+bool DbSaveEpisodeFile(const std::wstring& path, const std::wstring& url);
+// The address stored for the file at path; empty when none is.
+std::wstring DbEpisodeFileOrigin(const std::wstring& path);

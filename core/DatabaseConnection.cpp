@@ -92,9 +92,12 @@ constexpr ColumnMigration ColumnMigrations[] = {
         "month_day = CAST(strftime('%d', scheduled_time, 'unixepoch', 'localtime') AS INTEGER)" },
 };
 
-constexpr const char* CreateSongHistory = "CREATE TABLE IF NOT EXISTS song_history ("
-                                          "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, "
-                                          "timestamp INTEGER NOT NULL)";
+// Tables that later releases added, made after the migrations of the first ones' columns.
+constexpr const char* CreateLaterTables[] = {
+    "CREATE TABLE IF NOT EXISTS song_history ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, timestamp INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS episode_files (path TEXT PRIMARY KEY, url TEXT NOT NULL)",
+};
 
 // SQLite creates a database file with the umask's default mode and gives its WAL and shared-
 // memory files the database file's mode, so a missing file is made owner-only first: the history
@@ -172,7 +175,11 @@ int BringSchemaUpToDate()
         if (const int result = DbExecResult(migration.alter); result != SQLITE_OK)
             return result;
     }
-    return DbExecResult(CreateSongHistory);
+    for (const char* create : CreateLaterTables) {
+        if (const int result = DbExecResult(create); result != SQLITE_OK)
+            return result;
+    }
+    return SQLITE_OK;
 }
 
 void CloseConnection()

@@ -20,7 +20,7 @@ struct LossText {
 };
 
 // By DbLoss, in its order.
-constexpr std::array<LossText, 14> LossTexts = {{
+constexpr std::array<LossText, 15> LossTexts = {{
     {"the position was not saved", true},
     {"the bookmark was not saved", false},
     {"the bookmark was not removed", false},
@@ -35,8 +35,9 @@ constexpr std::array<LossText, 14> LossTexts = {{
     {"the schedule was not removed", false},
     {"the song title was not saved", true},
     {"the song history was not cleared", false},
+    {"the episode's address was not saved", true},
 }};
-static_assert(LossTexts.size() == static_cast<std::size_t>(DbLoss::SongHistoryClearing) + 1);
+static_assert(LossTexts.size() == static_cast<std::size_t>(DbLoss::EpisodeFile) + 1);
 
 // A batch of writes fails within moments; its reports are one. A write that succeeds in between
 // ends the batch.

@@ -35,6 +35,7 @@ enum class DbLoss {
     ScheduleRemoval,
     SongTitle, // background
     SongHistoryClearing,
+    EpisodeFile, // background
 };
 
 // One statement on the open connection, finalized when the object goes; statements are never

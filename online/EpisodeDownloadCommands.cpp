@@ -7,9 +7,11 @@
 #include "online/RssParse.h"
 #include "platform/system/TextHelpers.h"
 
+#include <dirent.h>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -59,12 +61,73 @@ std::optional<std::wstring> HolderOf(const std::wstring& path, const std::map<st
     return origin;
 }
 
-// Rows without an address are left out. An episode takes its title's name, or, when another
-// episode (another address) holds that, the name with " (2)", " (3)"... before the extension;
-// a name held by the episode itself, or by a file that records no address (as earlier
-// downloads), means it is downloaded or on its way, and skips it.
-void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, const std::map<std::wstring, std::wstring>& queued,
-    std::set<std::wstring>& usedNames, EpisodeDownloadPlan& plan)
+// Base + extension for number 1, else base + " (number)" + extension.
+std::wstring NumberedName(const std::wstring& base, const std::wstring& extension, int number)
+{
+    return number == 1 ? base + extension : base + L" (" + std::to_wstring(number) + L")" + extension;
+}
+
+// The number of a name that NumberedName makes of base and extension, or 0 for another name.
+int NumberOfName(std::wstring_view name, const std::wstring& base, const std::wstring& extension)
+{
+    if (name.size() < base.size() + extension.size() || !name.starts_with(base) || !name.ends_with(extension))
+        return 0;
+    const std::wstring_view middle = name.substr(base.size(), name.size() - base.size() - extension.size());
+    if (middle.empty())
+        return 1;
+    if (middle.size() < 4 || middle.size() > 11 || !middle.starts_with(L" (") || !middle.ends_with(L')'))
+        return 0;
+    const std::wstring_view digits = middle.substr(2, middle.size() - 3);
+    int number = 0;
+    for (const wchar_t c : digits) {
+        if (c < L'0' || c > L'9')
+            return 0;
+        number = number * 10 + (c - L'0');
+    }
+    return number >= 2 && digits[0] != L'0' ? number : 0;
+}
+
+// The names in the folder, a job's target included, read once per command, so that every name of
+// an episode's title is found, also past a gap the user made by deleting a file.
+std::set<std::wstring> TakenNames(const std::wstring& folder, const std::map<std::wstring, std::wstring>& queued)
+{
+    std::set<std::wstring> names;
+    if (DIR* entries = ::opendir(WideToUtf8(folder).c_str())) {
+        while (const dirent* entry = ::readdir(entries))
+            names.insert(Utf8ToWide(entry->d_name));
+        ::closedir(entries);
+    }
+    for (const auto& [path, url] : queued)
+        if (path.starts_with(folder) && path.find(L'/', folder.size()) == std::wstring::npos)
+            names.insert(path.substr(folder.size()));
+    return names;
+}
+
+// What a command knows while it plans.
+struct PlanContext {
+    std::wstring folder;
+    std::map<std::wstring, std::wstring> queued; // the manager's jobs: address by target
+    std::set<std::wstring> taken;                // TakenNames
+    std::set<std::wstring> usedNames;            // the names this plan gave so far
+};
+
+// The numbers of the episode's names that a file or a job holds, with whose episode each is.
+std::map<int, std::optional<std::wstring>> HoldersOfNames(const PlanContext& context, const std::wstring& base,
+    const std::wstring& extension)
+{
+    std::map<int, std::optional<std::wstring>> holders;
+    for (auto name = context.taken.lower_bound(base); name != context.taken.end() && name->starts_with(base); ++name) {
+        if (const int number = NumberOfName(*name, base, extension); number > 0)
+            holders.emplace(number, HolderOf(context.folder + *name, context.queued));
+    }
+    return holders;
+}
+
+// Rows without an address are left out. An episode is downloaded, or on its way, when one of its
+// title's names (the name alone, or with " (2)", " (3)"... before the extension) holds its
+// address, or a file that records no address (as downloads before addresses were recorded); it
+// is skipped then. Otherwise it takes the first of those names that nothing holds.
+void PlanOne(const PodcastEpisode& episode, PlanContext& context, EpisodeDownloadPlan& plan)
 {
     if (episode.audioUrl.empty())
         return;
@@ -72,20 +135,22 @@ void PlanOne(const PodcastEpisode& episode, const std::wstring& folder, const st
     if (base.empty())
         base = L"episode";
     const std::wstring extension = GuessFileExtension(episode.audioUrl);
-    for (int number = 1;; ++number) {
-        const std::wstring name = number == 1 ? base + extension : base + L" (" + std::to_wstring(number) + L")" + extension;
-        if (usedNames.count(name) != 0)
-            continue;
-        const std::optional<std::wstring> holder = HolderOf(folder + name, queued);
-        if (holder && holder->empty()) {
-            usedNames.insert(name);
-            plan.downloads.push_back({folder + name, episode.audioUrl});
-            return;
-        }
+    const std::map<int, std::optional<std::wstring>> holders = HoldersOfNames(context, base, extension);
+    for (const auto& [number, holder] : holders) {
         if (!holder || *holder == episode.audioUrl) {
             ++plan.skipped;
             return;
         }
+    }
+    for (int number = 1;; ++number) {
+        // Every holder left names an address, or is empty where the file went meanwhile.
+        const auto holder = holders.find(number);
+        const std::wstring name = NumberedName(base, extension, number);
+        if ((holder != holders.end() && !holder->second->empty()) || context.usedNames.count(name) != 0)
+            continue;
+        context.usedNames.insert(name);
+        plan.downloads.push_back({context.folder + name, episode.audioUrl});
+        return;
     }
 }
 
@@ -155,11 +220,13 @@ EpisodeDownloadPlan PlanEpisodeDownloads(const std::vector<PodcastEpisode>& epis
     const std::wstring& folder)
 {
     EpisodeDownloadPlan plan;
-    std::set<std::wstring> usedNames;
-    const std::map<std::wstring, std::wstring> queued = EpisodeDownloadManager::Instance().QueuedUrlsByPath();
+    PlanContext context;
+    context.folder = folder;
+    context.queued = EpisodeDownloadManager::Instance().QueuedUrlsByPath();
+    context.taken = TakenNames(folder, context.queued);
     for (const int row : rows)
         if (row >= 0 && static_cast<std::size_t>(row) < episodes.size())
-            PlanOne(episodes[static_cast<std::size_t>(row)], folder, queued, usedNames, plan);
+            PlanOne(episodes[static_cast<std::size_t>(row)], context, plan);
     return plan;
 }
 

@@ -29,10 +29,10 @@ void DownloadAllEpisodesCommand(const std::vector<PodcastEpisode>& episodes,
 std::wstring EpisodeDownloadFolder(const std::vector<PodcastSubscription>& subscriptions, int currentSubscriptionId);
 
 // The downloads for the given rows (in their order; rows outside the list are ignored) into
-// folder, each named after its title: episodes without an address are left out; a name that an
-// earlier row of the plan, a queued job or a file of another episode (another recorded address)
-// holds gives way to the name with " (2)", " (3)"... before its extension; an episode whose file
-// is there already (its own address recorded, or none) or on its way is skipped.
+// folder, each named after its title: episodes without an address are left out; an episode is
+// skipped when a file or job of one of its title's names (the name alone, or with " (2)",
+// " (3)"... before its extension) holds its address, or a file there records none; otherwise it
+// takes the first of those names that no earlier row of the plan, job or file holds.
 EpisodeDownloadPlan PlanEpisodeDownloads(const std::vector<PodcastEpisode>& episodes, const std::vector<int>& rows,
     const std::wstring& folder);
 

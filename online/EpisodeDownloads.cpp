@@ -1,6 +1,8 @@
 #include "online/EpisodeDownloads.h"
 
+#include "core/Database.h"
 #include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "online/DownloadWorker.h"
 #include "platform/system/TextHelpers.h"
@@ -22,14 +24,14 @@ bool SameTarget(const DownloadJob& job, const std::wstring& url, const std::wstr
     return job.url == url || job.path == path;
 }
 
-// The texts are the program's own and not translated.
-std::string BatchOutcome(int total, int completed, int failed, bool lastSucceeded)
+// The two counts are said apart, so that each takes its own number in French.
+std::wstring BatchOutcome(int total, int completed, int failed, bool lastSucceeded)
 {
     if (total == 1)
-        return lastSucceeded ? "Download complete" : "Download failed";
+        return Translate(lastSucceeded ? "Download complete" : "Download failed");
     if (failed > 0)
-        return std::to_string(completed) + " complete, " + std::to_string(failed) + " failed";
-    return std::to_string(completed) + " downloads complete";
+        return CountedText("%d complete", completed) + L", " + CountedText("%d failed", failed);
+    return CountedText("%d downloads complete", completed);
 }
 
 // Waits for a cancelled worker for a while; one that does not end in time is left to itself.
@@ -63,10 +65,10 @@ std::wstring EpisodeFileOrigin(const std::wstring& path)
     const std::string name = WideToUtf8(path);
     const ssize_t size = ::getxattr(name.c_str(), OriginAttribute, nullptr, 0);
     if (size <= 0)
-        return {};
+        return DbEpisodeFileOrigin(path);
     std::string address(static_cast<std::size_t>(size), '\0');
     const ssize_t read = ::getxattr(name.c_str(), OriginAttribute, address.data(), address.size());
-    return read == size ? Utf8ToWide(address) : std::wstring();
+    return read == size ? Utf8ToWide(address) : DbEpisodeFileOrigin(path);
 }
 
 EpisodeDownloadManager& EpisodeDownloadManager::Instance()
@@ -168,12 +170,15 @@ void EpisodeDownloadManager::StartJobThread(DownloadJob& job)
 void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
 {
     std::thread worker;
+    EpisodeDownload saved;
     bool nothingLeft = false;
     int total = 0, completed = 0, failed = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (const auto it = active_.find(jobId); it != active_.end()) {
             worker = std::move(it->second.thread);
+            if (success)
+                saved = {it->second.path, it->second.url};
             active_.erase(it);
         }
         ++(success ? batchCompleted_ : batchFailed_);
@@ -185,8 +190,10 @@ void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
     // The report is the worker's last act, so this returns at once.
     if (worker.joinable())
         worker.join();
+    if (!saved.path.empty())
+        DbSaveEpisodeFile(saved.path, saved.url);
     if (nothingLeft && total > 0)
-        SpeakUtf8(BatchOutcome(total, completed, failed, success).c_str(), true);
+        SpeakWide(BatchOutcome(total, completed, failed, success), true);
     StartPendingJobs();
 }
 

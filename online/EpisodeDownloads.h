@@ -53,7 +53,8 @@ public:
     std::map<std::wstring, std::wstring> QueuedUrlsByPath() const;
     // Starts waiting jobs, in order, while fewer than three run.
     void StartPendingJobs();
-    // A worker's report: removes the job, counts it and starts the next one.
+    // A worker's report: removes the job, stores the address of a file it saved in the library,
+    // counts it and starts the next one.
     void OnJobFinished(int jobId, bool success);
     // Cancels the running jobs, drops the waiting ones and gives each worker up to 3000 ms to
     // end (a cancelled worker removes its partial file). The manager can be used again after.
@@ -80,9 +81,12 @@ inline constexpr int MaxRunningDownloads = 3;
 bool EpisodeFileExists(const std::wstring& path);
 
 // A downloaded episode's file records the address it came from (in the extended attribute
-// user.xdg.origin.url, which browsers and download tools set too), so that two episodes of one
-// title are told apart. Recording fails quietly where the file system keeps no such attributes.
+// user.xdg.origin.url, which browsers and download tools set too, and which a copy of the file
+// keeps), so that two episodes of one title are told apart. Recording fails quietly where the
+// file system keeps no such attributes (vfat, exFAT, many network mounts): OnJobFinished stores
+// the address in the library as well. Any thread.
 void RecordEpisodeOrigin(int file, const std::wstring& url);
-// The address recorded for the file at path; empty when none was (a file of another program, or
-// of a file system without the attributes).
+// The address the file at path records, else the one the library holds for that path; empty
+// when neither has one (a file of another program, or of an earlier download). User-interface
+// thread, as the library is.
 std::wstring EpisodeFileOrigin(const std::wstring& path);

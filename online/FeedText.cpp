@@ -117,12 +117,14 @@ bool IsUtf8Label(const std::string& encoding)
     return encoding.empty() || encoding == "utf-8" || encoding == "utf8";
 }
 
-// More whole UTF-8 sequences of two or more bytes than bytes that are no part of one: Latin-1
-// text has a bad byte for nearly every letter beyond ASCII, UTF-8 text with a stray byte few.
+// More whole UTF-8 sequences of two or more bytes than bytes that are no part of one: Windows-1252
+// text has a bad byte for nearly every letter beyond ASCII and makes a whole sequence only by
+// accident (a capital with an accent before a symbol: "\xC2\xA0"), UTF-8 text with a stray byte
+// has few. As many of each is no evidence of UTF-8, so such text keeps the Windows-1252 reading.
 bool ReadsAsUtf8(std::string_view bytes)
 {
     const Utf8Census census = CensusOfUtf8(bytes);
-    return census.multibyte >= census.invalid;
+    return census.multibyte > census.invalid;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes)

@@ -48,7 +48,8 @@ void ReadOutline(const pugi::xml_node& outline, std::vector<OpmlFeedEntry>& feed
     std::string name = Attribute(outline, "text");
     if (name.empty())
         name = Attribute(outline, "title");
-    feeds.push_back({WithoutControlCharacters(Utf8ToWide(name)), Utf8ToWide(url)});
+    // "&#146;" is a quote, as in feeds; the XML reader made it a control character.
+    feeds.push_back({WithoutControlCharacters(Utf8ToWide(WithWindows1252Meanings(name))), Utf8ToWide(url)});
 }
 
 // Collects the feed outlines in document order, at any depth (folders hold feeds); pugixml's

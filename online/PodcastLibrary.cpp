@@ -43,6 +43,8 @@ std::wstring ShortDescription(const std::wstring& description)
              {L"&lt;", L"<"}, {L"&gt;", L">"}})
         text = ReplaceAll(text, from, to);
     text = Utf8ToWide(DecodeHtmlReferences(WideToUtf8(text))); // the rest of HTML's ("&hellip;")
+    // The row is one line: the description's line breaks part words there.
+    text = WithoutControlCharacters(text);
     text.erase(0, std::min(text.find_first_not_of(L" \n\r\t"), text.size()));
     if (text.size() > 150)
         text = text.substr(0, 147) + L"...";
@@ -98,14 +100,21 @@ namespace {
 // The month abbreviations of RFC 822 dates, which are also their translation keys.
 constexpr const char* MonthKeys[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// "02 Jan 2006" with the month as the user's language writes it; a date of another form as it is.
+// "02 Jan 2006" or "2 Jan 2006" with the month as the user's language writes it; a date of
+// another form as it is. After a one-digit day the eleven characters taken end in the blank
+// before the time, which goes.
 std::wstring ShownDate(std::wstring date)
 {
-    if (date.size() != 11 || date[2] != L' ' || date[6] != L' ')
+    const bool oneDigitDay = date.size() == 11 && date[1] == L' ' && date[5] == L' ' && date[10] == L' ';
+    if (!oneDigitDay && (date.size() != 11 || date[2] != L' ' || date[6] != L' '))
         return date;
-    const std::string month = WideToUtf8(date.substr(3, 3));
-    if (std::find(std::begin(MonthKeys), std::end(MonthKeys), month) != std::end(MonthKeys))
-        date.replace(3, 3, Translate(month.c_str()));
+    const std::size_t at = oneDigitDay ? 2 : 3;
+    const std::string month = WideToUtf8(date.substr(at, 3));
+    if (std::find(std::begin(MonthKeys), std::end(MonthKeys), month) == std::end(MonthKeys))
+        return date;
+    date.replace(at, 3, Translate(month.c_str()));
+    if (oneDigitDay)
+        date.pop_back();
     return date;
 }
 

@@ -92,6 +92,8 @@ std::vector<StreamCandidate> ResolveTuneInStreams(const std::wstring& tuneLink)
     const std::string body = DownloadText(tuneLink);
     if (body.empty())
         return {};
+    if (IsHlsPlaylist(body))
+        return {{tuneLink, L""}};
     std::vector<StreamCandidate> candidates = ParsePlaylistEntries(body);
     if (candidates.size() == 1 && IsPlaylistUrl(candidates[0].url)) {
         const std::string nested = DownloadText(candidates[0].url);

@@ -18,7 +18,8 @@ std::vector<StreamCandidate> CollectStationStreams(const RadioSearchResult& resu
 // itself. Empty when nothing was found.
 std::wstring ResolvePlaylistUrl(const std::wstring& url);
 // The streams of a TuneIn tune link's playlist (one nested playlist followed, an HLS one kept as
-// it is), without playlist addresses other than HLS ones (".m3u8") and without duplicates.
+// it is), without playlist addresses other than HLS ones (".m3u8") and without duplicates. A
+// tune link that answers with an HLS playlist itself is the one stream.
 std::vector<StreamCandidate> ResolveTuneInStreams(const std::wstring& tuneLink);
 // An iHeartRadio station's stream addresses; an id that is not all digits asks for nothing.
 std::vector<StreamCandidate> ListLiveStationStreams(const std::wstring& stationId);

@@ -49,14 +49,13 @@ FeedParts FindFeedParts(const pugi::xml_document& document)
 // The element's content: its text and CDATA sections joined, and any markup inside written back
 // out, since descriptions carry HTML that is turned into plain text later. Feeds escape text
 // inside CDATA sections too ("Tom &amp; Jerry"), so their references are decoded like those
-// outside; titles are HTML text as well ("Caf&eacute;", "&amp;nbsp;"), so theirs are decoded
-// once more.
-std::wstring ContentOf(const pugi::xml_node& element, bool htmlText = false)
+// outside.
+std::wstring ContentOf(const pugi::xml_node& element)
 {
     std::string content;
     for (const pugi::xml_node& child : element.children()) {
         if (child.type() == pugi::node_pcdata) {
-            content += htmlText ? DecodeHtmlReferences(child.value()) : child.value();
+            content += child.value();
         } else if (child.type() == pugi::node_cdata) {
             content += DecodeHtmlReferences(child.value());
         } else if (child.type() == pugi::node_element) {
@@ -66,6 +65,32 @@ std::wstring ContentOf(const pugi::xml_node& element, bool htmlText = false)
         }
     }
     return Utf8ToWide(WithWindows1252Meanings(content));
+}
+
+// The text of a title at any depth, in document order, without the markup around it: an
+// unescaped tag in a title ("A<br>B", also what a fault in the XML left of it) is no part of
+// the name, and a line break parts words. pugixml's walk is a loop, so depth costs no stack.
+class TitleTextWalker : public pugi::xml_tree_walker {
+public:
+    std::string text;
+
+    bool for_each(pugi::xml_node& node) override
+    {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            text += DecodeHtmlReferences(node.value());
+        else if (IsElement(node, "br"))
+            text += '\n';
+        return true;
+    }
+};
+
+// Titles are HTML text ("Caf&eacute;", "&amp;nbsp;"), so their references are decoded once more
+// than the XML reader did; they are shown on one line and spoken.
+std::wstring TitleOf(pugi::xml_node element)
+{
+    TitleTextWalker walker;
+    element.traverse(walker);
+    return WithoutControlCharacters(Utf8ToWide(WithWindows1252Meanings(walker.text)));
 }
 
 std::string_view TrimmedBlanks(std::string_view text)
@@ -125,7 +150,7 @@ bool ReadEpisode(const pugi::xml_node& item, PodcastEpisode& episode)
     const std::string url = EpisodeAddress(item);
     if (url.empty())
         return false;
-    episode.title = WithoutControlCharacters(ContentOf(item.child("title"), true));
+    episode.title = TitleOf(item.child("title"));
     episode.description = ContentOf(item.child("description"));
     episode.audioUrl = Utf8ToWide(url);
     episode.pubDate = ContentOf(item.child("pubDate"));
@@ -242,7 +267,7 @@ bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<Po
     // A fault leaves the channel's title to what was read before it.
     const FeedParts parts = FindFeedParts(document);
     if (const pugi::xml_node title = parts.channel.child("title"))
-        channelTitle = WithoutControlCharacters(ContentOf(title, true));
+        channelTitle = TitleOf(title);
     ReadItems read = parsed ? ReadWholeItems(parts.items) : ReadItemsOneByOne(text);
     episodes = std::move(read.episodes);
     if (report != nullptr) {

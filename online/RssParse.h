@@ -8,7 +8,7 @@
 #include <vector>
 
 struct PodcastEpisode {
-    std::wstring title;       // the item's title, references decoded, without control characters
+    std::wstring title;       // the item's title as plain text: references decoded, no markup, no control characters
     std::wstring description; // the item's description, references decoded; HTML markup stays
     std::wstring audioUrl;    // the enclosure's url: always an http or https address
     std::wstring pubDate;     // as written, not parsed
@@ -25,8 +25,9 @@ bool FetchAndParseFeed(const std::wstring& feedUrl, const std::wstring& userName
 // its byte-order mark, the report's contentType charset or its XML declaration names). A body that
 // is not well-formed is read item by item, so that a fault costs only the item it is in; the
 // report then says so (malformed, damagedItems) and names the first fault in its errorText.
-// Titles have their HTML references decoded and lose their control characters. An episode's address is that of the item's first
-// enclosure of sound or video (by its type, else by its address), blanks around it trimmed.
+// Titles (the channel's too) are plain text: their HTML references decoded, without markup or
+// control characters. An episode's address is that of the item's first enclosure of sound or
+// video (by its type, else by its address), blanks around it trimmed.
 bool ParseFeed(std::string_view body, std::wstring& channelTitle, std::vector<PodcastEpisode>& episodes,
     FeedFetchReport* report = nullptr);
 

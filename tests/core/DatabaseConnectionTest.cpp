@@ -38,7 +38,7 @@ unsigned ModeOf(const fs::path& path)
 }
 
 // The schema of the first release: no duration or stop_action on events, no sort_order on
-// favourites and subscriptions, no song history.
+// favourites and subscriptions, no song history, no addresses of downloaded episodes.
 void MakeOldDatabase(const fs::path& file)
 {
     RawDatabase raw(file);
@@ -62,7 +62,7 @@ void MakeOldDatabase(const fs::path& file)
 
 } // namespace
 
-TEST(DatabaseConnection, FreshFileGetsTheSixTablesWithTheLaterColumnsLast)
+TEST(DatabaseConnection, FreshFileGetsEveryTableWithTheLaterColumnsLast)
 {
     TempFolder folder;
     const fs::path file = folder / "Larkspindle.db";
@@ -76,13 +76,14 @@ TEST(DatabaseConnection, FreshFileGetsTheSixTablesWithTheLaterColumnsLast)
     RawDatabase raw(file);
     EXPECT_EQ(raw.Query("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
                         "AND name NOT LIKE 'sqlite_%' ORDER BY name)"),
-        "bookmarks,file_positions,podcast_subscriptions,radio_favorites,scheduled_events,song_history");
+        "bookmarks,episode_files,file_positions,podcast_subscriptions,radio_favorites,scheduled_events,song_history");
     EXPECT_EQ(ColumnsOf(raw, "radio_favorites"), "id,name,url,created,sort_order");
     EXPECT_EQ(ColumnsOf(raw, "podcast_subscriptions"), "id,name,feed_url,image_url,last_updated,sort_order");
     EXPECT_EQ(ColumnsOf(raw, "scheduled_events"),
         "id,name,action,source_type,source_path,radio_station_id,scheduled_time,repeat_type,enabled,last_run,"
         "duration,stop_action,wall_clock,month_day");
     EXPECT_EQ(ColumnsOf(raw, "song_history"), "id,title,timestamp");
+    EXPECT_EQ(ColumnsOf(raw, "episode_files"), "path,url");
     EXPECT_EQ(raw.Query("PRAGMA journal_mode"), "wal");
 }
 
@@ -113,6 +114,8 @@ TEST(DatabaseConnection, OldSchemaGainsTheLaterColumnsAndKeepsItsRows)
     EXPECT_EQ(events[0].wallClock, -1) << "it repeats at the time of day of its scheduled time";
     DbAddSongHistory(L"First title");
     EXPECT_EQ(DbLoadSongHistory().size(), 1u);
+    EXPECT_TRUE(DbSaveEpisodeFile(L"/podcasts/Bonus.mp3", L"http://c/bonus.mp3"));
+    EXPECT_EQ(DbEpisodeFileOrigin(L"/podcasts/Bonus.mp3"), L"http://c/bonus.mp3");
     DbClose();
 
     RawDatabase raw(file);

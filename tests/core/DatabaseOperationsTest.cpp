@@ -59,6 +59,8 @@ void ExpectEveryOperationFails()
     DbAddSongHistory(L"Title");
     EXPECT_TRUE(DbLoadSongHistory().empty());
     DbClearSongHistory();
+    EXPECT_FALSE(DbSaveEpisodeFile(L"/d/e.mp3", L"http://f/e.mp3"));
+    EXPECT_EQ(DbEpisodeFileOrigin(L"/d/e.mp3"), L"");
 }
 
 } // namespace
@@ -262,6 +264,18 @@ TEST_F(OpenDatabase, DueEventsAreEnabledPastAndNotYetRunSinceTheirTime)
     ASSERT_TRUE(DbSetScheduledEventLastRun(later, now - 60));
     ASSERT_TRUE(DbSetScheduledEventTime(ranAlready, now - 30));
     EXPECT_EQ(NamesOf(DbLoadDueScheduledEvents(Now())), (Names { L"ran already" }));
+}
+
+TEST_F(OpenDatabase, EpisodeFilesKeepTheAddressOfTheLastDownloadToEachExactPath)
+{
+    EXPECT_EQ(DbEpisodeFileOrigin(L"/d/Bonus.mp3"), L"");
+    EXPECT_TRUE(DbSaveEpisodeFile(L"/d/Bonus.mp3", L"http://f/1.mp3"));
+    EXPECT_TRUE(DbSaveEpisodeFile(L"/d/Bonus (2).mp3", L"http://f/2.mp3?a='b'"));
+    EXPECT_TRUE(DbSaveEpisodeFile(L"/d/Bonus.mp3", L"http://f/3.mp3"));
+    EXPECT_EQ(DbEpisodeFileOrigin(L"/d/Bonus.mp3"), L"http://f/3.mp3");
+    EXPECT_EQ(DbEpisodeFileOrigin(L"/d/Bonus (2).mp3"), L"http://f/2.mp3?a='b'");
+    EXPECT_EQ(DbEpisodeFileOrigin(L"/d/bonus.mp3"), L"");
+    EXPECT_EQ(Raw().Query("SELECT COUNT(*) FROM episode_files"), "2");
 }
 
 TEST_F(OpenDatabase, SongHistorySkipsARepeatOfTheNewestTitleOnly)

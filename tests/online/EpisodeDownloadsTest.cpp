@@ -2,6 +2,7 @@
 // is said when a batch ends, and what a cancelled or failed download leaves (nothing).
 #include "core/AppSettings.h"
 #include "core/Database.h"
+#include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "online/EpisodeDownloadCommands.h"
 #include "online/EpisodeDownloads.h"
@@ -13,10 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using onlinetest::SpokenTexts;
 
@@ -151,6 +158,39 @@ struct DownloadSettings {
     }
 };
 
+// A folder on a file system that keeps no extended attributes of users, as vfat and exFAT drives
+// and many network mounts: a ramfs mounted in a mount namespace of the test's own thread, which
+// the download workers it starts share (ctest runs every test in a process of its own);
+// unmounted again before its folder goes.
+class DiskWithoutAttributes {
+public:
+    explicit DiskWithoutAttributes(const fs::path& folder) : folder_(folder)
+    {
+        fs::create_directories(folder_);
+        mounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && mount("plain", folder_.c_str(), "ramfs", 0, nullptr) == 0;
+    }
+    ~DiskWithoutAttributes()
+    {
+        if (mounted_)
+            umount(folder_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+    // True when a file there takes no attribute of the user's, which is what the test needs.
+    bool RefusesAttributes() const
+    {
+        const fs::path probe = folder_ / "probe";
+        WriteFileBytes(probe, "");
+        const bool refused = setxattr(probe.c_str(), "user.xdg.origin.url", "x", 1, 0) != 0;
+        fs::remove(probe);
+        return refused;
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
 } // namespace
 
 TEST(EpisodeDownloads, BatchSavesEachEpisodeWholeAndSaysHowItWent)
@@ -182,6 +222,13 @@ TEST(EpisodeDownloads, BatchSavesEachEpisodeWholeAndSaysHowItWent)
                   {WidePath(folder / "d.mp3"), server.Url("/a.mp3")}}),
         2);
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(2)); }), "2 downloads complete");
+
+    SetLanguage("fr");
+    ASSERT_EQ(manager.EnqueueBatch({{WidePath(folder / "e.mp3"), server.Url("/b.mp3")},
+                  {WidePath(folder / "f.mp3"), server.Url("/gone.mp3")}}),
+        2);
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(2)); }), "1 termin\u00e9, 1 en \u00e9chec");
+    SetLanguage("en");
 }
 
 TEST(EpisodeDownloads, RunsThreeAtOnceAndStartsTheNextWhenOneEnds)
@@ -376,6 +423,45 @@ TEST(EpisodeDownloads, EpisodesOfOneTitleEachGetTheirOwnFile)
     EXPECT_EQ(spoken.Hear([&] { DownloadSelectedEpisodesCommand({second, first}, {0}, {}, -1); }),
         "All selected episodes already downloaded");
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Bonus (2).mp3", "Bonus.mp3"}));
+
+    // The first one's file deleted: it comes again under its name, and the second keeps its own.
+    fs::remove(folder / "Bonus.mp3");
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }),
+        "Downloading 1 episode, 1 skipped");
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Bonus (2).mp3", "Bonus.mp3"}));
+    EXPECT_EQ(ReadFileBytes(folder / "Bonus.mp3"), "first");
+}
+
+// Where files keep no address of their own (a vfat drive), the library remembers whose each
+// downloaded file is, also after a restart.
+TEST(EpisodeDownloads, EpisodesOfOneTitleGetTheirOwnFilesWhereFilesKeepNoAttributes)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    SpokenTexts spoken;
+    onlinetest::TestDatabase database;
+    TempFolder folder;
+    const DiskWithoutAttributes disk(folder / "drive");
+    ASSERT_TRUE(disk.Mounted()) << std::strerror(errno);
+    ASSERT_TRUE(disk.RefusesAttributes());
+    EpisodeServer server({{"/first.mp3", "first"}, {"/second.mp3", "second"}});
+    DownloadReports reports;
+    const DownloadSettings settings(folder / "drive", false);
+    const PodcastEpisode first{L"Bonus", L"", server.Url("/first.mp3"), L"Mon, 02 Jan 2006 15:04:05 GMT"};
+    const PodcastEpisode second{L"Bonus", L"", server.Url("/second.mp3"), L"Tue, 03 Jan 2006 15:04:05 GMT"};
+
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({first}, {}, -1); }), "Downloading 1 episode");
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }),
+        "Downloading 1 episode, 1 skipped");
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
+    EXPECT_EQ(FolderEntries(folder / "drive"), (std::vector<std::string>{"Bonus (2).mp3", "Bonus.mp3"}));
+    EXPECT_EQ(ReadFileBytes(folder / "drive" / "Bonus.mp3"), "first");
+    EXPECT_EQ(ReadFileBytes(folder / "drive" / "Bonus (2).mp3"), "second");
+
+    database.Reopen();
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }), "No episodes to download");
 }
 
 TEST(EpisodeDownloads, SavedEpisodeDecodesLikeTheServedOne)

@@ -51,7 +51,8 @@ TEST(Opml, OutlinesAreReadAsOtherProgramsWriteThem)
 }
 
 // Attribute names in any case; links to pages and to other lists are no feeds; a fault in the XML
-// costs only the outline it is in; a stray byte in UTF-8 only itself.
+// costs only the outline it is in; a stray byte in UTF-8 only itself; "&#146;" is a quote, as
+// browsers read it.
 TEST(Opml, FilesAsOtherProgramsWriteThemLoseOnlyWhatIsDamaged)
 {
     const std::string body = "<opml><body>";
@@ -81,6 +82,9 @@ TEST(Opml, FilesAsOtherProgramsWriteThemLoseOnlyWhatIsDamaged)
         {"a stray byte in a file declared UTF-8",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body + "<outline text=\"Caf\xC3\xA9 \xE9\" xmlUrl=\"http://h/c.xml\"/></body></opml>",
             {{L"Caf\u00e9 \ufffd", L"http://h/c.xml"}}},
+        {"Windows-1252 numbers in a name",
+            body + "<outline text=\"It&#146;s &#150; &#x80;\" xmlUrl=\"http://h/w.xml\"/></body></opml>",
+            {{L"It\u2019s \u2013 \u20ac", L"http://h/w.xml"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadOpmlText(c.file), c.feeds) << c.what;

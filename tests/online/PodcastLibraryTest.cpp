@@ -2,6 +2,7 @@
 // removing subscriptions with their spoken answers, subscribing from a search, the preview, and
 // OPML import and export with the counts spoken, against a feed server on 127.0.0.1.
 #include "online/PodcastLibrary.h"
+#include "core/Translation.h"
 #include "online/Opml.h"
 #include "online/PodcastOpmlCommands.h"
 #include "playback/Playlist.h"
@@ -63,15 +64,27 @@ TEST(PodcastEpisodeText, ListTextsCarryTheDateAndAShortDescription)
         {{L"T", L"", L"http://a", L"Mon, 02 Jan 2006 15:04:05 GMT"}, L"T (02 Jan 2006)"},
         {{L"T", L"", L"http://a", L"02 Jan 2006 15:04:05 GMT"}, L"T"},
         {{L"T", L"", L"http://a", L"Mon, 02 Jan 20"}, L"T"},
+        {{L"T", L"", L"http://a", L"Mon, 2 Jan 2006 15:04:05 GMT"}, L"T (2 Jan 2006)"},
         {{L"T", L" \n\t<p>Fish &amp;amp; <b>chips</b></p>&nbsp;&lt;3", L"http://a", L""}, L"T - Fish & chips <3"},
         {{L"T", L"<br/><p></p>", L"http://a", L""}, L"T"},
         {{L"T", L"a <unclosed b", L"http://a", L""}, L"T - a <unclosed b"},
         {{L"T", L"Wait&hellip; &alpha; &#150; &amp;rsquo;", L"http://a", L""}, L"T - Wait\u2026 \u03b1 \u2013 \u2019"},
         {{L"T", long200, L"http://a", L""}, L"T - " + std::wstring(147, L'x') + L"..."},
         {{L"T", std::wstring(150, L'y'), L"http://a", L""}, L"T - " + std::wstring(150, L'y')},
+        {{L"T", L"Line one\nline two\r\n\tand\x01 a bell\a&#10;", L"http://a", L""}, L"T - Line one line two and a bell"},
     };
     for (const auto& [episode, text] : cases)
         EXPECT_EQ(EpisodeListText(episode), text) << WideToUtf8(episode.description) << " / " << WideToUtf8(episode.pubDate);
+
+    RegisterTranslations();
+    SetLanguage("fr");
+    const std::pair<std::wstring, std::wstring> french[] = {
+        {L"Mon, 02 Jan 2006 15:04:05 GMT", L"T (02 janv. 2006)"},
+        {L"Thu, 5 Feb 2026 08:00:00 +0100", L"T (5 f\u00e9vr. 2026)"},
+    };
+    for (const auto& [date, text] : french)
+        EXPECT_EQ(EpisodeListText({L"T", L"", L"http://a", date}), text) << WideToUtf8(date);
+    SetLanguage("en");
 }
 
 TEST_F(PodcastLibrary, MovesAndRemovalsAreSpokenAndStored)

@@ -156,6 +156,8 @@ TEST(RadioSearch, HlsPlaylistsAreTheStreamsThemselves)
             return Ok(self + "/master.m3u8\n");
         if (target == "/Tune.ashx?id=2")
             return Ok("#EXTINF:-1,HLS\n" + self + "/master.m3u8\n#EXTINF:-1,Plain\n" + self + "/plain.m3u8\n");
+        if (target == "/Tune.ashx?id=3")
+            return Ok("#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\n" + self + "/seg0.ts\n#EXTINF:4,\n" + self + "/seg1.ts\n");
         return {404, "", ""};
     });
     self = server.Base();
@@ -175,6 +177,9 @@ TEST(RadioSearch, HlsPlaylistsAreTheStreamsThemselves)
     EXPECT_EQ(Urls(offered), (std::vector<std::wstring>{WideText(self + "/master.m3u8"), WideText(self + "/stream")}));
     ASSERT_EQ(offered.size(), 2u);
     EXPECT_EQ(offered[0].label, L"HLS");
+    result.streamUrl = WideText(self + "/Tune.ashx?id=3");
+    EXPECT_EQ(Urls(CollectStationStreams(result)), std::vector<std::wstring>{result.streamUrl})
+        << "a tune link that answers with the segments is the stream";
 }
 
 TEST(RadioSearch, TuneInLinksOfferTheirPlaylistsStreams)

@@ -109,7 +109,8 @@ TEST(RssParse, AtomAndNonFeedBodiesYieldNothing)
 
 // Feeds as they come: one fault in the XML costs only the item it is in, and the report says
 // the feed was damaged; a stray byte in UTF-8 costs only itself; every HTML reference is decoded;
-// only enclosures of sound or video are episodes, their addresses trimmed.
+// only enclosures of sound or video are episodes, their addresses trimmed; the channel's title
+// is plain text, also when a fault is in it.
 TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
 {
     const std::string head = "<rss><channel><title>T</title>";
@@ -126,6 +127,7 @@ TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
         bool malformed;
         int damaged;
         int items;
+        std::wstring channelTitle = L"T";
     } cases[] = {
         {"an unescaped line break in the second of five items",
             head + Item("one", "http://h/1.mp3") + "<item><title>two</title><description>a<br>b</description>"
@@ -151,6 +153,9 @@ TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
         {"an undeclared feed in Windows-1252",
             head + Item("\x93" "caf\xE9 na\xEFve\x94", "http://h/1.mp3") + tail, "",
             {{L"\u201ccaf\u00e9 na\u00efve\u201d", L"http://h/1.mp3"}}, false, 0, 1},
+        {"an undeclared feed in Windows-1252 with as many UTF-8 pairs as bad bytes",
+            head + Item("\xC2\xA0 caf\xE9", "http://h/1.mp3") + tail, "",
+            {{L"\u00c2\u00a0 caf\u00e9", L"http://h/1.mp3"}}, false, 0, 1},
         {"HTML's named references and Windows-1252 numbers",
             head + Item("&amp;alpha; &amp;hellip; &amp;NotEqualTilde; &amp;rsquo;", "http://h/1.mp3")
                 + Item("It&#146;s &#150; &amp;#147;q&amp;#148; &amp;#x80;", "http://h/2.mp3")
@@ -169,6 +174,12 @@ TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
                 + enclosed("untyped", "<enclosure url=\"http://h/play?id=5\"/>") + tail,
             "", {{L"padded", L"http://h/1.mp3"}, {L"cover then sound", L"http://h/2.m4a"}, {L"octets", L"http://h/3.mp3?x=y.jpg"},
                 {L"video", L"http://h/4"}, {L"untyped", L"http://h/play?id=5"}}, false, 0, 8},
+        {"markup in the channel's title",
+            "<rss><channel><title>News <b>at</b><br/>ten</title>" + Item("one", "http://h/1.mp3") + tail, "",
+            {{L"one", L"http://h/1.mp3"}}, false, 0, 1, L"News at ten"},
+        {"a fault in the channel's title",
+            "<rss><channel><title>A<br>B</title>" + Item("one", "http://h/1.mp3") + tail, "",
+            {{L"one", L"http://h/1.mp3"}}, true, 0, 1, L"A B"},
     };
     for (const auto& c : cases) {
         std::wstring title;
@@ -180,6 +191,7 @@ TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
         for (const PodcastEpisode& episode : episodes)
             read.emplace_back(episode.title, episode.audioUrl);
         EXPECT_EQ(read, c.episodes) << c.what;
+        EXPECT_EQ(title, c.channelTitle) << c.what;
         EXPECT_EQ(report.malformed, c.malformed) << c.what;
         EXPECT_EQ(report.damagedItems, c.damaged) << c.what;
         EXPECT_EQ(report.itemTags, c.items) << c.what;
