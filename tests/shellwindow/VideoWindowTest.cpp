@@ -509,6 +509,29 @@ TEST_F(VideoWindow, TheTimeAndTagKeysSpeakDuringAVideo)
     EXPECT_EQ(Answer(IDM_SPEAK_DURATION), "Duration: 20 seconds");
 }
 
+// The file's own texts, which a broken or hostile file fills with control characters, reach the
+// window's title and speech without them, as every text from outside does.
+TEST_F(VideoWindow, TheFilesOwnTextsLoseTheirControlCharacters)
+{
+    const fs::path clip = media_ / "marked.mkv";
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20",
+        "-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-f", "lavfi", "-i", "sine=frequency=880:duration=20",
+        "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4", "-c:a", "aac", "-metadata",
+        "title=Night Train\a\nExpress", "-metadata", "artist=\x1b" "Ann Example", "-metadata:s:a:1",
+        "title=Commentary\a\tTrack", clip.string()});
+    Play({clip});
+    ASSERT_TRUE(PlaysPast(0.5));
+    // The open builds the caption before libmpv has read the file's title; the next refresh (a
+    // transport command, the Options' OK) builds it with the title.
+    EXPECT_TRUE(PumpUntil([] {
+        UpdateWindowTitle();
+        return MainWindowHandle->GetTitle() == "Larkspindle - Night Train Express";
+    })) << MainWindowHandle->GetTitle();
+    EXPECT_EQ(Answer(IDM_SPEAK_TITLE), "Ann Example - Night Train Express");
+    EXPECT_EQ(Answer(IDM_SPEAK_ARTIST), "Artist: Ann Example");
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_AUDIO), "Audio: Commentary Track");
+}
+
 // libmpv's window over the picture takes no clicks: a right-click opens the video menu, whose
 // first item goes fullscreen, and a double-click comes back.
 TEST_F(VideoWindow, ClicksOnAPlayingVideoReachTheWindow)
