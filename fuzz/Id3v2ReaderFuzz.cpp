@@ -1,21 +1,19 @@
 // libFuzzer target: any bytes as an ID3v2 tag, through the frame lookup the tag texts use and the
 // chapter reader; the sanitizers catch every read past the input. Two oracles: no text comes out
-// longer than three bytes per byte in (a Latin-1 byte is two, a zero between values " / "), or
-// per byte that zlib can inflate the input to when a compressed frame may be in it; and the input
-// written as the values of a Latin-1 title frame, in each version's layout, reads back as those
-// values joined by " / ".
+// longer than the most a lookup gives, nor, unless a compressed frame may be in the input, than
+// three bytes per byte in (a Latin-1 byte is two, a zero between values " / "), and no chapter
+// title longer than the most a lookup gives; and the input written as the values of a Latin-1
+// title frame, in each version's layout, reads back as those values joined by " / ".
 #include "playback/Id3Chapters.h"
 #include "playback/Id3v2Reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// No deflate stream inflates to more than 1032 bytes per byte.
-constexpr std::size_t MostInflation = 1032;
 
 // Where a zlib stream could start: deflate (8) with a window of at most 32 KiB, no preset
 // dictionary (which inflating without one refuses), and a check that makes the two bytes a
@@ -81,12 +79,13 @@ std::string JoinedLatin1(std::string_view values)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view tag(reinterpret_cast<const char*>(data), size);
-    const std::size_t most = 3 * size * (MayHoldZlibStream(tag) ? MostInflation : 1);
+    const std::size_t most = MayHoldZlibStream(tag) ? MaxId3v2Text : std::min(3 * size, MaxId3v2Text);
     for (const char* id : {"TIT2", "TPE1", "COMM", "TRCK"})
         Check(FindId3v2Frame(tag, id).size() <= most);
-    ParseId3Chapters(tag);
+    for (const Chapter& chapter : ParseId3Chapters(tag))
+        Check(chapter.title.size() <= MaxId3v2Text);
     Check(DecodeId3Text(tag).size() <= 3 * size);
-    if (size < (1u << 20)) {
+    if (3 * size <= MaxId3v2Text) {
         const std::string expected = JoinedLatin1(tag);
         for (const int version : {2, 3, 4})
             Check(FindId3v2Frame(TitleTag(tag, version), "TIT2") == expected);

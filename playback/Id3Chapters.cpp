@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
 // After the element id's zero: start, end, start offset and end offset, four bytes each.
 constexpr std::size_t TimesSize = 16;
 constexpr double MillisecondsPerSecond = 1000;
+// What the titles of all of a tag's chapters may hold: thousands of chapters keep their titles,
+// while a tag of many small compressed titles cannot inflate into gigabytes of them.
+constexpr std::size_t MaxTitleCharacters = 1 << 20;
 
 std::string FirstTitle(std::string_view subFrames, unsigned version)
 {
@@ -19,18 +23,20 @@ std::string FirstTitle(std::string_view subFrames, unsigned version)
     ForEachId3v2SubFrame(subFrames, version, "TIT2", [&](const Id3v2Frame& frame) {
         if (frame.body.size() <= 1)
             return true;
-        title = DecodeId3ChapterTitle(frame.body);
+        title = CutUtf8(DecodeId3ChapterTitle(frame.body), MaxId3v2Text);
         return false;
     });
     return title;
 }
 
-std::optional<Chapter> ReadChapterFrame(std::string_view body, unsigned version)
+std::optional<Chapter> ReadChapterFrame(std::string_view body, unsigned version, bool withTitle)
 {
     const std::size_t idLength = body.find('\0');
     if (idLength == std::string_view::npos || body.size() < idLength + 1 + TimesSize)
         return std::nullopt;
     const double start = Id3v2BigEndian32(body, idLength + 1) / MillisecondsPerSecond;
+    if (!withTitle)
+        return Chapter{start, {}};
     const std::string title = FirstTitle(body.substr(idLength + 1 + TimesSize), version);
     return Chapter{start, WithoutControlCharacters(Utf8ToWide(title))};
 }
@@ -41,9 +47,12 @@ std::vector<Chapter> ParseId3Chapters(std::string_view tag)
 {
     std::vector<Chapter> chapters;
     const unsigned version = Id3v2Version(tag);
+    std::size_t titleCharacters = 0;
     ForEachId3v2Frame(tag, "CHAP", [&](const Id3v2Frame& frame) {
-        if (const auto chapter = ReadChapterFrame(frame.body, version))
-            chapters.push_back(*chapter);
+        if (auto chapter = ReadChapterFrame(frame.body, version, titleCharacters < MaxTitleCharacters)) {
+            titleCharacters += chapter->title.size();
+            chapters.push_back(std::move(*chapter));
+        }
         return true;
     });
     return chapters;

@@ -22,8 +22,11 @@ constexpr unsigned V4Compressed = 0x08;
 constexpr unsigned V4Encrypted = 0x04;
 constexpr unsigned V4Unsynchronised = 0x02;
 constexpr unsigned V4DataLength = 0x01;
-// A text frame is a few hundred bytes; this bounds what a hostile compressed frame costs.
+// What a hostile compressed frame may cost. A chapter may hold pictures; a text frame is a few
+// hundred bytes, and no more of its text than one lookup gives is used, which in UTF-16 takes
+// twice the bytes (the rest is room to spare).
 constexpr std::size_t MaxInflatedFrame = 16 << 20;
+constexpr std::size_t MaxInflatedTextFrame = 4 * MaxId3v2Text;
 constexpr unsigned char EncodingLatin1 = 0;
 constexpr unsigned char EncodingUtf16Bom = 1;
 constexpr unsigned char EncodingUtf16Be = 2;
@@ -158,9 +161,15 @@ std::uint64_t FirstFrameOffset(std::string_view tag, unsigned version, std::uint
     return version < 4 ? HeaderSize + Id3v2BigEndian32(tag, 10) + 4 : HeaderSize + Synchsafe32(tag, 10);
 }
 
-std::optional<std::string_view> Inflated(std::string_view compressed, std::string& storage)
+// Text information frames and comments.
+bool IsTextFrame(std::string_view frameId)
 {
-    std::optional<std::string> inflated = InflateZlib(compressed, MaxInflatedFrame);
+    return frameId.starts_with('T') || frameId == "COMM";
+}
+
+std::optional<std::string_view> Inflated(std::string_view compressed, std::size_t limit, std::string& storage)
+{
+    std::optional<std::string> inflated = InflateZlib(compressed, limit);
     if (!inflated)
         return std::nullopt;
     storage = std::move(*inflated);
@@ -169,7 +178,8 @@ std::optional<std::string_view> Inflated(std::string_view compressed, std::strin
 
 // Version 3 adds, in the order of their flags, the inflated size of a compressed frame (4 bytes),
 // the encryption method and the group (a byte each) before the data.
-std::optional<std::string_view> UnpackedVersion3(std::string_view body, unsigned flags, std::string& storage)
+std::optional<std::string_view> UnpackedVersion3(std::string_view body, unsigned flags, std::size_t inflateLimit,
+    std::string& storage)
 {
     if (flags & V3Encrypted)
         return std::nullopt;
@@ -177,13 +187,13 @@ std::optional<std::string_view> UnpackedVersion3(std::string_view body, unsigned
     if (body.size() < added)
         return std::nullopt;
     body.remove_prefix(added);
-    return (flags & V3Compressed) ? Inflated(body, storage) : body;
+    return (flags & V3Compressed) ? Inflated(body, inflateLimit, storage) : body;
 }
 
 // Version 4 unsynchronises everything after the frame header, then adds the group, the
 // encryption method and the data length (4 bytes, which a compressed frame always carries).
 std::optional<std::string_view> UnpackedVersion4(std::string_view body, unsigned flags, bool tagUnsynchronised,
-    std::string& storage)
+    std::size_t inflateLimit, std::string& storage)
 {
     if (flags & V4Encrypted)
         return std::nullopt;
@@ -199,21 +209,23 @@ std::optional<std::string_view> UnpackedVersion4(std::string_view body, unsigned
     if (!compressed)
         return body;
     std::string inflated;
-    if (!Inflated(body, inflated))
+    if (!Inflated(body, inflateLimit, inflated))
         return std::nullopt;
     storage = std::move(inflated);
     return std::string_view(storage);
 }
 
 // The frame's data as its writer meant it, in storage when undoing the writer's steps changed
-// it; nullopt for a frame that cannot be read (encrypted, or damaged compressed data).
-std::optional<std::string_view> UnpackedBody(std::string_view body, unsigned version, unsigned flags,
+// it; nullopt for a frame that cannot be read (encrypted, damaged or too large compressed data).
+std::optional<std::string_view> UnpackedBody(const Id3v2Frame& frame, unsigned version, unsigned flags,
     bool tagUnsynchronised, std::string& storage)
 {
+    const std::string_view body = frame.body;
     if (version <= OldestVersion)
         return body;
-    return version < 4 ? UnpackedVersion3(body, flags, storage)
-                       : UnpackedVersion4(body, flags, tagUnsynchronised, storage);
+    const std::size_t inflateLimit = IsTextFrame(frame.id) ? MaxInflatedTextFrame : MaxInflatedFrame;
+    return version < 4 ? UnpackedVersion3(body, flags, inflateLimit, storage)
+                       : UnpackedVersion4(body, flags, tagUnsynchronised, inflateLimit, storage);
 }
 
 struct Walk {
@@ -239,7 +251,8 @@ void WalkFrames(FrameArea area, std::uint64_t pos, const Walk& walk, const Id3v2
             const unsigned flags = walk.version > OldestVersion ? ByteAt(area.bytes, pos + 9) : 0;
             std::string storage;
             const std::optional<std::string_view> body = UnpackedBody(
-                area.bytes.substr(pos + headerSize, size), walk.version, flags, walk.tagUnsynchronised, storage);
+                Id3v2Frame{id, area.bytes.substr(pos + headerSize, size)}, walk.version, flags, walk.tagUnsynchronised,
+                storage);
             if (body && !body->empty() && !visit(Id3v2Frame{id, *body}))
                 return;
         }
@@ -416,7 +429,7 @@ void ForEachId3v2SubFrame(
 std::string FindId3v2Frame(std::string_view tag, std::string_view frameId)
 {
     if (frameId == "COMM")
-        return FindComment(tag);
+        return CutUtf8(FindComment(tag), MaxId3v2Text);
     std::vector<std::string> texts;
     std::string joined;
     ForEachId3v2Frame(tag, frameId, [&](const Id3v2Frame& frame) {
@@ -425,9 +438,9 @@ std::string FindId3v2Frame(std::string_view tag, std::string_view frameId)
             AppendValue(joined, text);
             texts.push_back(std::move(text));
         }
-        return true;
+        return joined.size() < MaxId3v2Text;
     });
-    return joined;
+    return CutUtf8(std::move(joined), MaxId3v2Text);
 }
 
 std::string DecodeId3Text(std::string_view body)

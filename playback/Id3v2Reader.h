@@ -2,6 +2,7 @@
 // ID3v2 tags as the audio library hands them over: the whole tag, header included. Every walk
 // stays inside the view it is given and inside the size the tag declares, whichever ends first,
 // so a damaged tag yields what lies before the damage and nothing after it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,12 +19,16 @@ using Id3v2FrameVisitor = std::function<bool(const Id3v2Frame& frame)>;
 // The tag's major version (byte 3), 0 when the view does not begin with a tag header.
 unsigned Id3v2Version(std::string_view tag);
 
+// The most bytes of text that one lookup gives: a tag's text is shown, spoken and stored.
+inline constexpr std::size_t MaxId3v2Text = 64 << 10;
+
 // The frames with this id, in order, after the extended header when there is one. A zero byte
 // where a frame id should start or a frame that would pass the tag's end ends the walk. Each body
 // comes as its writer meant it: unsynchronisation undone (of the whole tag before version 4, of
 // the frame or of every frame in version 4), the added group, encryption and data-length bytes
-// left out, compressed data inflated; empty, encrypted and undecodable frames are skipped. A body
-// may live only for the visit.
+// left out, compressed data inflated; empty, encrypted and undecodable frames are skipped, as is
+// compressed data that would inflate past 4 * MaxId3v2Text bytes in a text frame (an id that
+// begins with T, or COMM) or past 16 MiB in another. A body may live only for the visit.
 void ForEachId3v2Frame(std::string_view tag, std::string_view frameId, const Id3v2FrameVisitor& visit);
 // The frames with this id packed inside another frame's body (a chapter's sub-frames), sized as
 // the tag's version sizes its frames; a frame that would pass the area's end ends the walk.
@@ -31,9 +36,9 @@ void ForEachId3v2SubFrame(std::string_view area, unsigned version, std::string_v
     const Id3v2FrameVisitor& visit);
 
 // The text of the frames with exactly this id, as UTF-8; a frame repeated with other text adds
-// its text as one more value. "COMM" gives the comment text of the first comment without a
-// description, else of the first whose description does not begin "iTun". Empty when there is
-// no such frame.
+// its text as one more value, until MaxId3v2Text bytes, where the text is cut at a character.
+// "COMM" gives the comment text of the first comment without a description, else of the first
+// whose description does not begin "iTun". Empty when there is no such frame.
 std::string FindId3v2Frame(std::string_view tag, std::string_view frameId);
 
 // A text frame's body: the encoding byte, then the text (Latin-1, UTF-16 with a byte-order mark,

@@ -380,11 +380,10 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
 {
     if (IsNetworkUrl(path))
         return OpenMediaUrl(path, std::move(done));
-    // Without libmpv a film in a container that also holds sound alone still plays its sound.
-    const bool video = HoldsVideo(path);
-    if (video && VideoPlayer::IsAvailable())
-        return OpenVideoFile(path);
-    if (video && HasExtensionIn(path, VideoFileExtensions)) {
+    // A film without libmpv gets the hint, whatever its container; a song in one plays.
+    if (HoldsVideo(path)) {
+        if (VideoPlayer::IsAvailable())
+            return OpenVideoFile(path);
         ShowVideoHint(path);
         return false;
     }

@@ -36,18 +36,6 @@ std::mt19937& ShuffleGenerator()
     return generator;
 }
 
-// Cut at a character boundary so that a long name stays valid UTF-8.
-std::string CutUtf8(std::string text, size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return text;
-    size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
-}
-
 std::string AnnouncementText(std::uint32_t channel)
 {
     std::string streamTitle = GetStreamTitle(channel);

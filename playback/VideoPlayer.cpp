@@ -184,11 +184,12 @@ void SpeakWith(const char* key, const std::string& text)
 }
 
 // The title of the current track of the kind, else its language, else its number; nothing when
-// no track of the kind is on.
+// no track of the kind is on. The names come from the file, without its control characters.
 std::optional<std::string> CurrentTrackName(const std::string& kind)
 {
     for (const char* field : {"/title", "/lang", "/id"}) {
-        if (auto name = GetString("current-tracks/" + kind + field))
+        std::string name = Utf8WithoutControlCharacters(GetString("current-tracks/" + kind + field).value_or(""));
+        if (!name.empty())
             return name;
     }
     return std::nullopt;
@@ -485,7 +486,7 @@ std::string GetTag(const char* key)
 {
     if (State.player == nullptr)
         return {};
-    return GetString(std::string("metadata/by-key/") + key).value_or("");
+    return Utf8WithoutControlCharacters(GetString(std::string("metadata/by-key/") + key).value_or(""));
 }
 
 std::optional<VideoSoundFormat> GetSoundFormat()
@@ -523,7 +524,7 @@ std::wstring GetMediaTitle()
 {
     if (State.player == nullptr)
         return {};
-    return Utf8ToWide(GetString("media-title").value_or(""));
+    return WithoutControlCharacters(Utf8ToWide(GetString("media-title").value_or("")));
 }
 
 void CycleSubtitle()

@@ -55,6 +55,8 @@ double GetPosition(); // seconds
 double GetDuration(); // seconds, 0 while unknown
 bool IsPaused();
 bool IsPlaying();
+// The item's title, else its file name, as libmpv names it. This and the tags come from the
+// file, without its control characters.
 std::wstring GetMediaTitle();
 // A tag of the item (TITLE, ARTIST, ...; the key in either case), UTF-8; empty when it has none.
 std::string GetTag(const char* key);

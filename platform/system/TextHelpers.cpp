@@ -128,6 +128,17 @@ std::wstring Utf8ToWide(std::string_view utf8)
     return out;
 }
 
+std::string CutUtf8(std::string text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
 bool IsValidUtf8(std::string_view utf8)
 {
     bool valid = true;

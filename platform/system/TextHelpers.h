@@ -20,6 +20,9 @@ std::wstring GetFileNamePart(std::wstring_view path);
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 
+// At most maxBytes of the text, cut before a character that would not fit whole.
+std::string CutUtf8(std::string text, std::size_t maxBytes);
+
 // True when the text is valid UTF-8 up to its end (used where invalid input must be refused).
 bool IsValidUtf8(std::string_view utf8);
 

@@ -1,6 +1,7 @@
 // The two chapter readers on blocks built byte by byte: Vorbis CHAPTER comments and ID3v2 CHAP
 // frames.
 #include "playback/Id3Chapters.h"
+#include "playback/Id3v2Reader.h"
 #include "playback/VorbisChapters.h"
 #include "tests/playback/Id3TestTags.h"
 
@@ -117,6 +118,37 @@ TEST(Id3Chapters, DamagedChapterFramesAreSkippedOrLoseTheirTitle)
         const std::size_t expected = cut == whole.size() ? 2 : cut >= 10 + good.size() ? 1 : 0;
         EXPECT_EQ(ParseId3Chapters(whole.substr(0, cut)).size(), expected) << cut;
     }
+}
+
+// A chapter may hold pictures: a compressed chapter frame that inflates to a mebibyte is read.
+// Its title is a text frame, cut as a lookup's text is, and the titles of many chapters that
+// inflate from small compressed frames end at a million characters; the chapters after them keep
+// their times.
+TEST(Id3Chapters, LargeChaptersAreReadAndTheirTitlesBounded)
+{
+    const std::string picture = Frame("APIC", "\0image/png\0\x03\0"s + std::string(1 << 20, '\x89'), 4);
+    const std::string body = "big\0"s + BigEndian(1000) + BigEndian(2000) + BigEndian(0xFFFFFFFF) +
+        BigEndian(0xFFFFFFFF) + picture + Title(Latin1Text("Cover"), 4);
+    const std::string compressedChapter =
+        Frame("CHAP", Synchsafe(static_cast<std::uint32_t>(body.size())) + Compressed(body), 4, 0x09);
+    ExpectChapters(ParseId3Chapters(Tag(4, {compressedChapter})), {{1, L"Cover"}});
+
+    const std::string longTitle = Latin1Text(std::string(200 << 10, 't'));
+    const std::string title = Frame("TIT2",
+        Synchsafe(static_cast<std::uint32_t>(longTitle.size())) + Compressed(longTitle), 4, 0x09);
+    std::vector<std::string> chapters;
+    for (std::uint32_t i = 0; i < 24; ++i)
+        chapters.push_back(ChapterFrame("c" + std::to_string(i), i * 1000, i * 1000 + 1000, title, 4));
+    const std::vector<Chapter> found = ParseId3Chapters(Tag(4, chapters));
+    ASSERT_EQ(found.size(), 24u);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_DOUBLE_EQ(found[i].start, static_cast<double>(i)) << i;
+        characters += found[i].title.size();
+    }
+    EXPECT_TRUE(found.front().title == std::wstring(MaxId3v2Text, L't')) << found.front().title.size();
+    EXPECT_EQ(found.back().title.size(), 0u);
+    EXPECT_LE(characters, (1u << 20) + MaxId3v2Text);
 }
 
 } // namespace

@@ -147,6 +147,53 @@ TEST(Id3v2Frames, WhatWritersDidToFramesIsUndone)
     }
 }
 
+std::string Repeated(const std::string& unit, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += unit;
+    return out;
+}
+
+// A hostile tag of many frames that each inflate to a lot of text gives no more than a lookup
+// may: the walk ends there, and the text is cut before a character that would not fit. A text
+// frame that would inflate past its bound, far below what other frames may, is skipped.
+TEST(Id3v2Frames, NoLookupGivesMoreTextThanATagMayHold)
+{
+    std::vector<std::string> repeated;
+    std::string joined;
+    for (int i = 0; i < 100; ++i) {
+        const std::string text = std::to_string(i) + std::string(16 << 10, static_cast<char>('a' + i % 26));
+        repeated.push_back(Frame("TIT2", BigEndian(static_cast<std::uint32_t>(text.size() + 1)) +
+            Compressed(Latin1Text(text)), 3, '\x80'));
+        joined += (joined.empty() ? "" : " / ") + text;
+    }
+    repeated.push_back(Frame("TPE1", Latin1Text("Ann"), 3));
+    const std::string inflatesFar = Latin1Text(std::string(1 << 20, 'x'));
+    const std::string longComment = "\0eng\0"s + std::string(MaxId3v2Text + 10, 'c');
+    const struct {
+        const char* what;
+        std::string tag;
+        const char* id;
+        std::string expected;
+    } cases[] = {
+        {"a hundred compressed frames of other text", Tag(3, repeated), "TIT2", joined.substr(0, MaxId3v2Text)},
+        {"the frame after them", Tag(3, repeated), "TPE1", "Ann"},
+        {"a long Latin-1 title, cut before an accented letter",
+            Tag(3, {Frame("TIT2", Latin1Text("x" + std::string(40000, '\xE9')), 3)}), "TIT2",
+            "x" + Repeated("\xC3\xA9", 32767)},
+        {"a compressed title that inflates to a mebibyte",
+            Tag(4, {Frame("TIT2", Synchsafe(static_cast<std::uint32_t>(inflatesFar.size())) + Compressed(inflatesFar),
+                4, 0x09)}), "TIT2", ""},
+        {"a long comment", Tag(3, {Frame("COMM", longComment, 3)}), "COMM", std::string(MaxId3v2Text, 'c')},
+    };
+    for (const auto& c : cases) {
+        const std::string found = FindId3v2Frame(c.tag, c.id);
+        EXPECT_EQ(found.size(), c.expected.size()) << c.what;
+        EXPECT_TRUE(found == c.expected) << c.what;
+    }
+}
+
 TEST(Id3v2Frames, ValuesComeAsWrittenAndCommentsGiveTheirText)
 {
     const std::string tag = Tag(3, {

@@ -54,4 +54,39 @@ TEST(VideoWithoutLibmpv, AVideoGetsTheHintAndTheAudioAfterItPlays)
     EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
 }
 
+// A film gets the hint whatever its container: also in an MP4 or WMV file, which FFmpeg finds a
+// moving picture in, while a song in an MP4 file, sound with its cover picture, plays.
+TEST(VideoWithoutLibmpv, AFilmInAnMp4OrWmvFileGetsTheHintAndASongInAnMp4Plays)
+{
+    TempFolder folder;
+    ProgramBesideImpostor copy = CopyProgramBesideImpostor(folder.Path(), folder / "app" / "lib" / "libmpv.so.2");
+    const auto makeFilm = [&](const std::string& name, const std::string& videoCodec, const std::string& soundCodec) {
+        RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:duration=2", "-f",
+            "lavfi", "-i", "sine=frequency=660:duration=2", "-c:v", videoCodec, "-c:a", soundCodec,
+            (folder / name).string()});
+    };
+    makeFilm("film.mp4", "mpeg4", "aac");
+    makeFilm("film.wmv", "wmv2", "wmav2");
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-f", "lavfi",
+        "-i", "testsrc=size=64x64:duration=1", "-map", "0", "-map", "1", "-frames:v", "1", "-c:a", "aac", "-c:v", "mjpeg",
+        "-disposition:v", "attached_pic", (folder / "song.mp4").string()});
+
+    const fs::path capture = folder / "capture.raw";
+    copy.environment.insert(copy.environment.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+    ProgramProcess program({copy.program.string(), (folder / "film.mp4").string(), (folder / "film.wmv").string(),
+        (folder / "song.mp4").string()}, folder / "output.txt", copy.environment);
+    for (const char* film : {"film.mp4", "film.wmv"}) {
+        const std::string hint = std::string("Cannot play video file: ") + film + "  Larkspindle needs libmpv";
+        std::string tree;
+        ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find(hint) != std::string::npos; },
+            60s)) << film << "\n" << tree << program.Output();
+        EXPECT_LT(playbacktest::WithoutGaps(CapturedLeft(capture)).size(), 4410u) << film << ": its sound is not played";
+        ASSERT_TRUE(PressAccessibleButton(program.Pid(), "OK")) << film;
+    }
+    const auto loud = [&] { return playbacktest::WithoutGaps(CapturedLeft(capture)).size() > 44100 * 3 / 2; };
+    EXPECT_TRUE(WaitUntil(loud, 60s)) << program.Output();
+    EXPECT_NEAR(playbacktest::MeasureAt(playbacktest::WithoutGaps(CapturedLeft(capture)), 1, 44100).frequency, 440, 3);
+    EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 // Video through the real libmpv in the main window's video host: a clip made here with ffmpeg
 // (a test picture, a tone on each of two audio tracks, two subtitle tracks) is drawn into the host
 // (read back from the X server), heard at a private sound server, and steered by the same
-// commands the menus send, whose spoken answers reach a real speech-dispatcher.
+// commands the menus send and by keys pressed on the window, whose spoken answers reach a real
+// speech-dispatcher.
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -192,8 +194,19 @@ protected:
     // The command's spoken answer: what the speech service was given next, or "(nothing)".
     std::string Answer(int command)
     {
+        return NextSpoken([&] { EXPECT_TRUE(DispatchCommand(command)) << command; });
+    }
+
+    // The spoken answer to keys pressed on the main window (xdotool key names: "ctrl+shift+e").
+    std::string Heard(const std::string& keys)
+    {
+        return NextSpoken([&] { RunOrFail({"xdotool", "key", "--clearmodifiers", keys}); });
+    }
+
+    std::string NextSpoken(const std::function<void()>& ask)
+    {
         const size_t before = speech_.Lines().size();
-        EXPECT_TRUE(DispatchCommand(command)) << command;
+        ask();
         PumpUntil([&] { return speech_.Lines().size() > before; }, 5s);
         const std::vector<std::string> lines = speech_.Lines();
         return lines.size() > before ? lines.back().substr(4) : "(nothing)";
@@ -480,8 +493,8 @@ TEST_F(VideoWindow, AFilmOrSoundContainerPlaysAsWhatItHolds)
     }
 }
 
-// While a video plays the time keys and the tag keys answer from the video player, as they do
-// for sound.
+// While a video plays the time keys and the tag keys, pressed on the window, answer from the
+// video player, as they do for sound.
 TEST_F(VideoWindow, TheTimeAndTagKeysSpeakDuringAVideo)
 {
     const fs::path clip = media_ / "tagged.mkv";
@@ -493,20 +506,46 @@ TEST_F(VideoWindow, TheTimeAndTagKeysSpeakDuringAVideo)
     ASSERT_TRUE(PlaysPast(1.5));
     ASSERT_TRUE(DispatchCommand(IDM_PAUSE));
     ASSERT_TRUE(PumpUntil([] { return VideoPlayer::IsPaused(); }));
+    MainWindowHandle->Raise();
+    MainWindowHandle->SetFocus();
+    ASSERT_TRUE(PumpUntil([] { return MainWindowHandle->IsActive(); }));
     PumpFor(300ms);
     const double at = VideoPlayer::GetPosition();
-    EXPECT_EQ(Answer(IDM_SPEAK_ELAPSED), WideToUtf8(FormatDuration(at)));
-    EXPECT_EQ(Answer(IDM_SPEAK_REMAINING), WideToUtf8(FormatDuration(VideoPlayer::GetDuration() - at)));
-    EXPECT_EQ(Answer(IDM_SPEAK_TOTAL), "0:20");
+    EXPECT_EQ(Heard("ctrl+shift+e"), WideToUtf8(FormatDuration(at)));
+    EXPECT_EQ(Heard("ctrl+shift+r"), WideToUtf8(FormatDuration(VideoPlayer::GetDuration() - at)));
+    EXPECT_EQ(Heard("ctrl+shift+t"), "0:20");
 
-    EXPECT_EQ(Answer(IDM_SPEAK_TITLE), "Ann Example - Night Train");
-    EXPECT_EQ(Answer(IDM_SPEAK_ARTIST), "Artist: Ann Example");
-    EXPECT_EQ(Answer(IDM_SPEAK_TITLE + 2), "Album: Rails");
-    EXPECT_EQ(Answer(IDM_SPEAK_TITLE + 3), "No year");
-    EXPECT_EQ(Answer(IDM_SPEAK_TITLE + 5), "Genre: Jazz");
-    const std::string format = Answer(IDM_SPEAK_TITLE + 7);
+    EXPECT_EQ(Heard("1"), "Ann Example - Night Train");
+    EXPECT_EQ(Heard("2"), "Artist: Ann Example");
+    EXPECT_EQ(Heard("3"), "Album: Rails");
+    EXPECT_EQ(Heard("4"), "No year");
+    EXPECT_EQ(Heard("6"), "Genre: Jazz");
+    const std::string format = Heard("8");
     EXPECT_TRUE(wxRegEx("^([0-9]+ kbps|32-bit), 44100 Hz, mono$").Matches(format)) << format;
-    EXPECT_EQ(Answer(IDM_SPEAK_DURATION), "Duration: 20 seconds");
+    EXPECT_EQ(Heard("9"), "Duration: 20 seconds");
+}
+
+// The file's own texts, which a broken or hostile file fills with control characters, reach the
+// window's title and speech without them, as every text from outside does.
+TEST_F(VideoWindow, TheFilesOwnTextsLoseTheirControlCharacters)
+{
+    const fs::path clip = media_ / "marked.mkv";
+    RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20",
+        "-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-f", "lavfi", "-i", "sine=frequency=880:duration=20",
+        "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4", "-c:a", "aac", "-metadata",
+        "title=Night Train\a\nExpress", "-metadata", "artist=\x1b" "Ann Example", "-metadata:s:a:1",
+        "title=Commentary\a\tTrack", clip.string()});
+    Play({clip});
+    ASSERT_TRUE(PlaysPast(0.5));
+    // The open builds the caption before libmpv has read the file's title; the next refresh (a
+    // transport command, the Options' OK) builds it with the title.
+    EXPECT_TRUE(PumpUntil([] {
+        UpdateWindowTitle();
+        return MainWindowHandle->GetTitle() == "Larkspindle - Night Train Express";
+    })) << MainWindowHandle->GetTitle();
+    EXPECT_EQ(Answer(IDM_SPEAK_TITLE), "Ann Example - Night Train Express");
+    EXPECT_EQ(Answer(IDM_SPEAK_ARTIST), "Artist: Ann Example");
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_AUDIO), "Audio: Commentary Track");
 }
 
 // libmpv's window over the picture takes no clicks: a right-click opens the video menu, whose
