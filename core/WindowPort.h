@@ -20,6 +20,7 @@ enum class WindowMessage {
     UrlOpened,   // value: the serial of a URL open whose connection ended; the window calls FinishUrlOpen
     VideoFailed, // the video player could not play the item it was given
     VideoResized, // the video player set up a picture of a new size; the window fits itself to it
+    VideoLoaded, // the video player has read its file, whose own title the caption may now name
     UpdateChecked, // value: the serial of an update check's result; the window calls TakeCheckedRelease
     UpdateProgress, // the update download has new progress values in its record
     UpdateDownloadEnded, // value: 1 when the update download succeeded; its progress display closes

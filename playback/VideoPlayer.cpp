@@ -276,6 +276,7 @@ void EventThread()
         case MPV_EVENT_END_FILE: OnEndFile(static_cast<const mpv_event_end_file*>(event->data)); break;
         case MPV_EVENT_PROPERTY_CHANGE: OnPropertyChange(static_cast<const mpv_event_property*>(event->data)); break;
         case MPV_EVENT_START_FILE: State.pictureReady = false; break;
+        case MPV_EVENT_FILE_LOADED: QueueWindowMessage(WindowMessage::VideoLoaded); break;
         case MPV_EVENT_VIDEO_RECONFIG:
             State.pictureReady = true;
             QueueWindowMessage(WindowMessage::VideoResized);

@@ -70,6 +70,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::UrlOpened: PostUrlOpened(value); return;
     case WindowMessage::VideoFailed: PostVideoFailed(); return;
     case WindowMessage::VideoResized: PostToUserInterface(FitWindowToVideo); return;
+    case WindowMessage::VideoLoaded: PostToUserInterface(UpdateWindowTitle); return;
     case WindowMessage::UpdateChecked: PostCheckedRelease(value); return;
     case WindowMessage::UpdateProgress: PostToUserInterface(ShowUpdateProgress); return;
     case WindowMessage::UpdateDownloadEnded: PostToUserInterface(EndUpdateProgress); return;

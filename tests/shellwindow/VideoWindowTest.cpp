@@ -537,12 +537,9 @@ TEST_F(VideoWindow, TheFilesOwnTextsLoseTheirControlCharacters)
         "title=Commentary\a\tTrack", clip.string()});
     Play({clip});
     ASSERT_TRUE(PlaysPast(0.5));
-    // The open builds the caption before libmpv has read the file's title; the next refresh (a
-    // transport command, the Options' OK) builds it with the title.
-    EXPECT_TRUE(PumpUntil([] {
-        UpdateWindowTitle();
-        return MainWindowHandle->GetTitle() == "Larkspindle - Night Train Express";
-    })) << MainWindowHandle->GetTitle();
+    // Built again once libmpv has read the file, whose title the open could not know yet.
+    EXPECT_TRUE(PumpUntil([] { return MainWindowHandle->GetTitle() == "Larkspindle - Night Train Express"; }))
+        << MainWindowHandle->GetTitle();
     EXPECT_EQ(Answer(IDM_SPEAK_TITLE), "Ann Example - Night Train Express");
     EXPECT_EQ(Answer(IDM_SPEAK_ARTIST), "Artist: Ann Example");
     EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_AUDIO), "Audio: Commentary Track");
