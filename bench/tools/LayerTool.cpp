@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio/AudioLibrary.h"
+#include "platform/audio/FfmpegLibrary.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/FolderScan.h"
 #include "playback/PlaylistFiles.h"
@@ -86,7 +87,8 @@ int main(int argc, char** argv)
         return Usage();
     const std::string operation = argv[1];
     const std::string target = argv[2];
-    if (!BASS_Init(0, 44100, 0, nullptr, nullptr))
+    // FFmpeg loads at its first use; the program loads it while its window starts.
+    if (!BASS_Init(0, 44100, 0, nullptr, nullptr) || Ffmpeg() == nullptr)
         return 1;
     const double start = ProcessCpuSeconds();
     bool done = false;
