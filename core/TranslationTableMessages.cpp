@@ -406,6 +406,10 @@ constexpr TranslationRow ProgramFileRows[] = {
                     "folder of Larkspindle.ini can be written and that the disk is not full.",
         L"Les réglages n'ont pas pu être enregistrés : les changements de cette session sont perdus. Vérifiez "
         L"que le dossier de Larkspindle.ini est accessible en écriture et que le disque n'est pas plein."),
+    TRANSLATION_ROW("The playlist is too long to be saved whole: %d of its %d items were saved, around the "
+                    "current one.",
+        L"La liste de lecture est trop longue pour être enregistrée en entier : %d de ses %d éléments ont été "
+        L"enregistrés, autour de l'élément en cours."),
     TRANSLATION_ROW("The settings file could not be read. It was kept as %s, and Larkspindle starts with its "
                     "default settings.",
         L"Le fichier de réglages n'a pas pu être lu. Il a été conservé sous le nom %s, et Larkspindle démarre "

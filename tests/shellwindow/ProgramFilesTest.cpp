@@ -4,6 +4,7 @@
 // that cannot be written, is garbage or is huge, hostile numbered settings, partial downloads
 // left by a killed program and an update that could not be installed: each is said once, clearly,
 // and nothing of the user's is lost.
+#include "core/SettingsStore.h"
 #include "tests/support/AccessibleTree.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
@@ -280,7 +281,7 @@ const UnreadableSettings UnreadableSettingsFiles[] = {
     {"Runaway",
         [] {
             std::string text = "[Playback]\nCheckForUpdates=0\n[Playlist]\n";
-            for (int i = 0; text.size() <= (size_t(33) << 20); ++i)
+            for (int i = 0; text.size() <= LargestSettingsFileBytes; ++i)
                 text += "Track" + std::to_string(i) + "=/home/listener/Music/An Artist/An Album/A long track title " +
                     std::to_string(i) + ".flac\n";
             return text;
@@ -305,6 +306,45 @@ TEST_P(UnreadableSettingsFile, IsKeptAsideAndTheDefaultsApply)
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableSettingsFile, testing::ValuesIn(UnreadableSettingsFiles),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A playlist too long to be saved whole in the settings file (40,000 chapters in folders of 300
+// characters, most of three bytes in UTF-8: 35 MB) is cut at the end, which says so: the next
+// start has the user's settings (shuffle is on) and the saved part of the list at its item.
+TEST_F(ProgramFiles, APlaylistTooLongToSaveWholeLeavesTheSettingsTheUsers)
+{
+    Settings("[Playback]\nCheckForUpdates=0\nRememberState=1\nShuffle=1\n");
+    std::string folder = "/home/listener/Audiobooks";
+    for (int n = 0; n < 270; ++n)
+        folder += (n % 54 == 0 ? "/" : "") + std::string("\u8a9e");
+    std::string list = Tone() + "\n";
+    for (int n = 0; n < 40000; ++n)
+        list += folder + "/Chapter " + std::to_string(n) + ".mp3\n";
+    const fs::path book = folder_ / "book.m3u";
+    WriteFileBytes(book, list);
+    const auto title = [&](ProgramProcess& program) {
+        std::string shown;
+        WaitUntil([&] {
+            const ScopedEnvironment display("DISPLAY", display_.Variable().substr(8).c_str());
+            return (shown = ProgramWindowTitle(program.Pid())).starts_with("Larkspindle - ");
+        });
+        return shown;
+    };
+
+    auto program = Start({book.string()});
+    const std::string playing = title(*program);
+    ASSERT_TRUE(playing.starts_with("Larkspindle - ")) << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 60s), 0) << program->Output();
+    EXPECT_TRUE(Said("The playlist is too long to be saved whole: ")) << Spoken();
+    EXPECT_NE(Spoken().find("of its 40001 items were saved, around the current one."), std::string::npos) << Spoken();
+
+    program = Start();
+    EXPECT_EQ(title(*program), playing) << program->Output();
+    Press("h");
+    EXPECT_TRUE(Said("Shuffle off")) << Spoken() << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 60s), 0) << program->Output();
+    EXPECT_TRUE(KeptCopy(SettingsFile()).empty()) << "the settings were set aside";
+    EXPECT_LT(fs::file_size(SettingsFile()), LargestSettingsFileBytes);
+}
 
 // Hotkey and preset entries numbered near 2^31: the start reads the entries there are, so the
 // window comes up, and the preset menu lists both presets.
