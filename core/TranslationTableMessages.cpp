@@ -376,6 +376,7 @@ constexpr TranslationRow LibraryRows[] = {
     TRANSLATION_ROW("The library is busy or locked: ", L"La bibliothèque est occupée ou verrouillée : "),
     TRANSLATION_ROW("The library cannot be written: ", L"La bibliothèque ne peut pas être modifiée : "),
     TRANSLATION_ROW("the position was not saved", L"la position n'a pas été enregistrée"),
+    TRANSLATION_ROW("the position was not cleared", L"la position n'a pas été effacée"),
     TRANSLATION_ROW("the bookmark was not saved", L"le signet n'a pas été enregistré"),
     TRANSLATION_ROW("the bookmark was not removed", L"le signet n'a pas été retiré"),
     TRANSLATION_ROW("the station was not saved", L"la station n'a pas été enregistrée"),

@@ -5,6 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/Database.h"
 #include "core/SettingsStore.h"
+#include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "effects/EffectsChain.h"
 #include "platform/audio/AudioLibrary.h"
@@ -16,9 +17,12 @@
 #include "playback/PlayTrack.h"
 #include "playback/TempoProcessor.h"
 #include "playback/Transport.h"
+#include "tests/core/DatabaseTestFixture.h"
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <algorithm>
 #include <climits>
@@ -230,6 +234,38 @@ TEST_F(Transport, ResumePositionsOfLongItemsAreStoredUnderTheirOwnPath)
     SeekTo(69.3);
     PlayAlone(song);
     EXPECT_EQ(DbGetFilePosition(book), 0);
+}
+
+// A finished book whose stored place cannot be cleared, because another program holds the
+// library's write lock, would open at that place again: that is said, and the place stays.
+TEST_F(Transport, AFinishedItemsPlaceThatCannotBeClearedIsSaid)
+{
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    InitSpeechQueue();
+    SetSpeechPendingNotifier([] {});
+    RememberPosMinutes = 1;
+    const std::wstring book = Tone("book.flac", 70);
+    const std::wstring song = Tone("song.flac", 30);
+    PlayAlone(book);
+    SeekTo(30);
+    PlayAlone(song);
+    PlayAlone(book);
+    SeekTo(69.3);
+    RawDatabase other(folder_ / "Larkspindle.db");
+    other.Exec("BEGIN EXCLUSIVE");
+    PlayAlone(song);
+    other.Exec("COMMIT");
+    DrainSpeechQueue();
+    const std::string said = "say The library is busy or locked: the position was not cleared";
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> lines = speech.Lines();
+        return std::find(lines.begin(), lines.end(), said) != lines.end();
+    })) << testing::PrintToString(speech.Lines());
+    EXPECT_NEAR(DbGetFilePosition(book), 30, 0.5);
+    SetSpeechPendingNotifier({});
+    ShutdownSpeechQueue();
 }
 
 TEST_F(Transport, TheSavedPlaylistIsRestoredAtItsPosition)

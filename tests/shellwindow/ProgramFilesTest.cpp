@@ -168,7 +168,11 @@ constexpr const char* BusyBookmark = "The library is busy or locked: the bookmar
 
 // Locked at the start past any wait (a rollback-journal file held as sqlite3's BEGIN EXCLUSIVE
 // holds it), then again while the program runs with its own write-ahead file: M says at once
-// that the bookmark was not saved, and stores it once the lock is gone, each time.
+// that the bookmark was not saved, and stores it once the lock is gone, each time. While the
+// lock is held, M pressed three times and the shuffle key after it are answered in order: a
+// write waits a quarter of a second for the lock at most, and none waits while the library is
+// known to be locked, so the window answers in moments, where writes that each waited five
+// seconds for the lock (as they once did) would hold the shuffle key back for fifteen.
 TEST_F(ProgramFiles, ALockedLibrarySaysWhatWasNotSavedAndWorksOnceFree)
 {
     auto lock = std::make_unique<LibraryLock>(Library());
@@ -185,8 +189,10 @@ TEST_F(ProgramFiles, ALockedLibrarySaysWhatWasNotSavedAndWorksOnceFree)
     EXPECT_EQ(StoredBookmarks(), 1);
 
     lock = std::make_unique<LibraryLock>(Library());
-    Press("m");
-    EXPECT_TRUE(Said(BusyBookmark, 2)) << Spoken();
+    display_.Xdotool({"key", "--clearmodifiers", "m", "m", "m", "h"});
+    EXPECT_TRUE(WaitUntil([&] { return TimesSaid("Shuffle on") == 1; }, 10s)) << Spoken();
+    EXPECT_GE(TimesSaid(BusyBookmark), 2u) << Spoken();
+    EXPECT_LT(Spoken().rfind(BusyBookmark), Spoken().find("Shuffle on")) << Spoken();
     lock.reset();
     Press("m");
     EXPECT_TRUE(Said("Bookmark added", 2)) << Spoken();
