@@ -18,7 +18,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,15 +251,96 @@ TEST_P(DamagedLibraryFile, IsKeptAsideAndANewLibraryWorks)
 INSTANTIATE_TEST_SUITE_P(Files, DamagedLibraryFile, testing::ValuesIn(DamagedLibraries),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A settings file the program can neither read nor replace (a folder in its place): a box says so
-// at the start, the first failed save is said once, later ones are not, and the end of the
-// session says that its changes are lost.
-TEST_F(ProgramFiles, SettingsThatCannotBeSavedAreSaidOnceAndAgainAtTheEnd)
+// Mounts in a mount namespace of the test process's own, which the program it starts shares and
+// which ends with the process (ctest runs each test in one of its own); undone, innermost first,
+// before the folders under them go.
+class PrivateMounts {
+public:
+    PrivateMounts() = default;
+    PrivateMounts(const PrivateMounts&) = delete;
+    PrivateMounts& operator=(const PrivateMounts&) = delete;
+    ~PrivateMounts()
+    {
+        for (auto target = targets_.rbegin(); target != targets_.rend(); ++target)
+            umount2(target->c_str(), MNT_DETACH);
+    }
+
+    // False without the right to mount (not root).
+    bool Mount(const char* source, const fs::path& target, const char* type, unsigned long flags, const char* data)
+    {
+        if (!entered_)
+            entered_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!entered_ || mount(source, target.c_str(), type, flags, data) != 0)
+            return false;
+        if ((flags & MS_REMOUNT) == 0)
+            targets_.push_back(target);
+        return true;
+    }
+
+private:
+    bool entered_ = false;
+    std::vector<fs::path> targets_;
+};
+
+// The program folder (holding the executable and the settings file) made so that the settings
+// cannot be written; false when that could not be done.
+struct UnwritableSettings {
+    const char* name;
+    bool (*make)(const fs::path& app, PrivateMounts& mounts);
+    const char* notice; // the box at the start, if any
+};
+
+const UnwritableSettings UnwritableSettingsFolders[] = {
+    {"FolderInTheFilesPlace",
+        [](const fs::path& app, PrivateMounts&) {
+            fs::remove(app / "Larkspindle.ini");
+            return fs::create_directories(app / "Larkspindle.ini" / "inside");
+        },
+        "The settings file could not be read, and Larkspindle starts with its default settings."},
+    {"ReadOnlyFolder",
+        [](const fs::path& app, PrivateMounts& mounts) {
+            return mounts.Mount(app.c_str(), app, nullptr, MS_BIND, nullptr)
+                && mounts.Mount(nullptr, app, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+        },
+        nullptr},
+    // A small disk of its own holding the settings file and the executable (bound from outside),
+    // filled by another file.
+    {"FullFolder",
+        [](const fs::path& app, PrivateMounts& mounts) {
+            const std::string settings = ReadFileBytes(app / "Larkspindle.ini");
+            const fs::path executable = app.parent_path() / "larkspindle";
+            fs::rename(app / "larkspindle", executable);
+            if (!mounts.Mount("full", app, "tmpfs", 0, "size=64k"))
+                return false;
+            WriteFileBytes(app / "Larkspindle.ini", settings);
+            WriteFileBytes(app / "larkspindle", "");
+            if (!mounts.Mount(executable.c_str(), app / "larkspindle", nullptr, MS_BIND, nullptr))
+                return false;
+            const int filler = open((app / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            const std::string block(4096, '\0');
+            while (write(filler, block.data(), block.size()) > 0) {
+            }
+            close(filler);
+            return true;
+        },
+        nullptr},
+};
+
+class UnwritableSettingsFolder : public ProgramFiles, public testing::WithParamInterface<UnwritableSettings> {};
+
+// Settings the program cannot write: the box at the start says so when the file cannot be read
+// either, the first failed save is said once, later ones are not, the end of the session says
+// that its changes are lost, and the old file (or folder) stays as it was.
+TEST_P(UnwritableSettingsFolder, IsSaidOnceAndAgainAtTheEnd)
 {
-    fs::remove(SettingsFile());
-    fs::create_directories(SettingsFile() / "inside");
+    PrivateMounts mounts;
+    if (!GetParam().make(App(), mounts))
+        GTEST_SKIP() << "mounting a file system needs root";
+    const bool folder = fs::is_directory(SettingsFile());
+    const std::string before = folder ? std::string() : ReadFileBytes(SettingsFile());
     auto program = Start();
-    ReadAndCloseBox(*program, "The settings file could not be read, and Larkspindle starts with its default settings.");
+    if (GetParam().notice != nullptr)
+        ReadAndCloseBox(*program, GetParam().notice);
     // The speech service hands the module a message sentence by sentence.
     Press("h");
     EXPECT_TRUE(Said("Shuffle on, The settings could not be saved.")) << Spoken() << program->Output();
@@ -266,8 +349,14 @@ TEST_F(ProgramFiles, SettingsThatCannotBeSavedAreSaidOnceAndAgainAtTheEnd)
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
     EXPECT_TRUE(Said("The settings could not be saved, so the changes of this session are lost.")) << Spoken();
     EXPECT_EQ(TimesSaid("The settings could not be saved."), 1u) << Spoken();
-    EXPECT_TRUE(fs::exists(SettingsFile() / "inside"));
+    if (folder)
+        EXPECT_TRUE(fs::exists(SettingsFile() / "inside"));
+    else
+        EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableSettingsFolder, testing::ValuesIn(UnwritableSettingsFolders),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Garbage, and a file far larger than any settings file (a runaway one): each is kept aside
 // unchanged, a box says so, the program runs with its defaults and saves a new file.
