@@ -22,6 +22,7 @@ struct LossText {
 // By DbLoss, in its order.
 constexpr std::array<LossText, 15> LossTexts = {{
     {"the position was not saved", true},
+    {"the position was not cleared", true},
     {"the bookmark was not saved", false},
     {"the bookmark was not removed", false},
     {"the station was not saved", false},

@@ -32,7 +32,7 @@ void DbSaveFilePosition(const std::wstring& path, double seconds)
 
 void DbDeleteFilePosition(const std::wstring& path)
 {
-    DbStatement("DELETE FROM file_positions WHERE path = ?", path).Run();
+    DbStatement("DELETE FROM file_positions WHERE path = ?", path).Run(DbLoss::PositionRemoval);
 }
 
 int DbAddBookmark(const std::wstring& path, double seconds)

@@ -22,6 +22,7 @@ void DbNoteUnreachable();
 // or two, as when a batch of writes fails).
 enum class DbLoss {
     Position, // background
+    PositionRemoval, // background: the file then resumes at its old place when next opened
     Bookmark,
     BookmarkRemoval,
     Station,

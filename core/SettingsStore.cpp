@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <limits>
 #include <cstdio>
 #include <fcntl.h>
@@ -23,11 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Far above any settings file the program writes: one holding a saved playlist of 100,000
-// entries of 117 characters (a music library's paths) takes 11.7 MB. A larger file is refused
-// unread, so that a runaway or hostile one cannot hold up the start.
-constexpr off_t LargestSettingsFile = off_t(32) << 20;
 
 // What the file looked like when this process last read or wrote it.
 struct FileIdentity {
@@ -211,7 +207,7 @@ void Load(SettingsStore& store)
     struct stat info {};
     std::string bytes;
     const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (regular && info.st_size > LargestSettingsFile) {
+    if (regular && static_cast<std::uintmax_t>(info.st_size) > LargestSettingsFileBytes) {
         SetAside(store, info, SettingsFileEvent::SetAsideTooLarge);
     } else if (!regular || !ReadWholeFile(fd, bytes)) {
         KeepUnread(store, info);
@@ -244,7 +240,7 @@ bool WriteOut(SettingsStore& store)
         return false;
     const std::string target = ResolveWriteTarget(store.path);
     std::string bytes;
-    if (target.empty() || store.ini.Save(bytes) < 0)
+    if (target.empty() || store.ini.Save(bytes) < 0 || bytes.size() > LargestSettingsFileBytes)
         return false;
     std::string temporary = target + ".XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);

@@ -17,20 +17,26 @@
 // changed it since this process last read or wrote it, unless changes of ours are still waiting
 // in an open batch.
 //
-// A file larger than 32 MB, or one that holds no settings (NUL bytes, bytes that are no UTF-8
-// text, no line that is a section, key or comment), is renamed to "Larkspindle.ini.damaged-DATE"
-// unread or unchanged and the defaults apply. When it cannot be renamed (or is a link), it is
-// kept as it is and never replaced. A write that fails leaves the old file whole. The observer
-// hears of each of these.
+// A file larger than LargestSettingsFileBytes, or one that holds no settings (NUL bytes, bytes
+// that are no UTF-8 text, no line that is a section, key or comment), is renamed to
+// "Larkspindle.ini.damaged-DATE" unread or unchanged and the defaults apply. When it cannot be
+// renamed (or is a link), it is kept as it is and never replaced. A write that fails leaves the
+// old file whole; so does one that would make the file larger than that, which the next read
+// would refuse. The observer hears of each of these.
 //
 // The file is written whole to a temporary file (mode 0600) beside it and renamed over the old
 // one, so a reader never sees half a file. When the settings file is a symbolic link, its
 // target is replaced and the link stays; a link that leads nowhere cannot be written. A file that
 // exists but cannot be read is never replaced: the changes then last for this run only.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The largest settings file read, 64 MB: far above what the program writes (the saved playlist
+// takes at most half of it), while a runaway or hostile file cannot hold up the start.
+inline constexpr std::size_t LargestSettingsFileBytes = std::size_t(64) << 20;
 
 // The value, cut to maxLength characters; fallback when the key is missing.
 std::wstring ReadSettingText(std::wstring_view section, std::wstring_view key,

@@ -381,6 +381,7 @@ constexpr TranslationRow LibraryRows[] = {
     TRANSLATION_ROW("The library is busy or locked: ", L"La bibliothèque est occupée ou verrouillée : "),
     TRANSLATION_ROW("The library cannot be written: ", L"La bibliothèque ne peut pas être modifiée : "),
     TRANSLATION_ROW("the position was not saved", L"la position n'a pas été enregistrée"),
+    TRANSLATION_ROW("the position was not cleared", L"la position n'a pas été effacée"),
     TRANSLATION_ROW("the bookmark was not saved", L"le signet n'a pas été enregistré"),
     TRANSLATION_ROW("the bookmark was not removed", L"le signet n'a pas été retiré"),
     TRANSLATION_ROW("the station was not saved", L"la station n'a pas été enregistrée"),
@@ -412,6 +413,10 @@ constexpr TranslationRow ProgramFileRows[] = {
                     "folder of Larkspindle.ini can be written and that the disk is not full.",
         L"Les réglages n'ont pas pu être enregistrés : les changements de cette session sont perdus. Vérifiez "
         L"que le dossier de Larkspindle.ini est accessible en écriture et que le disque n'est pas plein."),
+    TRANSLATION_ROW("The playlist is too long to be saved whole: %d of its %d items were saved, around the "
+                    "current one.",
+        L"La liste de lecture est trop longue pour être enregistrée en entier : %d de ses %d éléments ont été "
+        L"enregistrés, autour de l'élément en cours."),
     TRANSLATION_ROW("The settings file could not be read. It was kept as %s, and Larkspindle starts with its "
                     "default settings.",
         L"Le fichier de réglages n'a pas pu être lu. Il a été conservé sous le nom %s, et Larkspindle démarre "

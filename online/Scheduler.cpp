@@ -16,9 +16,12 @@ namespace {
 // replaces it.
 StopAction PendingStopAction = StopActionBoth;
 std::optional<std::int64_t> EndTime;
-// Set with Muted by a Record event; cleared with it when the duration ends, and when the event's
-// recording ends or never starts.
-bool ScheduleUnmutePending = false;
+// The serial of the Record event whose mute holds (events are numbered as they start, from 1),
+// 0 when none does. Its recording's end, or its item failing to open, lifts the mute only while
+// it is still that event's: a later Record event takes the mute over, and ending the earlier
+// one's recording then leaves it on.
+unsigned MutingEvent = 0;
+unsigned EventsStarted = 0;
 
 bool Busy()
 {
@@ -30,49 +33,62 @@ void PlayOnly(const ScheduledEvent& event)
     ReplacePlaylistAndPlay({event.sourcePath}, 0, true);
 }
 
-// The mute a Record event set goes with the recording it was for: the sound never stays muted
-// after the event.
+// Whatever scheduled mute holds goes: the sound never stays muted after the event.
 void LiftScheduleMute()
 {
-    if (!ScheduleUnmutePending)
+    if (MutingEvent == 0)
         return;
-    ScheduleUnmutePending = false;
+    MutingEvent = 0;
     Muted = false;
+}
+
+// The mute a Record event set goes with the recording it was for.
+void LiftMuteOf(unsigned serial)
+{
+    if (MutingEvent == serial)
+        LiftScheduleMute();
+}
+
+void HoldMuteFor(unsigned serial)
+{
+    Muted = true;
+    MutingEvent = serial;
 }
 
 // Once the event's item plays (a station only after it has connected), a recording of it
 // starts; one still running belongs to what was replaced, so it ends first.
-void RecordWhenPlaying(bool opened)
+void RecordWhenPlaying(unsigned serial, bool opened)
 {
     if (!opened) {
-        LiftScheduleMute();
+        LiftMuteOf(serial);
         SpeakWide(Translate("Nothing to record"), true);
         return;
     }
     StopRecording();
     ToggleRecording();
-    WhenRecordingEnds(LiftScheduleMute);
+    WhenRecordingEnds([serial] { LiftMuteOf(serial); });
 }
 
-void PlayAndRecord(const ScheduledEvent& event)
+void PlayAndRecord(const ScheduledEvent& event, unsigned serial)
 {
-    ReplacePlaylistAndPlay({event.sourcePath}, 0, true, RecordWhenPlaying);
+    ReplacePlaylistAndPlay({event.sourcePath}, 0, true,
+        [serial](bool opened) { RecordWhenPlaying(serial, opened); });
 }
 
 // False for an action this program does not know: such an event starts nothing.
 bool StartEvent(const ScheduledEvent& event)
 {
+    const unsigned serial = ++EventsStarted;
     switch (event.action) {
     case ScheduleActionPlay:
         PlayOnly(event);
         return true;
     case ScheduleActionRecord:
-        Muted = true;
-        ScheduleUnmutePending = true;
-        PlayAndRecord(event);
+        HoldMuteFor(serial);
+        PlayAndRecord(event, serial);
         return true;
     case ScheduleActionPlayRecord:
-        PlayAndRecord(event);
+        PlayAndRecord(event, serial);
         return true;
     }
     return false;

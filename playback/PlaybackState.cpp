@@ -3,6 +3,8 @@
 #include "core/AppSettings.h"
 #include "core/Database.h"
 #include "core/SettingsStore.h"
+#include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "platform/system/NumberText.h"
 #include "platform/system/PathLimit.h"
 #include "platform/system/TextHelpers.h"
@@ -12,6 +14,8 @@
 #include "playback/Transport.h"
 
 #include <algorithm>
+#include <climits>
+#include <string_view>
 
 namespace {
 
@@ -20,18 +24,76 @@ constexpr size_t MaxPositionText = 31;
 // and a position this close to the end leaves nothing worth resuming.
 constexpr double FinishedWithinSeconds = 1;
 constexpr size_t TrackKeyPrefixLength = 5; // "Track"
+// The saved playlist takes at most half of the largest settings file that is read, so the rest
+// of the settings always fit beside it: 100,000 entries of 300 characters are kept whole.
+constexpr size_t SavedPlaylistBytes = LargestSettingsFileBytes / 2;
 
 bool CurrentTrackInPlaylist()
 {
     return CurrentTrackIndex >= 0 && static_cast<size_t>(CurrentTrackIndex) < Playlist.size();
 }
 
+// At most what a value takes in the settings file: its UTF-8 bytes, with a backslash, CR, LF or
+// tab written as two, as is a blank at either end.
+size_t StoredValueBytes(std::wstring_view text)
+{
+    size_t bytes = 2;
+    for (const wchar_t c : text) {
+        const bool escaped = c == L'\\' || c == L'\r' || c == L'\n' || c == L'\t';
+        bytes += c < 0x80 ? (escaped ? 2 : 1) : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    return bytes;
+}
+
+// The entries [first, end) of Playlist that are saved.
+struct SavedRange {
+    size_t first = 0;
+    size_t end = 0;
+};
+
+// The whole list when it fits in SavedPlaylistBytes; else the current item and those after it
+// as far as the room goes, then those before it with the room left.
+SavedRange RangeToSave(size_t current)
+{
+    // "Track<n>=" and the line's end.
+    const size_t lineBytes =
+        TrackKeyPrefixLength + FormatInt(static_cast<long long>(Playlist.size())).size() + 2;
+    size_t room = SavedPlaylistBytes;
+    const auto fits = [&](size_t index) {
+        const size_t bytes = lineBytes + StoredValueBytes(Playlist[index]);
+        if (bytes > room)
+            return false;
+        room -= bytes;
+        return true;
+    };
+    SavedRange range{current, current};
+    while (range.end < Playlist.size() && fits(range.end))
+        ++range.end;
+    while (range.first > 0 && fits(range.first - 1))
+        --range.first;
+    return range;
+}
+
+// Said as the program ends, when the playlist was too long to be saved whole.
+void SayEntriesLeftOut(size_t saved)
+{
+    const int count = static_cast<int>(std::min<size_t>(Playlist.size(), INT_MAX));
+    SpeakLastWords(CountedText("The playlist is too long to be saved whole: %d of its %d items were "
+                               "saved, around the current one.",
+        static_cast<int>(saved), count));
+}
+
 void WriteRememberedPlaylist()
 {
-    WriteSettingInt(L"State", L"TrackCount", static_cast<int>(Playlist.size()));
-    for (size_t n = 0; n < Playlist.size(); ++n)
-        WriteSettingText(L"Playlist", L"Track" + FormatInt(static_cast<long long>(n)), Playlist[n]);
-    WriteSettingInt(L"State", L"CurrentTrack", CurrentTrackIndex);
+    const size_t current = CurrentTrackInPlaylist() ? static_cast<size_t>(CurrentTrackIndex) : 0;
+    const SavedRange range = RangeToSave(current);
+    const size_t saved = range.end - range.first;
+    WriteSettingInt(L"State", L"TrackCount", static_cast<int>(saved));
+    for (size_t n = range.first; n < range.end; ++n)
+        WriteSettingText(L"Playlist", L"Track" + FormatInt(static_cast<long long>(n - range.first)),
+            Playlist[n]);
+    WriteSettingInt(L"State", L"CurrentTrack",
+        CurrentTrackInPlaylist() ? static_cast<int>(current - range.first) : CurrentTrackIndex);
     if (CurrentTrackInPlaylist()) {
         WriteSettingText(L"State", L"LastFile", Playlist[static_cast<size_t>(CurrentTrackIndex)]);
         WriteSettingText(L"State", L"LastPosition", FormatFixed(GetPlaybackPosition(), 2));
@@ -39,6 +101,8 @@ void WriteRememberedPlaylist()
         WriteSettingText(L"State", L"LastFile", L"");
         WriteSettingText(L"State", L"LastPosition", L"0");
     }
+    if (saved < Playlist.size())
+        SayEntriesLeftOut(saved);
 }
 
 // The processor of the open item when resume positions apply to it: remembering is on, it has

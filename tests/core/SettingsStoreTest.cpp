@@ -319,3 +319,24 @@ TEST(SettingsStore, ASavedPlaylistOfAHundredThousandEntriesIsRead)
     EXPECT_FALSE(refused);
     EXPECT_GT(text.size(), size_t(11) << 20);
 }
+
+// A write that would make the file larger than any the store reads (which the next start would
+// set aside with every setting) fails as a write does: the old file stays whole and the observer
+// hears of it. Once the value is gone, the next write is made.
+TEST(SettingsStore, AWriteLargerThanTheFileReadIsRefusedAndTheOldFileStays)
+{
+    PrivateSettings settings;
+    const std::filesystem::path file = settings.UseFile("Larkspindle.ini", "[Playback]\nVolume=40\n");
+    std::vector<SettingsFileEvent> events;
+    SetSettingsFileObserver([&](SettingsFileEvent event, const std::string&) { events.push_back(event); });
+    // Four bytes in UTF-8 each.
+    EXPECT_FALSE(WriteSettingText(L"Notes", L"Huge", std::wstring(LargestSettingsFileBytes / 4, L'\U0001F3B5')));
+    EXPECT_EQ(events, std::vector<SettingsFileEvent> { SettingsFileEvent::WriteFailed });
+    EXPECT_TRUE(LastSettingsWriteFailed());
+    EXPECT_TRUE(ReadFileBytes(file) == "[Playback]\nVolume=40\n") << "the old file changed";
+    EXPECT_TRUE(EraseSettingsSection(L"Notes"));
+    EXPECT_TRUE(WriteSettingInt(L"Playback", L"Volume", 60));
+    EXPECT_EQ(events.size(), 1u);
+    SetSettingsFileObserver({});
+    EXPECT_EQ(ReadFileBytes(file), "[Playback]\nVolume=60\n");
+}

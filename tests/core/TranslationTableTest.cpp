@@ -150,7 +150,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 336 }, { "menus and dialogs", 278 }, { "dialog messages", 100 }
+        { "buttons", 13 }, { "messages", 338 }, { "menus and dialogs", 278 }, { "dialog messages", 100 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -161,7 +161,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 727u);
+    EXPECT_EQ(groupOfKey.size(), 729u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)

@@ -326,17 +326,23 @@ protected:
     // A second of 660 Hz.
     fs::path HighTone() const { return folder / "high.wav"; }
 
-    // Once what plays has ended: the high tone was heard for its whole second.
-    void ExpectTheHighToneHeard()
+    // Once what plays has ended, the part of the left channel heard above silence.
+    std::vector<float> LoudPartHeard()
     {
-        ASSERT_NE(PlaybackStream, 0u);
+        EXPECT_NE(PlaybackStream, 0u);
         EXPECT_TRUE(WaitUntil([] { return BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_STOPPED; }, 20s));
         EXPECT_TRUE(output.WaitForTail());
         std::vector<float> left;
         const std::vector<float> samples = output.Samples();
         for (std::size_t i = 0; i < samples.size(); i += 2)
             left.push_back(samples[i]);
-        const std::vector<float> loud = LoudPart(left);
+        return LoudPart(left);
+    }
+
+    // The high tone was heard for its whole second.
+    void ExpectTheHighToneHeard()
+    {
+        const std::vector<float> loud = LoudPartHeard();
         EXPECT_GT(loud.size() / Rate, 0.9);
         EXPECT_NEAR(Frequency(loud, Rate), 660, 3);
     }
@@ -399,3 +405,34 @@ TEST_P(ScheduledRecordMute, WhatPlaysAfterTheEventIsHeard)
 INSTANTIATE_TEST_SUITE_P(Events, ScheduledRecordMute,
     testing::Values(MuteCase{"RecordingStoppedByTheUser", true}, MuteCase{"ItemThatCannotOpen", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class ScheduledRecordings : public HeardAtTheDisk {};
+
+// A second Record event while the first one's recording runs: the first recording ends for the
+// second one, and the mute, now the second's, stays, so the second event's item plays unheard.
+// The mute goes when the second recording ends (here the user stops it).
+TEST_F(ScheduledRecordings, ASecondRecordEventStaysMutedUntilItsOwnRecordingEnds)
+{
+    RecordingPath = (folder / "rec").wstring();
+    const fs::path first = folder / "first.wav";
+    RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", first.string(), "synth", "20", "sine", "440", "vol", "0.5"});
+    const std::int64_t at = Now();
+    ASSERT_GE(DbAddScheduledEvent(L"First", ScheduleActionRecord, ScheduleSourceFile, first.wstring(), 0, at,
+                  RepeatTypeOnce, true, 0, StopActionBoth),
+        0);
+    ASSERT_GE(DbAddScheduledEvent(L"Second", ScheduleActionRecord, ScheduleSourceFile, HighTone().wstring(), 0,
+                  at + 60, RepeatTypeOnce, true, 0, StopActionBoth),
+        0);
+
+    FireDueScheduledEvents(at);
+    ASSERT_TRUE(IsRecording);
+    FireDueScheduledEvents(at + 60);
+    ASSERT_TRUE(IsRecording);
+    EXPECT_TRUE(Muted);
+    EXPECT_TRUE(LoudPartHeard().empty()) << "a scheduled recording was heard";
+
+    ToggleRecording();
+    EXPECT_FALSE(Muted);
+    ReplacePlaylistAndPlay({HighTone().wstring()}, 0, true);
+    ExpectTheHighToneHeard();
+}

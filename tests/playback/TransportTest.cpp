@@ -5,6 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/Database.h"
 #include "core/SettingsStore.h"
+#include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "effects/EffectsChain.h"
 #include "platform/audio/AudioLibrary.h"
@@ -16,12 +17,17 @@
 #include "playback/PlayTrack.h"
 #include "playback/TempoProcessor.h"
 #include "playback/Transport.h"
+#include "tests/core/DatabaseTestFixture.h"
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -230,6 +236,38 @@ TEST_F(Transport, ResumePositionsOfLongItemsAreStoredUnderTheirOwnPath)
     EXPECT_EQ(DbGetFilePosition(book), 0);
 }
 
+// A finished book whose stored place cannot be cleared, because another program holds the
+// library's write lock, would open at that place again: that is said, and the place stays.
+TEST_F(Transport, AFinishedItemsPlaceThatCannotBeClearedIsSaid)
+{
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    InitSpeechQueue();
+    SetSpeechPendingNotifier([] {});
+    RememberPosMinutes = 1;
+    const std::wstring book = Tone("book.flac", 70);
+    const std::wstring song = Tone("song.flac", 30);
+    PlayAlone(book);
+    SeekTo(30);
+    PlayAlone(song);
+    PlayAlone(book);
+    SeekTo(69.3);
+    RawDatabase other(folder_ / "Larkspindle.db");
+    other.Exec("BEGIN EXCLUSIVE");
+    PlayAlone(song);
+    other.Exec("COMMIT");
+    DrainSpeechQueue();
+    const std::string said = "say The library is busy or locked: the position was not cleared";
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> lines = speech.Lines();
+        return std::find(lines.begin(), lines.end(), said) != lines.end();
+    })) << testing::PrintToString(speech.Lines());
+    EXPECT_NEAR(DbGetFilePosition(book), 30, 0.5);
+    SetSpeechPendingNotifier({});
+    ShutdownSpeechQueue();
+}
+
 TEST_F(Transport, TheSavedPlaylistIsRestoredAtItsPosition)
 {
     const std::wstring a = Tone("a.flac", 20);
@@ -280,6 +318,42 @@ TEST_F(Transport, ADamagedTrackCountReadsOnlyTheEntriesPresent)
     WriteSettingInt(L"State", L"TrackCount", 2);
     LoadPlaylistState();
     EXPECT_EQ(Playlist, (std::vector<std::wstring>{ longest, a }));
+}
+
+// A playlist of audiobook chapters too long for the settings file (40,000 paths of 300
+// characters, most of three bytes in UTF-8: some 35 MB) playing near its end: the saved part
+// holds the current item, with its position, and the items up to the end and before it as far as
+// they fit, in a file that the next start reads.
+TEST_F(Transport, APlaylistTooLongToSaveWholeKeepsItsCurrentItem)
+{
+    const std::wstring book = Tone("book.flac", 20);
+    std::wstring folder = L"/home/listener/Audiobooks";
+    for (int part = 0; part < 5; ++part)
+        folder += L"/" + std::wstring(52, L'\u8a9e');
+    std::vector<std::wstring> chapters;
+    for (int n = 0; n < 40000; ++n)
+        chapters.push_back(folder + L"/Chapter " + std::to_wstring(100000 + n) + L".mp3");
+    const size_t current = chapters.size() - 10;
+    chapters[current] = book;
+    RememberState = true;
+    Playlist = chapters;
+    PlayTrackAt(static_cast<int>(current), true);
+    SeekTo(12.5);
+    BASS_ChannelPause(PlaybackStream);
+    SavePlaylistState();
+    CloseAudioStreams();
+    Playlist.clear();
+    CurrentTrackIndex = -1;
+
+    EXPECT_LT(std::filesystem::file_size(folder_ / "Larkspindle.ini"), LargestSettingsFileBytes / 2 + 4096);
+    LoadPlaylistState();
+    ASSERT_GT(Playlist.size(), 30000u);
+    ASSERT_LT(Playlist.size(), chapters.size());
+    EXPECT_TRUE(std::equal(Playlist.begin(), Playlist.end(), chapters.end() - static_cast<long>(Playlist.size())));
+    ASSERT_GE(CurrentTrackIndex, 0);
+    EXPECT_EQ(Playlist[static_cast<size_t>(CurrentTrackIndex)], book);
+    ASSERT_NE(PlaybackStream, 0u);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 12.5, 0.5);
 }
 
 } // namespace

@@ -91,12 +91,14 @@ protected:
                    .exitCode == 0;
     }
 
-    // SIGTERM: the normal shut-down runs, saving the position, and the program exits with 0 (in
-    // two to four seconds; the sanitizer build on a busy machine may take far longer).
+    // SIGTERM: the normal shut-down runs, saving the position, and the program exits with 0
+    // before the session manager that sent it at a logout follows with SIGKILL, some 5 s later.
+    // The sanitizer build ends in about a second on a busy machine; the bound leaves it room on
+    // a slower one, and a shut-down that waits for a menu or dialog to close never ends in it.
     void ExpectTheSignalEndsItWithTheStateSaved(ProgramProcess& program)
     {
         kill(program.Pid(), SIGTERM);
-        EXPECT_EQ(program.WaitForExit(30s), 0) << program.Output();
+        EXPECT_EQ(program.WaitForExit(10s), 0) << program.Output();
         EXPECT_EQ(program.Output().find("Sanitizer"), std::string::npos) << program.Output();
         const std::string saved = ReadFileBytes(Settings());
         const size_t at = saved.find("LastPosition=");

@@ -4,6 +4,7 @@
 // that cannot be written, is garbage or is huge, hostile numbered settings, partial downloads
 // left by a killed program and an update that could not be installed: each is said once, clearly,
 // and nothing of the user's is lost.
+#include "core/SettingsStore.h"
 #include "tests/support/AccessibleTree.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
@@ -17,7 +18,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,7 +170,11 @@ constexpr const char* BusyBookmark = "The library is busy or locked: the bookmar
 
 // Locked at the start past any wait (a rollback-journal file held as sqlite3's BEGIN EXCLUSIVE
 // holds it), then again while the program runs with its own write-ahead file: M says at once
-// that the bookmark was not saved, and stores it once the lock is gone, each time.
+// that the bookmark was not saved, and stores it once the lock is gone, each time. While the
+// lock is held, M pressed three times and the shuffle key after it are answered in order: a
+// write waits a quarter of a second for the lock at most, and none waits while the library is
+// known to be locked, so the window answers in moments, where writes that each waited five
+// seconds for the lock (as they once did) would hold the shuffle key back for fifteen.
 TEST_F(ProgramFiles, ALockedLibrarySaysWhatWasNotSavedAndWorksOnceFree)
 {
     auto lock = std::make_unique<LibraryLock>(Library());
@@ -184,8 +191,10 @@ TEST_F(ProgramFiles, ALockedLibrarySaysWhatWasNotSavedAndWorksOnceFree)
     EXPECT_EQ(StoredBookmarks(), 1);
 
     lock = std::make_unique<LibraryLock>(Library());
-    Press("m");
-    EXPECT_TRUE(Said(BusyBookmark, 2)) << Spoken();
+    display_.Xdotool({"key", "--clearmodifiers", "m", "m", "m", "h"});
+    EXPECT_TRUE(WaitUntil([&] { return TimesSaid("Shuffle on") == 1; }, 10s)) << Spoken();
+    EXPECT_GE(TimesSaid(BusyBookmark), 2u) << Spoken();
+    EXPECT_LT(Spoken().rfind(BusyBookmark), Spoken().find("Shuffle on")) << Spoken();
     lock.reset();
     Press("m");
     EXPECT_TRUE(Said("Bookmark added", 2)) << Spoken();
@@ -242,15 +251,96 @@ TEST_P(DamagedLibraryFile, IsKeptAsideAndANewLibraryWorks)
 INSTANTIATE_TEST_SUITE_P(Files, DamagedLibraryFile, testing::ValuesIn(DamagedLibraries),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A settings file the program can neither read nor replace (a folder in its place): a box says so
-// at the start, the first failed save is said once, later ones are not, and the end of the
-// session says that its changes are lost.
-TEST_F(ProgramFiles, SettingsThatCannotBeSavedAreSaidOnceAndAgainAtTheEnd)
+// Mounts in a mount namespace of the test process's own, which the program it starts shares and
+// which ends with the process (ctest runs each test in one of its own); undone, innermost first,
+// before the folders under them go.
+class PrivateMounts {
+public:
+    PrivateMounts() = default;
+    PrivateMounts(const PrivateMounts&) = delete;
+    PrivateMounts& operator=(const PrivateMounts&) = delete;
+    ~PrivateMounts()
+    {
+        for (auto target = targets_.rbegin(); target != targets_.rend(); ++target)
+            umount2(target->c_str(), MNT_DETACH);
+    }
+
+    // False without the right to mount (not root).
+    bool Mount(const char* source, const fs::path& target, const char* type, unsigned long flags, const char* data)
+    {
+        if (!entered_)
+            entered_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!entered_ || mount(source, target.c_str(), type, flags, data) != 0)
+            return false;
+        if ((flags & MS_REMOUNT) == 0)
+            targets_.push_back(target);
+        return true;
+    }
+
+private:
+    bool entered_ = false;
+    std::vector<fs::path> targets_;
+};
+
+// The program folder (holding the executable and the settings file) made so that the settings
+// cannot be written; false when that could not be done.
+struct UnwritableSettings {
+    const char* name;
+    bool (*make)(const fs::path& app, PrivateMounts& mounts);
+    const char* notice; // the box at the start, if any
+};
+
+const UnwritableSettings UnwritableSettingsFolders[] = {
+    {"FolderInTheFilesPlace",
+        [](const fs::path& app, PrivateMounts&) {
+            fs::remove(app / "Larkspindle.ini");
+            return fs::create_directories(app / "Larkspindle.ini" / "inside");
+        },
+        "The settings file could not be read, and Larkspindle starts with its default settings."},
+    {"ReadOnlyFolder",
+        [](const fs::path& app, PrivateMounts& mounts) {
+            return mounts.Mount(app.c_str(), app, nullptr, MS_BIND, nullptr)
+                && mounts.Mount(nullptr, app, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+        },
+        nullptr},
+    // A small disk of its own holding the settings file and the executable (bound from outside),
+    // filled by another file.
+    {"FullFolder",
+        [](const fs::path& app, PrivateMounts& mounts) {
+            const std::string settings = ReadFileBytes(app / "Larkspindle.ini");
+            const fs::path executable = app.parent_path() / "larkspindle";
+            fs::rename(app / "larkspindle", executable);
+            if (!mounts.Mount("full", app, "tmpfs", 0, "size=64k"))
+                return false;
+            WriteFileBytes(app / "Larkspindle.ini", settings);
+            WriteFileBytes(app / "larkspindle", "");
+            if (!mounts.Mount(executable.c_str(), app / "larkspindle", nullptr, MS_BIND, nullptr))
+                return false;
+            const int filler = open((app / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            const std::string block(4096, '\0');
+            while (write(filler, block.data(), block.size()) > 0) {
+            }
+            close(filler);
+            return true;
+        },
+        nullptr},
+};
+
+class UnwritableSettingsFolder : public ProgramFiles, public testing::WithParamInterface<UnwritableSettings> {};
+
+// Settings the program cannot write: the box at the start says so when the file cannot be read
+// either, the first failed save is said once, later ones are not, the end of the session says
+// that its changes are lost, and the old file (or folder) stays as it was.
+TEST_P(UnwritableSettingsFolder, IsSaidOnceAndAgainAtTheEnd)
 {
-    fs::remove(SettingsFile());
-    fs::create_directories(SettingsFile() / "inside");
+    PrivateMounts mounts;
+    if (!GetParam().make(App(), mounts))
+        GTEST_SKIP() << "mounting a file system needs root";
+    const bool folder = fs::is_directory(SettingsFile());
+    const std::string before = folder ? std::string() : ReadFileBytes(SettingsFile());
     auto program = Start();
-    ReadAndCloseBox(*program, "The settings file could not be read, and Larkspindle starts with its default settings.");
+    if (GetParam().notice != nullptr)
+        ReadAndCloseBox(*program, GetParam().notice);
     // The speech service hands the module a message sentence by sentence.
     Press("h");
     EXPECT_TRUE(Said("Shuffle on, The settings could not be saved.")) << Spoken() << program->Output();
@@ -259,8 +349,14 @@ TEST_F(ProgramFiles, SettingsThatCannotBeSavedAreSaidOnceAndAgainAtTheEnd)
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
     EXPECT_TRUE(Said("The settings could not be saved, so the changes of this session are lost.")) << Spoken();
     EXPECT_EQ(TimesSaid("The settings could not be saved."), 1u) << Spoken();
-    EXPECT_TRUE(fs::exists(SettingsFile() / "inside"));
+    if (folder)
+        EXPECT_TRUE(fs::exists(SettingsFile() / "inside"));
+    else
+        EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableSettingsFolder, testing::ValuesIn(UnwritableSettingsFolders),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Garbage, and a file far larger than any settings file (a runaway one): each is kept aside
 // unchanged, a box says so, the program runs with its defaults and saves a new file.
@@ -280,7 +376,7 @@ const UnreadableSettings UnreadableSettingsFiles[] = {
     {"Runaway",
         [] {
             std::string text = "[Playback]\nCheckForUpdates=0\n[Playlist]\n";
-            for (int i = 0; text.size() <= (size_t(33) << 20); ++i)
+            for (int i = 0; text.size() <= LargestSettingsFileBytes; ++i)
                 text += "Track" + std::to_string(i) + "=/home/listener/Music/An Artist/An Album/A long track title " +
                     std::to_string(i) + ".flac\n";
             return text;
@@ -305,6 +401,45 @@ TEST_P(UnreadableSettingsFile, IsKeptAsideAndTheDefaultsApply)
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableSettingsFile, testing::ValuesIn(UnreadableSettingsFiles),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A playlist too long to be saved whole in the settings file (40,000 chapters in folders of 300
+// characters, most of three bytes in UTF-8: 35 MB) is cut at the end, which says so: the next
+// start has the user's settings (shuffle is on) and the saved part of the list at its item.
+TEST_F(ProgramFiles, APlaylistTooLongToSaveWholeLeavesTheSettingsTheUsers)
+{
+    Settings("[Playback]\nCheckForUpdates=0\nRememberState=1\nShuffle=1\n");
+    std::string folder = "/home/listener/Audiobooks";
+    for (int n = 0; n < 270; ++n)
+        folder += (n % 54 == 0 ? "/" : "") + std::string("\u8a9e");
+    std::string list = Tone() + "\n";
+    for (int n = 0; n < 40000; ++n)
+        list += folder + "/Chapter " + std::to_string(n) + ".mp3\n";
+    const fs::path book = folder_ / "book.m3u";
+    WriteFileBytes(book, list);
+    const auto title = [&](ProgramProcess& program) {
+        std::string shown;
+        WaitUntil([&] {
+            const ScopedEnvironment display("DISPLAY", display_.Variable().substr(8).c_str());
+            return (shown = ProgramWindowTitle(program.Pid())).starts_with("Larkspindle - ");
+        });
+        return shown;
+    };
+
+    auto program = Start({book.string()});
+    const std::string playing = title(*program);
+    ASSERT_TRUE(playing.starts_with("Larkspindle - ")) << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 60s), 0) << program->Output();
+    EXPECT_TRUE(Said("The playlist is too long to be saved whole: ")) << Spoken();
+    EXPECT_NE(Spoken().find("of its 40001 items were saved, around the current one."), std::string::npos) << Spoken();
+
+    program = Start();
+    EXPECT_EQ(title(*program), playing) << program->Output();
+    Press("h");
+    EXPECT_TRUE(Said("Shuffle off")) << Spoken() << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 60s), 0) << program->Output();
+    EXPECT_TRUE(KeptCopy(SettingsFile()).empty()) << "the settings were set aside";
+    EXPECT_LT(fs::file_size(SettingsFile()), LargestSettingsFileBytes);
+}
 
 // Hotkey and preset entries numbered near 2^31: the start reads the entries there are, so the
 // window comes up, and the preset menu lists both presets.
