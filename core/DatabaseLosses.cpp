@@ -20,7 +20,7 @@ struct LossText {
 };
 
 // By DbLoss, in its order.
-constexpr std::array<LossText, 15> LossTexts = {{
+constexpr std::array<LossText, 16> LossTexts = {{
     {"the position was not saved", true},
     {"the position was not cleared", true},
     {"the bookmark was not saved", false},
