@@ -10,6 +10,8 @@
 #include "playback/Recording.h"
 #include "playback/Transport.h"
 
+#include <memory>
+
 namespace {
 
 // The event whose duration runs: its stop action and its end; a later event with a duration
@@ -69,10 +71,29 @@ void RecordWhenPlaying(unsigned serial, bool opened)
     WhenRecordingEnds([serial] { LiftMuteOf(serial); });
 }
 
+// A change that another one superseded never says how it ended (the user opened another item
+// while the event's station connected): the event then records nothing, and its mute goes once
+// nothing is left to say it.
+struct EventChange {
+    unsigned serial = 0;
+    bool reported = false;
+    explicit EventChange(unsigned eventSerial) : serial(eventSerial) {}
+    EventChange(const EventChange&) = delete;
+    EventChange& operator=(const EventChange&) = delete;
+    ~EventChange()
+    {
+        if (!reported)
+            LiftMuteOf(serial);
+    }
+};
+
 void PlayAndRecord(const ScheduledEvent& event, unsigned serial)
 {
-    ReplacePlaylistAndPlay({event.sourcePath}, 0, true,
-        [serial](bool opened) { RecordWhenPlaying(serial, opened); });
+    auto change = std::make_shared<EventChange>(serial);
+    ReplacePlaylistAndPlay({event.sourcePath}, 0, true, [change](bool opened) {
+        change->reported = true;
+        RecordWhenPlaying(change->serial, opened);
+    });
 }
 
 // False for an action this program does not know: such an event starts nothing.

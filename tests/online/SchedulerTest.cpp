@@ -21,12 +21,14 @@
 #include "online/ScheduleForm.h"
 #include "online/Scheduler.h"
 #include "platform/audio/AudioLibrary.h"
+#include "platform/system/TextHelpers.h"
 #include "playback/AudioEngine.h"
 #include "playback/MediaOpen.h"
 #include "playback/Playlist.h"
 #include "playback/PlayTrack.h"
 #include "playback/Recording.h"
 #include "tests/support/DiskAudio.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/SpeechCapture.h"
@@ -434,5 +436,30 @@ TEST_F(ScheduledRecordings, ASecondRecordEventStaysMutedUntilItsOwnRecordingEnds
     ToggleRecording();
     EXPECT_FALSE(Muted);
     ReplacePlaylistAndPlay({HighTone().wstring()}, 0, true);
+    ExpectTheHighToneHeard();
+}
+
+// The user opens another item while a Record event's station still connects: the event records
+// nothing, and its mute goes with it, so the item the user chose is heard.
+TEST_F(ScheduledRecordings, AStationLeftWhileItConnectsTakesItsMuteWithIt)
+{
+    RecordingPath = (folder / "rec").wstring();
+    LocalHttpServer station([](const std::string&, const std::string&) {
+        HttpServerReply reply;
+        reply.silent = true;
+        return reply;
+    });
+    const std::wstring address = Utf8ToWide(station.Base() + "/live");
+    const std::int64_t at = Now();
+    ASSERT_GE(DbAddScheduledEvent(L"Radio", ScheduleActionRecord, ScheduleSourceFile, address, 0, at,
+                  RepeatTypeOnce, true, 0, StopActionBoth),
+        0);
+
+    FireDueScheduledEvents(at);
+    ASSERT_TRUE(IsUrlOpenPending());
+    EXPECT_TRUE(Muted);
+    ReplacePlaylistAndPlay({HighTone().wstring()}, 0, true);
+    EXPECT_FALSE(Muted);
+    EXPECT_FALSE(IsRecording);
     ExpectTheHighToneHeard();
 }
