@@ -55,7 +55,7 @@ public:
         if (key_ == 0 || (modifiers_ == ownModifiers_ && key_ == ownKey_))
             return nullptr;
         const auto found = std::find_if(HotkeyBindings.begin(), HotkeyBindings.end(), [this](const HotkeyBinding& binding) {
-            return (binding.modifiers & ~MOD_WIN) == modifiers_ && binding.virtualKey == key_;
+            return binding.modifiers == modifiers_ && binding.virtualKey == key_;
         });
         return found == HotkeyBindings.end() ? nullptr : &*found;
     }

@@ -568,4 +568,35 @@ TEST_F(OptionsWindow, TheHotkeyEditorIsInTheListenersLanguage)
     }
 }
 
+// A binding with Win leaves the same keys without it free: typed into the field they are not in
+// use, and OK makes them a binding of their own.
+TEST_F(OptionsWindow, ABindingWithWinLeavesTheSameKeysWithoutWinFree)
+{
+    HotkeyBindings.clear();
+    AddHotkeyBinding(MOD_WIN | MOD_CONTROL | MOD_ALT, 'O', 0);
+    std::string fieldText;
+    DialogScript script;
+    script.WaitForDialog("Options")
+        .Then([&] {
+            wxWindow* add = Options(script).FindWindow(IDC_OPT_HOTKEY_ADD);
+            Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(add->GetParent())));
+            add->SetFocus();
+        })
+        .Keys({"Return"})
+        .WaitForDialog("Add Global Hotkey")
+        .Then([&] { script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus(); })
+        .Keys({"ctrl+alt+o"})
+        .Then([&] { fieldText = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY))->GetValue().utf8_string(); })
+        .Keys({"Return"})
+        // Raising the Options dialog before the key has arrived would give it the key.
+        .WaitUntil([] { return HotkeyBindings.size() == 2; })
+        .WaitForDialog("Options")
+        .Keys({"Escape"});
+    Run(script);
+    EXPECT_EQ(fieldText, "Ctrl+Alt+O");
+    ASSERT_EQ(HotkeyBindings.size(), 2u);
+    EXPECT_EQ(HotkeyBindings[1].modifiers, static_cast<unsigned>(MOD_CONTROL | MOD_ALT));
+    EXPECT_EQ(HotkeyBindings[1].virtualKey, static_cast<unsigned>('O'));
+}
+
 } // namespace
