@@ -413,4 +413,19 @@ TEST_F(TranslationTable, EveryTextTheProgramLooksUpHasAFrenchRow)
     }
     EXPECT_EQ(missing, "") << "keys without a French row";
     EXPECT_EQ(english, "") << "French rows that say the English";
+
+    // Shown or said without the lookup, a text stays English in French. Besides what French writes
+    // as English does, these are no language: a header's and a folder's name, address schemes, the
+    // prefix of a key's code.
+    std::set<std::string> notLanguage = {"icy-name", "/Music", "http://", "https://", "0x"};
+    notLanguage.insert(sameInFrench.begin(), sameInFrench.end());
+    // The download outcomes are being translated on another branch.
+    const std::string beingTranslated = "online/EpisodeDownloads.cpp";
+    std::string shownAsIs;
+    const std::vector<std::string> folders = {"core", "shell", "playback", "online", "effects"};
+    for (const UsedKey& text : UntranslatedShownTexts(LARKSPINDLE_SOURCE_DIR, folders)) {
+        if (notLanguage.count(text.key) == 0 && text.file != beingTranslated)
+            shownAsIs += "\n  \"" + text.key + "\" (" + text.file + ")";
+    }
+    EXPECT_EQ(shownAsIs, "") << "texts shown or said without a lookup";
 }
