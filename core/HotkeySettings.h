@@ -17,7 +17,7 @@ struct HotkeyBinding {
 
 struct HotkeyAction {
     int command;
-    const wchar_t* name; // shown untranslated
+    const char* name; // English, the translation key of the name shown
 };
 
 extern std::vector<HotkeyBinding> HotkeyBindings;

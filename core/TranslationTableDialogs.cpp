@@ -1,6 +1,6 @@
-// The language label, the status-bar texts, and the messages and labels of presets, the song
-// history, folder pickers, the scheduler, the playlist manager, bookmarks, seek units, the readme
-// and window creation.
+// The language label, the status-bar texts, the tray and video popup menus, and the messages and
+// labels of presets, the song history, folder pickers, the scheduler, the playlist manager,
+// bookmarks, seek units, the readme and window creation.
 #include "core/TranslationTable.h"
 
 namespace {
@@ -15,6 +15,8 @@ constexpr TranslationRow StatusRows[] = {
     TRANSLATION_ROW("files loaded", L"fichiers chargés"),
     TRANSLATION_ROW("No audio files found", L"Aucun fichier audio trouvé"),
     TRANSLATION_ROW("Saved preset", L"Préréglage enregistré"),
+    TRANSLATION_ROW("Loaded preset ", L"Préréglage chargé "),
+    TRANSLATION_ROW("Deleted preset ", L"Préréglage supprimé "),
     TRANSLATION_ROW("A file named \"%s\" already exists. Do you want to replace it?",
         L"Un fichier nommé « %s » existe déjà. Voulez-vous le remplacer ?"),
     TRANSLATION_ROW("A preset with this name already exists. Replace it?",
@@ -28,6 +30,25 @@ constexpr TranslationRow PresetMenuRows[] = {
     TRANSLATION_ROW("(No presets saved)", L"(Aucun préréglage enregistré)"),
     TRANSLATION_ROW("&Delete preset", L"&Supprimer un préréglage"),
     TRANSLATION_ROW("&Save current as new preset...", L"&Enregistrer les réglages actuels comme nouveau préréglage..."),
+};
+
+constexpr TranslationRow TrayMenuRows[] = {
+    TRANSLATION_ROW("&Restore", L"&Restaurer"),
+    TRANSLATION_ROW("&Play/Pause", L"&Lecture/Pause"),
+    TRANSLATION_ROW("&Stop", L"&Arrêt"),
+    TRANSLATION_ROW("P&revious", L"&Précédent"),
+    TRANSLATION_ROW("&Next", L"&Suivant"),
+    TRANSLATION_ROW("E&xit", L"&Quitter"),
+};
+
+// The right-click menu of a video, whose items have no mnemonics.
+constexpr TranslationRow VideoContextMenuRows[] = {
+    TRANSLATION_ROW("Fullscreen\tF11", L"Plein écran\tF11"),
+    TRANSLATION_ROW("Cycle Subtitles", L"Sous-titres suivants"),
+    TRANSLATION_ROW("Load Subtitle File...", L"Charger un fichier de sous-titres..."),
+    TRANSLATION_ROW("Cycle Audio Track", L"Piste audio suivante"),
+    TRANSLATION_ROW("Cycle Aspect Ratio", L"Format d'image suivant"),
+    TRANSLATION_ROW("Take Screenshot", L"Faire une capture d'écran"),
 };
 
 constexpr TranslationRow HistoryAndPickerRows[] = {
@@ -139,6 +160,8 @@ constexpr TranslationRow WindowRows[] = {
 constexpr TranslationSection DialogSections[] = {
     { "status bar and files", TranslationSectionKind::Texts, StatusRows },
     { "preset menu", TranslationSectionKind::PopupMenu, PresetMenuRows },
+    { "tray menu", TranslationSectionKind::PopupMenu, TrayMenuRows },
+    { "video menu", TranslationSectionKind::PopupMenu, VideoContextMenuRows },
     { "song history and pickers", TranslationSectionKind::Texts, HistoryAndPickerRows },
     { "scheduler", TranslationSectionKind::Texts, SchedulerRows },
     { "playlist and effects", TranslationSectionKind::Texts, PlaylistAndEffectRows },

@@ -376,6 +376,43 @@ constexpr TranslationRow KeyNameRows[] = {
     TRANSLATION_ROW("Launch 2", L"Lancer 2"),
 };
 
+// The actions a global hotkey can run, as the hotkey list and dialog show them. Play/Pause, Stop,
+// the tracks and the volume share the rows of the media keys' names.
+constexpr TranslationRow HotkeyActionRows[] = {
+    TRANSLATION_ROW("Play", L"Lire"),
+    TRANSLATION_ROW("Seek Backward", L"Reculer"),
+    TRANSLATION_ROW("Seek Forward", L"Avancer"),
+    TRANSLATION_ROW("Previous Seek Unit", L"Pas de déplacement précédent"),
+    TRANSLATION_ROW("Next Seek Unit", L"Pas de déplacement suivant"),
+    TRANSLATION_ROW("Speak Seek Unit", L"Annoncer le pas de déplacement"),
+    TRANSLATION_ROW("Speak Elapsed", L"Annoncer le temps écoulé"),
+    TRANSLATION_ROW("Speak Remaining", L"Annoncer le temps restant"),
+    TRANSLATION_ROW("Speak Total", L"Annoncer la durée totale"),
+    TRANSLATION_ROW("Speak Now Playing", L"Annoncer la lecture en cours"),
+    TRANSLATION_ROW("Previous Effect", L"Effet précédent"),
+    TRANSLATION_ROW("Next Effect", L"Effet suivant"),
+    TRANSLATION_ROW("Increase Effect", L"Augmenter l'effet"),
+    TRANSLATION_ROW("Decrease Effect", L"Diminuer l'effet"),
+    TRANSLATION_ROW("Toggle Volume", L"Activer ou désactiver le volume"),
+    TRANSLATION_ROW("Toggle Pitch", L"Activer ou désactiver la hauteur"),
+    TRANSLATION_ROW("Toggle Tempo", L"Activer ou désactiver le tempo"),
+    TRANSLATION_ROW("Toggle Rate", L"Activer ou désactiver la vitesse"),
+    TRANSLATION_ROW("Toggle Reverb", L"Changer de réverbération"),
+    TRANSLATION_ROW("Toggle Echo", L"Activer ou désactiver l'écho"),
+    TRANSLATION_ROW("Toggle EQ", L"Activer ou désactiver l'égaliseur"),
+    TRANSLATION_ROW("Toggle Compressor", L"Activer ou désactiver le compresseur"),
+    TRANSLATION_ROW("Toggle Stereo Width", L"Activer ou désactiver la largeur stéréo"),
+    TRANSLATION_ROW("Toggle Center Cancel", L"Activer ou désactiver la suppression du centre"),
+    TRANSLATION_ROW("Toggle Convolution Reverb", L"Activer ou désactiver la réverbération à convolution"),
+    TRANSLATION_ROW("Toggle 3D Audio", L"Activer ou désactiver l'audio 3D"),
+    TRANSLATION_ROW("Toggle Window", L"Afficher ou masquer la fenêtre"),
+    TRANSLATION_ROW("YouTube Search", L"Recherche YouTube"),
+    TRANSLATION_ROW("Toggle Recording", L"Démarrer ou arrêter l'enregistrement"),
+    TRANSLATION_ROW("Toggle Shuffle", L"Activer ou désactiver la lecture aléatoire"),
+    TRANSLATION_ROW("Audio Device Menu", L"Menu du périphérique audio"),
+    TRANSLATION_ROW("Toggle Mute", L"Couper ou rétablir le son"),
+};
+
 // What could not be saved in the library, said as a prefix and then what was lost.
 constexpr TranslationRow LibraryRows[] = {
     TRANSLATION_ROW("The library is busy or locked: ", L"La bibliothèque est occupée ou verrouillée : "),
@@ -462,6 +499,7 @@ constexpr TranslationSection MessageSections[] = {
     { "library", TranslationSectionKind::Texts, LibraryRows },
     { "program files", TranslationSectionKind::Texts, ProgramFileRows },
     { "key names", TranslationSectionKind::Texts, KeyNameRows },
+    { "hotkey actions", TranslationSectionKind::Texts, HotkeyActionRows },
 };
 
 } // namespace

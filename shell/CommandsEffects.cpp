@@ -2,6 +2,7 @@
 #include "shell/CommandDispatch.h"
 
 #include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "effects/EffectCommands.h"
 #include "effects/EffectPresets.h"
 #include "resources/CommandIds.h"
@@ -16,12 +17,12 @@ namespace {
 using PresetAction = bool (*)(const std::wstring&);
 
 // The preset menu numbers its entries in the order of ReadPresetNames; an entry that has gone
-// since the menu was shown does nothing. The spoken answer carries the name and is not translated.
-void ApplyPreset(size_t index, PresetAction action, const wchar_t* spokenPrefix)
+// since the menu was shown does nothing. The spoken answer is the prefix, then the name.
+void ApplyPreset(size_t index, PresetAction action, const char* spokenPrefix)
 {
     const std::vector<std::wstring> names = ReadPresetNames();
     if (index < names.size() && action(names[index]))
-        SpeakWide(spokenPrefix + names[index], true);
+        SpeakWide(Translate(spokenPrefix) + names[index], true);
 }
 
 bool HandleParameterCommand(int id)
@@ -58,11 +59,11 @@ bool HandleSwitchCommand(int id)
 bool HandlePresetCommand(int id)
 {
     if (id >= IDM_PRESET_LOAD_FIRST && id <= IDM_PRESET_LOAD_LAST) {
-        ApplyPreset(static_cast<size_t>(id - IDM_PRESET_LOAD_FIRST), LoadEffectPreset, L"Loaded preset ");
+        ApplyPreset(static_cast<size_t>(id - IDM_PRESET_LOAD_FIRST), LoadEffectPreset, "Loaded preset ");
         return true;
     }
     if (id >= IDM_PRESET_DELETE_FIRST && id <= IDM_PRESET_DELETE_LAST) {
-        ApplyPreset(static_cast<size_t>(id - IDM_PRESET_DELETE_FIRST), DeleteEffectPreset, L"Deleted preset ");
+        ApplyPreset(static_cast<size_t>(id - IDM_PRESET_DELETE_FIRST), DeleteEffectPreset, "Deleted preset ");
         return true;
     }
     switch (id) {

@@ -49,11 +49,13 @@ void UnregisterGlobalHotkeys()
         UngrabHotkey(binding.id);
 }
 
+// Only the new binding is grabbed: registering everything again would take back the media keys
+// that turning the switch off freed.
 void AddHotkeyBinding(unsigned modifiers, unsigned virtualKey, int actionRow)
 {
     HotkeyBindings.push_back({TakeNextHotkeyId(), modifiers, virtualKey, actionRow});
-    UnregisterGlobalHotkeys();
-    RegisterGlobalHotkeys();
+    if (HotkeysEnabled && MainWindowHandle != nullptr)
+        GrabHotkey(HotkeyBindings.back().id, modifiers, virtualKey);
     SaveHotkeys();
 }
 

@@ -55,7 +55,7 @@ public:
         if (key_ == 0 || (modifiers_ == ownModifiers_ && key_ == ownKey_))
             return nullptr;
         const auto found = std::find_if(HotkeyBindings.begin(), HotkeyBindings.end(), [this](const HotkeyBinding& binding) {
-            return (binding.modifiers & ~MOD_WIN) == modifiers_ && binding.virtualKey == key_;
+            return binding.modifiers == modifiers_ && binding.virtualKey == key_;
         });
         return found == HotkeyBindings.end() ? nullptr : &*found;
     }
@@ -67,7 +67,7 @@ public:
         if (other == nullptr)
             return {};
         return wxString::Format(wxString(Translate("%s is in use by %s")), wxString(HotkeyText(modifiers_, key_)),
-            wxString(HotkeyActions[other->actionRow].name))
+            wxString(Translate(HotkeyActions[other->actionRow].name)))
             .ToStdWstring();
     }
 
@@ -135,10 +135,10 @@ public:
     HotkeyDialog(wxWindow* owner, const HotkeyDialogParams& params)
     {
         CreateDialogFromLayout(*this, owner, HotkeyLayout());
-        SetTitle(params.editing ? "Edit Global Hotkey" : "Add Global Hotkey");
+        SetTitle(wxString(Translate(params.editing ? "Edit Global Hotkey" : "Add Global Hotkey")));
         action_ = FindControl<wxChoice>(*this, IDC_HOTKEY_ACTION);
         for (const HotkeyAction& action : HotkeyActions)
-            action_->Append(action.name);
+            action_->Append(wxString(Translate(action.name)));
         action_->SetSelection(params.actionRow >= 0 && params.actionRow < static_cast<int>(HotkeyActions.size()) ? params.actionRow : 0);
         field_.emplace(FindControl<wxTextCtrl>(*this, IDC_HOTKEY_ENTRY), params.modifiers, params.virtualKey);
         Bind(wxEVT_BUTTON, &HotkeyDialog::OnOk, this, wxID_OK);
@@ -168,10 +168,11 @@ private:
     void OnOk(wxCommandEvent&)
     {
         if (field_->Key() == 0)
-            ShowMessageBox(this, L"Please enter a hotkey.", L"Error", wxOK | wxICON_WARNING);
+            ShowMessageBox(this, Translate("Please enter a hotkey."), Translate("Error"), wxOK | wxICON_WARNING);
         else if (field_->Modifiers() == 0)
-            ShowMessageBox(this, L"Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift).", L"Error",
-                wxOK | wxICON_WARNING);
+            ShowMessageBox(this,
+                Translate("Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift)."),
+                Translate("Error"), wxOK | wxICON_WARNING);
         else if (const std::wstring inUse = field_->InUseText(); !inUse.empty())
             ShowMessageBox(this, inUse, Translate("Error"), wxOK | wxICON_WARNING);
         else

@@ -130,14 +130,14 @@ int BindingCommand(int hotkeyId)
 void ShowVideoContextMenu(wxWindow* window)
 {
     wxMenu menu;
-    menu.Append(IDM_VIDEO_FULLSCREEN, "Fullscreen\tF11");
+    menu.Append(IDM_VIDEO_FULLSCREEN, wxString(Translate("Fullscreen\tF11")));
     menu.AppendSeparator();
-    menu.Append(IDM_VIDEO_CYCLE_SUBTITLE, "Cycle Subtitles");
-    menu.Append(IDM_VIDEO_LOAD_SUBTITLE, "Load Subtitle File...");
-    menu.Append(IDM_VIDEO_CYCLE_AUDIO, "Cycle Audio Track");
-    menu.Append(IDM_VIDEO_CYCLE_ASPECT, "Cycle Aspect Ratio");
+    menu.Append(IDM_VIDEO_CYCLE_SUBTITLE, wxString(Translate("Cycle Subtitles")));
+    menu.Append(IDM_VIDEO_LOAD_SUBTITLE, wxString(Translate("Load Subtitle File...")));
+    menu.Append(IDM_VIDEO_CYCLE_AUDIO, wxString(Translate("Cycle Audio Track")));
+    menu.Append(IDM_VIDEO_CYCLE_ASPECT, wxString(Translate("Cycle Aspect Ratio")));
     menu.AppendSeparator();
-    menu.Append(IDM_VIDEO_SCREENSHOT, "Take Screenshot");
+    menu.Append(IDM_VIDEO_SCREENSHOT, wxString(Translate("Take Screenshot")));
     window->PopupMenu(&menu);
 }
 

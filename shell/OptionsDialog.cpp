@@ -41,7 +41,8 @@ namespace {
 
 std::wstring HotkeyRow(const HotkeyBinding& binding)
 {
-    return HotkeyText(binding.modifiers, binding.virtualKey) + L" - " + HotkeyActions[binding.actionRow].name;
+    return HotkeyText(binding.modifiers, binding.virtualKey) + L" - " +
+        Translate(HotkeyActions[binding.actionRow].name);
 }
 
 class OptionsDialog : public wxDialog {

@@ -112,14 +112,14 @@ void ShowTrayMenu(wxFrame* window)
     if (Icon == nullptr || window == nullptr)
         return;
     wxMenu menu;
-    menu.Append(IDM_TRAY_RESTORE, "&Restore");
+    menu.Append(IDM_TRAY_RESTORE, wxString(Translate("&Restore")));
     menu.AppendSeparator();
-    menu.Append(IDM_PLAY_PAUSE, "&Play/Pause");
-    menu.Append(IDM_STOP, "&Stop");
-    menu.Append(IDM_PREV_TRACK, "P&revious");
-    menu.Append(IDM_NEXT_TRACK, "&Next");
+    menu.Append(IDM_PLAY_PAUSE, wxString(Translate("&Play/Pause")));
+    menu.Append(IDM_STOP, wxString(Translate("&Stop")));
+    menu.Append(IDM_PREV_TRACK, wxString(Translate("P&revious")));
+    menu.Append(IDM_NEXT_TRACK, wxString(Translate("&Next")));
     menu.AppendSeparator();
-    menu.Append(IDM_TRAY_EXIT, "E&xit");
+    menu.Append(IDM_TRAY_EXIT, wxString(Translate("E&xit")));
     Icon->PopupMenu(&menu);
 }
 

@@ -1,6 +1,7 @@
 #include "UsedTranslationKeys.h"
 
 #include "core/EffectParams.h"
+#include "core/HotkeySettings.h"
 #include "core/Translation.h"
 #include "core/TranslationTable.h"
 
@@ -150,7 +151,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 338 }, { "menus and dialogs", 278 }, { "dialog messages", 100 }
+        { "buttons", 13 }, { "messages", 370 }, { "menus and dialogs", 282 }, { "dialog messages", 114 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -161,7 +162,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 729u);
+    EXPECT_EQ(groupOfKey.size(), 779u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
@@ -390,7 +391,7 @@ TEST_F(TranslationTable, EveryTextTheProgramLooksUpHasAFrenchRow)
         "5 m&inutes", "10 min&utes", "30 minute&s", "BTN_OK",
         "&YouTube...\tCtrl+Y", "&Radio...\tCtrl+R", "&Podcasts...\tCtrl+Shift+P", "Pa&use\tC", "5 minutes",
         "10 minutes", "20 minutes", "30 minutes", "45 minutes", "60 minutes", "1 minute", "%d kbps", "%d ms", "%d",
-        "%d%%", "%", "x", "ms", "dB", "mB", "s", ":1", ""};
+        "%d%%", "%", "x", "ms", "dB", "mB", "s", ":1", "Pause", ""};
     std::vector<UsedKey> used = UsedTranslationKeys(LARKSPINDLE_SOURCE_DIR,
         {"core", "shell", "playback", "online", "effects", "resources"});
     std::erase_if(used, [](const UsedKey& key) { return key.file.starts_with("core/TranslationTable"); });
@@ -398,6 +399,8 @@ TEST_F(TranslationTable, EveryTextTheProgramLooksUpHasAFrenchRow)
         used.push_back({row.name, "core/EffectParams.cpp"});
         used.push_back({row.unit, "core/EffectParams.cpp"});
     }
+    for (const HotkeyAction& action : HotkeyActions)
+        used.push_back({action.name, "core/HotkeySettings.cpp"});
     std::string missing, english;
     std::set<std::string> reported;
     for (const UsedKey& key : used) {
@@ -410,4 +413,17 @@ TEST_F(TranslationTable, EveryTextTheProgramLooksUpHasAFrenchRow)
     }
     EXPECT_EQ(missing, "") << "keys without a French row";
     EXPECT_EQ(english, "") << "French rows that say the English";
+
+    // Shown or said without the lookup, a text stays English in French. Besides what French writes
+    // as English does, these are no language: a header's and a folder's name, address schemes, the
+    // prefix of a key's code.
+    std::set<std::string> notLanguage = {"icy-name", "/Music", "http://", "https://", "0x"};
+    notLanguage.insert(sameInFrench.begin(), sameInFrench.end());
+    std::string shownAsIs;
+    const std::vector<std::string> folders = {"core", "shell", "playback", "online", "effects"};
+    for (const UsedKey& text : UntranslatedShownTexts(LARKSPINDLE_SOURCE_DIR, folders)) {
+        if (notLanguage.count(text.key) == 0)
+            shownAsIs += "\n  \"" + text.key + "\" (" + text.file + ")";
+    }
+    EXPECT_EQ(shownAsIs, "") << "texts shown or said without a lookup";
 }

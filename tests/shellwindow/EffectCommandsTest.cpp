@@ -4,6 +4,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Translation.h"
+#include "effects/EffectPresets.h"
 #include "effects/EffectsChain.h"
 #include "playback/MediaOpen.h"
 #include "playback/PlayTrack.h"
@@ -49,7 +50,8 @@ TEST(EffectCommandIds, EachCommandIdReachesItsOperationAndIsSpoken)
             "Echo disabled"}));
 }
 
-// In French the switches, the reverb's cycle and a value with its unit are said in French.
+// In French the switches, the reverb's cycle, a value with its unit and the presets' answers are
+// said in French.
 TEST(EffectCommandIds, InFrenchTheAnswersAreFrench)
 {
     SpeechCapture capture;
@@ -62,6 +64,9 @@ TEST(EffectCommandIds, InFrenchTheAnswersAreFrench)
                   IDM_TOGGLE_REVERB, IDM_TOGGLE_REVERB, IDM_TOGGLE_REVERB}),
         (std::vector<std::string>{"Tempo : activé", "Hauteur : activé", "Hauteur +0 demi-tons", "Hauteur +12 demi-tons",
             "Réverbération : Freeverb", "Réverbération : DX8", "Réverbération : I3DL2", "Réverbération : désactivée"}));
+    ASSERT_TRUE(SaveEffectPreset(L"Jazz"));
+    EXPECT_EQ(Answers(capture, {IDM_PRESET_LOAD_FIRST, IDM_PRESET_DELETE_FIRST}),
+        (std::vector<std::string>{"Préréglage chargé Jazz", "Préréglage supprimé Jazz"}));
     SetLanguage("en");
 }
 

@@ -176,6 +176,27 @@ TEST_F(GlobalHotkeys, TheSwitchGovernsTheBindingsAndTurnedOffFreesTheMediaKeysTo
     EXPECT_TRUE(other.Grab(XK_F5, ControlMask));
 }
 
+// Turned off while the program runs, the switch keeps every key free while bindings are added
+// and edited, the media keys too, until it is turned on again.
+TEST_F(GlobalHotkeys, TurnedOffBindingsAddedAndEditedTakeNoKey)
+{
+    UseBindings(true, {{TakeNextHotkeyId(), MOD_CONTROL | MOD_ALT, VK_F9, SpeakElapsedRow}});
+    OpenWindow open;
+    OtherClient other;
+    SetHotkeysEnabled(false);
+    AddHotkeyBinding(MOD_CONTROL, VK_F5, VolumeUpRow);
+    EditHotkeyBinding(0, MOD_SHIFT | MOD_ALT, VK_F9, VolumeUpRow);
+    EXPECT_TRUE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_TRUE(other.Grab(XF86XK_AudioNext, 0));
+    EXPECT_TRUE(other.Grab(XK_F5, ControlMask));
+    EXPECT_TRUE(other.Grab(XK_F9, ShiftMask | Mod1Mask));
+
+    SetHotkeysEnabled(true);
+    EXPECT_FALSE(other.Grab(XF86XK_AudioPlay, 0));
+    EXPECT_FALSE(other.Grab(XK_F5, ControlMask));
+    EXPECT_FALSE(other.Grab(XK_F9, ShiftMask | Mod1Mask));
+}
+
 // A listener who wants no global combinations still has the keyboard's Play/Pause: with the
 // switch off, the media key pauses what plays and plays it again while another program has the
 // focus.

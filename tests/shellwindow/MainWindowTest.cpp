@@ -13,6 +13,7 @@
 #include "resources/CommandIds.h"
 #include "resources/DialogLayout.h"
 #include "resources/MainMenu.h"
+#include "resources/OptionsDialogLayout.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
@@ -25,6 +26,7 @@
 #include <gtk/gtk.h>
 
 #include <wx/accel.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -145,24 +147,48 @@ bool Shadowed(const AcceleratorData& key)
     return false;
 }
 
+void ExpectEveryKeyShown(wxMenuBar* bar, const std::string& when)
+{
+    for (const MenuData& menu : MainMenus()) {
+        for (const MenuEntry& entry : menu.entries) {
+            const std::optional<AcceleratorData> key = entry.id != 0 ? FirstKeyOf(entry.id) : std::nullopt;
+            if (key && !Shadowed(*key))
+                EXPECT_NE(ShownKey(bar->FindItem(entry.id)), "") << when << ": " << entry.text;
+        }
+    }
+}
+
+// Chooses the language of this item of the Options list and presses OK, as a listener would.
+void ChooseLanguageInOptions(int item)
+{
+    DialogScript script;
+    script.WaitForDialog(TranslateUtf8("Options"))
+        .Then([&] {
+            dynamic_cast<wxChoice*>(script.Dialog()->FindWindow(IDC_OPT_LANGUAGE))->SetSelection(item);
+            script.Dialog()->FindWindow(wxID_OK)->SetFocus();
+        })
+        .Keys({"Return"})
+        .AnswerMessageBox({"Return"});
+    ASSERT_TRUE(DispatchCommand(IDM_OPTIONS));
+    ASSERT_TRUE(script.Finished());
+}
+
 // Every command of the menu bar that has a key says so in its entry, in both languages: the plain
-// arrows of the seek items too, which GTK takes as no item's accelerator.
+// arrows of the seek items too, which GTK takes as no item's accelerator, and after the Options
+// put the other language in the entries.
 TEST(MainWindowMenu, EveryCommandWithAKeyShowsItInItsEntry)
 {
     RegisterTranslations();
-    for (const char* language : {"en", "fr"}) {
-        SetLanguage(language);
+    for (const std::string language : {"en", "fr"}) {
+        SetLanguage(language.c_str());
+        LanguageSetting = language;
         OpenWindow open;
-        wxMenuBar* bar = open.Window()->GetMenuBar();
-        for (const MenuData& menu : MainMenus()) {
-            for (const MenuEntry& entry : menu.entries) {
-                const std::optional<AcceleratorData> key = entry.id != 0 ? FirstKeyOf(entry.id) : std::nullopt;
-                if (key && !Shadowed(*key))
-                    EXPECT_NE(ShownKey(bar->FindItem(entry.id)), "") << language << ": " << entry.text;
-            }
-        }
+        ExpectEveryKeyShown(open.Window()->GetMenuBar(), language);
+        ChooseLanguageInOptions(language == "en" ? 1 : 0);
+        ExpectEveryKeyShown(open.Window()->GetMenuBar(), language + ", then the other language");
     }
     SetLanguage("en");
+    LanguageSetting = "en";
 }
 
 TEST(MainWindowMenu, ShuffleCheckFollowsTheSetting)

@@ -448,7 +448,7 @@ TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombina
     EXPECT_EQ(fieldText, "Ctrl+Alt+P");
     EXPECT_TRUE(actionAfterShiftTab);
     EXPECT_TRUE(okAfterTab);
-    EXPECT_EQ(row, "Ctrl+Alt+P - " + WideToUtf8(HotkeyActions[SpeakElapsedRow].name));
+    EXPECT_EQ(row, "Ctrl+Alt+P - " + std::string(HotkeyActions[SpeakElapsedRow].name));
     ASSERT_EQ(HotkeyBindings.size(), 1u);
     EXPECT_EQ(HotkeyBindings[0].modifiers, static_cast<unsigned>(MOD_CONTROL | MOD_ALT));
     EXPECT_EQ(HotkeyBindings[0].virtualKey, static_cast<unsigned>('P'));
@@ -481,9 +481,9 @@ TEST_F(OptionsWindow, TheHotkeyEditorSaysWhatIsInUseAndWhatWasRemoved)
         HotkeyBindings.clear();
         AddHotkeyBinding(MOD_CONTROL | MOD_ALT, 'P', 0);
         const std::string combination = WideToUtf8(HotkeyText(MOD_CONTROL | MOD_ALT, 'P'));
-        const std::string row = combination + " - " + WideToUtf8(HotkeyActions[0].name);
+        const std::string row = combination + " - " + TranslateUtf8(HotkeyActions[0].name);
         const std::string inUse = wxString::Format(wxString(Translate("%s is in use by %s")), combination,
-            wxString(HotkeyActions[0].name)).utf8_string();
+            wxString(Translate(HotkeyActions[0].name))).utf8_string();
         int selectedOnFocus = -2;
         std::string fieldText;
         DialogScript script;
@@ -500,12 +500,12 @@ TEST_F(OptionsWindow, TheHotkeyEditorSaysWhatIsInUseAndWhatWasRemoved)
             .Then([&] { selectedOnFocus = In<wxListBox>(script, IDC_OPT_HOTKEY_LIST).GetSelection(); })
             .Then(focus(IDC_OPT_HOTKEY_ADD))
             .Keys({"Return"})
-            .WaitForDialog("Add Global Hotkey")
+            .WaitForDialog(TranslateUtf8("Add Global Hotkey"))
             .Keys({"Tab", "ctrl+alt+p"})
             .Then([&] { fieldText = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY))->GetValue().utf8_string(); })
             .Keys({"Return"})
             .AnswerMessageBox({"Return"})
-            .WaitForDialog("Add Global Hotkey")
+            .WaitForDialog(TranslateUtf8("Add Global Hotkey"))
             .Keys({"Escape"})
             .WaitForDialog(TranslateUtf8("Options"))
             .Then(focus(IDC_OPT_HOTKEY_REMOVE))
@@ -520,6 +520,83 @@ TEST_F(OptionsWindow, TheHotkeyEditorSaysWhatIsInUseAndWhatWasRemoved)
         EXPECT_NE(std::find(said.begin(), said.end(), "say " + removed), said.end()) << language << ": " << removed;
         EXPECT_TRUE(HotkeyBindings.empty()) << language;
     }
+}
+
+// The hotkey editor speaks the listener's language: the list's rows and the dialog's actions by
+// their names, its caption, and its refusals of an empty field and of a key without a modifier.
+TEST_F(OptionsWindow, TheHotkeyEditorIsInTheListenersLanguage)
+{
+    for (const char* language : {"en", "fr"}) {
+        SetLanguage(language);
+        HotkeyBindings.clear();
+        AddHotkeyBinding(MOD_CONTROL | MOD_ALT, 'P', 0);
+        const std::string action = TranslateUtf8(HotkeyActions[0].name);
+        std::string row, firstAction;
+        DialogScript script;
+        script.WaitForDialog(TranslateUtf8("Options"))
+            .Then([&] {
+                wxListBox& list = In<wxListBox>(script, IDC_OPT_HOTKEY_LIST);
+                row = list.GetString(0).utf8_string();
+                list.SetSelection(0);
+                wxWindow* edit = Options(script).FindWindow(IDC_OPT_HOTKEY_EDIT);
+                Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(edit->GetParent())));
+                edit->SetFocus();
+            })
+            .Keys({"Return"})
+            .WaitForDialog(TranslateUtf8("Edit Global Hotkey"))
+            .Then([&] {
+                firstAction = dynamic_cast<wxChoice*>(script.Dialog()->FindWindow(IDC_HOTKEY_ACTION))->GetString(0).utf8_string();
+                script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus();
+            })
+            .Keys({"BackSpace", "Return"})
+            .AnswerMessageBox({"Return"})
+            .WaitForDialog(TranslateUtf8("Edit Global Hotkey"))
+            .Then([&] { script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus(); })
+            .Keys({"p", "Return"})
+            .AnswerMessageBox({"Return"})
+            .WaitForDialog(TranslateUtf8("Edit Global Hotkey"))
+            .Keys({"Escape"})
+            .WaitForDialog(TranslateUtf8("Options"))
+            .Keys({"Escape"});
+        Run(script);
+        EXPECT_EQ(row, WideToUtf8(HotkeyText(MOD_CONTROL | MOD_ALT, 'P')) + " - " + action) << language;
+        EXPECT_EQ(firstAction, action) << language;
+        const std::string error = TranslateUtf8("Error") + "|";
+        EXPECT_EQ(script.MessageBoxes(), (std::vector<std::string>{error + TranslateUtf8("Please enter a hotkey."),
+            error + TranslateUtf8("Global hotkeys require at least one modifier key (Ctrl, Alt, or Shift).")}))
+            << language;
+    }
+}
+
+// A binding with Win leaves the same keys without it free: typed into the field they are not in
+// use, and OK makes them a binding of their own.
+TEST_F(OptionsWindow, ABindingWithWinLeavesTheSameKeysWithoutWinFree)
+{
+    HotkeyBindings.clear();
+    AddHotkeyBinding(MOD_WIN | MOD_CONTROL | MOD_ALT, 'O', 0);
+    std::string fieldText;
+    DialogScript script;
+    script.WaitForDialog("Options")
+        .Then([&] {
+            wxWindow* add = Options(script).FindWindow(IDC_OPT_HOTKEY_ADD);
+            Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(add->GetParent())));
+            add->SetFocus();
+        })
+        .Keys({"Return"})
+        .WaitForDialog("Add Global Hotkey")
+        .Then([&] { script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus(); })
+        .Keys({"ctrl+alt+o"})
+        .Then([&] { fieldText = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY))->GetValue().utf8_string(); })
+        .Keys({"Return"})
+        // Raising the Options dialog before the key has arrived would give it the key.
+        .WaitUntil([] { return HotkeyBindings.size() == 2; })
+        .WaitForDialog("Options")
+        .Keys({"Escape"});
+    Run(script);
+    EXPECT_EQ(fieldText, "Ctrl+Alt+O");
+    ASSERT_EQ(HotkeyBindings.size(), 2u);
+    EXPECT_EQ(HotkeyBindings[1].modifiers, static_cast<unsigned>(MOD_CONTROL | MOD_ALT));
+    EXPECT_EQ(HotkeyBindings[1].virtualKey, static_cast<unsigned>('O'));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // What the real screen reader says as a listener goes through the program by keys, in English and
 // in French: Orca runs on a desktop of the test's own and speaks into a speech-dispatcher that
 // writes it down. One desktop serves every step of a language, since Orca's start takes seconds.
+#include "DialogScript.h"
+
 #include "core/Translation.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/ScreenReaderDesktop.h"
@@ -97,6 +99,24 @@ protected:
         }
     }
 
+    // A drop-down list is read once, by its label, and with its value at once: since `from`, its
+    // label and role are said once, and its current item follows them in the same utterance.
+    void ExpectReadOnceWithItsValue(size_t from, const std::string& label) const
+    {
+        const std::string read = label + " combo box ";
+        size_t times = 0;
+        std::string withValue;
+        for (const std::string& said : SaidWith(from, read)) {
+            for (size_t at = said.find(read); at != std::string::npos; at = said.find(read, at + 1)) {
+                ++times;
+                if (said.size() > at + read.size())
+                    withValue = said;
+            }
+        }
+        EXPECT_EQ(times, 1u) << read << Joined(desktop_.OrcaSaid(), from);
+        EXPECT_NE(withValue, "") << read << "read without its value:" << Joined(desktop_.OrcaSaid(), from);
+    }
+
     // The utterances since `from` that hold the text.
     std::vector<std::string> SaidWith(size_t from, const std::string& text) const
     {
@@ -149,8 +169,43 @@ TEST_P(ScreenReaderSpeech, DialogsAndTheirControlsAreReadByTheirOwnNames)
         {"the radio dialog says its name", {"ctrl+r"}, {Said("Internet Radio") + " dialog"}},
         {"the radio dialog closes", {"Escape"}, {"Larkspindle frame"}},
         {"the podcasts dialog says its name", {"ctrl+shift+p"}, {Said("Podcasts") + " dialog"}},
-        {"the podcasts dialog closes", {"Escape"}, {"Larkspindle"}},
+        {"the podcasts dialog closes", {"Escape"}, {"Larkspindle frame"}},
     });
+}
+
+// The drop-down lists of the hotkey, scheduled-event and radio dialogs are read as GTK's own when
+// the listener comes to them: once, by their label, with their value.
+TEST_P(ScreenReaderSpeech, DropDownListsAreReadOnceWithTheirValue)
+{
+    const std::string action = Said("&Action:");
+    Walk({
+        {"the Options dialog opens", {"ctrl+comma"}, {Said("Options") + " dialog"}},
+        {"its Global Hotkeys page", {"ctrl+Tab", "ctrl+Tab", "ctrl+Tab", "ctrl+Tab", "ctrl+Tab"}, {Said("Global Hotkeys")}},
+        {"the hotkey dialog opens", {MnemonicKey("&Add...")}, {Said("Add Global Hotkey") + " dialog"}},
+        {"its hotkey field", {"Tab"}, {Said("&Hotkey:")}},
+    });
+    size_t from = desktop_.OrcaSaid().size();
+    Walk({{"back to its action list", {"shift+Tab"}, {action + " combo box "}}});
+    ExpectReadOnceWithItsValue(from, action);
+    Walk({
+        {"the hotkey dialog closes", {"Escape"}, {Said("Options") + " dialog"}},
+        {"the Options dialog closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the scheduler opens", {"ctrl+s"}, {Said("Scheduler") + " dialog"}},
+        {"the event dialog opens on its name", {MnemonicKey("&Add...")}, {Said("Add Scheduled Event") + " dialog"}},
+    });
+    from = desktop_.OrcaSaid().size();
+    Walk({{"its action list", {"Tab"}, {action + " combo box "}}});
+    ExpectReadOnceWithItsValue(from, action);
+    Walk({
+        {"the event dialog closes", {"Escape"}, {Said("Scheduler") + " dialog"}},
+        {"the scheduler closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the radio dialog opens", {"ctrl+r"}, {Said("Internet Radio") + " dialog"}},
+    });
+    const std::string source = Said("&Source:");
+    from = desktop_.OrcaSaid().size();
+    Walk({{"its search page, on its source list", {"ctrl+Tab"}, {Said("Search"), source + " combo box "}}});
+    ExpectReadOnceWithItsValue(from, source);
+    Walk({{"the radio dialog closes", {"Escape"}, {"Larkspindle frame"}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenReaderSpeech, testing::Values("en", "fr"));

@@ -183,6 +183,29 @@ TEST_F(Tray, WithoutATrayHidingLeavesTheWindowOnScreen)
     EXPECT_TRUE(EmbeddedIcons().empty());
 }
 
+// The icon's menu is in the language of the settings.
+TEST_F(Tray, TheMenuIsInTheListenersLanguage)
+{
+    StartTray();
+    RegisterTranslations();
+    OpenWindow open;
+    ASSERT_TRUE(DispatchCommand(IDM_HIDE_TO_TRAY));
+    const auto icon = TheIcon();
+    for (const char* language : {"en", "fr"}) {
+        SetLanguage(language);
+        std::vector<std::string> expected;
+        for (const char* key : {"&Restore", "", "&Play/Pause", "&Stop", "P&revious", "&Next", "", "E&xit"})
+            expected.push_back(ShownMenuLabel(key));
+        std::vector<std::string> shown;
+        DialogScript script;
+        script.WaitUntil(PopupMenuShown).Then([&] { shown = ShownPopupMenuItems(); }).Keys({"Escape"});
+        ClickIcon(icon, "3");
+        EXPECT_TRUE(PumpUntil([&] { return script.Finished() && !PopupMenuShown(); }, 30s)) << language;
+        EXPECT_EQ(shown, expected) << language;
+    }
+    SetLanguage("en");
+}
+
 // A start without files asks for the program again: the hidden window comes back from the tray,
 // whatever "bring window to front when opening files" says.
 TEST_F(Tray, AStartWithoutFilesBringsTheWindowBackFromTheTray)

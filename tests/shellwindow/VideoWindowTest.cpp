@@ -545,10 +545,15 @@ TEST_F(VideoWindow, TheFilesOwnTextsLoseTheirControlCharacters)
     EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_AUDIO), "Audio: Commentary Track");
 }
 
-// libmpv's window over the picture takes no clicks: a right-click opens the video menu, whose
-// first item goes fullscreen, and a double-click comes back.
+// libmpv's window over the picture takes no clicks: a right-click opens the video menu, in the
+// listener's language, whose first item goes fullscreen, and a double-click comes back.
 TEST_F(VideoWindow, ClicksOnAPlayingVideoReachTheWindow)
 {
+    SetLanguage("fr");
+    std::vector<std::string> expected;
+    for (const char* key : {"Fullscreen\tF11", "", "Cycle Subtitles", "Load Subtitle File...", "Cycle Audio Track",
+             "Cycle Aspect Ratio", "", "Take Screenshot"})
+        expected.push_back(ShownMenuLabel(key));
     Play({MakeOneTrackClip(media_, "clip.mkv", 30)});
     ASSERT_TRUE(PlaysPast(0.5));
     ASSERT_TRUE(PumpUntil([] { return Grab(HostWindow()).mappedChildren >= 1 && ShowsAPicture(Grab(HostWindow())); }));
@@ -559,14 +564,17 @@ TEST_F(VideoWindow, ClicksOnAPlayingVideoReachTheWindow)
         RunOrFail(command);
     };
 
+    std::vector<std::string> shown;
     DialogScript script;
-    script.WaitUntil(PopupMenuShown).Keys({"Down", "Return"});
+    script.WaitUntil(PopupMenuShown).Then([&] { shown = ShownPopupMenuItems(); }).Keys({"Down", "Return"});
     clickMiddle({"click", "3"});
     EXPECT_TRUE(PumpUntil([&] { return script.Finished() && FullscreenActive; }, 30s)) << "the video menu's Fullscreen";
+    EXPECT_EQ(shown, expected);
 
     PumpUntil([] { return VideoWindowHandle->GetSize().x > 854; });
     clickMiddle({"click", "--repeat", "2", "--delay", "80", "1"});
     EXPECT_TRUE(PumpUntil([] { return !FullscreenActive; })) << "a double-click leaves fullscreen";
+    SetLanguage("en");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/Translation.h"
 #include "platform/system/TextHelpers.h"
 #include "shell/MainWindow.h"
 
@@ -10,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 
+#include <algorithm>
 #include <thread>
 
 // Last: Xlib defines macros that clash with names in the headers above.
@@ -47,6 +49,33 @@ bool PopupMenuShown()
     }
     g_list_free(toplevels);
     return shown;
+}
+
+std::vector<std::string> ShownPopupMenuItems()
+{
+    std::vector<std::string> items;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr && items.empty(); node = node->next) {
+        GtkWidget* child = GTK_IS_BIN(node->data) ? gtk_bin_get_child(GTK_BIN(node->data)) : nullptr;
+        if (child == nullptr || !GTK_IS_MENU(child) || !gtk_widget_get_visible(GTK_WIDGET(node->data)))
+            continue;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(child));
+        for (GList* item = children; item != nullptr; item = item->next) {
+            const gchar* label = GTK_IS_SEPARATOR_MENU_ITEM(item->data) ? nullptr : gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+            items.emplace_back(label != nullptr ? label : "");
+        }
+        g_list_free(children);
+    }
+    g_list_free(toplevels);
+    return items;
+}
+
+std::string ShownMenuLabel(const char* key)
+{
+    std::string label = *key == '\0' ? "" : TranslateUtf8(key);
+    label = label.substr(0, label.find('\t'));
+    std::replace(label.begin(), label.end(), '&', '_');
+    return label;
 }
 
 ModalDismisser::ModalDismisser()

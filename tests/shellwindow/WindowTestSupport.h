@@ -36,6 +36,13 @@ void PumpFor(std::chrono::milliseconds duration);
 // A popup menu (GTK's own window for it) is shown.
 bool PopupMenuShown();
 
+// The labels of the shown popup menu's items in order, as GTK shows them ("_Restore": "_" marks
+// the mnemonic), "" for a separator; empty while no popup menu is shown.
+std::vector<std::string> ShownPopupMenuItems();
+// A menu text (a translation key) as GTK shows it in the current language: without its key hint,
+// "_" in place of the mnemonic's "&"; "" for the empty key of a separator.
+std::string ShownMenuLabel(const char* key);
+
 // While it lives, every modal dialog that opens (wx or GTK's own message dialogs) is closed
 // again, and its texts are kept, so commands that show a box can run unattended.
 class ModalDismisser {
