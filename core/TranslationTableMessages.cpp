@@ -60,10 +60,18 @@ constexpr TranslationRow FileKindRows[] = {
     TRANSLATION_ROW("Video Files", L"Fichiers vidéo"),
     TRANSLATION_ROW("Playlists", L"Listes de lecture"),
     TRANSLATION_ROW("All Files (*.*)", L"Tous les fichiers (*.*)"),
-    TRANSLATION_ROW("All Supported|*.mp3;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;*.mid;*.midi|"
-                    "All Files (*.*)|*.*",
-        L"Tous les formats pris en charge|*.mp3;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;"
-        L"*.mid;*.midi|Tous les fichiers (*.*)|*.*"),
+    TRANSLATION_ROW("SoundFont Files (*.sf2;*.sf3)", L"Fichiers SoundFont (*.sf2;*.sf3)"),
+    TRANSLATION_ROW("IR Files (*.wav;*.flac;*.ogg;*.mp3)", L"Réponses impulsionnelles (*.wav;*.flac;*.ogg;*.mp3)"),
+    TRANSLATION_ROW("WAV Files (*.wav)", L"Fichiers WAV (*.wav)"),
+    TRANSLATION_ROW("FLAC Files (*.flac)", L"Fichiers FLAC (*.flac)"),
+    TRANSLATION_ROW("Subtitle Files", L"Fichiers de sous-titres"),
+    TRANSLATION_ROW("OPML Files (*.opml;*.xml)", L"Fichiers OPML (*.opml;*.xml)"),
+    TRANSLATION_ROW("OPML Files (*.opml)", L"Fichiers OPML (*.opml)"),
+    TRANSLATION_ROW("Playlist Files (*.m3u;*.m3u8;*.pls)", L"Listes de lecture (*.m3u;*.m3u8;*.pls)"),
+    TRANSLATION_ROW("M3U Playlists (*.m3u;*.m3u8)", L"Listes de lecture M3U (*.m3u;*.m3u8)"),
+    TRANSLATION_ROW("PLS Playlists (*.pls)", L"Listes de lecture PLS (*.pls)"),
+    TRANSLATION_ROW("M3U Playlist (*.m3u)", L"Liste de lecture M3U (*.m3u)"),
+    TRANSLATION_ROW("M3U8 Playlist (*.m3u8)", L"Liste de lecture M3U8 (*.m3u8)"),
 };
 
 constexpr TranslationRow TransportRows[] = {

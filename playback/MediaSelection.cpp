@@ -1,11 +1,11 @@
 #include "playback/MediaSelection.h"
 
-#include "core/Translation.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/FolderScan.h"
 #include "playback/PlaylistFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -20,32 +20,6 @@ constexpr size_t MaxClipboardPathLength = 32768;
 constexpr std::array<std::wstring_view, 4> PastedAddressPrefixes = {
     L"http://", L"https://", L"mms://", L"rtsp://",
 };
-
-void AppendUpperCasePattern(std::wstring& wildcard, std::wstring_view pattern)
-{
-    std::wstring upper(pattern);
-    for (wchar_t& c : upper) {
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    }
-    if (upper != pattern)
-        wildcard += L';' + upper;
-}
-
-std::wstring BothCasePatterns(std::wstring_view patterns)
-{
-    std::wstring result;
-    while (!patterns.empty()) {
-        const size_t end = std::min(patterns.find(L';'), patterns.size());
-        const std::wstring_view pattern = patterns.substr(0, end);
-        if (!result.empty())
-            result += L';';
-        result += pattern;
-        AppendUpperCasePattern(result, pattern);
-        patterns.remove_prefix(std::min(end + 1, patterns.size()));
-    }
-    return result;
-}
 
 // A folder is scanned into list, a regular file with a supported extension is appended, and
 // anything missing or else is dropped. Links count as what they point to.
@@ -92,33 +66,6 @@ void AppendPastedText(std::wstring_view text, std::vector<std::wstring>& list)
 }
 
 } // namespace
-
-const std::array<OpenDialogFilter, 5> OpenDialogFilters = { {
-    { L"All Supported",
-        L"*.mp3;*.mp2;*.mp1;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.m4r;*.mp4;*.wma;*.wmv;*.aac;"
-        L"*.opus;*.aiff;*.aif;*.ape;*.wv;*.alac;*.mid;*.midi;*.rmi;*.kar;*.dff;*.dsf;*.cda;*.mod;"
-        L"*.s3m;*.xm;*.it;*.mtm;*.umx;*.m3u;*.m3u8;*.pls" },
-    { L"Audio Files",
-        L"*.mp3;*.mp2;*.mp1;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.m4r;*.mp4;*.wma;*.aac;"
-        L"*.opus;*.aiff;*.aif;*.ape;*.wv;*.alac;*.mid;*.midi;*.rmi;*.kar;*.dff;*.dsf;*.cda;*.mod;"
-        L"*.s3m;*.xm;*.it;*.mtm;*.umx" },
-    { L"Video Files", L"*.wmv;*.mp4" },
-    { L"Playlists", L"*.m3u;*.m3u8;*.pls" },
-    { L"All Files (*.*)", L"*.*" },
-} };
-
-std::wstring OpenDialogWildcard()
-{
-    std::wstring wildcard;
-    for (const OpenDialogFilter& filter : OpenDialogFilters) {
-        if (!wildcard.empty())
-            wildcard += L'|';
-        wildcard += Translate(WideToUtf8(filter.name).c_str());
-        wildcard += L'|';
-        wildcard += BothCasePatterns(filter.patterns);
-    }
-    return wildcard;
-}
 
 OpenedList BuildOpenedList(const std::vector<std::wstring>& chosen, bool loadFolder)
 {

@@ -2,22 +2,8 @@
 // Lists of media built from what the user points at: the files chosen in the Open dialog, a
 // folder to add, the files, folders and addresses on the clipboard. The commands that show the
 // dialogs, read the clipboard and play the result call these.
-#include <array>
 #include <string>
 #include <vector>
-
-struct OpenDialogFilter {
-    const wchar_t* name;
-    const wchar_t* patterns;
-};
-
-// Untranslated; the first is preselected. Wider than SupportedAudioExtensions on purpose: a file
-// chosen by hand goes to the player whatever its extension.
-extern const std::array<OpenDialogFilter, 5> OpenDialogFilters;
-
-// The filters in the "name|patterns|..." form of the toolkit's file dialog, each pattern in lower
-// and upper case, since GTK matches file names case-sensitively.
-std::wstring OpenDialogWildcard();
 
 struct OpenedList {
     std::vector<std::wstring> items;

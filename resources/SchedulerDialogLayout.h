@@ -60,8 +60,5 @@ inline constexpr int Enabled = 890;
 inline constexpr const char* EnabledText = "&Enabled";
 
 inline constexpr const char* BrowseTitle = "Select Audio File";
-inline constexpr const char* BrowseFilter =
-    "All Supported|*.mp3;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.wma;*.aac;*.opus;*.aiff;*.ape;*.wv;*.mid;*.midi|"
-    "All Files (*.*)|*.*";
 
 } // namespace ScheduleEditLayout

@@ -1,6 +1,7 @@
 // Commands of the video player. Apart from fullscreen they act only while a video is open.
 #include "shell/CommandDispatch.h"
 
+#include "core/FileFilters.h"
 #include "playback/MediaOpen.h"
 #include "playback/VideoPlayer.h"
 #include "resources/CommandIds.h"
@@ -14,8 +15,7 @@ namespace {
 void LoadSubtitleFile()
 {
     wxFileDialog dialog(MainWindowHandle, wxEmptyString, wxEmptyString, wxEmptyString,
-        "Subtitle Files|*.srt;*.ass;*.ssa;*.sub;*.vtt;*.SRT;*.ASS;*.SSA;*.SUB;*.VTT|All Files|*",
-        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        ChooserWildcard(SubtitleFilters), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         VideoPlayer::LoadSubtitle(dialog.GetPath().ToStdWstring());
 }

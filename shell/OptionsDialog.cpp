@@ -1,5 +1,6 @@
 #include "shell/OptionsDialog.h"
 
+#include "core/FileFilters.h"
 #include "core/AppSettings.h"
 #include "core/Database.h"
 #include "core/EffectGroups.h"
@@ -184,7 +185,7 @@ private:
     {
         auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_OPT_SOUNDFONT));
         wxFileDialog chooser(this, wxString(Translate("Select SoundFont file")), wxEmptyString, wxEmptyString,
-            "SoundFont Files (*.sf2;*.sf3)|*.sf2;*.sf3|All Files (*.*)|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            ChooserWildcard(SoundFontFilters), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (chooser.ShowModal() == wxID_OK)
             field->ChangeValue(chooser.GetPath().Left(MaxOptionsPathLength));
     }
@@ -192,9 +193,7 @@ private:
     void ChooseImpulseResponse()
     {
         wxFileDialog chooser(this, wxString(Translate("Select Impulse Response file")), wxEmptyString, wxEmptyString,
-            "IR Files (*.wav;*.flac;*.ogg;*.mp3)|*.wav;*.flac;*.ogg;*.mp3|WAV Files (*.wav)|*.wav|"
-            "FLAC Files (*.flac)|*.flac|All Files (*.*)|*",
-            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            ChooserWildcard(ImpulseResponseFilters), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (chooser.ShowModal() != wxID_OK)
             return;
         ConvolutionIRPath = chooser.GetPath().ToStdWstring();

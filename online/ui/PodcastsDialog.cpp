@@ -1,5 +1,6 @@
 #include "online/ui/PodcastsDialog.h"
 
+#include "core/FileFilters.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "core/WindowPort.h"
@@ -425,8 +426,7 @@ private:
     void ImportOpml()
     {
         wxFileDialog dialog(this, Translate("Import OPML"), wxEmptyString, wxEmptyString,
-            wxString(L"OPML Files (*.opml;*.xml)") + L"|*.opml;*.xml;*.OPML;*.XML|" + wxString(L"All Files (*.*)") + L"|*",
-            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            ChooserWildcard(OpmlImportFilters), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return;
         std::vector<OpmlFeedEntry> entries = BeginOpmlImport(dialog.GetPath().ToStdWstring());
@@ -444,8 +444,7 @@ private:
         if (!HaveSubscriptionsToExport())
             return;
         wxFileDialog dialog(this, Translate("Export OPML"), wxEmptyString, L"podcasts.opml",
-            wxString(L"OPML Files (*.opml)") + L"|*.opml;*.OPML|" + wxString(L"All Files (*.*)") + L"|*",
-            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+            ChooserWildcard(OpmlExportFilters), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK)
             return;
         wxString path = dialog.GetPath();

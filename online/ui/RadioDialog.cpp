@@ -1,5 +1,6 @@
 #include "online/ui/RadioDialog.h"
 
+#include "core/FileFilters.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "online/OnlineRequest.h"
@@ -396,10 +397,7 @@ private:
     void Import()
     {
         wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString,
-            wxString(L"Playlist Files") + L" (*.m3u;*.m3u8;*.pls)|*.m3u;*.m3u8;*.pls;*.M3U;*.M3U8;*.PLS|"
-                + wxString(L"M3U Playlists") + L" (*.m3u;*.m3u8)|*.m3u;*.m3u8;*.M3U;*.M3U8|" + wxString(L"PLS Playlists")
-                + L" (*.pls)|*.pls;*.PLS|" + wxString(L"All Files (*.*)") + L"|*",
-            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            ChooserWildcard(StationListImportFilters), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return;
         SpeakImportOutcome(ImportStationList(dialog.GetPath().ToStdWstring()));
@@ -413,8 +411,7 @@ private:
             return;
         }
         wxFileDialog dialog(this, wxEmptyString, wxEmptyString, L"radio_favorites.m3u",
-            wxString(L"M3U Playlist") + L" (*.m3u)|*.m3u;*.M3U|" + wxString(L"All Files (*.*)") + L"|*",
-            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+            ChooserWildcard(StationListExportFilters), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK)
             return;
         wxString path = dialog.GetPath();

@@ -1,5 +1,6 @@
 #include "online/ui/ScheduleEditDialog.h"
 
+#include "core/FileFilters.h"
 #include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "online/ScheduleForm.h"
@@ -247,8 +248,8 @@ ScheduleForm ScheduleEditDialog::Collect() const
 
 void ScheduleEditDialog::OnBrowse(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, Translate(EditLayout::BrowseTitle), wxEmptyString, file_->GetValue(), Translate(EditLayout::BrowseFilter),
-        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(this, Translate(EditLayout::BrowseTitle), wxEmptyString, file_->GetValue(),
+        ChooserWildcard(ScheduledFileFilters), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         file_->ChangeValue(dialog.GetPath());
 }

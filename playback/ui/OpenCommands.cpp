@@ -1,5 +1,6 @@
 #include "playback/ui/OpenCommands.h"
 
+#include "core/FileFilters.h"
 #include "core/AppSettings.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
@@ -37,7 +38,7 @@ wxString StartFolder(const wxString& last)
 std::vector<std::wstring> ChooseFiles()
 {
     wxFileDialog dialog(static_cast<wxWindow*>(OwnerWindow()), Translate("Open"), StartFolder(LastOpenFolder), wxEmptyString,
-                        OpenDialogWildcard(), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+                        ChooserWildcard(OpenDialogFilters), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return {};
     LastOpenFolder = dialog.GetDirectory();

@@ -1,5 +1,6 @@
 #include "playback/ui/PlaylistManagerDialog.h"
 
+#include "core/FileFilters.h"
 #include "core/AppSettings.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
@@ -208,8 +209,7 @@ void PlaylistManagerDialog::Save()
         return;
     }
     wxFileDialog chooser(&dialog_, Translate("Save Playlist"), wxEmptyString, L"playlist.m3u",
-        L"M3U Playlist (*.m3u)|*.m3u;*.M3U|M3U8 Playlist (*.m3u8)|*.m3u8;*.M3U8|All Files (*.*)|*",
-        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        ChooserWildcard(PlaylistSaveFilters), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chooser.ShowModal() != wxID_OK || !MayReplace(chooser.GetPath().ToStdWstring()))
         return;
     if (SavePlaylistFile(chooser.GetPath().ToStdWstring()))

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -30,30 +29,6 @@ protected:
 
     TempFolder temp;
 };
-
-TEST(OpenDialogFilters, ListEveryPatternInBothCases)
-{
-    const std::wstring wildcard = OpenDialogWildcard();
-    std::vector<std::wstring> fields;
-    for (size_t start = 0;;) {
-        const size_t bar = wildcard.find(L'|', start);
-        fields.push_back(wildcard.substr(start, bar - start));
-        if (bar == std::wstring::npos)
-            break;
-        start = bar + 1;
-    }
-    ASSERT_EQ(fields.size(), 10u);
-    EXPECT_EQ(fields[0], L"All Supported");
-    EXPECT_EQ(fields[2], L"Audio Files");
-    EXPECT_EQ(fields[5], L"*.wmv;*.WMV;*.mp4;*.MP4");
-    EXPECT_EQ(fields[6], L"Playlists");
-    EXPECT_EQ(fields[8], L"All Files (*.*)");
-    EXPECT_EQ(fields[9], L"*.*");
-    EXPECT_EQ(std::count(fields[1].begin(), fields[1].end(), L';') + 1, 72);
-    EXPECT_EQ(std::count(fields[3].begin(), fields[3].end(), L';') + 1, 64);
-    EXPECT_NE(fields[1].find(L";*.m3u8;*.M3U8;"), std::wstring::npos);
-    EXPECT_EQ(fields[3].find(L"wmv"), std::wstring::npos);
-}
 
 TEST_F(MediaSelectionTest, BuildsWhatOpenFilesPlays)
 {

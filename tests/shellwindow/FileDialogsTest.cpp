@@ -96,6 +96,7 @@ protected:
     // The next test's window would start with this one's files, gone with its folder.
     void TearDown() override
     {
+        SetLanguage("en");
         open_.CloseAndWait();
         Playlist.clear();
         CurrentTrackIndex = -1;
@@ -155,3 +156,71 @@ TEST_F(FileDialogs, OptionsFolderChoosersTakeATypedFolderAndEnter)
         EXPECT_EQ(chosen, album) << browse;
     }
 }
+
+namespace {
+
+// The kinds of file a chooser offers, as it shows them, and whether its first kind lets a file
+// of this name through.
+struct ChooserKinds {
+    std::vector<std::string> names;
+    bool firstTakes = false;
+};
+
+ChooserKinds KindsOf(GtkWidget* chooser, const char* fileName)
+{
+    ChooserKinds kinds;
+    GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(chooser));
+    for (GSList* node = filters; node != nullptr; node = node->next)
+        kinds.names.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(node->data)) ?: "");
+    if (filters != nullptr) {
+        GtkFileFilterInfo file{};
+        file.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+        file.display_name = fileName;
+        kinds.firstTakes = gtk_file_filter_filter(GTK_FILE_FILTER(filters->data), &file);
+    }
+    g_slist_free(filters);
+    return kinds;
+}
+
+} // namespace
+
+// In French the Options' file choosers name their kinds of file in French, and a file named in
+// capitals, as some systems write them, is among them.
+TEST_F(FileDialogs, TheOptionsFileChoosersNameTheirKindsInTheListenersLanguage)
+{
+    RegisterTranslations();
+    SetLanguage("fr");
+    const struct {
+        int browse;
+        const char* file;
+        std::vector<std::string> kinds;
+    } choosers[] = {
+        {IDC_OPT_SOUNDFONT_BROWSE, "GM.SF2", {"Fichiers SoundFont (*.sf2;*.sf3)", "Tous les fichiers (*.*)"}},
+        {IDC_OPT_IR_CHOOSE, "HALL.WAV",
+            {"R\xC3\xA9ponses impulsionnelles (*.wav;*.flac;*.ogg;*.mp3)", "Fichiers WAV (*.wav)",
+                "Fichiers FLAC (*.flac)", "Tous les fichiers (*.*)"}},
+    };
+    for (const auto& chooser : choosers) {
+        ChooserKinds shown;
+        DialogScript script;
+        script.WaitForDialog(TranslateUtf8("Options"))
+            .Then([&] {
+                wxWindow* button = script.Dialog()->FindWindow(chooser.browse);
+                auto* pages = dynamic_cast<wxNotebook*>(button->GetParent()->GetParent());
+                pages->SetSelection(static_cast<size_t>(pages->FindPage(button->GetParent())));
+                button->SetFocus();
+            })
+            .Keys({"Return"})
+            .WaitUntil([] { return VisibleChooser() != nullptr && Activated(GTK_WINDOW(VisibleChooser())); })
+            .Then([&] { shown = KindsOf(VisibleChooser(), chooser.file); })
+            .Keys({"Escape"})
+            .WaitUntil([] { return VisibleChooser() == nullptr; })
+            .WaitForDialog(TranslateUtf8("Options"))
+            .Keys({"Escape"});
+        ASSERT_TRUE(DispatchCommand(IDM_OPTIONS));
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(shown.names, chooser.kinds) << chooser.file;
+        EXPECT_TRUE(shown.firstTakes) << chooser.file;
+    }
+}
+
