@@ -11,6 +11,7 @@
 #include "playback/Playlist.h"
 #include "playback/ui/BatchListBox.h"
 #include "playback/ui/PlaylistManagerDialog.h"
+#include "platform/system/AccessibleNames.h"
 #include "resources/DialogLayout.h"
 
 #include <wx/app.h>
@@ -107,15 +108,25 @@ std::vector<wxString> Rows(std::int64_t count)
 struct ListWindow {
     explicit ListWindow(long style) : list(new BatchListBox(Frame(), wxID_ANY, style, wxDefaultPosition, wxSize(560, 460)))
     {
+        // Named as every dialog names its lists, which gives the list its accessible object: the
+        // bridge to the screen reader then follows every row added or removed.
+        SetControlAccessibleName(list->GetHandle(), "Rows");
         list->SetFocus();
         Settle();
     }
     ~ListWindow() { list->Destroy(); Settle(); }
-    void Fill(const std::vector<wxString>& rows)
+    void Fill(std::vector<wxString> rows)
     {
         bool filled = false;
-        list->ReplaceRows(rows, [&] { filled = true; });
+        list->ReplaceRows(std::move(rows), [&] { filled = true; });
         PumpUntil([&] { return filled; });
+    }
+    // Until the rows it had are freed.
+    void Empty()
+    {
+        bool freed = false;
+        list->EmptyRows([&] { freed = true; });
+        PumpUntil([&] { return freed; });
     }
     BatchListBox* list;
 };
@@ -133,11 +144,12 @@ void BM_FillList(benchmark::State& state, long style)
     Ticker ticker;
     for (auto _ : state) {
         state.PauseTiming();
-        window.list->EmptyRows();
-        Settle();
+        window.Empty();
+        // Made before, as a dialog makes its rows before it fills its list.
+        std::vector<wxString> copy = rows;
         ticker.Restart();
         state.ResumeTiming();
-        window.Fill(rows);
+        window.Fill(std::move(copy));
     }
     Report(state, ticker);
 }
@@ -153,8 +165,7 @@ void BM_EmptyList(benchmark::State& state, long style)
         window.list->SetSelection(0);
         ticker.Restart();
         state.ResumeTiming();
-        window.list->EmptyRows();
-        Settle();
+        window.Empty();
     }
     Report(state, ticker);
 }
@@ -178,21 +189,37 @@ void BM_FeedShown(benchmark::State& state)
     Ticker ticker;
     for (auto _ : state) {
         state.PauseTiming();
-        window.list->EmptyRows();
-        Settle();
+        window.Empty();
         ticker.Restart();
         state.ResumeTiming();
         // As the dialog's worker does, apart from the window's thread.
-        std::future<std::vector<wxString>> rows = std::async(std::launch::async, [&body] {
+        std::future<std::vector<std::wstring>> rows = std::async(std::launch::async, [&body] {
             std::wstring title;
             std::vector<PodcastEpisode> episodes;
             ParseFeed(body, title, episodes);
-            return RowsOf(episodes, EpisodeListText);
+            std::vector<std::wstring> texts;
+            for (const PodcastEpisode& episode : episodes)
+                texts.push_back(EpisodeListText(episode));
+            return texts;
         });
         PumpUntil([&] { return rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        window.Fill(rows.get());
+        // As the dialog does, the texts become the list's as they go in.
+        const auto texts = std::make_shared<const std::vector<std::wstring>>(rows.get());
+        bool filled = false;
+        window.list->ReplaceRows(texts->size(), [texts](std::size_t row) { return wxString((*texts)[row]); },
+            [&] { filled = true; });
+        PumpUntil([&] { return filled; });
     }
     Report(state, ticker);
+}
+
+// As the listener closes the dialog.
+void CloseWithEscape(wxWindow& list)
+{
+    wxKeyEvent escape(wxEVT_KEY_DOWN);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(&list);
+    list.GetEventHandler()->ProcessEvent(escape);
 }
 
 // From the command until the dialog has closed again, with every entry listed in between.
@@ -210,7 +237,7 @@ void BM_PlaylistManager(benchmark::State& state)
             auto* dialog = dynamic_cast<wxDialog*>(window);
             auto* list = dialog == nullptr ? nullptr : dynamic_cast<BatchListBox*>(dialog->FindWindow(IDC_PLAYLIST_LIST));
             if (dialog != nullptr && dialog->IsModal() && list != nullptr && list->GetCount() == count && !list->Filling())
-                dialog->EndModal(wxID_CANCEL);
+                CloseWithEscape(*list);
         }
     });
     Ticker ticker;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/AppSettings.h"
+#include "core/SettingsStore.h"
 #include "playback/PlaybackState.h"
 #include "playback/Playlist.h"
 
@@ -34,13 +35,29 @@ void FillPlaylist(std::int64_t entries)
     CurrentTrackIndex = static_cast<int>(entries / 2);
 }
 
+// Each save goes into a store read from a file that holds the playlist, as the save at exit does
+// after a start on it. Saving twice into one store costs the square of the entries: the INI
+// library frees each text it made by looking for it among all it made, and the second save
+// erases the first one's; the program saves the playlist once a run.
 void BM_SavePlaylistState(benchmark::State& state)
 {
     RememberState = true;
-    SettingsPath = (Folder() / "save.ini").wstring();
+    const fs::path first = Folder() / "save-a.ini";
+    const fs::path second = Folder() / "save-b.ini";
+    SettingsPath = first.wstring();
     FillPlaylist(state.range(0));
-    for (auto _ : state)
+    SavePlaylistState();
+    fs::copy_file(first, second, fs::copy_options::overwrite_existing);
+    bool useSecond = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SettingsPath = (useSecond ? second : first).wstring();
+        useSecond = !useSecond;
+        // Another path makes the store read its file, as the start does.
+        ReadSettingInt(L"State", L"TrackCount", 0);
+        state.ResumeTiming();
         SavePlaylistState();
+    }
     state.SetComplexityN(state.range(0));
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(SettingsPath));
 }

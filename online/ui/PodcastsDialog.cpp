@@ -27,6 +27,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -301,11 +302,14 @@ private:
     }
 
     // The first episode is selected, under the caret and described once every row is in; a long
-    // list says meanwhile what it is doing.
-    void FillEpisodes(const std::vector<std::wstring>& rows, bool focusEpisodes)
+    // list says meanwhile what it is doing. The rows become the list's texts as they go in:
+    // 100,000 of them at once kept the window waiting 0.1 s.
+    void FillEpisodes(std::vector<std::wstring> rows, bool focusEpisodes)
     {
         EmptyEpisodes();
-        const bool filling = episodes_->ReplaceRows(RowsOf(rows, [](const std::wstring& row) { return row; }),
+        const auto texts = std::make_shared<const std::vector<std::wstring>>(std::move(rows));
+        const bool filling = episodes_->ReplaceRows(texts->size(),
+            [texts](std::size_t row) { return wxString((*texts)[row]); },
             [this, focusEpisodes] {
                 if (episodes_->GetCount() > 0) {
                     episodes_->SetSelection(0);
@@ -317,7 +321,7 @@ private:
                     episodes_->SetFocus();
             });
         if (filling)
-            SpeakWide(CountedText("Loading %d episodes", static_cast<int>(rows.size())), true);
+            SpeakWide(CountedText("Loading %d episodes", static_cast<int>(texts->size())), true);
     }
 
     // Loads the selected subscription's episodes (then focused when asked); a failed load shows
@@ -330,9 +334,9 @@ private:
         EmptyEpisodes();
         feed_.Start<FetchedFeed>([url] { return FetchFeed(url); }, [this, url, touch, focusEpisodes](FetchedFeed feed) {
             const FeedFetchReport report = feed.report;
-            const std::vector<std::wstring> rows = std::move(feed.rows);
+            std::vector<std::wstring> rows = std::move(feed.rows);
             if (FinishOpenSubscription(std::move(feed), touch))
-                FillEpisodes(rows, focusEpisodes);
+                FillEpisodes(std::move(rows), focusEpisodes);
             else
                 showText_(this, Translate("Podcast Load Failed"), FormatFeedFetchReport(url, report));
         });

@@ -45,3 +45,13 @@ void SetListCaretLine(void* gtkList, int line)
     g_list_free_full(selected, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
     gtk_tree_path_free(path);
 }
+
+void SelectOnlyListLine(void* gtkList, int line)
+{
+    GtkTreeView* view = ListTreeViewWithRows(gtkList);
+    if (view == nullptr || line < 0)
+        return;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+    gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+}

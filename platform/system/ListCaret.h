@@ -8,3 +8,6 @@
 int ListCaretLine(void* gtkList);
 // Puts the caret on the line without changing which lines are selected.
 void SetListCaretLine(void* gtkList, int line);
+// Puts the caret on the line and makes it the only one selected, in one change of the selection
+// (a list of several selections is read whole after each change).
+void SelectOnlyListLine(void* gtkList, int line);

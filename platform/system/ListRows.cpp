@@ -32,35 +32,62 @@ void KeepRowsOneHeight(void* gtkList, int columnWidth)
     gtk_tree_view_set_fixed_height_mode(view, TRUE);
 }
 
-void* TakeRowsFromView(void* gtkList)
+void* SwapInEmptyRows(void* gtkList)
 {
     GtkTreeView* view = ListTreeViewWithRows(gtkList);
     if (view == nullptr)
         return nullptr;
-    // The view holds the store's only reference.
-    GtkTreeModel* store = GTK_TREE_MODEL(g_object_ref(gtk_tree_view_get_model(view)));
-    gtk_tree_view_set_model(view, nullptr);
-    return store;
+    // The view holds the old store's only reference, which becomes the caller's.
+    GtkTreeModel* old = GTK_TREE_MODEL(g_object_ref(gtk_tree_view_get_model(view)));
+    std::vector<GType> columns(static_cast<std::size_t>(gtk_tree_model_get_n_columns(old)));
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i] = gtk_tree_model_get_column_type(old, static_cast<int>(i));
+    GtkListStore* fresh = gtk_list_store_newv(static_cast<int>(columns.size()), columns.data());
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(fresh));
+    g_object_unref(fresh);
+    return old;
 }
 
-void GiveRowsToView(void* gtkList, void* store)
+void* RowStoreOfView(void* gtkList)
 {
-    if (store == nullptr)
-        return;
-    if (GtkTreeView* view = ListTreeView(gtkList))
-        gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
-    g_object_unref(store);
+    GtkTreeView* view = ListTreeView(gtkList);
+    return view != nullptr ? gtk_tree_view_get_model(view) : nullptr;
 }
 
-void EmptyRowsApartFromView(void* gtkList, const std::function<void()>& emptyStore)
+bool DropLastRows(void* rowStore, std::size_t count)
 {
-    void* store = TakeRowsFromView(gtkList);
-    emptyStore();
-    GiveRowsToView(gtkList, store);
+    GtkTreeModel* rows = GTK_TREE_MODEL(rowStore);
+    int left = gtk_tree_model_iter_n_children(rows, nullptr);
+    for (; count > 0 && left > 0; --count) {
+        GtkTreeIter last;
+        if (!gtk_tree_model_iter_nth_child(rows, &last, nullptr, --left))
+            break;
+        gtk_list_store_remove(GTK_LIST_STORE(rowStore), &last);
+    }
+    return left == 0;
+}
+
+void ReleaseRows(void* rowStore)
+{
+    if (rowStore != nullptr)
+        g_object_unref(rowStore);
 }
 
 void SelectEveryRow(void* gtkList)
 {
     if (GtkTreeView* view = ListTreeViewWithRows(gtkList))
         gtk_tree_selection_select_all(gtk_tree_view_get_selection(view));
+}
+
+std::vector<int> SelectedRows(void* gtkList)
+{
+    std::vector<int> rows;
+    if (GtkTreeView* view = ListTreeViewWithRows(gtkList)) {
+        gtk_tree_selection_selected_foreach(gtk_tree_view_get_selection(view),
+            [](GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer found) {
+                static_cast<std::vector<int>*>(found)->push_back(gtk_tree_path_get_indices(path)[0]);
+            },
+            &rows);
+    }
+    return rows;
 }

@@ -5,7 +5,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <chrono>
+#include <memory>
 
 namespace {
 
@@ -19,60 +19,105 @@ constexpr std::size_t RowsAtOnce = 500;
 } // namespace
 
 BatchListBox::BatchListBox(wxWindow* parent, wxWindowID id, long style, const wxPoint& at, const wxSize& size)
-    : wxListBox(parent, id, at, size, 0, nullptr, style), slices_(this)
+    : wxListBox(parent, id, at, size, 0, nullptr, style), slices_(this), drops_(this)
 {
     KeepRowsOneHeight(GetHandle(), CellPadding);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { AppendSlice(); }, slices_.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (Filling())
+            AppendSlice(Clock::now());
+    }, slices_.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DropRetiredSlice(); }, drops_.GetId());
 }
 
 BatchListBox::~BatchListBox()
 {
+    // Before the toolkit's list box clears its store, which it would do row by row; the rows'
+    // destruction calls back into this list box.
     EmptyRows();
+    drops_.Stop();
+    for (void* rows : retiredRows_)
+        ReleaseRows(rows);
 }
 
-bool BatchListBox::ReplaceRows(std::vector<wxString> rows, std::function<void()> whenFilled)
+bool BatchListBox::ReplaceRows(std::size_t count, RowText text, std::function<void()> whenFilled)
 {
+    const Clock::time_point started = Clock::now();
     EmptyRows();
-    // The longest text is as good as the widest for sizing, and costs one measure, not one a row.
-    const auto longest = std::max_element(rows.begin(), rows.end(),
-        [](const wxString& a, const wxString& b) { return a.length() < b.length(); });
-    widestRow_ = longest == rows.end() ? 0 : GetTextExtent(*longest).x;
-    KeepRowsOneHeight(GetHandle(), widestRow_ + CellPadding);
+    longestRow_ = 0;
+    widestRow_ = 0;
+    KeepRowsOneHeight(GetHandle(), CellPadding);
     InvalidateBestSize();
-    if (rows.empty()) {
+    if (count == 0) {
         if (whenFilled)
             whenFilled();
         return false;
     }
-    pending_ = std::move(rows);
+    rowText_ = std::move(text);
+    count_ = count;
     next_ = 0;
     whenFilled_ = std::move(whenFilled);
-    // The list's own selection events would read the rows while the view has none.
-    GTKDisableEvents();
-    rowStore_ = TakeRowsFromView(GetHandle());
-    AppendSlice();
+    AppendSlice(started);
     return Filling();
 }
 
-void BatchListBox::AppendSlice()
+bool BatchListBox::ReplaceRows(std::vector<wxString> rows, std::function<void()> whenFilled)
 {
-    const auto started = std::chrono::steady_clock::now();
+    const std::size_t count = rows.size();
+    auto texts = std::make_shared<std::vector<wxString>>(std::move(rows));
+    // Each row is taken once.
+    return ReplaceRows(count, [texts](std::size_t row) { return std::move((*texts)[row]); }, std::move(whenFilled));
+}
+
+// Adds rows until the slice has taken its time, a block at least, so that a short list is full
+// at once.
+void BatchListBox::AppendSlice(Clock::time_point started)
+{
     // A list of several selections reads its whole selection after every insertion, to compare
-    // it in its next selection event; nothing is selected while the view has no rows.
+    // it in its next selection event; rows added at the end change no selection.
     const long style = m_windowStyle;
     m_windowStyle &= ~(wxLB_MULTIPLE | wxLB_EXTENDED);
-    while (next_ < pending_.size() && std::chrono::steady_clock::now() - started < SliceTime) {
-        const std::size_t count = std::min(RowsAtOnce, pending_.size() - next_);
-        Append(static_cast<unsigned int>(count), &pending_[next_]);
-        next_ += count;
-    }
+    std::vector<wxString> block;
+    bool widened = false;
+    do {
+        block.clear();
+        for (const std::size_t end = std::min(count_, next_ + RowsAtOnce); next_ < end; ++next_)
+            block.push_back(rowText_(next_));
+        widened = NoteWidestRow(block) || widened;
+        Append(static_cast<unsigned int>(block.size()), block.data());
+    } while (next_ < count_ && Clock::now() - started < SliceTime);
     m_windowStyle = style;
-    if (next_ < pending_.size()) {
+    if (widened) {
+        KeepRowsOneHeight(GetHandle(), widestRow_ + CellPadding);
+        InvalidateBestSize();
+    }
+    if (next_ < count_) {
         // A timer, not a queued call: the window's own events come first.
         slices_.StartOnce(1);
         return;
     }
-    ShowRows();
+    FinishFill();
+}
+
+// The longest text is as good as the widest for sizing, and costs one measure, not one a row.
+bool BatchListBox::NoteWidestRow(const std::vector<wxString>& block)
+{
+    const auto longest = std::max_element(block.begin(), block.end(),
+        [](const wxString& a, const wxString& b) { return a.length() < b.length(); });
+    if (longest == block.end() || longest->length() <= longestRow_)
+        return false;
+    longestRow_ = longest->length();
+    widestRow_ = GetTextExtent(*longest).x;
+    return true;
+}
+
+void BatchListBox::FinishFill()
+{
+    rowText_ = nullptr;
+    count_ = next_ = 0;
+    const std::vector<std::pair<int, bool>> asked = std::move(askedSelections_);
+    askedSelections_.clear();
+    for (const auto& [line, select] : asked)
+        wxListBox::DoSetSelection(line, select);
     if (whenFilled_) {
         const std::function<void()> done = std::move(whenFilled_);
         whenFilled_ = nullptr;
@@ -80,28 +125,54 @@ void BatchListBox::AppendSlice()
     }
 }
 
-// Ends the fill under way, if any: the view takes in what the store holds.
-void BatchListBox::ShowRows()
-{
-    if (!Filling())
-        return;
-    pending_.clear();
-    next_ = 0;
-    GiveRowsToView(GetHandle(), rowStore_);
-    rowStore_ = nullptr;
-    GTKEnableEvents();
-}
-
-void BatchListBox::EmptyRows()
+void BatchListBox::EmptyRows(std::function<void()> whenFreed)
 {
     slices_.Stop();
+    rowText_ = nullptr;
+    count_ = next_ = 0;
     whenFilled_ = nullptr;
-    ShowRows();
-    if (IsEmpty())
+    askedSelections_.clear();
+    if (!IsEmpty()) {
+        GTKDisableEvents();
+        void* old = SwapInEmptyRows(GetHandle());
+        // The toolkit's list box adds its rows to the store it names, and would otherwise remove
+        // the old ones row by row while the view follows each.
+        if (old != nullptr) {
+            m_liststore = static_cast<_GtkListStore*>(RowStoreOfView(GetHandle()));
+            retiredRows_.push_back(old);
+            drops_.StartOnce(1);
+        } else {
+            Clear();
+        }
+        GTKEnableEvents();
+    }
+    if (!whenFreed)
         return;
-    GTKDisableEvents();
-    EmptyRowsApartFromView(GetHandle(), [this] { Clear(); });
-    GTKEnableEvents();
+    if (retiredRows_.empty())
+        whenFreed();
+    else
+        whenFreed_.push_back(std::move(whenFreed));
+}
+
+// Freeing 100,000 rows at once kept the window waiting over 60 ms. A timer, not idle time: the
+// toolkit runs idle handlers back to back, the window's own timers waiting meanwhile.
+void BatchListBox::DropRetiredSlice()
+{
+    const Clock::time_point started = Clock::now();
+    while (!retiredRows_.empty() && Clock::now() - started < SliceTime) {
+        if (DropLastRows(retiredRows_.back(), RowsAtOnce)) {
+            ReleaseRows(retiredRows_.back());
+            retiredRows_.pop_back();
+        }
+    }
+    if (!retiredRows_.empty()) {
+        drops_.StartOnce(1);
+        return;
+    }
+    const std::vector<std::function<void()>> freed = std::move(whenFreed_);
+    whenFreed_.clear();
+    for (const auto& done : freed)
+        done();
 }
 
 void BatchListBox::SelectEveryRow()
@@ -111,21 +182,22 @@ void BatchListBox::SelectEveryRow()
 
 int BatchListBox::GetSelections(wxArrayInt& selections) const
 {
-    if (!Filling())
-        return wxListBox::GetSelections(selections);
     selections.Empty();
-    return 0;
-}
-
-bool BatchListBox::IsSelected(int line) const
-{
-    return !Filling() && wxListBox::IsSelected(line);
+    for (const int row : SelectedRows(GetHandle()))
+        selections.Add(row);
+    return static_cast<int>(selections.GetCount());
 }
 
 void BatchListBox::DoSetSelection(int line, bool select)
 {
-    if (!Filling())
+    if (!Filling()) {
         wxListBox::DoSetSelection(line, select);
+        return;
+    }
+    // Selecting no line undoes what was asked before it.
+    if (line == wxNOT_FOUND)
+        askedSelections_.clear();
+    askedSelections_.emplace_back(line, select);
 }
 
 wxSize BatchListBox::DoGetBestSize() const

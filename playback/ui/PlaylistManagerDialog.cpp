@@ -44,10 +44,12 @@ private:
     void Paste();
     void Save();
     void Follow();
+    void Close(int answer);
 
     wxDialog dialog_;
     BatchListBox* list_ = nullptr;
     int followedTrack_ = -1; // the playing item the caret follows from, as of the last change
+    bool closing_ = false; // its rows going, keys are no longer taken
 };
 
 PlaylistManagerDialog::PlaylistManagerDialog(wxWindow* owner)
@@ -87,15 +89,13 @@ std::vector<int> PlaylistManagerDialog::Selection() const
     return selection;
 }
 
-// The lines are made current and selected once the list holds them all.
+// The lines' texts are made as they go in (100,000 of them took over 0.1 s at once); they are
+// made current and selected once the list holds them all.
 void PlaylistManagerDialog::Fill(int current, std::vector<int> alsoSelected)
 {
     followedTrack_ = CurrentTrackIndex;
-    std::vector<wxString> lines;
-    lines.reserve(Playlist.size());
-    for (size_t i = 0; i < Playlist.size(); ++i)
-        lines.emplace_back(PlaylistLine(i));
-    list_->ReplaceRows(std::move(lines), [this, current, alsoSelected = std::move(alsoSelected)] {
+    const auto line = [](std::size_t index) { return wxString(PlaylistLine(index)); };
+    list_->ReplaceRows(Playlist.size(), line, [this, current, alsoSelected = std::move(alsoSelected)] {
         if (IsLine(current))
             MakeCurrent(current);
         for (const int line : alsoSelected)
@@ -105,20 +105,20 @@ void PlaylistManagerDialog::Fill(int current, std::vector<int> alsoSelected)
 
 void PlaylistManagerDialog::MakeCurrent(int line)
 {
-    list_->DeselectAll();
-    list_->SetSelection(line);
-    SetListCaretLine(list_->GetHandle(), line);
+    SelectOnlyListLine(list_->GetHandle(), line);
 }
 
 void PlaylistManagerDialog::OnKey(wxKeyEvent& event)
 {
+    if (closing_)
+        return;
     const int key = event.GetKeyCode();
     const bool ctrl = event.ControlDown();
     bool handled = true;
     if (event.AltDown())
         handled = OnAltKey(key);
     else if (key == WXK_ESCAPE)
-        dialog_.EndModal(wxID_CANCEL);
+        Close(wxID_CANCEL);
     else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
         handled = PlayCaretLine();
     else if ((key == WXK_DELETE || key == WXK_NUMPAD_DELETE) && !Selection().empty())
@@ -156,7 +156,7 @@ bool PlaylistManagerDialog::PlayCaretLine()
     if (!IsLine(line))
         return false;
     PlayTrackAt(line, true);
-    dialog_.EndModal(wxID_OK);
+    Close(wxID_OK);
     return true;
 }
 
@@ -227,6 +227,14 @@ void PlaylistManagerDialog::Follow()
     followedTrack_ = CurrentTrackIndex;
     if (PlaylistFollow && onPlayingItem && IsLine(CurrentTrackIndex))
         SetListCaretLine(list_->GetHandle(), CurrentTrackIndex);
+}
+
+// The dialog goes once its rows are freed: on 100,000 entries that takes over 0.1 s, done by
+// slices with the window answering in between, where the dialog's end would do it at once.
+void PlaylistManagerDialog::Close(int answer)
+{
+    closing_ = true;
+    list_->EmptyRows([this, answer] { dialog_.EndModal(answer); });
 }
 
 } // namespace

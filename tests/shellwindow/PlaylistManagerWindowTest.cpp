@@ -13,6 +13,7 @@
 #include "platform/system/TextHelpers.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandDispatch.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,10 @@
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -207,7 +211,8 @@ TEST_F(PlaylistManagerWindow, SavingOverAnExistingPlaylistByItsBareNameAsksFirst
 }
 
 // A playlist of 100,000 entries: the manager opens on the playing line with every entry listed,
-// answers keys, selects them all, closes on Escape, and the main window answers after it.
+// answers keys, the screen reader reads the last line as the last of all after End, it selects
+// them all, closes on Escape, and the main window answers after it.
 TEST_F(PlaylistManagerWindow, AHundredThousandEntriesOpenAnswerAndClose)
 {
     constexpr int entries = 100000;
@@ -216,6 +221,8 @@ TEST_F(PlaylistManagerWindow, AHundredThousandEntriesOpenAnswerAndClose)
     CurrentTrackIndex = 70000;
     int caretAtOpening = -2, caretAfterKey = -2;
     std::string lastLine;
+    std::unique_ptr<ProgramProcess> reader;
+    std::string heard;
     int selected = 0;
     DialogScript script;
     script.WaitForDialog("Playlist Manager")
@@ -226,7 +233,13 @@ TEST_F(PlaylistManagerWindow, AHundredThousandEntriesOpenAnswerAndClose)
         .Then([&] {
             caretAfterKey = ListCaretLine(List(script)->GetHandle());
             lastLine = List(script)->GetString(entries - 1).utf8_string();
+            // Over AT-SPI, as the screen reader asks, while the dialog keeps answering.
+            reader = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
+                LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid()), "--focused-row"},
+                folder_ / "row.txt", std::vector<std::string>{}, folder_ / "row.err");
         })
+        .WaitUntil([&] { return !reader->Running(); })
+        .Then([&] { heard = reader->Output(); })
         .Keys({"ctrl+a"})
         .Then([&] {
             wxArrayInt lines;
@@ -238,6 +251,7 @@ TEST_F(PlaylistManagerWindow, AHundredThousandEntriesOpenAnswerAndClose)
     EXPECT_EQ(caretAtOpening, 70000);
     EXPECT_EQ(caretAfterKey, entries - 1);
     EXPECT_EQ(lastLine, "100000. track99999.mp3");
+    EXPECT_EQ(heard, "100000. track99999.mp3\t100000\t100000\n");
     EXPECT_EQ(selected, entries);
     bool answered = false;
     window_.Window()->CallAfter([&] { answered = true; });

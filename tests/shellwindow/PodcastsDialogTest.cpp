@@ -378,8 +378,9 @@ TEST_F(PodcastsDialogWindow, HeldFeedsLeaveTheDialogAnsweringAndEscapeEndsTheFet
 }
 
 // A feed of 50,000 episodes added by its address and opened: the dialog says what it is doing
-// while the rows go in, the list ends holding every episode with the first selected, and the
-// caret moves through them with each one's description shown.
+// while the rows go in, and Escape then closes it with the main window answering; opened again,
+// the list ends holding every episode with the first selected, and the caret moves through them
+// with each one's description shown.
 TEST_F(PodcastsDialogWindow, AFeedOfFiftyThousandEpisodesIsAddedOpenedAndWalkedThrough)
 {
     OpenWindow window([&] {
@@ -402,6 +403,17 @@ TEST_F(PodcastsDialogWindow, AFeedOfFiftyThousandEpisodesIsAddedOpenedAndWalkedT
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
     ASSERT_TRUE(script.Finished());
+    DialogScript leaving;
+    leaving.WaitForDialog("Podcasts")
+        .Keys({"Return"})
+        .WaitUntil([&] { return Spoken("Loading 50000 episodes"); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(leaving.Finished());
+    bool answered = false;
+    window.Window()->CallAfter([&] { answered = true; });
+    EXPECT_TRUE(PumpUntil([&] { return answered; }));
+    const int countsBefore = SpokenTimes("50000 episodes");
     DialogScript walking;
     walking.WaitForDialog("Podcasts")
         .Keys({"Return"})
@@ -418,8 +430,8 @@ TEST_F(PodcastsDialogWindow, AFeedOfFiftyThousandEpisodesIsAddedOpenedAndWalkedT
     ASSERT_TRUE(walking.Finished());
     EXPECT_EQ(first, L"Day 1");
     EXPECT_EQ(last, L"News 50000 - Day 50000");
-    EXPECT_TRUE(Spoken("Loading 50000 episodes"));
-    EXPECT_TRUE(PumpUntil([&] { return SpokenTimes("50000 episodes") == 2; })) << "the count follows, once listed";
+    EXPECT_TRUE(PumpUntil([&] { return SpokenTimes("50000 episodes") == countsBefore + 2; }))
+        << "loading is said, and the count follows once listed";
     window.CloseAndWait();
 }
 

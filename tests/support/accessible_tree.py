@@ -2,7 +2,8 @@
 # per object, "depth<TAB>role<TAB>focusable (0/1)<TAB>name" (line breaks in names become spaces).
 # Given a button name as well, presses the first push button of that name instead, as a screen
 # reader user would, and exits 1 when there is none. Given "--selected-tabs", prints the name of
-# each selected page tab instead, one a line.
+# each selected page tab instead, one a line. Given "--focused-row", prints the focused row of the
+# focused list, as a screen reader says it: "name<TAB>row<TAB>rows", the row counted from 1.
 import sys
 
 import pyatspi
@@ -47,6 +48,28 @@ def print_selected_tabs(accessible):
             print_selected_tabs(child)
 
 
+def print_focused_row(accessible):
+    # The rows of a list are not walked: a long one has 100,000. Its focused row is a selected
+    # one where the caret selects, as in a list of one selection or after a plain arrow key.
+    try:
+        if accessible.getRoleName() in ("table", "tree table"):
+            if accessible.getState().contains(pyatspi.STATE_FOCUSED):
+                table = accessible.queryTable()
+                selection = accessible.querySelection()
+                for i in range(selection.nSelectedChildren):
+                    cell = selection.getSelectedChild(i)
+                    if cell is not None and cell.getState().contains(pyatspi.STATE_FOCUSED):
+                        row = table.getRowAtIndex(cell.getIndexInParent())
+                        print("%s\t%d\t%d" % ((cell.name or "").replace("\n", " "), row + 1, table.nRows))
+            return
+        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+    except Exception:
+        return
+    for child in children:
+        if child is not None:
+            print_focused_row(child)
+
+
 def main():
     pid = int(sys.argv[1])
     button_name = sys.argv[2] if len(sys.argv) > 2 else None
@@ -62,11 +85,14 @@ def main():
         if button_name == "--selected-tabs":
             print_selected_tabs(application)
             continue
+        if button_name == "--focused-row":
+            print_focused_row(application)
+            continue
         button = find_button(application, button_name)
         if button is not None:
             button.queryAction().doAction(0)
             sys.exit(0)
-    if button_name is not None and button_name != "--selected-tabs":
+    if button_name is not None and button_name not in ("--selected-tabs", "--focused-row"):
         sys.exit(1)
 
 
