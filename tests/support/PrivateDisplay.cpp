@@ -26,7 +26,8 @@ bool SocketExists(int display)
 } // namespace
 
 // A display number no server holds, started from one the process id picks, so that tests
-// started together try different numbers first.
+// started together try different numbers first. The server never resets: a reset, when its last
+// client leaves (a probe of the window manager's start), drops a client connecting then.
 PrivateDisplay::PrivateDisplay()
 {
     for (int attempt = 0; attempt < Displays && !server_; ++attempt) {
@@ -34,7 +35,7 @@ PrivateDisplay::PrivateDisplay()
         if (SocketExists(display))
             continue;
         auto server = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(display),
-                                                           "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+                                                           "-nolisten", "tcp", "-screen", "0", "1280x1024x24", "-noreset"},
             folder_ / "xvfb.txt", std::vector<std::string>{});
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
         WaitUntil([&] { return std::filesystem::exists(socket) || !server->Running(); }, std::chrono::seconds(10));
