@@ -116,6 +116,19 @@ DialogScript& PressOk(DialogScript& script)
     return script.Then([&script] { Options(script).FindWindow(wxID_OK)->SetFocus(); }).Keys({"Return"});
 }
 
+// Shows the hotkeys page, presses its Add button and waits for the dialog it opens.
+DialogScript& OpenAddHotkey(DialogScript& script)
+{
+    return script
+        .Then([&script] {
+            wxWindow* add = Options(script).FindWindow(IDC_OPT_HOTKEY_ADD);
+            Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(add->GetParent())));
+            add->SetFocus();
+        })
+        .Keys({"Return"})
+        .WaitForDialog("Add Global Hotkey");
+}
+
 // Shows the field's page and types into the field, replacing what it showed.
 DialogScript& TypeInto(DialogScript& script, int id, const std::string& text)
 {
@@ -412,14 +425,7 @@ TEST_F(OptionsWindow, AddingAHotkeyRefusesAnEmptyOrBareKeyAndRegistersTheCombina
         return focus != nullptr && (focus == control || gtk_widget_is_ancestor(focus, control));
     };
     const auto focusedId = [&] { return wxWindow::FindFocus() != nullptr ? wxWindow::FindFocus()->GetId() : wxID_NONE; };
-    script.WaitForDialog("Options")
-        .Then([&] {
-            wxWindow* add = Options(script).FindWindow(IDC_OPT_HOTKEY_ADD);
-            Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(add->GetParent())));
-            add->SetFocus();
-        })
-        .Keys({"Return"})
-        .WaitForDialog("Add Global Hotkey")
+    OpenAddHotkey(script.WaitForDialog("Options"))
         .Then([&] { dynamic_cast<wxChoice*>(script.Dialog()->FindWindow(IDC_HOTKEY_ACTION))->SetSelection(SpeakElapsedRow); })
         .Keys({"Tab"})
         .WaitUntil([&] { return focusedId() == IDC_HOTKEY_ENTRY; })
@@ -576,14 +582,7 @@ TEST_F(OptionsWindow, ABindingWithWinLeavesTheSameKeysWithoutWinFree)
     AddHotkeyBinding(MOD_WIN | MOD_CONTROL | MOD_ALT, 'O', 0);
     std::string fieldText;
     DialogScript script;
-    script.WaitForDialog("Options")
-        .Then([&] {
-            wxWindow* add = Options(script).FindWindow(IDC_OPT_HOTKEY_ADD);
-            Pages(script).SetSelection(static_cast<size_t>(Pages(script).FindPage(add->GetParent())));
-            add->SetFocus();
-        })
-        .Keys({"Return"})
-        .WaitForDialog("Add Global Hotkey")
+    OpenAddHotkey(script.WaitForDialog("Options"))
         .Then([&] { script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY)->SetFocus(); })
         .Keys({"ctrl+alt+o"})
         .Then([&] { fieldText = dynamic_cast<wxTextCtrl*>(script.Dialog()->FindWindow(IDC_HOTKEY_ENTRY))->GetValue().utf8_string(); })
