@@ -1,9 +1,9 @@
 #include "shell/OptionsDialog.h"
 
-#include "core/FileFilters.h"
 #include "core/AppSettings.h"
 #include "core/Database.h"
 #include "core/EffectGroups.h"
+#include "core/FileFilters.h"
 #include "core/HotkeySettings.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"

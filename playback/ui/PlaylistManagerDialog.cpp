@@ -1,7 +1,7 @@
 #include "playback/ui/PlaylistManagerDialog.h"
 
-#include "core/FileFilters.h"
 #include "core/AppSettings.h"
+#include "core/FileFilters.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "core/WindowPort.h"
