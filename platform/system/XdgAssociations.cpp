@@ -116,17 +116,51 @@ std::vector<std::string> SplitList(const std::string& value)
     return items;
 }
 
-std::vector<std::string> ReadList(const Lines& lines, const std::string& group, const std::string& mimeType)
+// The lines holding the key in every copy of the group: hand edits and some tools leave a group or
+// a key twice, and desktops merge the copies, taking a key's last value.
+std::vector<size_t> FindKeyLines(const Lines& lines, const std::string& group, const std::string& key)
 {
-    const size_t groupLine = FindGroup(lines, group);
-    bool found = false;
-    const size_t keyLine = groupLine < lines.size() ? FindKey(lines, groupLine, mimeType, found) : 0;
-    if (!found)
-        return {};
-    return SplitList(lines[keyLine].substr(lines[keyLine].find('=') + 1));
+    const std::string header = "[" + group + "]";
+    std::vector<size_t> found;
+    bool inGroup = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (IsGroupHeader(lines[i])) {
+            inGroup = lines[i] == header;
+            continue;
+        }
+        const size_t equals = lines[i].find('=');
+        if (!inGroup || equals == std::string::npos)
+            continue;
+        std::string name = lines[i].substr(0, equals);
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name == key)
+            found.push_back(i);
+    }
+    return found;
 }
 
-// An empty list removes the key; a missing group is added at the end.
+std::vector<std::string> ListOfLine(const std::string& line)
+{
+    return SplitList(line.substr(line.find('=') + 1));
+}
+
+// The list as desktops read it: the key's last value.
+std::vector<std::string> ReadList(const Lines& lines, const std::string& group, const std::string& mimeType)
+{
+    const std::vector<size_t> keyLines = FindKeyLines(lines, group, mimeType);
+    return keyLines.empty() ? std::vector<std::string>() : ListOfLine(lines[keyLines.back()]);
+}
+
+std::string ListLine(const std::string& mimeType, const std::vector<std::string>& items)
+{
+    std::string line = mimeType + "=";
+    for (const std::string& item : items)
+        line += item + ";";
+    return line;
+}
+
+// An empty list removes the key; a missing group is added at the end. Only the group's first copy
+// and the key's first line in it are looked at.
 void WriteList(Lines& lines, const std::string& group, const std::string& mimeType, const std::vector<std::string>& items)
 {
     size_t groupLine = FindGroup(lines, group);
@@ -140,26 +174,37 @@ void WriteList(Lines& lines, const std::string& group, const std::string& mimeTy
     }
     bool found = false;
     const size_t keyLine = FindKey(lines, groupLine, mimeType, found);
-    std::string line = mimeType + "=";
-    for (const std::string& item : items)
-        line += item + ";";
     if (items.empty() && found)
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(keyLine));
     else if (items.empty())
         return;
     else if (found)
-        lines[keyLine] = line;
+        lines[keyLine] = ListLine(mimeType, items);
     else
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(keyLine), line);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(keyLine), ListLine(mimeType, items));
 }
 
-// A group left with nothing but blank lines goes, with the blank lines that set it apart from
-// the group before (or, first in the file, from the group after); one holding a comment stays.
-void RemoveGroupWhenEmpty(Lines& lines, const std::string& group)
+using ListChange = std::function<std::vector<std::string>(std::vector<std::string>)>;
+
+// Changes every copy of the key, each from its own list; a list left empty goes with its key.
+// Without a copy, a non-empty result goes to the end of the group's first copy, or of a new group.
+void EditList(Lines& lines, const std::string& group, const std::string& mimeType, const ListChange& change)
 {
-    const size_t header = FindGroup(lines, group);
-    if (header == lines.size())
-        return;
+    const std::vector<size_t> keyLines = FindKeyLines(lines, group, mimeType);
+    for (auto line = keyLines.rbegin(); line != keyLines.rend(); ++line) {
+        const std::vector<std::string> items = change(ListOfLine(lines[*line]));
+        if (items.empty())
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*line));
+        else
+            lines[*line] = ListLine(mimeType, items);
+    }
+    const std::vector<std::string> items = keyLines.empty() ? change({}) : std::vector<std::string>();
+    if (!items.empty())
+        WriteList(lines, group, mimeType, items);
+}
+
+void RemoveCopyWhenEmpty(Lines& lines, size_t header)
+{
     size_t end = header + 1;
     for (; end < lines.size() && !IsGroupHeader(lines[end]); ++end) {
         if (!lines[end].empty())
@@ -171,6 +216,18 @@ void RemoveGroupWhenEmpty(Lines& lines, const std::string& group)
     const bool alone = start == 0 || end == lines.size();
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(start),
         lines.begin() + static_cast<std::ptrdiff_t>(alone ? end : header + 1));
+}
+
+// A group left with nothing but blank lines goes, with the blank lines that set it apart from
+// the group before (or, first in the file, from the group after); one holding a comment stays.
+// Every copy of the group is looked at, the last first so that the earlier lines keep their places.
+void RemoveGroupWhenEmpty(Lines& lines, const std::string& group)
+{
+    const std::string header = "[" + group + "]";
+    for (size_t line = lines.size(); line-- > 0;) {
+        if (lines[line] == header)
+            RemoveCopyWhenEmpty(lines, line);
+    }
 }
 
 std::vector<std::string> Without(std::vector<std::string> items, const std::string& desktopId)
@@ -278,21 +335,24 @@ bool IsDefaultHandler(const std::string& desktopId, const std::string& mimeType)
 
 bool MakeDefaultHandler(const std::string& desktopId, const std::vector<std::string>& mimeTypes)
 {
+    const ListChange first = [&](std::vector<std::string> items) { return First(items, desktopId); };
+    const ListChange without = [&](std::vector<std::string> items) { return Without(std::move(items), desktopId); };
     return EditMimeAppsList([&](Lines& lines) {
         for (const std::string& type : mimeTypes) {
-            WriteList(lines, DefaultGroup, type, First(ReadList(lines, DefaultGroup, type), desktopId));
-            WriteList(lines, AddedGroup, type, First(ReadList(lines, AddedGroup, type), desktopId));
-            WriteList(lines, RemovedGroup, type, Without(ReadList(lines, RemovedGroup, type), desktopId));
+            EditList(lines, DefaultGroup, type, first);
+            EditList(lines, AddedGroup, type, first);
+            EditList(lines, RemovedGroup, type, without);
         }
     });
 }
 
 bool RemoveHandler(const std::string& desktopId, const std::vector<std::string>& mimeTypes)
 {
+    const ListChange without = [&](std::vector<std::string> items) { return Without(std::move(items), desktopId); };
     return EditMimeAppsList([&](Lines& lines) {
         for (const std::string& type : mimeTypes) {
-            WriteList(lines, DefaultGroup, type, Without(ReadList(lines, DefaultGroup, type), desktopId));
-            WriteList(lines, AddedGroup, type, Without(ReadList(lines, AddedGroup, type), desktopId));
+            EditList(lines, DefaultGroup, type, without);
+            EditList(lines, AddedGroup, type, without);
         }
         RemoveGroupWhenEmpty(lines, DefaultGroup);
         RemoveGroupWhenEmpty(lines, AddedGroup);

@@ -151,3 +151,24 @@ TEST(FileTypesBesideASystemPlayer, RemovingGivesEveryTypeBackToWhoeverHadIt)
     RegisterAllFileTypes();
     EXPECT_EQ(GioDefault("audio/mpeg"), "larkspindle.desktop");
 }
+
+// Hand edits and some tools leave a group or a key twice; desktops merge the copies and take a
+// key's last value, so every copy is edited alike.
+TEST_F(PrivateDesktop, GroupsAndKeysGivenTwiceAreEditedInEveryCopy)
+{
+    const std::string twice = "[Default Applications]\nvideo/mp4=other-player.desktop;\n\n[Added Associations]\n"
+                              "audio/flac=other-player.desktop;\n\n[Default Applications]\nvideo/mp4=other-player.desktop;\n"
+                              "video/mp4=other-player.desktop;\n";
+    WriteFileBytes(MimeApps(), twice);
+    RegisterAllFileTypes();
+    EXPECT_EQ(GioDefault("video/mp4"), "larkspindle.desktop");
+    EXPECT_TRUE(IsFileTypeAssociated(".mp4"));
+    const std::string once = ReadFileBytes(MimeApps());
+    RegisterAllFileTypes();
+    EXPECT_EQ(ReadFileBytes(MimeApps()), once);
+
+    UnregisterAllFileTypes();
+    EXPECT_FALSE(IsFileTypeAssociated(".mp4"));
+    EXPECT_EQ(GioDefault("video/mp4"), OtherPlayer);
+    EXPECT_EQ(ReadFileBytes(MimeApps()), twice);
+}
