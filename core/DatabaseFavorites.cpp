@@ -6,23 +6,27 @@
 
 namespace {
 
-// Stops at the first row that cannot be written: the rest would fail the same way.
+// One transaction, so that an order that cannot be written whole leaves the old one as it was;
+// it stops at the first row that cannot be written: the rest would fail the same way.
 template <typename Record>
 bool SaveOrder(const char* update, const std::vector<Record>& records)
 {
-    DbStatement statement(update);
-    if (!statement.Ready()) {
-        DbReportWrite(statement.Result(), DbLoss::Order);
+    if (!DbExec("BEGIN IMMEDIATE", DbLoss::Order))
         return false;
-    }
-    for (size_t i = 0; i < records.size(); ++i) {
+    DbStatement statement(update);
+    if (!statement.Ready())
+        DbReportWrite(statement.Result(), DbLoss::Order);
+    bool saved = statement.Ready();
+    for (size_t i = 0; saved && i < records.size(); ++i) {
         statement.Reset();
         statement.Bind(1, static_cast<int>(i + 1));
         statement.Bind(2, std::int64_t { records[i].id });
-        if (!statement.Run(DbLoss::Order))
-            return false;
+        saved = statement.Run(DbLoss::Order);
     }
-    return true;
+    if (saved && DbExec("COMMIT", DbLoss::Order))
+        return true;
+    DbExecResult("ROLLBACK");
+    return false;
 }
 
 RadioFavorite ReadFavorite(const DbStatement& row)

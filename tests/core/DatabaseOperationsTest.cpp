@@ -150,6 +150,30 @@ TEST_F(OpenDatabase, FavouritesListByNameUntilPlacedThenNewOnesGoLast)
     EXPECT_EQ(NamesOf(DbLoadRadioFavorites()), (Names { L"aardvark", L"alpha", L"Beta", L"gamma" }));
 }
 
+// A row that cannot be written part-way through (here a trigger refuses it) leaves the order the
+// lists had before, not a half-renumbered one.
+TEST_F(OpenDatabase, AnOrderThatCannotBeSavedWholeLeavesTheOldOne)
+{
+    for (const wchar_t* name : { L"alpha", L"beta", L"gamma" }) {
+        ASSERT_GT(DbAddRadioFavorite(name, std::wstring(L"http://") + name + L"/"), 0);
+        ASSERT_GT(DbAddPodcastSubscription(name, std::wstring(L"http://") + name + L"/feed", L""), 0);
+    }
+    Raw().Exec("CREATE TRIGGER refuse_radio BEFORE UPDATE OF sort_order ON radio_favorites WHEN NEW.sort_order = 3 "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Raw().Exec("CREATE TRIGGER refuse_podcast BEFORE UPDATE OF sort_order ON podcast_subscriptions "
+               "WHEN NEW.sort_order = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const std::vector<RadioFavorite> favorites = DbLoadRadioFavorites();
+    EXPECT_FALSE(DbSaveRadioOrder({ favorites[2], favorites[1], favorites[0] }));
+    const std::vector<PodcastSubscription> subscriptions = DbLoadPodcastSubscriptions();
+    EXPECT_FALSE(DbSavePodcastOrder({ subscriptions[2], subscriptions[1], subscriptions[0] }));
+
+    EXPECT_EQ(Raw().Query("SELECT group_concat(sort_order) FROM radio_favorites"), "0,0,0");
+    EXPECT_EQ(Raw().Query("SELECT group_concat(sort_order) FROM podcast_subscriptions"), "0,0,0");
+    // The failed save left no transaction open: the next write goes through.
+    EXPECT_GT(DbAddRadioFavorite(L"delta", L"http://delta/"), 0);
+    EXPECT_EQ(DbLoadRadioFavorites().size(), 4u);
+}
+
 TEST_F(OpenDatabase, FavouritesUpdateAndDeleteByIdWithTextsKeptAsGiven)
 {
     const int id = DbAddRadioFavorite(L"Old", L"http://old/");
