@@ -8,6 +8,7 @@
 #include "online/EpisodeDownloads.h"
 #include "online/RssParse.h"
 #include "tests/online/OnlineTestSupport.h"
+#include "tests/support/MountRights.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -437,8 +438,7 @@ TEST(EpisodeDownloads, EpisodesOfOneTitleEachGetTheirOwnFile)
 // downloaded file is, also after a restart.
 TEST(EpisodeDownloads, EpisodesOfOneTitleGetTheirOwnFilesWhereFilesKeepNoAttributes)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a file system needs root";
+    SKIP_WITHOUT_MOUNTS();
     SpokenTexts spoken;
     onlinetest::TestDatabase database;
     TempFolder folder;

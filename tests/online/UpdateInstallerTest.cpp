@@ -2,6 +2,7 @@
 // script that puts it into a copy of the program folder once the program has ended and starts
 // the program again, which writes a marker to show which one ran and what it was told.
 #include "online/UpdateInstaller.h"
+#include "tests/support/MountRights.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
@@ -187,8 +188,7 @@ TEST_F(ArchiveUpdate, AFileThatCannotBeReplacedPutsTheOldFilesBack)
 // told that the disk is full.
 TEST_F(ArchiveUpdate, AFolderTooFullForTheNewFilesKeepsTheOldProgramWhole)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a file system needs root";
+    SKIP_WITHOUT_MOUNTS();
     MakeArchive(700 * 1024);
     WriteExecutable(program / "larkspindle", FakeProgram("old", marker, 400 * 1024));
     WriteFileBytes(program / "Larkspindle.db", std::string(400 * 1024, 'd'));

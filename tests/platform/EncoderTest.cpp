@@ -21,6 +21,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Encoder.h"
 #include "tests/platform/AudioTestSupport.h"
+#include "tests/support/MountRights.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -228,8 +229,7 @@ struct EncoderEnd {
 // write) with the same reason, and leaves no file that holds no audio.
 TEST_P(EncoderTest, AFullDiskEndsTheFileWhereItGotAndSaysWhy)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting the small disk needs root";
+    SKIP_WITHOUT_MOUNTS();
     SmallDisk disk(folder / "small");
     ASSERT_TRUE(disk.Mounted()) << std::strerror(errno);
     output = folder / "small" / (std::string("out") + GetParam().extension);

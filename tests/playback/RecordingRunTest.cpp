@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AccessibleTree.h"
+#include "tests/support/MountRights.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
@@ -126,8 +127,7 @@ protected:
 
 TEST_F(RecordingInTheProgram, AFullDiskStopsTheRecordingSaysWhyAndLeavesNoEmptyFile)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting the small disk needs root";
+    SKIP_WITHOUT_MOUNTS();
     // The program's own mount namespace, with a disk of 256 KiB at the recording folder: about
     // a second and a half of the tone.
     auto program = Start(0, {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",

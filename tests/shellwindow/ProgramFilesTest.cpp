@@ -6,6 +6,7 @@
 // and nothing of the user's is lost.
 #include "core/SettingsStore.h"
 #include "tests/support/AccessibleTree.h"
+#include "tests/support/MountRights.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -288,6 +290,7 @@ struct UnwritableSettings {
     const char* name;
     bool (*make)(const fs::path& app, PrivateMounts& mounts);
     const char* notice; // the box at the start, if any
+    bool mounts;        // whether make() mounts file systems
 };
 
 const UnwritableSettings UnwritableSettingsFolders[] = {
@@ -296,13 +299,13 @@ const UnwritableSettings UnwritableSettingsFolders[] = {
             fs::remove(app / "Larkspindle.ini");
             return fs::create_directories(app / "Larkspindle.ini" / "inside");
         },
-        "The settings file could not be read, and Larkspindle starts with its default settings."},
+        "The settings file could not be read, and Larkspindle starts with its default settings.", false},
     {"ReadOnlyFolder",
         [](const fs::path& app, PrivateMounts& mounts) {
             return mounts.Mount(app.c_str(), app, nullptr, MS_BIND, nullptr)
                 && mounts.Mount(nullptr, app, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
         },
-        nullptr},
+        nullptr, true},
     // A small disk of its own holding the settings file and the executable (bound from outside),
     // filled by another file.
     {"FullFolder",
@@ -323,7 +326,7 @@ const UnwritableSettings UnwritableSettingsFolders[] = {
             close(filler);
             return true;
         },
-        nullptr},
+        nullptr, true},
 };
 
 class UnwritableSettingsFolder : public ProgramFiles, public testing::WithParamInterface<UnwritableSettings> {};
@@ -333,9 +336,10 @@ class UnwritableSettingsFolder : public ProgramFiles, public testing::WithParamI
 // that its changes are lost, and the old file (or folder) stays as it was.
 TEST_P(UnwritableSettingsFolder, IsSaidOnceAndAgainAtTheEnd)
 {
+    if (GetParam().mounts)
+        SKIP_WITHOUT_MOUNTS();
     PrivateMounts mounts;
-    if (!GetParam().make(App(), mounts))
-        GTEST_SKIP() << "mounting a file system needs root";
+    ASSERT_TRUE(GetParam().make(App(), mounts)) << "the folder could not be made unwritable: " << std::strerror(errno);
     const bool folder = fs::is_directory(SettingsFile());
     const std::string before = folder ? std::string() : ReadFileBytes(SettingsFile());
     auto program = Start();

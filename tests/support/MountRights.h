@@ -1,0 +1,17 @@
+#pragma once
+// Tests of full disks and read-only folders make file systems of their own (a small tmpfs, a
+// read-only bind) in a private mount namespace, which needs root and a machine that allows it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Why this process cannot make such mounts, in words that name the real cause; empty when it
+// can. Tried once, in a child, so that the test's own mount namespace stays as it is.
+std::string MountsUnavailable();
+
+// Skips the test with that cause; scripts/test lists every skipped test and its cause at the end.
+#define SKIP_WITHOUT_MOUNTS()                                                                      \
+    do {                                                                                           \
+        if (const std::string cause = MountsUnavailable(); !cause.empty())                         \
+            GTEST_SKIP() << cause;                                                                 \
+    } while (0)
