@@ -1,9 +1,11 @@
 // libFuzzer target: any bytes as an ID3v2 tag, through the frame lookup the tag texts use and the
 // chapter reader; the sanitizers catch every read past the input. Two oracles: no text comes out
 // longer than the most a lookup gives, nor, unless a compressed frame may be in the input, than
-// three bytes per byte in (a Latin-1 byte is two, a zero between values " / "), and no chapter
-// title longer than the most a lookup gives; and the input written as the values of a Latin-1
-// title frame, in each version's layout, reads back as those values joined by " / ".
+// three bytes per byte in (a Latin-1 byte, read as Windows-1252, is at most three, a zero between
+// values " / "), and no chapter title longer than the most a lookup gives; and the input written
+// as the values of a Latin-1 title frame, in each version's layout, reads back as those values
+// joined by " / ".
+#include "platform/system/AnsiCodePage.h"
 #include "playback/Id3Chapters.h"
 #include "playback/Id3v2Reader.h"
 
@@ -68,7 +70,7 @@ std::string JoinedLatin1(std::string_view values)
             flush();
             continue;
         }
-        value += Latin1ToUtf8(std::string_view(&c, 1));
+        value += AnsiToUtf8(std::string_view(&c, 1));
     }
     flush();
     return joined;

@@ -19,7 +19,8 @@ namespace {
 constexpr double NextChapterMargin = 0.5;
 constexpr double RestartChapterAfter = 3;
 
-// index is 0-based; the user hears the place counted from 1.
+// index is 0-based; the user hears the place counted from 1. An untitled chapter is announced
+// by its place alone, in the listener's language.
 void SpeakChapter(std::size_t index)
 {
     std::wstring text = Translate("Chapter ") + std::to_wstring(index + 1);
@@ -48,11 +49,6 @@ void ReadId3Chapters(std::uint32_t channel)
     const std::vector<Chapter> found = ParseId3Chapters(tag);
     ChapterList.insert(ChapterList.end(), found.begin(), found.end());
     SortChapters();
-    // Named after sorting: frames stored out of time order would otherwise number them wrongly.
-    for (std::size_t i = 0; i < ChapterList.size(); ++i) {
-        if (ChapterList[i].title.empty())
-            ChapterList[i].title = L"Chapter " + std::to_wstring(i + 1);
-    }
 }
 
 void SortChapters()

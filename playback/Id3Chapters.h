@@ -6,6 +6,6 @@
 #include <vector>
 
 // The CHAP frames of the tag in the order they are stored; a chapter without a TIT2 title has an
-// empty title, named by its place once the list is sorted. A title is cut at MaxId3v2Text bytes,
+// empty title (it is announced by its place alone). A title is cut at MaxId3v2Text bytes,
 // and once the titles hold a million characters the chapters after them have none.
 std::vector<Chapter> ParseId3Chapters(std::string_view tag);

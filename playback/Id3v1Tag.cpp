@@ -44,7 +44,7 @@ std::string Id3v1Text(const char* block, Id3v1Field field)
     text = text.substr(0, text.find('\0'));
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    return Utf8OrLatin1(text);
+    return Utf8OrAnsi(text);
 }
 
 std::optional<int> Id3v1Track(const char* block)

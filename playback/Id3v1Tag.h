@@ -8,7 +8,7 @@
 enum class Id3v1Field { Title, Artist, Album, Year, Comment };
 
 // The field's bytes up to its first zero, trailing blanks removed, as UTF-8 (a field that is not
-// valid UTF-8 is read as Latin-1). Empty for a null block.
+// valid UTF-8 is read as Windows-1252). Empty for a null block.
 std::string Id3v1Text(const char* block, Id3v1Field field);
 // The ID3v1.1 track number, when the block has one.
 std::optional<int> Id3v1Track(const char* block);

@@ -1,5 +1,6 @@
 #include "playback/Id3v2Reader.h"
 
+#include "platform/system/AnsiCodePage.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/Id3v2Unpack.h"
 
@@ -22,11 +23,16 @@ constexpr unsigned V4Compressed = 0x08;
 constexpr unsigned V4Encrypted = 0x04;
 constexpr unsigned V4Unsynchronised = 0x02;
 constexpr unsigned V4DataLength = 0x01;
-// What a hostile compressed frame may cost. A chapter may hold pictures; a text frame is a few
-// hundred bytes, and no more of its text than one lookup gives is used, which in UTF-16 takes
-// twice the bytes (the rest is room to spare).
-constexpr std::size_t MaxInflatedFrame = 16 << 20;
+// What a hostile compressed frame may cost. A text frame is a few hundred bytes, and no more of
+// its text than one lookup gives is used, which in UTF-16 takes twice the bytes (the rest is room
+// to spare); a chapter may hold pictures.
 constexpr std::size_t MaxInflatedTextFrame = 4 * MaxId3v2Text;
+// What one reading may inflate in all, the most one frame may among them: a tag of many frames
+// that each inflate to their bound would otherwise cost gigabytes of work. Inflating 4 MiB takes
+// about ten milliseconds.
+constexpr std::size_t MaxInflatedTextReading = 4 * MaxInflatedTextFrame;
+constexpr std::size_t MaxInflatedReading = 4 << 20;
+constexpr unsigned MaxInflatedFramesPerReading = 1024;
 constexpr unsigned char EncodingLatin1 = 0;
 constexpr unsigned char EncodingUtf16Bom = 1;
 constexpr unsigned char EncodingUtf16Be = 2;
@@ -58,7 +64,7 @@ bool IsFrameIdCharacter(char c)
 }
 
 // The frames of one walk: the area, where they end, and where the zero padding after the last
-// frame starts (found once, when a frame size first needs it).
+// frame starts (found once, when the walk first needs it).
 struct FrameArea {
     FrameArea(std::string_view area, std::uint64_t areaEnd) : bytes(area), end(areaEnd) {}
 
@@ -77,35 +83,40 @@ struct FrameArea {
         return *paddingStart;
     }
 
-    // Where a frame may end: at another frame's id, in the padding or at the end.
-    bool IsFrameBoundary(std::uint64_t at)
+    bool HoldsFrameIdAt(std::uint64_t at) const
     {
-        if (at > end)
-            return false;
-        if (at >= PaddingStart())
-            return true;
         return at + 4 <= end && std::all_of(bytes.begin() + at, bytes.begin() + at + 4, IsFrameIdCharacter);
     }
 };
 
-// iTunes wrote version 4 frame sizes as plain numbers, as version 3 has them. Where the synchsafe
-// reading leads to no frame boundary and the plain one does, the frame is one of those.
-std::uint64_t Version4FrameSize(FrameArea& area, std::uint64_t frameStart)
-{
-    const std::uint64_t synchsafe = Synchsafe32(area.bytes, frameStart + 4);
-    const std::uint64_t plain = Id3v2BigEndian32(area.bytes, frameStart + 4);
-    const std::uint64_t bodyStart = frameStart + 10;
-    if (plain == synchsafe || area.IsFrameBoundary(bodyStart + synchsafe) || !area.IsFrameBoundary(bodyStart + plain))
-        return synchsafe;
-    return plain;
-}
-
-std::uint64_t FrameSize(FrameArea& area, std::uint64_t frameStart, unsigned version)
+// Version 4 sizes are synchsafe; iTunes wrote them as plain numbers, as version 3 has them.
+std::uint64_t FrameSize(const FrameArea& area, std::uint64_t frameStart, unsigned version, bool plainSizes)
 {
     const std::string_view bytes = area.bytes;
     if (version <= OldestVersion)
         return (ByteAt(bytes, frameStart + 3) << 16) | (ByteAt(bytes, frameStart + 4) << 8) | ByteAt(bytes, frameStart + 5);
-    return version < 4 ? Id3v2BigEndian32(bytes, frameStart + 4) : Version4FrameSize(area, frameStart);
+    return version < 4 || plainSizes ? Id3v2BigEndian32(bytes, frameStart + 4) : Synchsafe32(bytes, frameStart + 4);
+}
+
+// Whether version 4 frames sized this way lead from pos, each to the id of the next, to the
+// padding or the end (or, where a zero id byte ends the walk, to that byte).
+bool WalksCleanly(FrameArea& area, std::uint64_t pos, bool plainSizes, bool zeroIdEnds)
+{
+    while (pos < area.PaddingStart()) {
+        if (zeroIdEnds && ByteAt(area.bytes, pos) == 0)
+            return true;
+        if (pos + 10 > area.end || !area.HoldsFrameIdAt(pos))
+            return false;
+        pos += 10 + FrameSize(area, pos, 4, plainSizes);
+    }
+    return pos <= area.end;
+}
+
+// Decided once for the whole area: text inside a frame (a "2009" in a comment) may read as a
+// frame id where one reading of a single size lands, but not the whole way.
+bool HasPlainSizes(FrameArea& area, std::uint64_t pos, unsigned version, bool zeroIdEnds)
+{
+    return version >= 4 && !WalksCleanly(area, pos, false, zeroIdEnds) && WalksCleanly(area, pos, true, zeroIdEnds);
 }
 
 struct OldFrameId {
@@ -167,34 +178,50 @@ bool IsTextFrame(std::string_view frameId)
     return frameId.starts_with('T') || frameId == "COMM";
 }
 
-std::optional<std::string_view> Inflated(std::string_view compressed, std::size_t limit, std::string& storage)
+// Every stream inflated costs the budget what it gave, kept or not.
+std::optional<std::string_view> Inflated(
+    std::string_view compressed, std::size_t limit, Id3v2InflateBudget& budget, std::string& storage)
 {
-    std::optional<std::string> inflated = InflateZlib(compressed, limit);
+    if (budget.frames == 0 || budget.bytes == 0)
+        return std::nullopt;
+    --budget.frames;
+    std::size_t produced = 0;
+    std::optional<std::string> inflated = InflateZlib(compressed, std::min(limit, budget.bytes), produced);
+    budget.bytes -= std::min(produced, budget.bytes);
     if (!inflated)
         return std::nullopt;
     storage = std::move(*inflated);
     return std::string_view(storage);
 }
 
+// How a frame is unpacked: its format flags, and what inflating it may cost.
+struct Unpacking {
+    unsigned flags;
+    std::size_t inflateLimit;
+    Id3v2InflateBudget& budget;
+};
+
 // Version 3 adds, in the order of their flags, the inflated size of a compressed frame (4 bytes),
 // the encryption method and the group (a byte each) before the data.
-std::optional<std::string_view> UnpackedVersion3(std::string_view body, unsigned flags, std::size_t inflateLimit,
-    std::string& storage)
+std::optional<std::string_view> UnpackedVersion3(std::string_view body, const Unpacking& unpacking, std::string& storage)
 {
+    const unsigned flags = unpacking.flags;
     if (flags & V3Encrypted)
         return std::nullopt;
     const std::size_t added = ((flags & V3Compressed) ? 4 : 0) + ((flags & V3Grouped) ? 1 : 0);
     if (body.size() < added)
         return std::nullopt;
     body.remove_prefix(added);
-    return (flags & V3Compressed) ? Inflated(body, inflateLimit, storage) : body;
+    return (flags & V3Compressed) ? Inflated(body, unpacking.inflateLimit, unpacking.budget, storage) : body;
 }
 
 // Version 4 unsynchronises everything after the frame header, then adds the group, the
-// encryption method and the data length (4 bytes, which a compressed frame always carries).
-std::optional<std::string_view> UnpackedVersion4(std::string_view body, unsigned flags, bool tagUnsynchronised,
-    std::size_t inflateLimit, std::string& storage)
+// encryption method and the data length (4 bytes, which a compressed frame should carry; older
+// taggers left them out).
+std::optional<std::string_view> UnpackedVersion4(
+    std::string_view body, const Unpacking& unpacking, bool tagUnsynchronised, std::string& storage)
 {
+    const unsigned flags = unpacking.flags;
     if (flags & V4Encrypted)
         return std::nullopt;
     if (tagUnsynchronised || (flags & V4Unsynchronised)) {
@@ -202,57 +229,57 @@ std::optional<std::string_view> UnpackedVersion4(std::string_view body, unsigned
         body = storage;
     }
     const bool compressed = (flags & V4Compressed) != 0;
-    const std::size_t added = ((flags & V4Grouped) ? 1 : 0) + (compressed || (flags & V4DataLength) ? 4 : 0);
+    const std::size_t added = ((flags & V4Grouped) ? 1 : 0) + ((flags & V4DataLength) ? 4 : 0);
     if (body.size() < added)
         return std::nullopt;
     body.remove_prefix(added);
     if (!compressed)
         return body;
     std::string inflated;
-    if (!Inflated(body, inflateLimit, inflated))
+    if (!Inflated(body, unpacking.inflateLimit, unpacking.budget, inflated))
         return std::nullopt;
     storage = std::move(inflated);
     return std::string_view(storage);
 }
 
-// The frame's data as its writer meant it, in storage when undoing the writer's steps changed
-// it; nullopt for a frame that cannot be read (encrypted, damaged or too large compressed data).
-std::optional<std::string_view> UnpackedBody(const Id3v2Frame& frame, unsigned version, unsigned flags,
-    bool tagUnsynchronised, std::string& storage)
-{
-    const std::string_view body = frame.body;
-    if (version <= OldestVersion)
-        return body;
-    const std::size_t inflateLimit = IsTextFrame(frame.id) ? MaxInflatedTextFrame : MaxInflatedFrame;
-    return version < 4 ? UnpackedVersion3(body, flags, inflateLimit, storage)
-                       : UnpackedVersion4(body, flags, tagUnsynchronised, inflateLimit, storage);
-}
-
 struct Walk {
     unsigned version = 0;
     std::string_view frameId;
+    Id3v2InflateBudget& budget;
     bool zeroIdEnds = false;        // a zero id byte starts the padding (not so among sub-frames)
     bool tagUnsynchronised = false; // version 4: the tag header says every frame is
 };
+
+// The frame's data as its writer meant it, in storage when undoing the writer's steps changed
+// it; nullopt for a frame that cannot be read (encrypted, damaged or too large compressed data).
+std::optional<std::string_view> UnpackedBody(const Id3v2Frame& frame, unsigned flags, const Walk& walk, std::string& storage)
+{
+    const std::string_view body = frame.body;
+    if (walk.version <= OldestVersion)
+        return body;
+    const Unpacking unpacking{flags, IsTextFrame(frame.id) ? MaxInflatedTextFrame : MaxInflatedReading, walk.budget};
+    return walk.version < 4 ? UnpackedVersion3(body, unpacking, storage)
+                            : UnpackedVersion4(body, unpacking, walk.tagUnsynchronised, storage);
+}
 
 // The frames with the walk's id from pos up to the area's end. An empty frame (some players
 // write one first) is stepped over.
 void WalkFrames(FrameArea area, std::uint64_t pos, const Walk& walk, const Id3v2FrameVisitor& visit)
 {
     const std::uint64_t headerSize = FrameHeaderSize(walk.version);
+    const bool plainSizes = HasPlainSizes(area, pos, walk.version, walk.zeroIdEnds);
     while (pos + headerSize <= area.end) {
         if (walk.zeroIdEnds && ByteAt(area.bytes, pos) == 0)
             return;
-        const std::uint64_t size = FrameSize(area, pos, walk.version);
+        const std::uint64_t size = FrameSize(area, pos, walk.version, plainSizes);
         if (pos + headerSize + size > area.end)
             return;
         const std::string_view id = FrameId(area.bytes, pos, walk.version);
         if (size != 0 && id == walk.frameId) {
             const unsigned flags = walk.version > OldestVersion ? ByteAt(area.bytes, pos + 9) : 0;
             std::string storage;
-            const std::optional<std::string_view> body = UnpackedBody(
-                Id3v2Frame{id, area.bytes.substr(pos + headerSize, size)}, walk.version, flags, walk.tagUnsynchronised,
-                storage);
+            const std::optional<std::string_view> body =
+                UnpackedBody(Id3v2Frame{id, area.bytes.substr(pos + headerSize, size)}, flags, walk, storage);
             if (body && !body->empty() && !visit(Id3v2Frame{id, *body}))
                 return;
         }
@@ -310,17 +337,19 @@ std::string DecodeUtf16Values(std::string_view text, bool bigEndian, bool marksA
     return joined;
 }
 
+// Empty values are left out, so a run of zeros is passed over in one step.
 std::string DecodeSingleByteValues(std::string_view text, bool latin1)
 {
     std::string joined;
-    for (std::size_t start = 0; start <= text.size();) {
+    for (std::size_t start = text.find_first_not_of('\0'); start != std::string_view::npos;
+         start = text.find_first_not_of('\0', start)) {
         const std::size_t end = std::min(text.find('\0', start), text.size());
         const std::string_view value = text.substr(start, end - start);
         if (latin1)
-            AppendValue(joined, Latin1ToUtf8(value));
+            AppendValue(joined, AnsiToUtf8(value));
         else
             AppendValue(joined, value);
-        start = end + 1;
+        start = end;
     }
     return joined;
 }
@@ -400,13 +429,25 @@ unsigned Id3v2Version(std::string_view tag)
     return IsTagHeader(tag) ? ByteAt(tag, 3) : 0;
 }
 
+Id3v2InflateBudget Id3v2ReadingBudget(std::string_view frameId)
+{
+    return {IsTextFrame(frameId) ? MaxInflatedTextReading : MaxInflatedReading, MaxInflatedFramesPerReading};
+}
+
 void ForEachId3v2Frame(std::string_view tag, std::string_view frameId, const Id3v2FrameVisitor& visit)
+{
+    Id3v2InflateBudget budget = Id3v2ReadingBudget(frameId);
+    ForEachId3v2Frame(tag, frameId, budget, visit);
+}
+
+void ForEachId3v2Frame(
+    std::string_view tag, std::string_view frameId, Id3v2InflateBudget& budget, const Id3v2FrameVisitor& visit)
 {
     if (!IsTagHeader(tag))
         return;
     const unsigned version = ByteAt(tag, 3);
     const bool unsynchronised = (ByteAt(tag, 5) & UnsynchronisationFlag) != 0;
-    const Walk walk{version, frameId, true, unsynchronised && version >= 4};
+    const Walk walk{version, frameId, budget, true, unsynchronised && version >= 4};
     const std::uint64_t end = TagEnd(tag);
     if (!unsynchronised || version >= 4) {
         WalkFrames(FrameArea{tag, end}, FirstFrameOffset(tag, version, end), walk, visit);
@@ -418,10 +459,10 @@ void ForEachId3v2Frame(std::string_view tag, std::string_view frameId, const Id3
     WalkFrames(FrameArea{whole, whole.size()}, FirstFrameOffset(whole, version, whole.size()), walk, visit);
 }
 
-void ForEachId3v2SubFrame(
-    std::string_view area, unsigned version, std::string_view frameId, const Id3v2FrameVisitor& visit)
+void ForEachId3v2SubFrame(std::string_view area, unsigned version, std::string_view frameId,
+    Id3v2InflateBudget& budget, const Id3v2FrameVisitor& visit)
 {
-    WalkFrames(FrameArea{area, area.size()}, 0, Walk{version, frameId}, visit);
+    WalkFrames(FrameArea{area, area.size()}, 0, Walk{version, frameId, budget}, visit);
 }
 
 // A frame that should stand once may stand twice (two TPE1 frames of two taggers); each text
@@ -430,6 +471,7 @@ std::string FindId3v2Frame(std::string_view tag, std::string_view frameId)
 {
     if (frameId == "COMM")
         return CutUtf8(FindComment(tag), MaxId3v2Text);
+    const bool firstOnly = frameId == "TRCK";
     std::vector<std::string> texts;
     std::string joined;
     ForEachId3v2Frame(tag, frameId, [&](const Id3v2Frame& frame) {
@@ -438,7 +480,7 @@ std::string FindId3v2Frame(std::string_view tag, std::string_view frameId)
             AppendValue(joined, text);
             texts.push_back(std::move(text));
         }
-        return joined.size() < MaxId3v2Text;
+        return joined.size() < MaxId3v2Text && !(firstOnly && !joined.empty());
     });
     return CutUtf8(std::move(joined), MaxId3v2Text);
 }
@@ -477,34 +519,14 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
     return WideToUtf8(out);
 }
 
-// Each byte is the code point of the same number; the text ends at its first zero, as every
-// converted tag text does.
-std::string Latin1ToUtf8(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0)
-            break;
-        if (byte < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xC0 | (byte >> 6));
-            text += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return text;
-}
-
 std::string DecodeId3ChapterTitle(std::string_view body)
 {
     return DecodeFrameText(body, true);
 }
 
-std::string Utf8OrLatin1(std::string_view text)
+std::string Utf8OrAnsi(std::string_view text)
 {
-    return IsValidUtf8(text) ? std::string(text) : Latin1ToUtf8(text);
+    return IsValidUtf8(text) ? std::string(text) : AnsiToUtf8(text);
 }
 
 std::string_view Id3v2BlockView(const char* block)

@@ -24,7 +24,7 @@ std::string WithoutUnsynchronisation(std::string_view bytes)
     return out;
 }
 
-std::optional<std::string> InflateZlib(std::string_view compressed, std::size_t limit)
+std::optional<std::string> InflateZlib(std::string_view compressed, std::size_t limit, std::size_t& produced)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -49,6 +49,7 @@ std::optional<std::string> InflateZlib(std::string_view compressed, std::size_t 
         capacity *= 2;
     }
     inflateEnd(&stream);
+    produced = out.size();
     if (status != Z_STREAM_END || out.size() > limit)
         return std::nullopt;
     return out;

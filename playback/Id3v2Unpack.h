@@ -11,5 +11,6 @@
 std::string WithoutUnsynchronisation(std::string_view bytes);
 
 // The zlib stream at the start of the bytes, inflated; nullopt when it is damaged, cut short or
-// would inflate to more than limit bytes. Bytes after the stream's end are ignored.
-std::optional<std::string> InflateZlib(std::string_view compressed, std::size_t limit);
+// would inflate to more than limit bytes. Bytes after the stream's end are ignored. produced: the
+// bytes inflated, whether they are returned or not (at most limit + 1), what the work cost.
+std::optional<std::string> InflateZlib(std::string_view compressed, std::size_t limit, std::size_t& produced);

@@ -13,10 +13,10 @@
 
 namespace {
 
-// A WAV file's ID3 chunk is what current taggers write; its RIFF INFO list is the older fallback,
-// so those lists are asked after the ID3v2 tag.
-constexpr std::array<std::uint32_t, 4> KeyValueKinds = {BASS_TAG_OGG, BASS_TAG_APE, BASS_TAG_MP4, BASS_TAG_WMA};
-constexpr std::array<std::uint32_t, 2> FallbackKeyValueKinds = {BASS_TAG_RIFF_INFO, BASS_TAG_MF};
+// Asked before the ID3v2 tag, a WAV file's RIFF INFO list among them: the ID3 chunk answers what
+// the list leaves out.
+constexpr std::array<std::uint32_t, 6> KeyValueKinds = {
+    BASS_TAG_OGG, BASS_TAG_APE, BASS_TAG_MP4, BASS_TAG_WMA, BASS_TAG_RIFF_INFO, BASS_TAG_MF};
 
 struct Id3v2Key {
     std::string_view key;
@@ -33,25 +33,14 @@ bool SameKey(std::string_view a, std::string_view b)
     return a.size() == b.size() && StartsWithNoCase(a, b);
 }
 
-template <std::size_t N>
-std::string FromLists(const std::array<std::uint32_t, N>& kinds, std::uint32_t channel, std::string_view key)
+std::string FromKeyValueLists(std::uint32_t channel, std::string_view key)
 {
-    for (const std::uint32_t kind : kinds) {
+    for (const std::uint32_t kind : KeyValueKinds) {
         std::string value = FindKeyValueTag(KeyValueListView(BASS_ChannelGetTags(channel, kind)), key);
         if (!value.empty())
             return value;
     }
     return {};
-}
-
-std::string FromKeyValueLists(std::uint32_t channel, std::string_view key)
-{
-    return FromLists(KeyValueKinds, channel, key);
-}
-
-std::string FromFallbackLists(std::uint32_t channel, std::string_view key)
-{
-    return FromLists(FallbackKeyValueKinds, channel, key);
 }
 
 std::string FromId3v2(std::uint32_t channel, std::string_view key)
@@ -66,11 +55,12 @@ std::string FromId3v2(std::uint32_t channel, std::string_view key)
     return {};
 }
 
-// Stations send their headers and titles in whatever encoding they like; Latin-1 is the common
-// one besides UTF-8. A broken or hostile one sends control characters too.
+// Stations send their headers and titles in whatever encoding they like and declare none;
+// Windows-1252 is the common one besides UTF-8. A broken or hostile one sends control characters
+// too.
 std::string StationText(std::string_view text)
 {
-    return Utf8WithoutControlCharacters(Utf8OrLatin1(text));
+    return Utf8WithoutControlCharacters(Utf8OrAnsi(text));
 }
 
 std::string HeaderValue(std::uint32_t channel, std::uint32_t kind, std::string_view name)
@@ -140,7 +130,7 @@ std::string GetTagValue(std::uint32_t channel, const char* key)
     if (channel == 0 || key == nullptr)
         return {};
     // A value of nothing but control characters counts as none.
-    for (auto source : {FromKeyValueLists, FromId3v2, FromFallbackLists, FromIcy, FromHttp}) {
+    for (auto source : {FromKeyValueLists, FromId3v2, FromIcy, FromHttp}) {
         std::string value = Utf8WithoutControlCharacters(source(channel, key));
         if (!value.empty())
             return value;

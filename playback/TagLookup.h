@@ -11,8 +11,8 @@
 std::uint32_t TagChannel();
 
 // The first non-empty value of the key (TITLE, ARTIST, ALBUM, DATE, YEAR, TRACKNUMBER, TRACK,
-// GENRE, COMMENT, DESCRIPTION): the key-value lists, then ID3v2, then the RIFF INFO list, then the
-// radio metadata and headers.
+// GENRE, COMMENT, DESCRIPTION): the key-value lists (a WAV file's RIFF INFO list among them), then
+// ID3v2, then the radio metadata and headers.
 std::string GetTagValue(std::uint32_t channel, const char* key);
 // The now-playing text of a radio channel: "artist - title", the title, or the raw StreamTitle.
 std::string GetStreamTitle(std::uint32_t channel);

@@ -89,12 +89,6 @@ void ReadItem(std::string_view item, std::map<int, VorbisChapter>& chapters)
         chapters[number].start = ParseChapterTime(rest.substr(1));
 }
 
-std::wstring ChapterTitle(const std::string& name, int number)
-{
-    std::wstring title = WithoutControlCharacters(Utf8ToWide(name));
-    return title.empty() ? L"Chapter " + std::to_wstring(number) : title;
-}
-
 } // namespace
 
 double ParseChapterTime(std::string_view text)
@@ -115,7 +109,7 @@ std::vector<Chapter> ParseVorbisChapters(std::string_view list)
     std::vector<Chapter> chapters;
     for (const auto& [number, chapter] : found) {
         if (chapter.start > 0 || number == 1)
-            chapters.push_back({chapter.start, ChapterTitle(chapter.name, number)});
+            chapters.push_back({chapter.start, WithoutControlCharacters(Utf8ToWide(chapter.name))});
     }
     return chapters;
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // The chapters of a key-value list in chapter-number order: every number with a start above 0,
-// and chapter 1 whatever its start; a chapter without a name is called "Chapter n".
+// and chapter 1 whatever its start; a chapter without a name has an empty title (it is announced
+// by its place alone).
 std::vector<Chapter> ParseVorbisChapters(std::string_view list);
 
 // A chapter time, [[h:]m:]s with a fractional second, read without regard to the locale; 0 when

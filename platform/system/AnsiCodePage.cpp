@@ -1,5 +1,7 @@
 #include "platform/system/AnsiCodePage.h"
 
+#include "platform/system/TextHelpers.h"
+
 #include <array>
 
 namespace {
@@ -12,6 +14,12 @@ constexpr std::array<wchar_t, 32> HighControlRange = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+// The character of the byte, 0 for a hole.
+wchar_t CharacterOf(unsigned char byte)
+{
+    return byte < 0x80 || byte > 0x9F ? static_cast<wchar_t>(byte) : HighControlRange[byte - 0x80];
+}
+
 } // namespace
 
 std::optional<std::wstring> AnsiToWide(std::string_view bytes)
@@ -19,15 +27,24 @@ std::optional<std::wstring> AnsiToWide(std::string_view bytes)
     std::wstring out;
     out.reserve(bytes.size());
     for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80 || byte > 0x9F) {
-            out += static_cast<wchar_t>(byte);
-            continue;
-        }
-        const wchar_t mapped = HighControlRange[byte - 0x80];
-        if (mapped == 0)
+        const wchar_t mapped = CharacterOf(static_cast<unsigned char>(c));
+        if (mapped == 0 && c != '\0')
             return std::nullopt;
         out += mapped;
     }
     return out;
+}
+
+std::string AnsiToUtf8(std::string_view bytes)
+{
+    std::wstring wide;
+    wide.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            break;
+        const wchar_t mapped = CharacterOf(byte);
+        wide += mapped != 0 ? mapped : static_cast<wchar_t>(byte);
+    }
+    return WideToUtf8(wide);
 }

@@ -35,7 +35,7 @@ TEST(VorbisChapters, NumberedTimesAndNamesInNumberOrder)
         "CHAPTER010=10:00\0Chapter010name=Ten\0CHAPTER010NAME=Tenth\0CHAPTER=5\0"
         "CHAPTER99999999999=1\0CHAPTER011=nonsense\0\0"s;
     ExpectChapters(ParseVorbisChapters(list), {
-        {0, L"Intro"}, {330.5, L"Chapter 2"}, {90, L"Chapter 3"}, {600, L"Tenth"}});
+        {0, L"Intro"}, {330.5, L""}, {90, L""}, {600, L"Tenth"}});
     EXPECT_TRUE(ParseVorbisChapters("TITLE=Book\0\0"s).empty());
     EXPECT_TRUE(ParseVorbisChapters(""s).empty());
     ExpectChapters(ParseVorbisChapters("CHAPTER001NAME=\xC3\x89t\xC3\xA9\0\0"s), {{0, L"\u00C9t\u00E9"}});

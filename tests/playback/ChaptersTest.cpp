@@ -64,7 +64,7 @@ TEST_F(Chapters, Id3ChaptersSortedByStartAndTheCommandsMoveBetweenThem)
         ASSERT_NO_FATAL_FAILURE(OpenPaused(file));
         ASSERT_EQ(ChapterList.size(), 3u);
         EXPECT_EQ(ChapterList[1].title, L"Deuxi\u00E8me");
-        EXPECT_EQ(ChapterList[2].title, L"Chapter 3");
+        EXPECT_EQ(ChapterList[2].title, L""); // untitled: announced by its place alone
 
         const struct {
             double from;
@@ -72,7 +72,7 @@ TEST_F(Chapters, Id3ChaptersSortedByStartAndTheCommandsMoveBetweenThem)
             const char* spoken;
             double to;
         } moves[] = {
-            {10.2, NextChapter, "Chapter 3: Chapter 3", 20},         // 10.5 lies within half a second
+            {10.2, NextChapter, "Chapter 3", 20},                     // 10.5 lies within half a second
             {0, NextChapter, "Chapter 2: Deuxi\xC3\xA8me", 10.5},
             {10.2, PreviousChapter, "Chapter 1: First", 0},           // more than 3 s into chapter 1
             {12, PreviousChapter, "Chapter 1: First", 0},             // early in chapter 2: the one before
@@ -99,7 +99,7 @@ TEST_F(Chapters, VorbisChaptersInNumberOrderSpokenInFrench)
     ASSERT_EQ(ChapterList.size(), 2u);
     SetLanguage("fr");
     const auto [spoken, position] = Jump(0.5, NextChapter);
-    EXPECT_EQ(spoken, "Chapitre 2: Chapter 2");
+    EXPECT_EQ(spoken, "Chapitre 2"); // untitled: once, in the listener's language
     EXPECT_NEAR(position, 3.5, 0.05);
     EXPECT_EQ(Jump(4, PreviousChapter).first, "Chapitre 1: Intro");
     EXPECT_EQ(Jump(1, PreviousChapter).first, "D\xC3\xA9" "but");

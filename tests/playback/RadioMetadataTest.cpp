@@ -233,6 +233,25 @@ TEST_F(RadioMetadata, EachNewStreamTitleIsAnnouncedAndEntersTheSongHistoryInOrde
     CloseAudioStreams();
 }
 
+// Stations that do not send UTF-8 send Windows-1252, and declare nothing: its quotes, ligatures
+// and euro sign are spoken as such.
+TEST_F(RadioMetadata, TitlesInWindows1252KeepTheirQuotesLigaturesAndEuroSigns)
+{
+    IcyStation station(StationMp3(folder_), {"First Song", "Don\x92t Stop", "C\x9cur de pirate", "Prix 5\x80"});
+    Playlist = {Utf8ToWide(station.Url())};
+    CurrentTrackIndex = 0;
+    ASSERT_TRUE(OpenMediaUrl(Playlist[0]));
+    ASSERT_TRUE(urlOpens_.FinishNext());
+    station.ReleaseTitles();
+    const std::string euro = "Prix 5\xE2\x82\xAC";
+    ASSERT_TRUE(WaitUntil([&] { return metaMessages_ == 3 && GetStreamTitle(TagChannel()) == euro; }, 30s))
+        << GetStreamTitle(TagChannel());
+    EXPECT_EQ(speech_.Hear(OnStreamMetaChanged), "Don\xE2\x80\x99t Stop");
+    EXPECT_EQ(speech_.Hear(OnStreamMetaChanged), "C\xC5\x93ur de pirate");
+    EXPECT_EQ(speech_.Hear(OnStreamMetaChanged), euro);
+    CloseAudioStreams();
+}
+
 // The real program playing a station whose title changes twice after the one it connected with:
 // each title is stored once, in the order sent, and each announcement speaks its own title.
 TEST(RadioInTheProgram, EveryTitleTheStationSendsIsStoredAndSpokenInOrder)

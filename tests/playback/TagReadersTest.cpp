@@ -23,6 +23,10 @@ TEST(Id3v2Text, EachEncodingDecodesToUtf8)
     const TextCase cases[] = {
         {"Latin-1 keeps accented letters", "\0Caf\xE9"s, "Caf\xC3\xA9"},
         {"Latin-1, two values", "\0first\0second\0"s, "first / second"},
+        // Writers put Windows-1252 quotes, ligatures and the euro sign in Latin-1 text; the five
+        // bytes without a character stay controls, which outside text loses.
+        {"Latin-1 read as Windows-1252", "\0Don\x92t C\x9cur 5\x80 \x81"s,
+            "Don\xE2\x80\x99t C\xC5\x93ur 5\xE2\x82\xAC \xC2\x81"},
         {"UTF-8, two artists as version 4 writes them", "\x03" "Ann\0Bob"s, "Ann / Bob"},
         {"UTF-16, each value with its mark", "\x01\xFF\xFE" "A\0\0\0\xFE\xFF\0B\0\0"s, "A / B"},
         {"UTF-16, a second value without a mark keeps the order", "\x01\xFE\xFF\0A\0\0\0B"s, "A / B"},
@@ -80,6 +84,14 @@ TEST(Id3v2Frames, Version4SizesWrittenAsPlainNumbersAreRecognised)
     const std::string both = Tag(4, {first, second, Frame("TALB", Latin1Text("Far Lines"), 4)});
     EXPECT_EQ(FindId3v2Frame(both, "TPE1"), "Ann");
     EXPECT_EQ(FindId3v2Frame(both, "TALB"), "Far Lines");
+
+    // Plain 272, synchsafe 144: where the comment holds "2009", which reads as a frame id. Only
+    // the plain reading walks the whole tag.
+    const std::string comment = "\0eng\0"s + std::string(139, 'c') + "2009" + std::string(124, 'x');
+    ASSERT_EQ(comment.size(), 272u);
+    const std::string year = Tag(4, {Frame("COMM", comment, 3), Frame("TIT2", Latin1Text("Kept"), 3)});
+    EXPECT_EQ(FindId3v2Frame(year, "TIT2"), "Kept");
+    EXPECT_EQ(FindId3v2Frame(year, "COMM"), comment.substr(5));
 }
 
 struct UnpackCase {
@@ -121,6 +133,8 @@ TEST(Id3v2Frames, WhatWritersDidToFramesIsUndone)
             Frame("TPE1", artist, 3)}), expectedTitle, expectedArtist},
         {"version 4, compressed with its data length",
             Tag(4, {Frame("TIT2", Synchsafe(size(title)) + Compressed(title), 4, 0x09)}), expectedTitle, ""},
+        {"version 4, compressed without its data length, as older taggers wrote it",
+            Tag(4, {Frame("TIT2", Compressed(title), 4, 0x08), Frame("TPE1", artist, 4)}), expectedTitle, expectedArtist},
         {"version 4, compressed and unsynchronised",
             Tag(4, {Frame("TIT2", Unsynchronised(Synchsafe(size(title)) + Compressed(title)), 4, 0x0B)}), expectedTitle, ""},
         {"grouped frames", Tag(3, {Frame("TIT2", "\x81" + title, 3, 0x20)}), expectedTitle, ""},
@@ -204,6 +218,8 @@ TEST(Id3v2Frames, ValuesComeAsWrittenAndCommentsGiveTheirText)
     });
     EXPECT_EQ(FindId3v2Frame(tag, "TCON"), "(17)");
     EXPECT_EQ(FindId3v2Frame(tag, "TRCK"), "3/12");
+    // A track number is one: a second TRCK frame (of another tagger) adds no value.
+    EXPECT_EQ(FindId3v2Frame(Tag(3, {Frame("TRCK", Latin1Text("1"), 3), Frame("TRCK", Latin1Text("2"), 3)}), "TRCK"), "1");
     EXPECT_EQ(FindId3v2Frame(tag, "COMM"), "Live take");
     EXPECT_EQ(FindId3v2Frame(tag, "TIT2"), "No");
     EXPECT_EQ(FindId3v2Frame(tag, "tit2"), ""); // ids are exact
@@ -315,6 +331,7 @@ TEST(Id3v1Fields, FieldsLoseTheirPaddingAndLatin1IsConverted)
     EXPECT_EQ(Id3v1Track(block.c_str()), 7);
     EXPECT_EQ(Id3v1Genre(block.c_str()), 17);
     EXPECT_EQ(Id3v1Text(Id3v1Block("Caf\xC3\xA9", "", 0, 0, 0).c_str(), Id3v1Field::Title), "Caf\xC3\xA9");
+    EXPECT_EQ(Id3v1Text(Id3v1Block("Don\x92t", "", 0, 0, 0).c_str(), Id3v1Field::Title), "Don\xE2\x80\x99t");
     EXPECT_EQ(Id3v1Track(Id3v1Block("", "", 'x', 7, 0).c_str()), std::nullopt); // ID3v1.0 comment
     EXPECT_EQ(Id3v1Track(Id3v1Block("", "", 0, 0, 0).c_str()), std::nullopt);
     EXPECT_EQ(Id3v1Genre(nullptr), std::nullopt);

@@ -140,11 +140,14 @@ TEST_F(TrackInfo, TagsAreReadAsCurrentTaggersWriteThem)
         const char* file;
         const char* kind;
         std::vector<std::string> encoding;
+        const wchar_t* title;
     } cases[] = {
-        {"two.mp3", "mp3", {"-c:a", "libmp3lame", "-id3v2_version", "0"}},
-        {"empty.mp3", "emptyfirst", {"-c:a", "libmp3lame", "-id3v2_version", "0"}},
-        {"a.wav", "wav", {"-metadata", "title=Info Title", "-metadata", "album=Info Album"}},
-        {"a.aiff", "aiff", {}},
+        {"two.mp3", "mp3", {"-c:a", "libmp3lame", "-id3v2_version", "0"}, L"Ann / Bob - Night Train"},
+        {"empty.mp3", "emptyfirst", {"-c:a", "libmp3lame", "-id3v2_version", "0"}, L"Ann / Bob - Night Train"},
+        // The WAV file's RIFF INFO list answers before its ID3 chunk, which gives what the list
+        // leaves out.
+        {"a.wav", "wav", {"-metadata", "title=Info Title", "-metadata", "album=Info Album"}, L"Ann / Bob - Info Title"},
+        {"a.aiff", "aiff", {}, L"Ann / Bob - Night Train"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -152,10 +155,9 @@ TEST_F(TrackInfo, TagsAreReadAsCurrentTaggersWriteThem)
         ASSERT_NO_FATAL_FAILURE(MakeTaggedTone(file, c.encoding));
         ASSERT_NO_FATAL_FAILURE(RunMutagen(TaggersWriter, {file.string(), c.kind}));
         ASSERT_NO_FATAL_FAILURE(Open(file));
-        EXPECT_EQ(GetTitleText(), L"Ann / Bob - Night Train");
+        EXPECT_EQ(GetTitleText(), c.title);
         EXPECT_EQ(GetCommentText(), L"Live take");
     }
-    // The WAV file's RIFF INFO list still answers what its ID3 chunk leaves out.
     EXPECT_EQ(GetAlbumText(), L"No album");
     ASSERT_NO_FATAL_FAILURE(Open(folder_ / "a.wav"));
     EXPECT_EQ(GetAlbumText(), L"Info Album");
@@ -207,6 +209,8 @@ TEST_F(TrackInfo, TagsAreReadAsRealFilesCarryThem)
     std::string headerFlag = Tag(4, {Frame("TIT2", Unsynchronised(title), 4), Frame("TPE1", Unsynchronised(artist), 4)});
     headerFlag[5] = '\x80';
     const std::string longComment = "\0eng\0" + std::string(200, 'c');
+    // 272 bytes, 144 read as synchsafe: where a "2009" stands in the comment.
+    const std::string yearComment = std::string("\0eng\0", 5) + std::string(139, 'c') + "2009" + std::string(124, 'x');
     const auto plainFrame = [](const std::string& id, const std::string& body) { return Frame(id, body, 3); };
     const FileTagCase cases[] = {
         {"unsync-v23.mp3", UnsynchronisedTag({Frame("TIT2", title, 3), Frame("TPE1", artist, 3)}),
@@ -222,6 +226,12 @@ TEST_F(TrackInfo, TagsAreReadAsRealFilesCarryThem)
             L"\u00C9t\u00E9 Train"},
         {"itunes.mp3", Tag(4, {plainFrame("COMM", longComment), plainFrame("TIT2", title), plainFrame("TPE1", artist)}),
             L"Ann Example - \u00C9t\u00E9 Train"},
+        {"itunes-2009.mp3", Tag(4, {plainFrame("COMM", yearComment), plainFrame("TIT2", title), plainFrame("TPE1", artist)}),
+            L"Ann Example - \u00C9t\u00E9 Train"},
+        {"zlib-v24-no-length.mp3", Tag(4, {Frame("TIT2", Compressed(title), 4, 0x08), Frame("TPE1", artist, 4)}),
+            L"Ann Example - \u00C9t\u00E9 Train"},
+        {"windows-1252.mp3", Tag(3, {Frame("TIT2", Latin1Text("Don\x92t Stop, 5\x80"), 3),
+            Frame("TPE1", Latin1Text("C\x9cur de pirate"), 3)}), L"C\u0153ur de pirate - Don\u2019t Stop, 5\u20AC"},
         {"a.dsf", "", L"Ann Example - \u00C9t\u00E9 Train"},
         {"two-artists.mp3", Tag(3, {Frame("TPE1", Utf16Text(L"Ann"), 3), Frame("TPE1", Utf16Text(L"Bob"), 3),
             Frame("TIT2", title, 3)}), L"Ann / Bob - \u00C9t\u00E9 Train"},
@@ -242,6 +252,23 @@ TEST_F(TrackInfo, TagsAreReadAsRealFilesCarryThem)
         EXPECT_EQ(GetTitleText(), c.title);
         EXPECT_EQ(Hear(SpeakTitle), WideToUtf8(c.title));
     }
+}
+
+// A tagger that adds its own TRCK frame beside the one there was: the track is the first frame's,
+// while other frames given twice keep both values.
+TEST_F(TrackInfo, ATrackNumberGivenTwiceIsTheFirst)
+{
+    using namespace id3test;
+    const auto untagged = folder_ / "untagged.mp3";
+    ASSERT_NO_FATAL_FAILURE(
+        MakeTaggedTone(untagged, {"-c:a", "libmp3lame", "-id3v2_version", "0", "-write_id3v1", "0", "-write_xing", "0"}));
+    const auto file = folder_ / "two-tracks.mp3";
+    WriteFileBytes(file, Tag(3, {Frame("TRCK", Latin1Text("1"), 3), Frame("TPE1", Latin1Text("Ann"), 3),
+        Frame("TRCK", Latin1Text("2/99"), 3), Frame("TPE1", Latin1Text("Bob"), 3)}) + ReadFileBytes(untagged));
+    ASSERT_NO_FATAL_FAILURE(Open(file));
+    EXPECT_EQ(GetTrackText(), L"1");
+    EXPECT_EQ(GetArtistText(), L"Ann / Bob");
+    EXPECT_EQ(Hear(SpeakTrackNumber), "Track: 1");
 }
 
 // mutagen writes the ID3v1 block from ID3v2 frames, which are then removed; it leaves the comment
