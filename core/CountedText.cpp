@@ -25,6 +25,7 @@ constexpr SingularForm SingularForms[] = {
     {"%d results", L"%d result", L"%d résultat"},
     {"Downloading %d episodes", L"Downloading %d episode", L"Téléchargement de %d épisode"},
     {"%d more loaded", L"%d more loaded", L"%d résultat supplémentaire chargé"},
+    {"Could not play %d items.", L"Could not play %d item.", L"Impossible de lire %d élément."},
     {"Feed loaded with errors: %d of %d episodes", L"Feed loaded with errors: %d of %d episode",
         L"Flux chargé avec des erreurs : %d sur %d épisode"},
 };

@@ -1,8 +1,9 @@
 #pragma once
 // Boxes about the program's own files that the user must read once: a library or settings file
-// that was damaged and set aside, an update that could not be installed. A notice found before
-// the main window exists waits for it; the window shows each one, in order, once it is on
-// screen, and one added later as soon as the window is free to.
+// that was damaged and set aside, an update that could not be installed; and a file of the
+// command line that had to be left out. A notice found before the main window exists waits for
+// it; the window shows each one, in order, once it is on screen, and one added later as soon as
+// the window is free to.
 #include <string>
 #include <vector>
 

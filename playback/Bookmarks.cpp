@@ -55,7 +55,7 @@ void JumpToBookmark(const Bookmark& bookmark)
     } else {
         const int index = static_cast<int>(found - Playlist.begin());
         if (index != CurrentTrackIndex)
-            PlayTrackAt(index, true);
+            PlayTrackAt(index, true, ItemRequest::ByKey);
     }
     if (CurrentItemIs(bookmark.path))
         SeekTo(bookmark.position);

@@ -4,6 +4,9 @@
 #include <array>
 #include <cwctype>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "core/AppSettings.h"
 #include "core/Database.h"
@@ -72,6 +75,13 @@ std::optional<PendingUrl> Pending;
 // newer one came meanwhile.
 unsigned OpenGeneration = 0;
 
+// The last failed open: why, as its box says, and the box itself while it was held back.
+std::wstring FailureReason;
+std::wstring HeldBackBox;
+// The file that last opened, with its size then, to tell a file cut short from a whole one.
+std::wstring OpenedPath;
+std::int64_t OpenedSize = -1;
+
 std::wstring Lowered(std::wstring text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -128,11 +138,22 @@ std::wstring UrlErrorText(int code)
     }
 }
 
-// With several items the player moves on to the next one without a word.
-void ShowFileBox(const std::wstring& text)
+void NoteFailure(std::wstring reason, std::wstring heldBack = {})
 {
-    if (Playlist.size() <= 1)
-        ShowProgramMessageBox(text, MessageBoxIcon::Error);
+    FailureReason = std::move(reason);
+    HeldBackBox = std::move(heldBack);
+}
+
+// With several items the player moves on to the next one without a word; the box is kept for
+// the caller to show when the listener asked for the item.
+void ShowFileBox(const std::wstring& text, const std::wstring& reason)
+{
+    if (Playlist.size() > 1) {
+        NoteFailure(reason, text);
+        return;
+    }
+    NoteFailure(reason);
+    ShowProgramMessageBox(text, MessageBoxIcon::Error);
 }
 
 // A MIDI file fails for want of a codec only when FluidSynth, loaded at the first one, is missing.
@@ -145,19 +166,22 @@ std::wstring FileErrorText(const std::wstring& path, int code)
 
 void ShowFileError(const std::wstring& path, int code)
 {
-    ShowFileBox(Translate("Cannot play file:") + L"\n" + GetFileNamePart(path) + L"\n\n" + FileErrorText(path, code));
+    const std::wstring reason = FileErrorText(path, code);
+    ShowFileBox(Translate("Cannot play file:") + L"\n" + GetFileNamePart(path) + L"\n\n" + reason, reason);
 }
 
 void ShowUrlError(const std::wstring& url, int code)
 {
     const std::wstring shown = url.size() > UrlShownLength ? url.substr(0, UrlShownLength) + L"..." : url;
+    NoteFailure(UrlErrorText(code));
     ShowProgramMessageBox(Translate("Cannot play URL:") + L"\n" + shown + L"\n\n" + Translate("Error: ") +
-            UrlErrorText(code) + L" (" + Translate("code ") + std::to_wstring(code) + L")",
+            FailureReason + L" (" + Translate("code ") + std::to_wstring(code) + L")",
         MessageBoxIcon::Error);
 }
 
 void ShowVideoHint(const std::wstring& path)
 {
+    NoteFailure(Translate("Larkspindle needs libmpv to play video files."));
     ShowProgramMessageBox(Translate("Cannot play video file:") + L"\n" + GetFileNamePart(path) + L"\n\n" +
             Translate("Larkspindle needs libmpv to play video files.") + L"\n\n" +
             Translate("Install the libmpv2 package, or download libmpv (libmpv.so.2) from:") + L"\n" +
@@ -268,6 +292,13 @@ void ShowWhatIsOpen()
     RefreshStatusBar();
 }
 
+// -1 when the file cannot be reached.
+std::int64_t FileSize(const std::wstring& path)
+{
+    struct stat info {};
+    return stat(WideToUtf8(path).c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
 // By its extension; in the containers that also hold sound alone, by a moving picture inside.
 bool HoldsVideo(const std::wstring& path)
 {
@@ -286,13 +317,15 @@ bool OpenVideo(bool (*load)(const std::wstring&), const std::wstring& target, co
     ++OpenGeneration;
     DestroyTempoProcessor();
     if (!VideoPlayer::IsActive() && !VideoPlayer::Init(VideoHostWindowId())) {
-        SpeakWide(Translate("Failed to initialize video engine"), true);
+        NoteFailure(Translate("Failed to initialize video engine"));
+        SpeakWide(FailureReason, true);
         return false;
     }
     ShowVideoHost(true);
     VideoLoadFailure = failure;
     if (!load(target)) {
-        SpeakWide(Translate(failure), true);
+        NoteFailure(Translate(failure));
+        SpeakWide(FailureReason, true);
         return false;
     }
     VideoPlayer::SetVolume(PlaybackVolume);
@@ -327,8 +360,8 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
         FreeSourceStream();
         MetaSyncHandle = 0;
         ShowWhatIsOpen();
-        ShowProgramMessageBox(Translate(noProcessor ? "Failed to create tempo processor." : "Failed to create tempo stream for URL."),
-            MessageBoxIcon::Error);
+        NoteFailure(Translate(noProcessor ? "Failed to create tempo processor." : "Failed to create tempo stream for URL."));
+        ShowProgramMessageBox(FailureReason, MessageBoxIcon::Error);
         return false;
     }
     ForgetOwnedSource();
@@ -374,6 +407,7 @@ void CloseAudioStreams()
     }
     MetaSyncHandle = 0;
     InfoChannel = 0;
+    OpenedPath.clear();
 }
 
 bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
@@ -405,7 +439,8 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
     if (PlaybackStream == 0) {
         FreeSourceStream();
         ShowWhatIsOpen();
-        ShowFileBox(Translate("Failed to create tempo stream."));
+        const std::wstring reason = Translate("Failed to create tempo stream.");
+        ShowFileBox(reason, reason);
         return false;
     }
     ForgetOwnedSource();
@@ -419,6 +454,8 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
     BASS_ChannelPlay(PlaybackStream, false);
     ReadChapters();
     LeaveVideoMode();
+    OpenedPath = path;
+    OpenedSize = FileSize(path);
     ShowWhatIsOpen();
     return true;
 }
@@ -491,6 +528,32 @@ void OnVideoLoadFailed()
         return;
     SpeakWide(Translate(VideoLoadFailure), true);
     RefreshStatusBar();
+}
+
+const std::wstring& LastOpenFailureReason()
+{
+    return FailureReason;
+}
+
+bool OpenFailureHeldBack()
+{
+    return !HeldBackBox.empty();
+}
+
+void ShowHeldBackFailure()
+{
+    if (HeldBackBox.empty())
+        return;
+    const std::wstring text = std::exchange(HeldBackBox, {});
+    ShowProgramMessageBox(text, MessageBoxIcon::Error);
+}
+
+bool OpenFileShrank()
+{
+    if (OpenedPath.empty() || PlaybackStream == 0)
+        return false;
+    const std::int64_t size = FileSize(OpenedPath);
+    return size < 0 || size < OpenedSize;
 }
 
 double GetPlaybackPosition()

@@ -63,6 +63,19 @@ bool IsVideoFile(const std::wstring& path);
 // no longer knows, so that the next open rebuilds everything.
 void CloseAudioStreams();
 
+// Why the last open that failed did, as its box or speech says it ("Could not open the file." and
+// the like).
+const std::wstring& LastOpenFailureReason();
+// A file of a playlist of several items fails without its box, so that the player can move on in
+// silence: true when the last failed open held its box back. ShowHeldBackFailure shows it, for
+// an item the listener asked for by a key.
+bool OpenFailureHeldBack();
+void ShowHeldBackFailure();
+
+// The file that plays is shorter on disk than when it opened, or cannot be reached any more: it
+// was cut short, or its drive went away, while it played.
+bool OpenFileShrank();
+
 // Position in seconds of whatever is open, 0 when nothing is.
 double GetPlaybackPosition();
 

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/RecentFiles.h"
 #include "core/SpeechQueue.h"
+#include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/TextHelpers.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int MaxOpenAttempts = 10;
 constexpr double RestartThresholdSeconds = 3;
 constexpr size_t SpokenFileNameBytes = 511;
+// An end this far before the length is not the file's own end.
+constexpr double EarlyEndSeconds = 1;
 
 std::mt19937& ShuffleGenerator()
 {
@@ -70,6 +73,7 @@ void AnnounceCurrentTrack()
 struct PlayRequest {
     int index = 0;
     bool play = true;
+    ItemRequest request = ItemRequest::Automatic;
     TrackChangeDone done;
 };
 
@@ -81,15 +85,23 @@ bool LeavingFinishedItem = false;
 // replaced the playlist. It is played once the interrupted change has ended.
 std::optional<PlayRequest> DeferredPlay;
 
-enum class Attempt { Opened, Connecting, Failed };
+// Superseded: a nested message loop during an open replaced the list or asked for another item.
+enum class Attempt { Opened, Connecting, Failed, Superseded };
+
+// The attempts of one track change so far.
+struct Attempts {
+    int tried = 0;  // of the ten
+    int unsaid = 0; // failures passed over without their box
+    bool play = true;
+    ItemRequest request = ItemRequest::Automatic;
+    TrackChangeDone done;
+};
 
 // An item being tried, and the state of the attempts then.
 struct TriedItem {
     int index = 0;
-    int tried = 0;
-    bool play = true;
     std::wstring path;
-    TrackChangeDone done;
+    Attempts attempts;
 };
 
 void ContinueAfterConnect(const TriedItem& item, bool opened);
@@ -110,25 +122,49 @@ void FinishChange(bool play)
         AnnounceCurrentTrack();
 }
 
-// Tries index and the items after it, tried of the ten attempts being spent already. Each path
+// A failed item whose box was held back: the one the listener asked for by a key gets it now, as
+// a lone file's failure does; the others are passed over and counted.
+void NoteFailedItem(Attempts& attempts)
+{
+    if (!OpenFailureHeldBack())
+        return;
+    if (attempts.request == ItemRequest::ByKey && attempts.tried == 0)
+        ShowHeldBackFailure();
+    else
+        ++attempts.unsaid;
+}
+
+// Tries index and the items after it, attempts.tried of the ten being spent already. Each path
 // is copied before it is opened: a nested message loop during the open may replace the playlist,
 // which then ends the attempts. A stream that connects ends this call; ContinueAfterConnect
 // takes the attempts up again when its connection has ended.
-Attempt OpenFromIndex(int index, int tried, bool play, const TrackChangeDone& done)
+Attempt OpenFromIndex(int index, Attempts& attempts)
 {
-    for (int i = index; IsPlaylistIndex(i) && tried < MaxOpenAttempts; ++i, ++tried) {
+    for (int i = index; IsPlaylistIndex(i) && attempts.tried < MaxOpenAttempts; ++i) {
         CurrentTrackIndex = i;
         const std::vector<std::wstring> before = Playlist;
-        const TriedItem item{i, tried, play, Playlist[static_cast<size_t>(i)], done};
+        const TriedItem item{i, Playlist[static_cast<size_t>(i)], attempts};
         const bool opened = OpenMediaFile(item.path, [item](bool connected) { ContinueAfterConnect(item, connected); });
         if (opened && IsUrlOpenPending())
             return Attempt::Connecting;
         if (opened)
-            return IsStillAt(item) ? Attempt::Opened : Attempt::Failed;
-        if (Playlist.size() < 2 || DeferredPlay || Playlist != before)
+            return IsStillAt(item) ? Attempt::Opened : Attempt::Superseded;
+        NoteFailedItem(attempts);
+        ++attempts.tried;
+        if (DeferredPlay || Playlist != before)
+            return Attempt::Superseded;
+        if (Playlist.size() < 2)
             return Attempt::Failed;
     }
     return Attempt::Failed;
+}
+
+// Every tried item failed: passed over in silence, they would leave the listener with nothing
+// playing and no word of why.
+void SayWhatFailed(Attempt attempt, const Attempts& attempts)
+{
+    if (attempt == Attempt::Failed && attempts.unsaid > 0)
+        SpeakWide(CountedText("Could not play %d items.", attempts.tried) + L" " + LastOpenFailureReason(), true);
 }
 
 // Tells the one who asked for the change how it ended, once it has.
@@ -138,27 +174,29 @@ void ReportChange(Attempt attempt, const TrackChangeDone& done)
         done(attempt == Attempt::Opened);
 }
 
-void ChangeTrack(int index, bool play, const TrackChangeDone& done)
+void ChangeTrack(const PlayRequest& request)
 {
-    if (!IsPlaylistIndex(index)) {
-        ReportChange(Attempt::Failed, done);
+    if (!IsPlaylistIndex(request.index)) {
+        ReportChange(Attempt::Failed, request.done);
         return;
     }
     IsChangingTrack = true;
     const bool leavingFinished = std::exchange(LeavingFinishedItem, false);
     if (PlaybackStream != 0 && IsPlaylistIndex(CurrentTrackIndex) && !leavingFinished)
         SaveResumePosition(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
-    const Attempt attempt = OpenFromIndex(index, 0, play, done);
+    Attempts attempts{0, 0, request.play, request.request, request.done};
+    const Attempt attempt = OpenFromIndex(request.index, attempts);
     if (attempt == Attempt::Opened)
-        FinishChange(play);
+        FinishChange(request.play);
     IsChangingTrack = false;
-    ReportChange(attempt, done);
+    SayWhatFailed(attempt, attempts);
+    ReportChange(attempt, request.done);
 }
 
 void RunRequestedChanges()
 {
     while (std::optional<PlayRequest> request = std::exchange(DeferredPlay, std::nullopt))
-        ChangeTrack(request->index, request->play, request->done);
+        ChangeTrack(*request);
 }
 
 // The change goes on as if the open had just returned, while the item is still where it was (the
@@ -169,13 +207,16 @@ void ContinueAfterConnect(const TriedItem& item, bool opened)
     if (!IsStillAt(item))
         return;
     IsChangingTrack = true;
+    Attempts attempts = item.attempts;
+    ++attempts.tried;
     Attempt attempt = opened ? Attempt::Opened : Attempt::Failed;
     if (!opened && Playlist.size() >= 2)
-        attempt = OpenFromIndex(item.index + 1, item.tried + 1, item.play, item.done);
+        attempt = OpenFromIndex(item.index + 1, attempts);
     if (attempt == Attempt::Opened)
-        FinishChange(item.play);
+        FinishChange(attempts.play);
     IsChangingTrack = false;
-    ReportChange(attempt, item.done);
+    SayWhatFailed(attempt, attempts);
+    ReportChange(attempt, attempts.done);
     RunRequestedChanges();
 }
 
@@ -192,37 +233,55 @@ int DrawShuffledIndex()
 
 namespace {
 
-void RequestChange(int index, bool play, TrackChangeDone done)
+void RequestChange(int index, bool play, ItemRequest request, TrackChangeDone done)
 {
-    DeferredPlay = PlayRequest{index, play, std::move(done)};
+    DeferredPlay = PlayRequest{index, play, request, std::move(done)};
     if (!IsChangingTrack)
         RunRequestedChanges();
 }
 
+// The end of an item moves on by itself; otherwise a key asked for the item.
+ItemRequest NextItemRequest()
+{
+    return LeavingFinishedItem ? ItemRequest::Automatic : ItemRequest::ByKey;
+}
+
+// Only the decoder's end tells a file that ended early from one that ended: the file is shorter
+// on disk than when it opened, or gone, and the end came well before its length.
+bool EndedEarly()
+{
+    TempoProcessor* processor = CurrentTempoProcessor();
+    if (processor == nullptr || !processor->IsActive())
+        return false;
+    const double length = processor->GetLengthSeconds();
+    return length > 0 && processor->GetPositionSeconds() < length - EarlyEndSeconds && OpenFileShrank();
+}
+
 } // namespace
 
-void PlayTrackAt(int index, bool play)
+void PlayTrackAt(int index, bool play, ItemRequest request)
 {
-    RequestChange(index, play, {});
+    RequestChange(index, play, request, {});
 }
 
 void PlayNextTrack(bool play)
 {
     if (Playlist.empty() || IsChangingTrack)
         return;
+    const ItemRequest request = NextItemRequest();
     if (RepeatMode == 1 && IsPlaylistIndex(CurrentTrackIndex)) {
-        PlayTrackAt(CurrentTrackIndex, play);
+        PlayTrackAt(CurrentTrackIndex, play, request);
         return;
     }
     if (Shuffle && Playlist.size() >= 2) {
-        PlayTrackAt(DrawShuffledIndex(), play);
+        PlayTrackAt(DrawShuffledIndex(), play, request);
         return;
     }
     const int next = CurrentTrackIndex + 1;
     if (IsPlaylistIndex(next))
-        PlayTrackAt(next, play);
+        PlayTrackAt(next, play, request);
     else if (RepeatMode == 2)
-        PlayTrackAt(0, play);
+        PlayTrackAt(0, play, request);
     else
         StopPlayback();
 }
@@ -237,7 +296,7 @@ void PreviousTrack()
         RefreshStatusBar();
         return;
     }
-    PlayTrackAt(CurrentTrackIndex - 1 > 0 ? CurrentTrackIndex - 1 : 0, true);
+    PlayTrackAt(CurrentTrackIndex - 1 > 0 ? CurrentTrackIndex - 1 : 0, true, ItemRequest::ByKey);
 }
 
 void LeaveCurrentTrack()
@@ -252,7 +311,7 @@ void ReplacePlaylistAndPlay(std::vector<std::wstring> items, int index, bool pla
     LeaveCurrentTrack();
     Playlist = std::move(items);
     if (!Playlist.empty())
-        RequestChange(index, play, std::move(done));
+        RequestChange(index, play, ItemRequest::Automatic, std::move(done));
     else if (done)
         done(false);
 }
@@ -271,8 +330,12 @@ void OnNextTrackCommand(long param)
     }
     if (endedStream != PlaybackStream)
         return;
-    if (IsPlaylistIndex(CurrentTrackIndex))
-        ForgetResumePosition(Playlist[static_cast<size_t>(CurrentTrackIndex)]);
+    if (IsPlaylistIndex(CurrentTrackIndex)) {
+        const std::wstring& path = Playlist[static_cast<size_t>(CurrentTrackIndex)];
+        if (EndedEarly())
+            SpeakWide(Translate("The file ended early or could not be read: ") + GetFileNamePart(path), true);
+        ForgetResumePosition(path);
+    }
     LeavingFinishedItem = true;
     PlayNextTrack(AutoAdvance || RepeatMode != 0);
     LeavingFinishedItem = false;

@@ -10,14 +10,21 @@
 // the commands that move in the playlist or seek by a relative amount do nothing meanwhile.
 extern bool IsChangingTrack;
 
-// Opens Playlist[index], moving on past items that cannot be opened (at most 10 tried, no
-// wrap-around); play false leaves it paused after opening. Called while it already runs (from a
-// nested message loop that replaced the playlist), the request ends the interrupted attempts and
-// is carried out after them, so a replaced list starts from the item it asks for.
-void PlayTrackAt(int index, bool play);
-// The next item by the repeat, shuffle and auto-advance settings.
+// Who asked for an item: the program moving on by itself (the start, the end of an item, a list
+// that was handed over or replaced), or the listener by a key, who is then told why the item
+// cannot play, as for a lone file, before the player moves on.
+enum class ItemRequest { Automatic, ByKey };
+
+// Opens Playlist[index], moving on in silence past items that cannot be opened (at most 10
+// tried, no wrap-around); when every tried item failed, that is said, with how many and the
+// reason of the last. play false leaves it paused after opening. Called while it already runs
+// (from a nested message loop that replaced the playlist), the request ends the interrupted
+// attempts and is carried out after them, so a replaced list starts from the item it asks for.
+void PlayTrackAt(int index, bool play, ItemRequest request = ItemRequest::Automatic);
+// The next item by the repeat, shuffle and auto-advance settings; asked for by a key unless the
+// end of an item moves on (OnNextTrackCommand).
 void PlayNextTrack(bool play);
-// Restarts the item when more than 3 s have played, else goes back one.
+// Restarts the item when more than 3 s have played, else goes back one; asked for by a key.
 void PreviousTrack();
 
 // Every caller that replaces the whole playlist calls this first: it stores the resume position
@@ -38,7 +45,8 @@ long NextTrackParam(bool paused, std::uint32_t endedStream);
 // How the main window handles IDM_NEXT_TRACK. An end posted by a stream that is no longer the
 // one playing (the user changed the item meanwhile) is ignored, so it cannot skip an item. After
 // an end the next item opens paused when auto-advance is off and nothing repeats; the settings
-// are read here rather than on the audio library's thread.
+// are read here rather than on the audio library's thread. An item that ended well before its
+// length because its file was cut short or went away while it played is said to have ended early.
 void OnNextTrackCommand(long param);
 
 // Sync procedures of the audio library, run on its threads; they only post to the main window.

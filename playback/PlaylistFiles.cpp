@@ -351,6 +351,15 @@ bool WriteM3uPlaylist(const std::wstring& path, const std::vector<std::wstring>&
 
 void AppendPathOrPlaylistEntries(const std::wstring& path, std::vector<std::wstring>& list)
 {
+    // A folder as one item could never play: its files come instead, sorted as Add Folder sorts
+    // them.
+    if (IsFolder(path)) {
+        std::vector<std::wstring> files;
+        ScanFolderRecursive(path, files, 0);
+        std::sort(files.begin(), files.end());
+        list.insert(list.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+        return;
+    }
     if (!IsPlaylistFile(path)) {
         list.push_back(path);
         return;

@@ -35,6 +35,7 @@ std::vector<std::wstring> ReadPlsPlaylist(const std::wstring& path);
 // only form in which an address can hold them.
 bool WriteM3uPlaylist(const std::wstring& path, const std::vector<std::wstring>& items);
 
-// Appends the entries of path when it is a playlist file, else path itself: how paths from
-// the command line, a second start and the Open dialog join a list.
+// Appends the entries of path when it is a playlist file, the supported files under it when it
+// is a folder (sorted as Add Folder sorts them), else path itself: how paths from the command
+// line, a second start and the Open dialog join a list.
 void AppendPathOrPlaylistEntries(const std::wstring& path, std::vector<std::wstring>& list);

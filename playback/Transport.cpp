@@ -49,19 +49,19 @@ void SpeakTranslated(const char* key)
 }
 
 // The current item opened directly, without the resume saving, retries and announcement of
-// PlayTrackAt; without a current item the list starts at its first.
+// PlayTrackAt; without a current item the list starts at its first. The listener asked for it,
+// so a failure is shown as a lone file's is, in a list of any length.
 void Reopen()
 {
     if (!IsPlaylistIndex(CurrentTrackIndex)) {
         if (!Playlist.empty())
-            PlayTrackAt(0, true);
+            PlayTrackAt(0, true, ItemRequest::ByKey);
         return;
     }
     const std::wstring path = Playlist[static_cast<size_t>(CurrentTrackIndex)];
-    if (IsNetworkUrl(path))
-        OpenMediaUrl(path);
-    else
-        OpenMediaFile(path);
+    const bool opened = IsNetworkUrl(path) ? OpenMediaUrl(path) : OpenMediaFile(path);
+    if (!opened)
+        ShowHeldBackFailure();
     if (PlaybackStream != 0) {
         BASS_ChannelPlay(PlaybackStream, false);
         RefreshDisplay();
@@ -295,7 +295,7 @@ void MoveTrackBy(int items)
     const int last = static_cast<int>(Playlist.size()) - 1;
     const int target = std::clamp(CurrentTrackIndex + items, 0, last);
     if (target != CurrentTrackIndex)
-        PlayTrackAt(target, true);
+        PlayTrackAt(target, true, ItemRequest::ByKey);
 }
 
 void SetVolume(float volume)

@@ -9,7 +9,8 @@
 extern std::vector<std::wstring> PendingOpenList;
 
 // Appends the existing paths of the arguments (after the program's own) to Playlist; a playlist
-// file gives its entries instead. Paths that do not exist, URLs included, are dropped.
+// file gives its entries instead, a folder its supported files. Paths that do not exist, URLs
+// included, are dropped.
 void CollectCommandLineFiles(const std::vector<std::wstring>& arguments);
 
 // One handed-over path, on the user-interface thread. dwData is 1 for the first path of a start

@@ -155,7 +155,7 @@ bool PlaylistManagerDialog::PlayCaretLine()
     const int line = Caret();
     if (!IsLine(line))
         return false;
-    PlayTrackAt(line, true);
+    PlayTrackAt(line, true, ItemRequest::ByKey);
     Close(wxID_OK);
     return true;
 }

@@ -51,11 +51,28 @@ std::wstring AbsoluteArgument(const char* argument)
     return Utf8ToWide(absolute.lexically_normal().string());
 }
 
+// A name that is not UTF-8 (an old archive's, a network drive's) cannot be carried in the wide
+// paths the program keeps, so that file is left out, and the listener is told which and why
+// once the window is up.
+bool LeftOutUnreadableName(const char* argument)
+{
+    struct stat info {};
+    if (IsValidUtf8(argument) || stat(argument, &info) != 0)
+        return false;
+    AddProgramNotice("A file was left out because its name is not valid UTF-8: %s\n\nRename the file to play it.",
+        Utf8ToWide(argument));
+    return true;
+}
+
 std::vector<std::wstring> Arguments(int argc, char** argv)
 {
     std::vector<std::wstring> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(i == 0 ? Utf8ToWide(argv[i]) : AbsoluteArgument(argv[i]));
+    for (int i = 0; i < argc; ++i) {
+        if (i == 0)
+            arguments.push_back(Utf8ToWide(argv[i]));
+        else if (!LeftOutUnreadableName(argv[i]))
+            arguments.push_back(AbsoluteArgument(argv[i]));
+    }
     return arguments;
 }
 

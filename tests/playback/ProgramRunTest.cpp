@@ -245,6 +245,28 @@ TEST_F(ProgramRun, PlaysTheChosenFileOfAKindFoldersDoNotTakeWithinItsFolder)
     ExpectPlayedInOrder(Run({Media("album/b.aif")}, expected.size() - 0.1), expected);
 }
 
+// A folder, given on the command line or handed over by a later start, brings its supported
+// files as Add Folder takes them (a subfolder's files in their place by full path), not itself
+// as an item that could never play.
+TEST_F(ProgramRun, PlaysTheFilesOfAFolderGivenOrHandedOver)
+{
+    fs::create_directories(folder_ / "album" / "sub");
+    const std::vector<Tone> tones = {{"album/1.flac", 440, 1}, {"album/sub/0.ogg", 660, 1}};
+    MakeTones(tones);
+    WriteFileBytes(folder_ / "album" / "cover.jpg", "not a picture");
+    ExpectPlayedInOrder(Run({Media("album")}, 1.9), tones);
+
+    MakeTones({{"long.flac", 880, 60}});
+    std::unique_ptr<ProgramProcess> running = Start({Media("long.flac")}, NextCapture());
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindowTitle(running->Pid()) == "Larkspindle - long.flac"; }))
+        << running->Output();
+    std::unique_ptr<ProgramProcess> later = Start({Media("album")}, NextCapture());
+    EXPECT_EQ(later->WaitForExit(30s), 0) << later->Output();
+    EXPECT_TRUE(WaitUntil([&] { return ProgramWindowTitle(running->Pid()) == "Larkspindle - 1.flac"; }))
+        << ProgramWindowTitle(running->Pid()) << running->Output();
+    EXPECT_EQ(running->CloseWindowAndWait(30s), 0) << running->Output();
+}
+
 TEST_F(ProgramRun, PlaysM3uAndPlsPlaylists)
 {
     const std::vector<Tone> tones = {{"a.flac", 440, 1}, {"b.ogg", 660, 1}};
