@@ -11,6 +11,9 @@ constexpr TranslationRow AudioRows[] = {
     TRANSLATION_ROW("Switched to ", L"Basculé vers "),
     TRANSLATION_ROW("Failed to switch audio device", L"Impossible de changer de périphérique audio"),
     TRANSLATION_ROW("Failed to initialize SDL audio output.", L"Impossible d'initialiser la sortie audio SDL."),
+    TRANSLATION_ROW("Sound lost: playback goes on when the sound device is back",
+        L"Son perdu : la lecture reprendra au retour du périphérique audio"),
+    TRANSLATION_ROW("Sound lost", L"Son perdu"),
 };
 
 constexpr TranslationRow OpeningRows[] = {

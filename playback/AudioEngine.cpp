@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/AppSettings.h"
+#include "core/SpeechQueue.h"
 #include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "platform/audio/AudioLibrary.h"
@@ -190,4 +191,14 @@ std::wstring DescribeLoadedPlugins()
     for (std::uint32_t handle : LoadedPluginHandles)
         AddFormatNames(BASS_PluginGetInfo(handle), formats);
     return Translate("Formats this build plays:") + L" " + JoinNames(formats);
+}
+
+void SpeakSoundLost()
+{
+    Speak(TranslateUtf8("Sound lost: playback goes on when the sound device is back"), true);
+}
+
+void OnDeviceFailSync(std::uint32_t, std::uint32_t, std::uint32_t, void*)
+{
+    SpeakSoundLost();
 }

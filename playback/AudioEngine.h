@@ -34,3 +34,9 @@ std::wstring DeviceDisplayName(int device, const std::wstring& name);
 std::wstring DescribeLoadedPlugins();
 
 void SwitchAudioDevice(int deviceIndex);
+
+// Tells the listener that the sound was lost (the sound server ended) and that play goes on when
+// it is back. Any thread.
+void SpeakSoundLost();
+// The BASS_SYNC_DEV_FAIL sync of PlaybackStream, on the audio library's thread: SpeakSoundLost.
+void OnDeviceFailSync(std::uint32_t handle, std::uint32_t channel, std::uint32_t data, void* user);

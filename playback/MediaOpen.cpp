@@ -370,6 +370,7 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
     BASS_ChannelSetAttribute(PlaybackStream, BASS_ATTRIB_BUFFER, 1);
     ApplyChannelEffects();
     EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
+    BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_DEV_FAIL, 0, OnDeviceFailSync, nullptr);
     BASS_ChannelPlay(PlaybackStream, false);
     ChapterList.clear();
     LeaveVideoMode();
@@ -447,6 +448,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
     ApplyRate();
     ApplyChannelEffects();
     EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
+    BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_DEV_FAIL, 0, OnDeviceFailSync, nullptr);
     const double resume = SavedResumePosition(path);
     TempoProcessor* processor = CurrentTempoProcessor();
     if (resume > 0 && processor != nullptr)

@@ -48,6 +48,15 @@ void SpeakTranslated(const char* key)
     Speak(TranslateUtf8(key), true);
 }
 
+// While the sound device is lost the stream waits for it, and the listener hears why.
+void PlayOpenStream()
+{
+    BASS_ChannelPlay(PlaybackStream, false);
+    if (BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PAUSED_DEVICE)
+        SpeakSoundLost();
+    RefreshDisplay();
+}
+
 // The current item opened directly, without the resume saving, retries and announcement of
 // PlayTrackAt; without a current item the list starts at its first. The listener asked for it,
 // so a failure is shown as a lone file's is, in a list of any length.
@@ -202,8 +211,7 @@ void StartPlayback()
         if (TempoProcessor* processor = ActiveProcessor())
             processor->SeekSeconds(0);
     }
-    BASS_ChannelPlay(PlaybackStream, false);
-    RefreshDisplay();
+    PlayOpenStream();
 }
 
 void TogglePlayPause()
@@ -224,8 +232,7 @@ void TogglePlayPause()
             PausePlayback();
         return;
     }
-    BASS_ChannelPlay(PlaybackStream, false);
-    RefreshDisplay();
+    PlayOpenStream();
 }
 
 void StopPlayback()

@@ -60,6 +60,7 @@ std::wstring StateWord()
     case BASS_ACTIVE_STOPPED: return Translate("Stopped");
     case BASS_ACTIVE_PLAYING: return Translate("Playing");
     case BASS_ACTIVE_PAUSED: return Translate("Paused");
+    case BASS_ACTIVE_PAUSED_DEVICE: return Translate("Sound lost");
     default: return {};
     }
 }
@@ -174,7 +175,8 @@ bool StatusBarChangesByItself()
     if (PlaybackStream == 0)
         return false;
     const std::uint32_t active = BASS_ChannelIsActive(PlaybackStream);
-    return active == BASS_ACTIVE_PLAYING || active == BASS_ACTIVE_STALLED;
+    // A stream that waits for its lost sound device plays on by itself when the device is back.
+    return active == BASS_ACTIVE_PLAYING || active == BASS_ACTIVE_STALLED || active == BASS_ACTIVE_PAUSED_DEVICE;
 }
 
 void UpdateWindowTitle()

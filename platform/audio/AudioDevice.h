@@ -12,10 +12,13 @@ namespace audio {
 bool EnsureSdlAudio();
 
 bool DeviceReady();
+// The output device went away (see DeviceState.h) and has not come back yet.
+bool DeviceLost();
 std::uint32_t DeviceRate();
 
 // Puts a channel on the mix list (once), wakes the update thread to fill it and starts the
-// output if it rests; false when the output cannot be started. A channel put there while a tail
+// output if it rests; an output that cannot start (its sound server is gone) is lost, and the
+// channel waits for it. False when no device is initialised. A channel put there while a tail
 // plays (see DeviceUpdate.cpp) starts right after that tail.
 bool AttachToDevice(const ChannelPtr& channel);
 // Takes a channel off the mix list, the device keeping the rest of its tail when it has one;

@@ -132,7 +132,9 @@ bool StartOutput(Device& device)
     if (device.outputRunning)
         return true;
     if (device.number != 0) {
-        if (!OpenSdlDevice(device))
+        // A device that cannot open (its sound server is gone) is lost until it opens again.
+        device.lost = !OpenSdlDevice(device);
+        if (device.lost)
             return false;
         device.awaitingSound = true;
         SDL_PauseAudioDevice(device.sdl, 0);
@@ -153,9 +155,27 @@ void StopOutputLocked(Device& device)
     device.outputChanged.notify_all();
 }
 
+// SDL goes on calling a disconnected device's callback at its pace, into a buffer nobody hears:
+// only the device's status tells.
+bool CloseLostOutput(Device& device)
+{
+    std::lock_guard guard(device.outputLock);
+    if (!device.outputRunning || device.sdl == 0 || SDL_GetAudioDeviceStatus(device.sdl) != SDL_AUDIO_STOPPED)
+        return false;
+    StopOutputLocked(device);
+    device.lost = true;
+    return true;
+}
+
 bool DeviceReady()
 {
     return CurrentDevice() != nullptr;
+}
+
+bool DeviceLost()
+{
+    std::shared_ptr<Device> device = CurrentDevice();
+    return device && device->lost;
 }
 
 std::uint32_t DeviceRate()

@@ -75,6 +75,9 @@ inline constexpr std::uint32_t BASS_ACTIVE_STOPPED = 0;
 inline constexpr std::uint32_t BASS_ACTIVE_PLAYING = 1;
 inline constexpr std::uint32_t BASS_ACTIVE_STALLED = 2;
 inline constexpr std::uint32_t BASS_ACTIVE_PAUSED = 3;
+// Playing, but the output device is lost (the sound server ended): the position holds, and play
+// goes on once the device is back.
+inline constexpr std::uint32_t BASS_ACTIVE_PAUSED_DEVICE = 4;
 
 // Attributes.
 inline constexpr std::uint32_t BASS_ATTRIB_FREQ = 1;
@@ -109,6 +112,8 @@ inline constexpr std::uint32_t BASS_TAG_RIFF_INFO = 0x100;
 // Sync types.
 inline constexpr std::uint32_t BASS_SYNC_END = 2;
 inline constexpr std::uint32_t BASS_SYNC_META = 4;
+// The output device was lost while the channel was on it; fired on the update thread.
+inline constexpr std::uint32_t BASS_SYNC_DEV_FAIL = 14;
 
 // Effect types (BASS_ChannelSetFX): two of the DirectX kind and five of the effects add-on.
 inline constexpr std::uint32_t BASS_FX_DX8_I3DL2REVERB = 6;

@@ -54,7 +54,7 @@ std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std:
     ChannelPtr channel = FindChannel(handle);
     if (!channel)
         return 0;
-    if (type != BASS_SYNC_END && type != BASS_SYNC_META)
+    if (type != BASS_SYNC_END && type != BASS_SYNC_META && type != BASS_SYNC_DEV_FAIL)
         return Fail(BASS_ERROR_ILLTYPE);
     if (!proc)
         return Fail(BASS_ERROR_ILLPARAM);

@@ -113,6 +113,8 @@ std::uint32_t BASS_ChannelIsActive(std::uint32_t handle)
     case PlayState::Stopped:
         return BASS_ACTIVE_STOPPED;
     case PlayState::Playing:
+        if (DeviceLost())
+            return BASS_ACTIVE_PAUSED_DEVICE;
         break;
     }
     if (channel->playback && channel->playback->Filled() == 0 && channel->Buffering())

@@ -27,6 +27,9 @@ struct Device {
     std::mutex outputLock;
     std::condition_variable outputChanged;
     std::atomic<bool> outputRunning{false};
+    // The SDL output went away under it (the sound server ended) or could not start again: the
+    // channels' positions hold while the update thread opens it again now and then.
+    std::atomic<bool> lost{false};
 
     // Set when the SDL output starts: its first callback waits until something has sound to mix,
     // so that the sound server's buffer does not fill with silence ahead of the first sound.
@@ -70,9 +73,13 @@ void AwaitFirstSound(Device& device);
 void ReleaseFirstSound(Device& device);
 // The device, for the channel code; null when none is initialised.
 std::shared_ptr<Device> CurrentDevice();
-// Starts the output when it rests: false when the SDL device cannot be opened.
+// Starts the output when it rests: false when the SDL device cannot be opened, which leaves the
+// device lost.
 bool StartOutput(Device& device);
 // outputLock held: the output rests.
 void StopOutputLocked(Device& device);
+// A running output whose SDL device stopped by itself (its sound server ended) rests and is
+// lost; true then.
+bool CloseLostOutput(Device& device);
 
 } // namespace audio

@@ -10,6 +10,8 @@
 //
 // With nothing to hear the update thread sleeps until woken, and once the output has been
 // silent for OutputRestMs it rests (no stream at the sound server); the next play starts it.
+// An output that the sound server dropped (or that cannot start) is lost: nothing is mixed, so
+// positions hold, and it is opened again now and then while anything plays.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,6 +34,8 @@ constexpr std::uint32_t StartMs = 100;
 // Long enough for the sound server to play out what it was last given, and for a pause to be
 // resumed without starting the output again.
 constexpr auto OutputRestAfter = std::chrono::seconds(2);
+// How often a lost output is tried again while something plays.
+constexpr auto ReopenLostEvery = std::chrono::seconds(1);
 
 thread_local bool isUpdateThread = false;
 thread_local bool insidePass = false;
@@ -162,7 +166,8 @@ void KeepTail(Device& device, Channel& channel)
     device.tailEnd = std::max(device.tailEnd, kept);
 }
 
-void RunPass(Device& device)
+// outputLost: the output was lost since the last pass, which every channel on it hears.
+void RunPass(Device& device, bool outputLost)
 {
     std::lock_guard pass(device.passLock);
     insidePass = true;
@@ -176,6 +181,10 @@ void RunPass(Device& device)
     }
     for (const ChannelPtr& channel : device.snapshot)
         FillChannel(device, *channel);
+    if (outputLost) {
+        for (const ChannelPtr& channel : device.snapshot)
+            channel->FireSyncs(BASS_SYNC_DEV_FAIL, 0);
+    }
     insidePass = false;
 }
 
@@ -215,6 +224,17 @@ std::optional<std::chrono::steady_clock::duration> NextSleep(Device& device,
     if (now - lastSound < OutputRestAfter)
         return lastSound + OutputRestAfter - now;
     return RestWhenSilent(device) ? std::nullopt : std::optional(period);
+}
+
+// A lost output is opened again now and then while anything plays; what plays goes on from where
+// it was held.
+void ReopenLostOutput(Device& device, std::chrono::steady_clock::time_point& lastTry)
+{
+    auto now = std::chrono::steady_clock::now();
+    if (!device.lost || now - lastTry < ReopenLostEvery || !Sounding(device))
+        return;
+    lastTry = now;
+    StartOutput(device);
 }
 
 // Whether the mixer would hear anything now.
@@ -314,8 +334,10 @@ void RunUpdateThread(Device& device)
     device.released.reserve(SnapshotSlots);
     device.retired.reserve(SnapshotSlots);
     auto lastSound = std::chrono::steady_clock::now();
+    auto lastReopen = lastSound;
     while (!device.quit) {
-        RunPass(device);
+        ReopenLostOutput(device, lastReopen);
+        RunPass(device, CloseLostOutput(device));
         ReleaseFirstSoundWhenHeard(device);
         device.snapshot.clear();
         for (const ChannelPtr& channel : device.released)
@@ -369,7 +391,8 @@ bool AttachToDevice(const ChannelPtr& channel)
     }
     // The first fill runs while the output starts.
     WakeUpdateThread(*device);
-    return StartOutput(*device);
+    StartOutput(*device);
+    return true;
 }
 
 void DetachFromDevice(const Channel* channel)

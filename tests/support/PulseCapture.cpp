@@ -96,27 +96,33 @@ PulseCapture::PulseCapture()
 {
     std::filesystem::create_directories(folder_ / "server");
     std::filesystem::permissions(folder_ / "server", std::filesystem::perms::owner_all);
+    startError_ = StartServer();
+}
+
+std::string PulseCapture::StartServer()
+{
     daemon_ = Spawn({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
                         "--log-target=stderr", "--load=module-null-sink sink_name=" + std::string(SinkName) +
                             " rate=44100 channels=2 format=float32le norewinds=1",
                         "--load=module-native-protocol-unix auth-anonymous=1 socket=" + SocketPath(folder_)},
         "/dev/null", (folder_ / "server.log").string(), environment_);
-    if (daemon_ < 0) {
-        startError_ = "pulseaudio could not be started";
-        return;
-    }
+    if (daemon_ < 0)
+        return "pulseaudio could not be started";
     const auto until = std::chrono::steady_clock::now() + Deadline;
     while (!RunTool({"pactl", "info"})) {
-        if (Exited(daemon_)) {
-            startError_ = "pulseaudio ended at start:\n" + Log();
-            return;
-        }
-        if (std::chrono::steady_clock::now() > until) {
-            startError_ = "pulseaudio does not answer:\n" + Log();
-            return;
-        }
+        if (Exited(daemon_))
+            return "pulseaudio ended at start:\n" + Log();
+        if (std::chrono::steady_clock::now() > until)
+            return "pulseaudio does not answer:\n" + Log();
         std::this_thread::sleep_for(PollStep);
     }
+    return {};
+}
+
+void PulseCapture::StopServer()
+{
+    Stop(recorder_, SIGINT);
+    Stop(daemon_, SIGTERM);
 }
 
 PulseCapture::~PulseCapture()

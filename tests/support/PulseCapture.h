@@ -24,6 +24,11 @@ public:
     // Empty when the server is up; else what went wrong, with its log.
     const std::string& StartError() const { return startError_; }
 
+    // Ends the server (and a recording), as a restart of the sound server or a switch of headset
+    // does; StartServer starts it again at the same address: empty then, else what went wrong.
+    void StopServer();
+    std::string StartServer();
+
     // Starts recording the sink and returns once the recording runs: empty then, else what went
     // wrong, with the server's log.
     std::string StartRecording();

@@ -1,0 +1,170 @@
+// The sound server ends while the real program plays, as a restart of PulseAudio or PipeWire (an
+// upgrade, a switch of Bluetooth headset) ends it, and comes back: what the listener hears at the
+// speech service, what the status bar says over AT-SPI, and the sound at the new server's sink.
+#include <gtest/gtest.h>
+
+#include "tests/support/AccessibleTree.h"
+#include "tests/support/PrivateDisplay.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/PulseCapture.h"
+#include "tests/support/RunProcess.h"
+#include "tests/support/SpeechCapture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* SoundLostText = "Sound lost: playback goes on when the sound device is back";
+
+// Seconds of a spoken time ("0:04", "1:02:03"); -1 for anything else.
+int SpokenSeconds(const std::string& text)
+{
+    int seconds = 0;
+    int fields = 0;
+    for (size_t at = 0; at <= text.size(); ++fields) {
+        const size_t colon = std::min(text.find(':', at), text.size());
+        const std::string field = text.substr(at, colon - at);
+        if (field.empty() || field.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        seconds = seconds * 60 + std::stoi(field);
+        at = colon + 1;
+    }
+    return fields >= 2 ? seconds : -1;
+}
+
+class SoundServerRestart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(display_.StartError(), "");
+        ASSERT_EQ(speech_.StartError(), "");
+        ASSERT_EQ(pulse_.StartError(), "");
+        speech_.Release();
+        fs::create_directories(folder_ / "app");
+        fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
+        WriteFileBytes(folder_ / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n");
+        RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", Tone(), "synth", "90", "sine", "440", "vol", "0.5"});
+    }
+
+    std::string Tone() const { return (folder_ / "tone.wav").string(); }
+
+    // Started with the 90 s tone through SDL's PulseAudio output, and heard at the sink.
+    std::unique_ptr<ProgramProcess> StartPlaying()
+    {
+        std::vector<std::string> environment = PrivateSession(folder_ / "session");
+        std::erase_if(environment, [](const std::string& entry) {
+            return entry.starts_with("SPEECHD_ADDRESS=") || entry.starts_with("DBUS_SESSION_BUS_ADDRESS=");
+        });
+        environment.push_back(std::string("SPEECHD_ADDRESS=") + std::getenv("SPEECHD_ADDRESS"));
+        environment.push_back(display_.Variable());
+        environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+        EXPECT_EQ(pulse_.StartRecording(), "");
+        auto program = std::make_unique<ProgramProcess>(
+            std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), Tone()}, folder_ / "output.txt",
+            environment);
+        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name",
+            "^Larkspindle", "windowfocus", "--sync", "%1"});
+        EXPECT_TRUE(SinkHearsTone(60s)) << program->Output();
+        return program;
+    }
+
+    // The running recording holds a second of the tone.
+    bool SinkHearsTone(std::chrono::milliseconds timeout) const
+    {
+        return WaitUntil([&] {
+            const std::vector<float> heard = pulse_.RecordedSoFar();
+            size_t loud = 0;
+            for (size_t frame = 0; frame < heard.size() / 2; ++frame)
+                loud += std::fabs(heard[2 * frame]) > 0.1f ? 1 : 0;
+            return loud > PulseCapture::Rate / 2; // a sine is above 0.1 for most of its frames
+        }, timeout);
+    }
+
+    // The texts the speech service was given from line `from` on.
+    std::vector<std::string> SaidSince(size_t from) const
+    {
+        std::vector<std::string> said;
+        const std::vector<std::string> lines = speech_.Lines();
+        for (size_t i = from; i < lines.size(); ++i) {
+            if (lines[i].starts_with("say "))
+                said.push_back(lines[i].substr(4));
+        }
+        return said;
+    }
+
+    // What is said first after line `from`, within the time; "(nothing)" when nothing is.
+    std::string NextSaid(size_t from, std::chrono::milliseconds timeout) const
+    {
+        WaitUntil([&] { return !SaidSince(from).empty(); }, timeout);
+        const std::vector<std::string> said = SaidSince(from);
+        return said.empty() ? "(nothing)" : said.front();
+    }
+
+    // The spoken answer to keys pressed on the window (xdotool key names).
+    std::string Answer(const std::string& keys) const
+    {
+        const size_t before = speech_.Lines().size();
+        display_.Xdotool({"key", "--clearmodifiers", keys});
+        return NextSaid(before, 5s);
+    }
+
+    PrivateDisplay display_;
+    SpeechCapture speech_;
+    PulseCapture pulse_;
+    TempFolder folder_;
+};
+
+// Gone for 6 s: the loss is said at once (and again at Space), the status bar stops saying
+// "Playing", the position waits where the sound stopped, and the sound comes back by itself.
+TEST_F(SoundServerRestart, TheLossIsSaidThePositionWaitsAndTheSoundComesBack)
+{
+    auto program = StartPlaying();
+    const std::string before = Answer("ctrl+shift+e");
+    ASSERT_GE(SpokenSeconds(before), 0) << before;
+
+    size_t lines = speech_.Lines().size();
+    pulse_.StopServer();
+    const auto lost = std::chrono::steady_clock::now();
+    EXPECT_EQ(NextSaid(lines, 6s), SoundLostText) << program->Output();
+    const auto tree = AccessibleTreeWhen(program->Pid(), [](const std::vector<AccessibleObject>& objects) {
+        const std::string bar = NameOfRole(objects, "status bar");
+        return !bar.empty() && bar.find("Playing") == std::string::npos;
+    });
+    EXPECT_NE(NameOfRole(tree, "status bar").find("Sound lost"), std::string::npos) << NameOfRole(tree, "status bar");
+    EXPECT_EQ(Answer("space"), SoundLostText) << "Space while the server is gone";
+
+    std::this_thread::sleep_until(lost + 6s);
+    ASSERT_EQ(pulse_.StartServer(), "");
+    const auto back = std::chrono::steady_clock::now();
+    const std::string after = Answer("ctrl+shift+e");
+    EXPECT_GE(SpokenSeconds(after), SpokenSeconds(before)) << after;
+    EXPECT_LE(SpokenSeconds(after), SpokenSeconds(before) + 3) << before << " before the loss, " << after << " after";
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(back + 10s - std::chrono::steady_clock::now());
+    EXPECT_TRUE(SinkHearsTone(left)) << "the sound at the new server within 10 s\n" << program->Output();
+    EXPECT_TRUE(WaitUntil([&] { return NameOfRole(AccessibleTree(program->Pid()), "status bar").find("Playing") !=
+                                       std::string::npos; }, 10s));
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// The program still ends cleanly while it waits for a server that does not come back.
+TEST_F(SoundServerRestart, ClosingWhileTheServerIsGoneEndsTheProgram)
+{
+    auto program = StartPlaying();
+    const size_t lines = speech_.Lines().size();
+    pulse_.StopServer();
+    EXPECT_EQ(NextSaid(lines, 6s), SoundLostText) << program->Output();
+    std::this_thread::sleep_for(2s); // the output is tried again meanwhile
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+} // namespace
