@@ -3,11 +3,9 @@
 #include "core/Translation.h"
 #include "platform/system/AccessibleNames.h"
 #include "platform/system/ButtonText.h"
-#include "platform/system/ListCaret.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -74,12 +72,4 @@ void AddOkCancelAndFit(wxDialog* dialog, wxSizer* sizer)
     sizer->Add(OkCancelButtons(dialog), 0, wxALL | wxALIGN_RIGHT, 6);
     dialog->SetSizerAndFit(sizer);
     dialog->SetSize(wxSize(std::max(dialog->GetSize().x, 480), dialog->GetSize().y));
-}
-
-void SelectLine(wxListBox* list, int line)
-{
-    if (line < 0 || line >= static_cast<int>(list->GetCount()))
-        return;
-    list->SetSelection(line);
-    SetListCaretLine(list->GetHandle(), line);
 }

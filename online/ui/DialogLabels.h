@@ -3,7 +3,6 @@
 #include <wx/string.h>
 
 class wxDialog;
-class wxListBox;
 class wxSizer;
 class wxStdDialogButtonSizer;
 class wxStaticText;
@@ -19,9 +18,6 @@ void TieLabel(wxStaticText* label, wxWindow* control);
 void PutLabelKeysFirst(wxWindow* dialog);
 // Names a control that has no label of its own.
 void NameControl(wxWindow* control, const wxString& text);
-// Selects the line and puts the list's caret on it, so the screen reader meets a focused item and
-// Enter acts on it. Nothing for a line the list does not have.
-void SelectLine(wxListBox* list, int line);
 // A label over a text field of at most limit characters, tied to it, both added to the sizer.
 wxTextCtrl* AddLabelledField(wxWindow* parent, wxSizer* sizer, const wxString& label, int id, unsigned long limit,
     long style = 0);

@@ -290,8 +290,9 @@ private:
     void FillSubscriptions(int select = 0)
     {
         subscriptions_->ReplaceRows(
-            RowsOf(Podcasts().subscriptions, [](const PodcastSubscription& subscription) { return subscription.name; }),
-            [this, select] { SelectLine(subscriptions_, select); });
+            RowsOf(Podcasts().subscriptions, [](const PodcastSubscription& subscription) { return subscription.name; }));
+        if (select >= 0 && static_cast<std::size_t>(select) < Podcasts().subscriptions.size())
+            subscriptions_->SelectOnly(select);
     }
 
     void EmptyEpisodes()
@@ -311,15 +312,13 @@ private:
         const bool filling = episodes_->ReplaceRows(texts->size(),
             [texts](std::size_t row) { return wxString((*texts)[row]); },
             [this, focusEpisodes] {
-                if (episodes_->GetCount() > 0) {
-                    episodes_->SetSelection(0);
-                    SetListCaretLine(episodes_->GetHandle(), 0);
-                }
                 ShowCaretDescription();
                 SayEpisodeCount();
                 if (focusEpisodes)
                     episodes_->SetFocus();
             });
+        if (!texts->empty())
+            episodes_->SelectOnly(0);
         if (filling)
             SpeakWide(CountedText("Loading %d episodes", static_cast<int>(texts->size())), true);
     }

@@ -183,8 +183,10 @@ private:
     void ReloadFavorites(int select)
     {
         ReloadRadioFavorites();
-        favorites_->ReplaceRows(RowsOf(RadioFavoriteList(), [](const RadioFavorite& favorite) { return favorite.name; }),
-            [this, select] { SelectLine(favorites_, std::min(select, static_cast<int>(favorites_->GetCount()) - 1)); });
+        favorites_->ReplaceRows(RowsOf(RadioFavoriteList(), [](const RadioFavorite& favorite) { return favorite.name; }));
+        const int count = static_cast<int>(RadioFavoriteList().size());
+        if (select >= 0 && count > 0)
+            favorites_->SelectOnly(std::min(select, count - 1));
     }
 
     // Escape while a search or a stream lookup runs ends it; the next one closes the dialog.

@@ -75,11 +75,10 @@ SchedulerDialog::SchedulerDialog(wxWindow* owner)
 void SchedulerDialog::Fill(int line)
 {
     events_ = DbLoadScheduledEvents();
-    list_->ReplaceRows(RowsOf(events_, [](const ScheduledEvent& event) { return event.listText; }), [this, line] {
-        const int count = static_cast<int>(list_->GetCount());
-        if (count > 0)
-            list_->SetSelection(std::min(line, count - 1));
-    });
+    list_->ReplaceRows(RowsOf(events_, [](const ScheduledEvent& event) { return event.listText; }));
+    const int count = static_cast<int>(events_.size());
+    if (count > 0)
+        list_->SetSelection(std::min(line, count - 1));
 }
 
 const ScheduledEvent* SchedulerDialog::Selected() const

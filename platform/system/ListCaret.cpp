@@ -10,6 +10,30 @@ void KeepSelectedRow(GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer ro
     static_cast<GList**>(rows)[0] = g_list_prepend(static_cast<GList**>(rows)[0], gtk_tree_path_copy(path));
 }
 
+struct MoveWatch {
+    void (*moved)(void*);
+    void* data;
+};
+
+// "move-cursor" is the key binding's signal: the program's own moves never raise it.
+void OnMoveKey(GtkTreeView*, GtkMovementStep, int, gpointer watch)
+{
+    const auto* w = static_cast<const MoveWatch*>(watch);
+    w->moved(w->data);
+}
+
+gboolean OnPress(GtkWidget*, GdkEventButton*, gpointer watch)
+{
+    const auto* w = static_cast<const MoveWatch*>(watch);
+    w->moved(w->data);
+    return FALSE;
+}
+
+void FreeWatch(gpointer watch, GClosure*)
+{
+    delete static_cast<MoveWatch*>(watch);
+}
+
 } // namespace
 
 int ListCaretLine(void* gtkList)
@@ -54,4 +78,23 @@ void SelectOnlyListLine(void* gtkList, int line)
     GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
     gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
     gtk_tree_path_free(path);
+}
+
+void WatchListenerMoves(void* gtkList, void (*moved)(void* data), void* data)
+{
+    GtkTreeView* view = ListTreeView(gtkList);
+    if (view == nullptr)
+        return;
+    const auto flags = GConnectFlags {};
+    g_signal_connect_data(view, "move-cursor", G_CALLBACK(OnMoveKey), new MoveWatch{moved, data}, FreeWatch, flags);
+    g_signal_connect_data(view, "button-press-event", G_CALLBACK(OnPress), new MoveWatch{moved, data}, FreeWatch, flags);
+}
+
+void ForgetListenerMoves(void* gtkList)
+{
+    GtkTreeView* view = ListTreeView(gtkList);
+    if (view == nullptr)
+        return;
+    for (const auto handler : {reinterpret_cast<gpointer>(OnMoveKey), reinterpret_cast<gpointer>(OnPress)})
+        g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler, nullptr);
 }

@@ -11,3 +11,8 @@ void SetListCaretLine(void* gtkList, int line);
 // Puts the caret on the line and makes it the only one selected, in one change of the selection
 // (a list of several selections is read whole after each change).
 void SelectOnlyListLine(void* gtkList, int line);
+
+// Calls moved(data) each time the listener moves the caret, by a key or a click, just before the
+// list moves it; never for a move the program makes. Until ForgetListenerMoves.
+void WatchListenerMoves(void* gtkList, void (*moved)(void* data), void* data);
+void ForgetListenerMoves(void* gtkList);

@@ -1,5 +1,6 @@
 #include "playback/ui/BatchListBox.h"
 
+#include "platform/system/ListCaret.h"
 #include "platform/system/ListRows.h"
 
 #include <wx/settings.h>
@@ -27,12 +28,20 @@ BatchListBox::BatchListBox(wxWindow* parent, wxWindowID id, long style, const wx
             AppendSlice(Clock::now());
     }, slices_.GetId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DropRetiredSlice(); }, drops_.GetId());
+    // A selection asked for before the listener moved would take the selection back from under
+    // the caret, and the screen reader has read the caret's line.
+    WatchListenerMoves(GetHandle(), [](void* list) {
+        auto* self = static_cast<BatchListBox*>(list);
+        if (self->Filling())
+            self->askedSelections_.clear();
+    }, this);
 }
 
 BatchListBox::~BatchListBox()
 {
     // Before the toolkit's list box clears its store, which it would do row by row; the rows'
     // destruction calls back into this list box.
+    ForgetListenerMoves(GetHandle());
     EmptyRows();
     drops_.Stop();
     for (void* rows : retiredRows_)
@@ -114,10 +123,10 @@ void BatchListBox::FinishFill()
 {
     rowText_ = nullptr;
     count_ = next_ = 0;
-    const std::vector<std::pair<int, bool>> asked = std::move(askedSelections_);
+    const std::vector<Selection> asked = std::move(askedSelections_);
     askedSelections_.clear();
-    for (const auto& [line, select] : asked)
-        wxListBox::DoSetSelection(line, select);
+    for (const Selection& selection : asked)
+        Apply(selection);
     if (whenFilled_) {
         const std::function<void()> done = std::move(whenFilled_);
         whenFilled_ = nullptr;
@@ -190,14 +199,40 @@ int BatchListBox::GetSelections(wxArrayInt& selections) const
 
 void BatchListBox::DoSetSelection(int line, bool select)
 {
+    Ask({line, select, false});
+}
+
+void BatchListBox::SelectOnly(int line)
+{
+    Ask({line, true, true});
+}
+
+void BatchListBox::Ask(const Selection& asked)
+{
     if (!Filling()) {
-        wxListBox::DoSetSelection(line, select);
+        Apply(asked);
         return;
     }
-    // Selecting no line undoes what was asked before it.
-    if (line == wxNOT_FOUND)
+    // Selecting no line, or only one, undoes what was asked before it.
+    if (asked.line == wxNOT_FOUND || asked.only)
         askedSelections_.clear();
-    askedSelections_.emplace_back(line, select);
+    askedSelections_.push_back(asked);
+}
+
+void BatchListBox::Apply(const Selection& asked)
+{
+    if (asked.only) {
+        SelectOnlyListLine(GetHandle(), asked.line);
+        return;
+    }
+    wxListBox::DoSetSelection(asked.line, asked.select);
+    // A list without a caret takes its selected line as the caret at the first key.
+    const int caret = ListCaretLine(GetHandle());
+    if (HasMultipleSelection() || !asked.select || asked.line < 0 || caret < 0 || caret == asked.line)
+        return;
+    GTKDisableEvents();
+    SetListCaretLine(GetHandle(), asked.line);
+    GTKEnableEvents();
 }
 
 wxSize BatchListBox::DoGetBestSize() const

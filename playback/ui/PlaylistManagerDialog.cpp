@@ -33,7 +33,7 @@ private:
     bool IsLine(int line) const { return line >= 0 && static_cast<size_t>(line) < Playlist.size(); }
     int Caret() const { return ListCaretLine(list_->GetHandle()); }
     std::vector<int> Selection() const;
-    void Fill(int current, std::vector<int> alsoSelected = {});
+    void Fill(int current, const std::vector<int>& alsoSelected = {});
     void MakeCurrent(int line);
     void OnKey(wxKeyEvent& event);
     bool OnAltKey(int key);
@@ -89,23 +89,22 @@ std::vector<int> PlaylistManagerDialog::Selection() const
     return selection;
 }
 
-// The lines' texts are made as they go in (100,000 of them took over 0.1 s at once); they are
-// made current and selected once the list holds them all.
-void PlaylistManagerDialog::Fill(int current, std::vector<int> alsoSelected)
+// The lines' texts are made as they go in (100,000 of them took over 0.1 s at once); the current
+// and selected lines are asked for at once and become so once the list holds them all.
+void PlaylistManagerDialog::Fill(int current, const std::vector<int>& alsoSelected)
 {
     followedTrack_ = CurrentTrackIndex;
     const auto line = [](std::size_t index) { return wxString(PlaylistLine(index)); };
-    list_->ReplaceRows(Playlist.size(), line, [this, current, alsoSelected = std::move(alsoSelected)] {
-        if (IsLine(current))
-            MakeCurrent(current);
-        for (const int line : alsoSelected)
-            list_->SetSelection(line);
-    });
+    list_->ReplaceRows(Playlist.size(), line);
+    if (IsLine(current))
+        MakeCurrent(current);
+    for (const int selected : alsoSelected)
+        list_->SetSelection(selected);
 }
 
 void PlaylistManagerDialog::MakeCurrent(int line)
 {
-    SelectOnlyListLine(list_->GetHandle(), line);
+    list_->SelectOnly(line);
 }
 
 void PlaylistManagerDialog::OnKey(wxKeyEvent& event)

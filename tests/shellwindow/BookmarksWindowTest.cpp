@@ -14,7 +14,6 @@
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <wx/choice.h>
 #include <wx/dialog.h>
@@ -60,27 +59,6 @@ protected:
     }};
     std::vector<std::wstring> paths_; // a, b, c
 };
-
-// Bookmarks of the path at the position, made in one statement on a connection of the test's own
-// to the library: a long list through the program's own operation takes too long.
-void AddBookmarks(const std::string& database, const std::wstring& path, double seconds, int count)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                  "INSERT INTO bookmarks (path, position, created) SELECT ?, ?, 1700000000 FROM n",
-                  -1, &statement, nullptr),
-        SQLITE_OK);
-    const std::string text = WideToUtf8(path);
-    sqlite3_bind_int(statement, 1, count);
-    sqlite3_bind_text(statement, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(statement, 3, seconds);
-    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-}
 
 TEST_F(BookmarksWindow, EnterOnTheCurrentFilesBookmarkOnlySeeks)
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sqlite3.h>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -185,4 +186,23 @@ std::vector<unsigned long> ReadWindowPixels(Display* display, unsigned long wind
             pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
     XDestroyImage(image);
     return pixels;
+}
+
+void AddBookmarks(const std::string& database, const std::wstring& path, double seconds, int count)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                  "INSERT INTO bookmarks (path, position, created) SELECT ?, ?, 1700000000 FROM n",
+                  -1, &statement, nullptr),
+        SQLITE_OK);
+    const std::string text = WideToUtf8(path);
+    sqlite3_bind_int(statement, 1, count);
+    sqlite3_bind_text(statement, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(statement, 3, seconds);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }

@@ -28,6 +28,11 @@ struct TextViewState {
 };
 TextViewState ReadTextView(wxWindow* textControl);
 
+// Adds count bookmarks of the path at the position to the library file, in one statement on a
+// connection of the test's own (a long list through the program's own operation takes too long);
+// each is newer than those made before it.
+void AddBookmarks(const std::string& database, const std::wstring& path, double seconds, int count);
+
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool PumpUntil(const std::function<bool()>& condition,
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
