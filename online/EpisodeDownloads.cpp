@@ -57,7 +57,8 @@ std::wstring BatchOutcome(int total, int completed, int failed, DownloadOutcome 
     if (total == 1)
         return Translate(SingleOutcomeText(last));
     if (failed > 0)
-        return CountedText("%d complete", completed) + L", " + CountedText("%d failed", failed) + FailureReason(failure);
+        return CountedText("%d complete", completed) + L", " + CountedText("%d failed", failed)
+            + FailureReason(failure);
     return CountedText("%d downloads complete", completed);
 }
 

@@ -83,7 +83,8 @@ private:
     int batchTotal_ = 0;                // guarded by lock_
     int batchCompleted_ = 0;            // guarded by lock_
     int batchFailed_ = 0;               // guarded by lock_
-    DownloadOutcome batchFailure_ = DownloadOutcome::Failed; // guarded by lock_: the weightiest reason of the batch's failures
+    // guarded by lock_: the weightiest reason among the batch's failures
+    DownloadOutcome batchFailure_ = DownloadOutcome::Failed;
 };
 
 inline constexpr int MaxRunningDownloads = 3;

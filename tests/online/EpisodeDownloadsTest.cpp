@@ -307,8 +307,8 @@ TEST(EpisodeDownloads, RefusesWhatIsQueuedRunningOrOnDiskAndShutdownLeavesNoPart
         << "an address or a file twice in one batch is queued once";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "here.mp3") && FolderEntries(folder.Path()).size() == 3; }));
     // The name the clean-up at the start removes once no download holds it.
-    EXPECT_TRUE(std::regex_match(FolderEntries(folder.Path())[1], std::regex(R"(running\.mp3\.larkspindle-[0-9a-f]{1,16}\.part)")))
-        << FolderEntries(folder.Path())[1];
+    const std::string partial = FolderEntries(folder.Path())[1];
+    EXPECT_TRUE(std::regex_match(partial, std::regex(R"(running\.mp3\.larkspindle-[0-9a-f]{1,16}\.part)"))) << partial;
 
     manager.Shutdown();
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"here.mp3"}))
@@ -520,13 +520,16 @@ TEST(EpisodeDownloads, TitlesThatDifferInCaseGetFilesOfTheirOwnOnAFatDrive)
     EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({third, second, first}, {}, -1); }),
         "Downloading 1 episode, 2 skipped");
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
-    EXPECT_EQ(FolderEntries(folder / "stick"), (std::vector<std::string>{"TRAILER (2).mp3", "Trailer.mp3", "trailer (3).mp3"}));
+    EXPECT_EQ(FolderEntries(folder / "stick"),
+        (std::vector<std::string>{"TRAILER (2).mp3", "Trailer.mp3", "trailer (3).mp3"}));
     EXPECT_EQ(ReadFileBytes(folder / "stick" / "Trailer.mp3"), "one");
     EXPECT_EQ(ReadFileBytes(folder / "stick" / "TRAILER (2).mp3"), "two");
     EXPECT_EQ(ReadFileBytes(folder / "stick" / "trailer (3).mp3"), "three");
-    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({third, second, first}, {}, -1); }), "No episodes to download");
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({third, second, first}, {}, -1); }),
+        "No episodes to download");
 
-    ASSERT_TRUE(EpisodeDownloadManager::Instance().Enqueue(server.Url("/hold/4.mp3"), WidePath(folder / "stick" / "Bonus.mp3")));
+    const std::wstring bonus = WidePath(folder / "stick" / "Bonus.mp3");
+    ASSERT_TRUE(EpisodeDownloadManager::Instance().Enqueue(server.Url("/hold/4.mp3"), bonus));
     ASSERT_TRUE(WaitUntil([&] { return server.Server().Targets().back() == "/hold/4.mp3"; }));
     WriteFileBytes(folder / "stick" / "BONUS.MP3", "mine");
     server.Release();
