@@ -26,7 +26,7 @@ enum class WindowMessage {
     UpdateDownloadEnded, // value: 1 when the update download succeeded; its progress display closes
     UpdateDownloaded, // the accepted update is downloaded and verified: install it now
     UpdateDownloadFailed, // the update download failed (not cancelled); the window shows why
-    EpisodeDownloaded, // value: a download job's id, param: 1 when it succeeded; the window calls OnJobFinished
+    EpisodeDownloaded, // value: a download job's id, param: its DownloadOutcome; the window calls OnJobFinished
     OnlineRequestDone, // value: an online request's serial; the window calls FinishOnlineRequest
     OnlineRequestTick, // value: an online request's serial, still running; the window calls TickOnlineRequest
     NoticesPending, // AddProgramNotice added a notice; the window shows what TakeProgramNotices gives

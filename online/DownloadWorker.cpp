@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
@@ -38,8 +39,14 @@ void CreateParentFolder(const std::string& path)
         ::mkdir(path.substr(0, slash).c_str(), 0777);
 }
 
+// Why writing the episode failed, as the listener hears it.
+DownloadOutcome WriteFailure(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? DownloadOutcome::DiskFull : DownloadOutcome::Failed;
+}
+
 // A file of our own beside the target, made with O_EXCL so nothing already there is reused or
-// followed; -1 when none could be made.
+// followed; -1 (errno set) when none could be made.
 int CreateTemporaryFile(const std::string& path, std::string& temporary)
 {
     std::random_device seed;
@@ -47,7 +54,7 @@ int CreateTemporaryFile(const std::string& path, std::string& temporary)
     for (int attempt = 0; attempt < 20; ++attempt) {
         char digits[20];
         const auto end = std::to_chars(digits, digits + sizeof digits, random(), 16).ptr;
-        temporary = path + "." + std::string(digits, end) + ".part";
+        temporary = PartialDownloadName(path, std::string(digits, end));
         const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file >= 0 || errno != EEXIST)
             return file;
@@ -60,41 +67,79 @@ bool IsSuccessStatus(long status)
     return status >= 200 && status < 300;
 }
 
-// Only a 2xx answer reaches the file, so an error page is never saved as the episode.
-bool Transfer(const DownloadWorkerArgs& args, int file)
+// Only a 2xx answer reaches the file, so an error page is never saved as the episode; an answer
+// without a body is none either (one cut short of its Content-Length fails in the client).
+DownloadOutcome Transfer(const DownloadWorkerArgs& args, int file)
 {
     HttpRequest request;
     request.url = WideToUtf8(args.url);
     request.limits = DownloadLimits();
     request.abort = &args.shared->cancel;
-    bool written = true;
+    int writeError = 0;
+    std::uint64_t received = 0;
     request.bodySink = [&](long status, std::string_view bytes) {
         if (!IsSuccessStatus(status) || args.shared->cancel.load())
             return false;
-        written = WriteAll(file, bytes);
-        return written;
+        errno = 0;
+        if (!WriteAll(file, bytes)) {
+            writeError = errno != 0 ? errno : EIO;
+            return false;
+        }
+        received += bytes.size();
+        return true;
     };
     const HttpResponse response = HttpPerform(request);
-    return response.Ok() && written && !args.shared->cancel.load();
+    if (writeError != 0)
+        return WriteFailure(writeError);
+    const bool whole = response.Ok() && received > 0 && !args.shared->cancel.load();
+    return whole ? DownloadOutcome::Saved : DownloadOutcome::Failed;
 }
 
-bool DownloadToFile(const DownloadWorkerArgs& args)
+DownloadOutcome NameFailure(int error)
+{
+    return error == EEXIST ? DownloadOutcome::NameTaken : WriteFailure(error);
+}
+
+// Gives the finished file its name, never over a file that is there: on a drive that ignores
+// case, another episode's "TRAILER.mp3" is this one's "Trailer.mp3". Where the file system cannot
+// rename without replacing (FUSE drives), the name is first taken by an empty file of our own
+// made with O_EXCL, which the rename then replaces.
+DownloadOutcome Publish(const std::string& temporary, const std::string& path)
+{
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return DownloadOutcome::Saved;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return NameFailure(errno);
+    const int reserved = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (reserved < 0)
+        return NameFailure(errno);
+    ::close(reserved);
+    if (std::rename(temporary.c_str(), path.c_str()) == 0)
+        return DownloadOutcome::Saved;
+    const int error = errno;
+    ::unlink(path.c_str());
+    return WriteFailure(error);
+}
+
+DownloadOutcome DownloadToFile(const DownloadWorkerArgs& args)
 {
     const std::string path = WideToUtf8(args.path);
     CreateParentFolder(path);
     std::string temporary;
     const int file = CreateTemporaryFile(path, temporary);
     if (file < 0)
-        return false;
+        return WriteFailure(errno);
     HoldPartialDownload(file);
-    bool success = Transfer(args, file);
-    if (success)
+    DownloadOutcome outcome = Transfer(args, file);
+    if (outcome == DownloadOutcome::Saved)
         RecordEpisodeOrigin(file, args.url);
-    success = ::close(file) == 0 && success;
-    success = success && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!success)
+    if (::close(file) != 0 && outcome == DownloadOutcome::Saved)
+        outcome = WriteFailure(errno);
+    if (outcome == DownloadOutcome::Saved)
+        outcome = Publish(temporary, path);
+    if (outcome != DownloadOutcome::Saved)
         ::unlink(temporary.c_str());
-    return success;
+    return outcome;
 }
 
 void MarkFinished(DownloadShared& shared)
@@ -110,8 +155,8 @@ void MarkFinished(DownloadShared& shared)
 
 int DownloadWorker(DownloadWorkerArgs args)
 {
-    const bool success = DownloadToFile(args);
-    QueueWindowMessage(WindowMessage::EpisodeDownloaded, args.id, success ? 1 : 0);
+    const DownloadOutcome outcome = DownloadToFile(args);
+    QueueWindowMessage(WindowMessage::EpisodeDownloaded, args.id, static_cast<long>(outcome));
     MarkFinished(*args.shared);
-    return success ? 0 : 1;
+    return outcome == DownloadOutcome::Saved ? 0 : 1;
 }

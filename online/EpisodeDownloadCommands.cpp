@@ -7,12 +7,16 @@
 #include "online/RssParse.h"
 #include "platform/system/TextHelpers.h"
 
+#include <cwctype>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,38 +91,82 @@ int NumberOfName(std::wstring_view name, const std::wstring& base, const std::ws
     return number >= 2 && digits[0] != L'0' ? number : 0;
 }
 
-// The names in the folder, a job's target included, read once per command, so that every name of
-// an episode's title is found, also past a gap the user made by deleting a file.
-std::set<std::wstring> TakenNames(const std::wstring& folder, const std::map<std::wstring, std::wstring>& queued)
+// Whether the folder's drive takes names that differ only in case for one name (vfat, exFAT, a
+// case-folding folder): a name made there in small letters is then found in capitals. The drive
+// alone knows, so it is asked with a file of our own, removed at once. False when the folder
+// cannot be written, where no download lands either.
+bool IgnoresCase(const std::wstring& folder)
 {
-    std::set<std::wstring> names;
+    const std::string path = WideToUtf8(folder);
+    if (path.empty() || path.back() != '/')
+        return false;
+    std::random_device random;
+    const std::string name = ".larkspindle-case-" + std::to_string(random());
+    const int file = ::open((path + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    ::close(file);
+    std::string upper = name;
+    for (char& c : upper)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    struct stat info {};
+    const bool found = ::lstat((path + upper).c_str(), &info) == 0;
+    ::unlink((path + name).c_str());
+    return found;
+}
+
+// A name as the folder's drive compares it.
+std::wstring Compared(std::wstring name, bool ignoresCase)
+{
+    if (ignoresCase)
+        for (wchar_t& c : name)
+            c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return name;
+}
+
+// The names in the folder, a job's target included, read once per command, so that every name of
+// an episode's title is found, also past a gap the user made by deleting a file: each as it is,
+// by the name as the drive compares it.
+std::map<std::wstring, std::wstring> TakenNames(const std::wstring& folder,
+    const std::map<std::wstring, std::wstring>& queued, bool ignoresCase)
+{
+    std::map<std::wstring, std::wstring> names;
     if (DIR* entries = ::opendir(WideToUtf8(folder).c_str())) {
-        while (const dirent* entry = ::readdir(entries))
-            names.insert(Utf8ToWide(entry->d_name));
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::wstring name = Utf8ToWide(entry->d_name);
+            names.emplace(Compared(name, ignoresCase), name);
+        }
         ::closedir(entries);
     }
-    for (const auto& [path, url] : queued)
-        if (path.starts_with(folder) && path.find(L'/', folder.size()) == std::wstring::npos)
-            names.insert(path.substr(folder.size()));
+    for (const auto& [path, url] : queued) {
+        if (path.starts_with(folder) && path.find(L'/', folder.size()) == std::wstring::npos) {
+            const std::wstring name = path.substr(folder.size());
+            names.emplace(Compared(name, ignoresCase), name);
+        }
+    }
     return names;
 }
 
 // What a command knows while it plans.
 struct PlanContext {
     std::wstring folder;
+    bool ignoresCase = false;                    // IgnoresCase of the folder
     std::map<std::wstring, std::wstring> queued; // the manager's jobs: address by target
-    std::set<std::wstring> taken;                // TakenNames
-    std::set<std::wstring> usedNames;            // the names this plan gave so far
+    std::map<std::wstring, std::wstring> taken;  // TakenNames
+    std::set<std::wstring> usedNames;            // the names this plan gave so far, as compared
 };
 
 // The numbers of the episode's names that a file or a job holds, with whose episode each is.
 std::map<int, std::optional<std::wstring>> HoldersOfNames(const PlanContext& context, const std::wstring& base,
     const std::wstring& extension)
 {
+    const std::wstring comparedBase = Compared(base, context.ignoresCase);
+    const std::wstring comparedExtension = Compared(extension, context.ignoresCase);
     std::map<int, std::optional<std::wstring>> holders;
-    for (auto name = context.taken.lower_bound(base); name != context.taken.end() && name->starts_with(base); ++name) {
-        if (const int number = NumberOfName(*name, base, extension); number > 0)
-            holders.emplace(number, HolderOf(context.folder + *name, context.queued));
+    for (auto name = context.taken.lower_bound(comparedBase);
+         name != context.taken.end() && name->first.starts_with(comparedBase); ++name) {
+        if (const int number = NumberOfName(name->first, comparedBase, comparedExtension); number > 0)
+            holders.emplace(number, HolderOf(context.folder + name->second, context.queued));
     }
     return holders;
 }
@@ -146,9 +194,10 @@ void PlanOne(const PodcastEpisode& episode, PlanContext& context, EpisodeDownloa
         // Every holder left names an address, or is empty where the file went meanwhile.
         const auto holder = holders.find(number);
         const std::wstring name = NumberedName(base, extension, number);
-        if ((holder != holders.end() && !holder->second->empty()) || context.usedNames.count(name) != 0)
+        const std::wstring compared = Compared(name, context.ignoresCase);
+        if ((holder != holders.end() && !holder->second->empty()) || context.usedNames.count(compared) != 0)
             continue;
-        context.usedNames.insert(name);
+        context.usedNames.insert(compared);
         plan.downloads.push_back({context.folder + name, episode.audioUrl});
         return;
     }
@@ -223,7 +272,8 @@ EpisodeDownloadPlan PlanEpisodeDownloads(const std::vector<PodcastEpisode>& epis
     PlanContext context;
     context.folder = folder;
     context.queued = EpisodeDownloadManager::Instance().QueuedUrlsByPath();
-    context.taken = TakenNames(folder, context.queued);
+    context.ignoresCase = IgnoresCase(folder);
+    context.taken = TakenNames(folder, context.queued, context.ignoresCase);
     for (const int row : rows)
         if (row >= 0 && static_cast<std::size_t>(row) < episodes.size())
             PlanOne(episodes[static_cast<std::size_t>(row)], context, plan);

@@ -24,13 +24,41 @@ bool SameTarget(const DownloadJob& job, const std::wstring& url, const std::wstr
     return job.url == url || job.path == path;
 }
 
+const char* SingleOutcomeText(DownloadOutcome outcome)
+{
+    switch (outcome) {
+    case DownloadOutcome::Saved: return "Download complete";
+    case DownloadOutcome::DiskFull: return "Download failed: the disk is full";
+    case DownloadOutcome::NameTaken: return "Download failed: a file of that name is already in the folder";
+    case DownloadOutcome::Failed: break;
+    }
+    return "Download failed";
+}
+
+// What a batch's failures add to its counts; empty for a failure the listener can do nothing about.
+std::wstring FailureReason(DownloadOutcome failure)
+{
+    if (failure == DownloadOutcome::DiskFull)
+        return L", " + Translate("the disk is full");
+    if (failure == DownloadOutcome::NameTaken)
+        return L", " + Translate("a file of that name is already in the folder");
+    return {};
+}
+
+// A full disk outweighs a name taken, which outweighs a reason-less failure.
+int Weight(DownloadOutcome failure)
+{
+    return failure == DownloadOutcome::DiskFull ? 2 : failure == DownloadOutcome::NameTaken ? 1 : 0;
+}
+
 // The two counts are said apart, so that each takes its own number in French.
-std::wstring BatchOutcome(int total, int completed, int failed, bool lastSucceeded)
+std::wstring BatchOutcome(int total, int completed, int failed, DownloadOutcome last, DownloadOutcome failure)
 {
     if (total == 1)
-        return Translate(lastSucceeded ? "Download complete" : "Download failed");
+        return Translate(SingleOutcomeText(last));
     if (failed > 0)
-        return CountedText("%d complete", completed) + L", " + CountedText("%d failed", failed);
+        return CountedText("%d complete", completed) + L", " + CountedText("%d failed", failed)
+            + FailureReason(failure);
     return CountedText("%d downloads complete", completed);
 }
 
@@ -120,6 +148,7 @@ bool EpisodeDownloadManager::Enqueue(const std::wstring& url, const std::wstring
         batchTotal_ = 1;
         batchCompleted_ = 0;
         batchFailed_ = 0;
+        batchFailure_ = DownloadOutcome::Failed;
     }
     StartPendingJobs();
     return true;
@@ -139,6 +168,7 @@ int EpisodeDownloadManager::EnqueueBatch(const std::vector<EpisodeDownload>& dow
         batchTotal_ = queued;
         batchCompleted_ = 0;
         batchFailed_ = 0;
+        batchFailure_ = DownloadOutcome::Failed;
     }
     if (queued > 0)
         StartPendingJobs();
@@ -163,16 +193,18 @@ void EpisodeDownloadManager::StartJobThread(DownloadJob& job)
     try {
         job.thread = std::thread(DownloadWorker, DownloadWorkerArgs{job.id, job.url, job.path, job.shared});
     } catch (const std::system_error&) {
-        QueueWindowMessage(WindowMessage::EpisodeDownloaded, job.id, 0);
+        QueueWindowMessage(WindowMessage::EpisodeDownloaded, job.id, static_cast<long>(DownloadOutcome::Failed));
     }
 }
 
-void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
+void EpisodeDownloadManager::OnJobFinished(int jobId, DownloadOutcome outcome)
 {
+    const bool success = outcome == DownloadOutcome::Saved;
     std::thread worker;
     EpisodeDownload saved;
     bool nothingLeft = false;
     int total = 0, completed = 0, failed = 0;
+    DownloadOutcome failure = DownloadOutcome::Failed;
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (const auto it = active_.find(jobId); it != active_.end()) {
@@ -182,6 +214,9 @@ void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
             active_.erase(it);
         }
         ++(success ? batchCompleted_ : batchFailed_);
+        if (!success && Weight(outcome) > Weight(batchFailure_))
+            batchFailure_ = outcome;
+        failure = batchFailure_;
         nothingLeft = active_.empty() && pending_.empty();
         total = batchTotal_;
         completed = batchCompleted_;
@@ -193,7 +228,7 @@ void EpisodeDownloadManager::OnJobFinished(int jobId, bool success)
     if (!saved.path.empty())
         DbSaveEpisodeFile(saved.path, saved.url);
     if (nothingLeft && total > 0)
-        SpeakWide(BatchOutcome(total, completed, failed, success), true);
+        SpeakWide(BatchOutcome(total, completed, failed, outcome, failure), true);
     StartPendingJobs();
 }
 
@@ -216,4 +251,5 @@ void EpisodeDownloadManager::Shutdown()
     batchTotal_ = 0;
     batchCompleted_ = 0;
     batchFailed_ = 0;
+    batchFailure_ = DownloadOutcome::Failed;
 }

@@ -22,6 +22,15 @@ struct EpisodeDownload {
     std::wstring url;
 };
 
+// How a job ended: the param of its WindowMessage::EpisodeDownloaded (0 and 1 as failed and
+// saved, so a plain success flag reads the same).
+enum class DownloadOutcome : long {
+    Failed = 0,
+    Saved = 1,
+    DiskFull = 2,  // the disk or the user's quota is full
+    NameTaken = 3, // a file came to the episode's name while it downloaded
+};
+
 // What a job and its worker share; it lives as long as either.
 struct DownloadShared {
     std::atomic<bool> cancel{false};
@@ -54,8 +63,9 @@ public:
     // Starts waiting jobs, in order, while fewer than three run.
     void StartPendingJobs();
     // A worker's report: removes the job, stores the address of a file it saved in the library,
-    // counts it and starts the next one.
-    void OnJobFinished(int jobId, bool success);
+    // counts it and starts the next one. The end of a batch is said with why a job failed, when
+    // the listener can do something about it (a full disk, a name taken).
+    void OnJobFinished(int jobId, DownloadOutcome outcome);
     // Cancels the running jobs, drops the waiting ones and gives each worker up to 3000 ms to
     // end (a cancelled worker removes its partial file). The manager can be used again after.
     void Shutdown();
@@ -73,6 +83,8 @@ private:
     int batchTotal_ = 0;                // guarded by lock_
     int batchCompleted_ = 0;            // guarded by lock_
     int batchFailed_ = 0;               // guarded by lock_
+    // guarded by lock_: the weightiest reason among the batch's failures
+    DownloadOutcome batchFailure_ = DownloadOutcome::Failed;
 };
 
 inline constexpr int MaxRunningDownloads = 3;

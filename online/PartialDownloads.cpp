@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr std::string_view PartMarker = ".larkspindle-";
 constexpr std::string_view PartSuffix = ".part";
 constexpr std::size_t MostHexDigits = 16;
 
@@ -23,16 +24,16 @@ bool IsPartNameDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// "<name>.<1 to 16 lower-case hex digits>.part", as the download worker names its files.
+// "<name>.larkspindle-<1 to 16 lower-case hex digits>.part", as PartialDownloadName makes them.
 bool IsPartialDownloadName(std::string_view name)
 {
     if (!name.ends_with(PartSuffix))
         return false;
     name.remove_suffix(PartSuffix.size());
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
+    const std::size_t marker = name.rfind(PartMarker);
+    if (marker == std::string_view::npos || marker == 0)
         return false;
-    const std::string_view digits = name.substr(dot + 1);
+    const std::string_view digits = name.substr(marker + PartMarker.size());
     if (digits.empty() || digits.size() > MostHexDigits)
         return false;
     for (const char c : digits) {
@@ -83,6 +84,11 @@ FolderEntries ListFolder(const std::string& folder)
 }
 
 } // namespace
+
+std::string PartialDownloadName(const std::string& target, const std::string& digits)
+{
+    return target + std::string(PartMarker) + digits + std::string(PartSuffix);
+}
 
 void HoldPartialDownload(int file)
 {

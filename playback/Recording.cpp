@@ -109,10 +109,21 @@ long EndedEncoderParam(std::uint32_t handle, int failure)
     return static_cast<long>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(failure)) << 32) | handle);
 }
 
+// Why an encoder whose queue overflowed ended: the disk took nothing for longer than the queue
+// holds (about 4 s). No writer sets this code, so it tells the stall from a failed write.
+constexpr int DiskStalled = BASS_ERROR_TIMEOUT;
+
+int EndedEncoderFailure(std::uint32_t status)
+{
+    if (status == BASS_ENCODE_NOTIFY_ENCODER)
+        return BASS_ErrorGetCode();
+    return status == BASS_ENCODE_NOTIFY_QUEUE_FULL ? DiskStalled : BASS_OK;
+}
+
 // Writer thread: only tells the window, which ends the recording on its own thread.
 void OnEncoderEnded(std::uint32_t handle, std::uint32_t status, void*)
 {
-    const int failure = status == BASS_ENCODE_NOTIFY_ENCODER ? BASS_ErrorGetCode() : BASS_OK;
+    const int failure = EndedEncoderFailure(status);
     QueueWindowMessage(WindowMessage::Command, IDM_RECORD, EndedEncoderParam(handle, failure));
 }
 
@@ -120,6 +131,8 @@ const char* StoppedText(int failure, bool kept)
 {
     if (failure == BASS_ERROR_DISKFULL)
         return "Recording stopped: the disk is full";
+    if (failure == DiskStalled)
+        return "Recording stopped: the disk did not respond for more than 4 seconds";
     if (failure != BASS_OK)
         return "Recording stopped: the file could not be written";
     return kept ? "Recording stopped" : "Recording stopped, nothing was recorded";

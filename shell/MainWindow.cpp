@@ -214,7 +214,8 @@ MainWindow::MainWindow()
     Bind(WM_URL_OPENED, [](wxThreadEvent& event) { FinishUrlOpen(event.GetInt()); });
     Bind(WM_TRAY_NOTIFY, &MainWindow::OnTrayNotify, this);
     Bind(WM_EPISODE_DOWNLOADED, [](wxThreadEvent& event) {
-        EpisodeDownloadManager::Instance().OnJobFinished(event.GetInt(), event.GetExtraLong() != 0);
+        EpisodeDownloadManager::Instance().OnJobFinished(
+            event.GetInt(), static_cast<DownloadOutcome>(event.GetExtraLong()));
     });
     Bind(WM_UPDATE_CHECKED, &MainWindow::OnUpdateChecked, this);
     Bind(WM_UPDATE_DOWNLOADED, [](wxThreadEvent&) { InstallUpdate(); });

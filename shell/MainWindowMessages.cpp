@@ -60,9 +60,9 @@ void PostTrayNotify(int trayMouseAction)
     QueueThreadEvent(WM_TRAY_NOTIFY, trayMouseAction);
 }
 
-void PostEpisodeDownloaded(int jobId, bool success)
+void PostEpisodeDownloaded(int jobId, long outcome)
 {
-    QueueThreadEvent(WM_EPISODE_DOWNLOADED, jobId, success ? 1 : 0);
+    QueueThreadEvent(WM_EPISODE_DOWNLOADED, jobId, outcome);
 }
 
 void PostUpdateChecked(std::shared_ptr<UpdateCheckResult> result)

@@ -10,7 +10,8 @@ void PostSpeechPending();
 void PostMetaChanged();
 void PostUrlOpened(int serial);
 void PostTrayNotify(int trayMouseAction);
-void PostEpisodeDownloaded(int jobId, bool success);
+// outcome: a DownloadOutcome
+void PostEpisodeDownloaded(int jobId, long outcome);
 // The main window owns the result from receipt; null is ignored.
 void PostUpdateChecked(std::shared_ptr<UpdateCheckResult> result);
 void PostUpdateDownloaded();

@@ -76,7 +76,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::UpdateDownloadEnded: PostToUserInterface(EndUpdateProgress); return;
     case WindowMessage::UpdateDownloaded: PostUpdateDownloaded(); return;
     case WindowMessage::UpdateDownloadFailed: PostToUserInterface(ReportUpdateDownloadFailure); return;
-    case WindowMessage::EpisodeDownloaded: PostEpisodeDownloaded(value, param != 0); return;
+    case WindowMessage::EpisodeDownloaded: PostEpisodeDownloaded(value, param); return;
     case WindowMessage::OnlineRequestDone: PostToUserInterface([value] { FinishOnlineRequest(value); }); return;
     case WindowMessage::OnlineRequestTick: PostToUserInterface([value] { TickOnlineRequest(value); }); return;
     case WindowMessage::NoticesPending: PostToUserInterface(ShowProgramNotices); return;

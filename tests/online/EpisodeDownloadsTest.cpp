@@ -8,7 +8,9 @@
 #include "online/EpisodeDownloads.h"
 #include "online/RssParse.h"
 #include "tests/online/OnlineTestSupport.h"
+#include "tests/support/FatDrive.h"
 #include "tests/support/MountRights.h"
+#include "tests/support/PrivateDisk.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -21,9 +23,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/xattr.h>
+#include <regex>
 #include <unistd.h>
 
 using onlinetest::SpokenTexts;
@@ -43,7 +43,7 @@ public:
             if (message != WindowMessage::EpisodeDownloaded)
                 return;
             std::lock_guard<std::mutex> guard(lock_);
-            reports_.emplace_back(value, param != 0);
+            reports_.emplace_back(value, static_cast<DownloadOutcome>(param));
         };
         InstallWindowPort(std::move(port));
     }
@@ -63,7 +63,7 @@ public:
         for (int i = 0; i < count; ++i) {
             if (!WaitUntil([this] { return Waiting() > 0; }))
                 return false;
-            std::pair<int, bool> report;
+            std::pair<int, DownloadOutcome> report;
             {
                 std::lock_guard<std::mutex> guard(lock_);
                 report = reports_.front();
@@ -76,11 +76,12 @@ public:
 
 private:
     std::mutex lock_;
-    std::deque<std::pair<int, bool>> reports_; // guarded by lock_
+    std::deque<std::pair<int, DownloadOutcome>> reports_; // guarded by lock_
 };
 
 // Serves "/<name>" from a table (anything else is a 404); targets under "/hold/" wait until
-// released, and "/endless" streams until the client leaves.
+// released, "/endless" streams until the client leaves and "/short" ends before the length it
+// announced.
 class EpisodeServer {
 public:
     explicit EpisodeServer(std::map<std::string, std::string> files)
@@ -108,6 +109,8 @@ private:
     {
         if (target == "/endless")
             return {200, "", std::string(8192, 'x'), false, true};
+        if (target == "/short")
+            return {200, "Content-Length: 1000\r\n", "ten bytes."};
         if (target.rfind("/hold/", 0) == 0) {
             std::unique_lock<std::mutex> guard(lock_);
             release_.wait(guard, [this] { return released_; });
@@ -159,39 +162,6 @@ struct DownloadSettings {
     }
 };
 
-// A folder on a file system that keeps no extended attributes of users, as vfat and exFAT drives
-// and many network mounts: a ramfs mounted in a mount namespace of the test's own thread, which
-// the download workers it starts share (ctest runs every test in a process of its own);
-// unmounted again before its folder goes.
-class DiskWithoutAttributes {
-public:
-    explicit DiskWithoutAttributes(const fs::path& folder) : folder_(folder)
-    {
-        fs::create_directories(folder_);
-        mounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-            && mount("plain", folder_.c_str(), "ramfs", 0, nullptr) == 0;
-    }
-    ~DiskWithoutAttributes()
-    {
-        if (mounted_)
-            umount(folder_.c_str());
-    }
-    bool Mounted() const { return mounted_; }
-    // True when a file there takes no attribute of the user's, which is what the test needs.
-    bool RefusesAttributes() const
-    {
-        const fs::path probe = folder_ / "probe";
-        WriteFileBytes(probe, "");
-        const bool refused = setxattr(probe.c_str(), "user.xdg.origin.url", "x", 1, 0) != 0;
-        fs::remove(probe);
-        return refused;
-    }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
-
 } // namespace
 
 TEST(EpisodeDownloads, BatchSavesEachEpisodeWholeAndSaysHowItWent)
@@ -230,6 +200,64 @@ TEST(EpisodeDownloads, BatchSavesEachEpisodeWholeAndSaysHowItWent)
         2);
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(2)); }), "1 termin\u00e9, 1 en \u00e9chec");
     SetLanguage("en");
+}
+
+// A 200 answer that brings no episode, or less of one than it announced, is no download.
+TEST(EpisodeDownloads, AnEmptyOrCutShortAnswerFailsAndLeavesNoFile)
+{
+    SpokenTexts spoken;
+    TempFolder folder;
+    EpisodeServer server(std::map<std::string, std::string>{{"/empty.mp3", ""}});
+    DownloadReports reports;
+    for (const char* target : {"/empty.mp3", "/short"}) {
+        ASSERT_TRUE(EpisodeDownloadManager::Instance().Enqueue(server.Url(target), WidePath(folder / "episode.mp3")));
+        EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download failed") << target;
+        EXPECT_TRUE(FolderEntries(folder.Path()).empty()) << target;
+    }
+}
+
+// A full disk is said as such, alone and in a batch, and the partial file goes.
+TEST(EpisodeDownloads, AFullDiskFailsTheDownloadAndSaysSo)
+{
+    SKIP_WITHOUT_MOUNTS();
+    SpokenTexts spoken;
+    TempFolder folder;
+    const PrivateDisk disk(folder / "small", "tmpfs", "size=64k");
+    ASSERT_TRUE(disk.Mounted()) << std::strerror(errno);
+    EpisodeServer server({{"/big.mp3", std::string(200000, 'b')}, {"/hold/small.mp3", "small"}});
+    DownloadReports reports;
+    auto& manager = EpisodeDownloadManager::Instance();
+
+    ASSERT_TRUE(manager.Enqueue(server.Url("/big.mp3"), WidePath(folder / "small" / "big.mp3")));
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download failed: the disk is full");
+    EXPECT_TRUE(FolderEntries(folder / "small").empty());
+
+    ASSERT_EQ(manager.EnqueueBatch({{WidePath(folder / "small" / "big.mp3"), server.Url("/big.mp3")},
+                  {WidePath(folder / "small" / "small.mp3"), server.Url("/hold/small.mp3")}}),
+        2);
+    ASSERT_TRUE(reports.Deliver(1));
+    server.Release();
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "1 complete, 1 failed, the disk is full");
+    EXPECT_EQ(FolderEntries(folder / "small"), (std::vector<std::string>{"small.mp3"}));
+}
+
+// A file that came to the episode's name while it downloaded (the listener's, another program's)
+// stays as it is: the download fails and says why.
+TEST(EpisodeDownloads, AFileThatTookTheNameMeanwhileIsKept)
+{
+    SpokenTexts spoken;
+    TempFolder folder;
+    EpisodeServer server(std::map<std::string, std::string>{{"/hold/a.mp3", "episode"}});
+    DownloadReports reports;
+
+    ASSERT_TRUE(EpisodeDownloadManager::Instance().Enqueue(server.Url("/hold/a.mp3"), WidePath(folder / "a.mp3")));
+    ASSERT_TRUE(WaitUntil([&] { return server.Server().Targets().size() == 1; }));
+    WriteFileBytes(folder / "a.mp3", "mine");
+    server.Release();
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }),
+        "Download failed: a file of that name is already in the folder");
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"a.mp3"}));
+    EXPECT_EQ(ReadFileBytes(folder / "a.mp3"), "mine");
 }
 
 TEST(EpisodeDownloads, RunsThreeAtOnceAndStartsTheNextWhenOneEnds)
@@ -278,6 +306,9 @@ TEST(EpisodeDownloads, RefusesWhatIsQueuedRunningOrOnDiskAndShutdownLeavesNoPart
         1)
         << "an address or a file twice in one batch is queued once";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "here.mp3") && FolderEntries(folder.Path()).size() == 3; }));
+    // The name the clean-up at the start removes once no download holds it.
+    const std::string partial = FolderEntries(folder.Path())[1];
+    EXPECT_TRUE(std::regex_match(partial, std::regex(R"(running\.mp3\.larkspindle-[0-9a-f]{1,16}\.part)"))) << partial;
 
     manager.Shutdown();
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"here.mp3"}))
@@ -442,7 +473,7 @@ TEST(EpisodeDownloads, EpisodesOfOneTitleGetTheirOwnFilesWhereFilesKeepNoAttribu
     SpokenTexts spoken;
     onlinetest::TestDatabase database;
     TempFolder folder;
-    const DiskWithoutAttributes disk(folder / "drive");
+    const PrivateDisk disk(folder / "drive", "ramfs");
     ASSERT_TRUE(disk.Mounted()) << std::strerror(errno);
     ASSERT_TRUE(disk.RefusesAttributes());
     EpisodeServer server({{"/first.mp3", "first"}, {"/second.mp3", "second"}});
@@ -462,6 +493,47 @@ TEST(EpisodeDownloads, EpisodesOfOneTitleGetTheirOwnFilesWhereFilesKeepNoAttribu
 
     database.Reopen();
     EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({second, first}, {}, -1); }), "No episodes to download");
+}
+
+// On a FAT drive "Trailer" and "TRAILER" are one name: episodes whose titles differ in case get
+// files of their own there, each counts as downloaded by its own, and a finished download never
+// replaces a file that took its name meanwhile, whatever its case.
+TEST(EpisodeDownloads, TitlesThatDifferInCaseGetFilesOfTheirOwnOnAFatDrive)
+{
+    SKIP_WITHOUT_FUSE();
+    SpokenTexts spoken;
+    onlinetest::TestDatabase database;
+    TempFolder folder;
+    const FatDrive drive(folder / "stick.img", folder / "stick");
+    ASSERT_EQ(drive.StartError(), "");
+    EpisodeServer server({{"/1.mp3", "one"}, {"/2.mp3", "two"}, {"/3.mp3", "three"}, {"/hold/4.mp3", "four"}});
+    DownloadReports reports;
+    const DownloadSettings settings(folder / "stick", false);
+    const PodcastEpisode first{L"Trailer", L"", server.Url("/1.mp3"), L""};
+    const PodcastEpisode second{L"TRAILER", L"", server.Url("/2.mp3"), L""};
+    const PodcastEpisode third{L"trailer", L"", server.Url("/3.mp3"), L""};
+
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({first, second}, {}, -1); }), "Downloading 2 episodes");
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(2)); }), "2 downloads complete");
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({third, second, first}, {}, -1); }),
+        "Downloading 1 episode, 2 skipped");
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete");
+    EXPECT_EQ(FolderEntries(folder / "stick"),
+        (std::vector<std::string>{"TRAILER (2).mp3", "Trailer.mp3", "trailer (3).mp3"}));
+    EXPECT_EQ(ReadFileBytes(folder / "stick" / "Trailer.mp3"), "one");
+    EXPECT_EQ(ReadFileBytes(folder / "stick" / "TRAILER (2).mp3"), "two");
+    EXPECT_EQ(ReadFileBytes(folder / "stick" / "trailer (3).mp3"), "three");
+    EXPECT_EQ(spoken.Hear([&] { DownloadAllEpisodesCommand({third, second, first}, {}, -1); }),
+        "No episodes to download");
+
+    const std::wstring bonus = WidePath(folder / "stick" / "Bonus.mp3");
+    ASSERT_TRUE(EpisodeDownloadManager::Instance().Enqueue(server.Url("/hold/4.mp3"), bonus));
+    ASSERT_TRUE(WaitUntil([&] { return server.Server().Targets().back() == "/hold/4.mp3"; }));
+    WriteFileBytes(folder / "stick" / "BONUS.MP3", "mine");
+    server.Release();
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }),
+        "Download failed: a file of that name is already in the folder");
+    EXPECT_EQ(ReadFileBytes(folder / "stick" / "Bonus.mp3"), "mine");
 }
 
 TEST(EpisodeDownloads, SavedEpisodeDecodesLikeTheServedOne)

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <thread>
 #include <filesystem>
+#include <condition_variable>
 #include <mutex>
 
 #include "core/AppSettings.h"
@@ -15,6 +16,7 @@
 #include "core/SpeechQueue.h"
 #include "core/WindowPort.h"
 #include "platform/audio/AudioLibrary.h"
+#include "platform/audio/Encoder.h"
 #include "playback/AudioEngine.h"
 #include "playback/MediaOpen.h"
 #include "playback/Playlist.h"
@@ -304,6 +306,56 @@ TEST_F(Recording, ARecordingWhoseStreamGoesEndsAndSaysSo)
     EXPECT_NE(back, 0u) << BASS_ErrorGetCode();
     EXPECT_GT(BASS_ChannelBytes2Seconds(back, BASS_ChannelGetLength(back, BASS_POS_BYTE)), 0.2);
     BASS_StreamFree(back);
+}
+
+// The recording's writer held up, as a disk that stalls holds it, until released or gone.
+class HeldWriter {
+public:
+    HeldWriter()
+    {
+        audio::SetEncoderWriteHook([this] {
+            std::unique_lock guard(lock_);
+            released_.wait(guard, [this] { return !held_; });
+        });
+    }
+    ~HeldWriter()
+    {
+        Release();
+        audio::SetEncoderWriteHook({});
+    }
+    void Release()
+    {
+        {
+            std::lock_guard guard(lock_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool held_ = true; // guarded by lock_
+};
+
+// A disk that takes nothing for longer than the 4 s of audio the recording holds back: the
+// recording stops and says why.
+TEST_F(Recording, ADiskThatStallsStopsTheRecordingAndSaysWhy)
+{
+    HeldWriter writer;
+    Play("long.wav", 30);
+    ToggleRecording();
+    ASSERT_TRUE(IsRecording);
+    EXPECT_EQ(Said(1), std::vector<std::string>{"Recording started"});
+    EXPECT_TRUE(WaitUntil([] { return BASS_Encode_IsActive(RecordingEncoder) == BASS_ACTIVE_STOPPED; }));
+    writer.Release();
+    EXPECT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(window.lock);
+        return !window.recordMessages.empty();
+    }));
+    window.Deliver();
+    EXPECT_FALSE(IsRecording);
+    EXPECT_EQ(Said(1), std::vector<std::string>{"Recording stopped: the disk did not respond for more than 4 seconds"});
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "shell/CommandDispatch.h"
 #include "tests/support/DiskAudio.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/MountRights.h"
+#include "tests/support/PrivateDisk.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/SpeechCapture.h"
 
@@ -37,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -526,6 +529,35 @@ TEST_F(PodcastsDialogWindow, AddUrlDuringAnImportKeepsBoth)
     EXPECT_EQ(StoredPodcastNames(), (std::vector<std::wstring>{L"Alpha Cast", L"Later Cast"}));
     EXPECT_TRUE(PumpUntil([&] { return Spoken("Imported 1 feed"); }));
     window.CloseAndWait();
+}
+
+// An episode downloaded onto a full disk: the listener hears that the disk is full, and nothing
+// of the episode is left there.
+TEST_F(PodcastsDialogWindow, ADownloadOntoAFullDiskSaysTheDiskIsFull)
+{
+    SKIP_WITHOUT_MOUNTS();
+    const fs::path downloads = folder_ / "downloads";
+    const PrivateDisk disk(downloads, "tmpfs", "size=16k");
+    ASSERT_TRUE(disk.Mounted());
+    OpenWindow window([&] {
+        DbClose();
+        ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
+        ASSERT_GE(DbAddPodcastSubscription(L"Alpha Cast", Utf8ToWide(server_.Base() + "/alpha.xml"), L""), 1);
+        DownloadsPath = downloads.wstring();
+        OrganizeByFeed = false;
+    });
+    DialogScript script;
+    script.WaitForDialog("Podcasts")
+        .Keys({"Return"})
+        .WaitUntil([&] { return Rows(script, IDC_PODCAST_EPISODES) == 2 && Focused(script, IDC_PODCAST_EPISODES); })
+        .Keys({"alt+d"})
+        .WaitUntil([&] { return Spoken("Download failed: the disk is full"); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    ASSERT_TRUE(script.Finished());
+    EXPECT_TRUE(fs::is_empty(downloads));
+    window.CloseAndWait();
+    DownloadsPath.clear();
 }
 
 // In French an episode's date reads with the French month.

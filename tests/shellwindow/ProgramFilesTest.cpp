@@ -465,16 +465,20 @@ TEST_F(ProgramFiles, EntriesNumberedNearTheLargestNumberCostNothing)
 }
 
 // Partial downloads of the program's own naming that no running download holds go at the start,
-// in the downloads folder and in its feed folders; other files, one a download still holds and
-// anything further down stay.
+// in the downloads folder and in its feed folders. Other programs' partial files stay, also those
+// that look like ours but for the marker (a browser's, an earlier version's), as do other files,
+// one a download still holds and anything further down.
 TEST_F(ProgramFiles, PartialDownloadsLeftBehindAreRemovedAtTheStart)
 {
     const fs::path downloads = folder_ / "downloads";
     fs::create_directories(downloads / "A Feed" / "deeper");
-    const std::vector<fs::path> stale = {downloads / "Episode 1.mp3.3fa9c2d10b7e4d21.part",
-        downloads / "A Feed" / "Episode 2.ogg.a.part"};
-    const std::vector<fs::path> kept = {downloads / "Episode 3.mp3.held0.part", downloads / "notes.part",
-        downloads / "Episode 4.mp3.XYZ.part", downloads / "Episode 5.mp3", downloads / "A Feed" / "deeper" / "x.mp3.b.part"};
+    const std::vector<fs::path> stale = {downloads / "Episode 1.mp3.larkspindle-3fa9c2d10b7e4d21.part",
+        downloads / "A Feed" / "Episode 2.ogg.larkspindle-a.part"};
+    const std::vector<fs::path> kept = {downloads / "Episode 3.mp3.larkspindle-0e1d.part", downloads / "notes.part",
+        downloads / "Episode 4.mp3.larkspindle-XYZ.part", downloads / "Episode 5.mp3",
+        downloads / "A Feed" / "deeper" / "x.mp3.larkspindle-b.part", downloads / "package.deb.part",
+        downloads / "episode.aac.part", downloads / "lecture.ac3.part", downloads / "A Feed" / "song.caf.part",
+        downloads / "notes.2024.part", downloads / "Episode 6.mp3.3fa9c2d10b7e4d21.part"};
     for (const fs::path& file : stale)
         WriteFileBytes(file, "partial");
     for (const fs::path& file : kept)

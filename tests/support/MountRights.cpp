@@ -65,3 +65,11 @@ std::string MountsUnavailable()
     static const std::string cause = ProbeMounts();
     return cause;
 }
+
+std::string FuseUnavailable()
+{
+    if (std::string cause = MountsUnavailable(); !cause.empty())
+        return cause;
+    std::error_code failed;
+    return std::filesystem::exists("/dev/fuse", failed) ? std::string() : "FUSE is not available here (no /dev/fuse)";
+}

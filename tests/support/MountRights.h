@@ -9,9 +9,18 @@
 // can. Tried once, in a child, so that the test's own mount namespace stays as it is.
 std::string MountsUnavailable();
 
+// The same for a FUSE file system (fusefat), which needs /dev/fuse as well.
+std::string FuseUnavailable();
+
 // Skips the test with that cause; scripts/test lists every skipped test and its cause at the end.
 #define SKIP_WITHOUT_MOUNTS()                                                                      \
     do {                                                                                           \
         if (const std::string cause = MountsUnavailable(); !cause.empty())                         \
+            GTEST_SKIP() << cause;                                                                 \
+    } while (0)
+
+#define SKIP_WITHOUT_FUSE()                                                                        \
+    do {                                                                                           \
+        if (const std::string cause = FuseUnavailable(); !cause.empty())                           \
             GTEST_SKIP() << cause;                                                                 \
     } while (0)
