@@ -97,6 +97,7 @@ constexpr ShutdownStep ShutdownSteps[] = {
     {"SayIfSettingsUnsaved", [](MainWindow&) { SayIfSettingsUnsaved(); }},
     {"ClearVideoSearch", [](MainWindow&) { ClearVideoSearch(); }},
     {"DbClose", [](MainWindow&) { DbClose(); }},
+    {"SpeakQueuedAsLastWords", [](MainWindow&) { SpeakQueuedAsLastWords(); }},
     {"VideoPlayer::Shutdown", [](MainWindow&) { VideoPlayer::Shutdown(); }},
     {"ShutdownAudioEngine", [](MainWindow&) { ShutdownAudioEngine(); }},
     {"ShutdownSpeechQueue", [](MainWindow&) { ShutdownSpeechQueue(); }},
