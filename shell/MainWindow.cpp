@@ -297,6 +297,11 @@ void MainWindow::NameFocusHolders()
         SetAccessibleName(VideoWindowHandle->GetHandle(), name);
 }
 
+void MainWindow::MarkReachable()
+{
+    creationTick_ = CurrentTick();
+}
+
 void MainWindow::StartHandOverTimer(int milliseconds)
 {
     handOverTimer_.StartOnce(milliseconds);

@@ -134,13 +134,14 @@ void ListenForHandOvers()
 {
     StartHandOverListener([](std::uint64_t dwData, std::wstring path) {
         enum { Waiting, Taken, Dropped };
+        const std::uint32_t arrived = CurrentTick();
         auto state = std::make_shared<std::atomic<int>>(Waiting);
         auto handled = std::make_shared<std::promise<void>>();
         std::future<void> done = handled->get_future();
-        wxTheApp->CallAfter([dwData, path = std::move(path), state, handled] {
+        wxTheApp->CallAfter([dwData, path = std::move(path), arrived, state, handled] {
             int waiting = Waiting;
             if (state->compare_exchange_strong(waiting, Taken))
-                OnCopyDataHandOver(dwData, path);
+                OnCopyDataHandOver(dwData, path, arrived);
             handled->set_value();
         });
         done.wait_for(std::chrono::seconds(4));
@@ -166,6 +167,7 @@ int RunMainWindow()
         if (MainWindowHandle != nullptr)
             MainWindowHandle->Close();
     });
+    window->MarkReachable();
     ListenForHandOvers();
     if (Playlist.empty())
         LoadPlaylistState();
