@@ -316,13 +316,13 @@ bool SendHandOverPaths(const std::vector<std::wstring>& paths)
 LaterStart HandOverOnceListening(const std::vector<std::wstring>& paths, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    bool refused = false;
+    bool stoppedAnswering = false;
     for (;;) {
-        if (!refused) {
+        if (!stoppedAnswering) {
             const int fd = ConnectToInstance();
             if (fd >= 0 && SendPathsOver(fd, paths))
                 return LaterStart::HandedOver;
-            refused = fd >= 0;
+            stoppedAnswering = fd >= 0;
         }
         if (AcquireInstanceLock())
             return LaterStart::Instance;
