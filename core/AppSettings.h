@@ -127,6 +127,10 @@ void ResolveSettingsPath();
 // at start, before the file is first read.
 void WatchSettingsFile();
 
+// Reads [General] Language alone and sets the language of the texts: for a start that ends
+// before the full settings are read, with a box to show. ResolveSettingsPath first.
+void LoadLanguage();
+
 // Reads the settings at start, before the main window exists. Deferred, the keyring lookup of
 // ApiKey (which may wait for the Secret Service to start) runs in the background, off the path
 // to the first sound, until FinishApiKeyLookup.

@@ -300,13 +300,6 @@ void LoadMovementAndControls()
     SetVideoMode(ReadBool(YouTube, L"VideoMode", false));
 }
 
-void LoadLanguage()
-{
-    const std::wstring stored = ReadSettingText(L"General", L"Language", L"", LanguageMaxLength);
-    LanguageSetting = stored.empty() ? DefaultLanguage() : WideToUtf8(stored);
-    SetLanguage(LanguageSetting.c_str());
-}
-
 void SavePlaybackBasics()
 {
     WriteSettingText(Playback, L"DeviceName", DeviceName);
@@ -412,6 +405,13 @@ void SaveEffectState()
 }
 
 } // namespace
+
+void LoadLanguage()
+{
+    const std::wstring stored = ReadSettingText(L"General", L"Language", L"", LanguageMaxLength);
+    LanguageSetting = stored.empty() ? DefaultLanguage() : WideToUtf8(stored);
+    SetLanguage(LanguageSetting.c_str());
+}
 
 void ResolveSettingsPath()
 {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,24 @@ void QueueRequest(MakeText makeText, bool interrupt)
     notify();
 }
 
+// Everything queued as one text joined by ", ", with the oldest request's interrupt flag; the
+// queue is then empty.
+std::pair<std::wstring, bool> TakeQueuedText()
+{
+    std::wstring joined;
+    std::lock_guard<std::mutex> hold(SpeechQueueLock());
+    if (SpeechQueue.empty())
+        return {};
+    const bool interrupt = SpeechQueue.front().interrupt != 0;
+    for (const SpeechRequest& request : SpeechQueue) {
+        if (!joined.empty())
+            joined += L", ";
+        joined += request.text;
+    }
+    SpeechQueue.clear();
+    return {joined, interrupt};
+}
+
 } // namespace
 
 void SetSpeechPendingNotifier(std::function<void()> notifier)
@@ -65,8 +84,15 @@ void SpeakLastWords(const std::wstring& text)
 {
     if (!SpeechQueueEnabled)
         return;
-    ScreenReaderSpeak(text, true);
+    ScreenReaderSpeak(text, !LastWordsSpoken);
     LastWordsSpoken = true;
+}
+
+void SpeakQueuedAsLastWords()
+{
+    const std::wstring queued = TakeQueuedText().first;
+    if (!queued.empty())
+        SpeakLastWords(queued);
 }
 
 void ShutdownSpeechQueue()
@@ -109,20 +135,7 @@ void DrainSpeechQueue()
 {
     if (!SpeechQueueEnabled)
         return;
-    std::wstring joined;
-    bool interrupt = false;
-    {
-        std::lock_guard<std::mutex> hold(SpeechQueueLock());
-        if (SpeechQueue.empty())
-            return;
-        interrupt = SpeechQueue.front().interrupt != 0;
-        for (const SpeechRequest& request : SpeechQueue) {
-            if (!joined.empty())
-                joined += L", ";
-            joined += request.text;
-        }
-        SpeechQueue.clear();
-    }
+    const auto [joined, interrupt] = TakeQueuedText();
     if (joined.empty())
         return;
     if (interrupt)

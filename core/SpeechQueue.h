@@ -24,9 +24,15 @@ bool InitSpeechQueue();
 // said now will be heard.
 bool SpeechQueueRunning();
 
-// Speaks the text at once, cutting off what is being said, and keeps ShutdownSpeechQueue from
-// silencing it: for what the user must still hear as the program ends. User-interface thread.
+// Speaks the text at once, cutting off what is being said (but not earlier last words, which it
+// follows), and keeps ShutdownSpeechQueue from silencing it: for what the user must still hear as
+// the program ends. User-interface thread.
 void SpeakLastWords(const std::wstring& text);
+
+// Speaks what is queued, unspoken, as last words: the shut-down's own steps run after the window
+// stopped draining the queue, so what they said (a library write that failed as the program
+// ended) would otherwise be lost. User-interface thread.
+void SpeakQueuedAsLastWords();
 
 // Silences speech (unless last words were spoken), disables the queue and discards what is
 // queued, unspoken. Producers on other

@@ -154,6 +154,10 @@ constexpr TranslationRow WindowRows[] = {
         L"Masqué dans la zone de notification : relancez Larkspindle pour l'afficher"),
     TRANSLATION_ROW("Failed to register window class.", L"Impossible d'enregistrer la classe de fenêtre."),
     TRANSLATION_ROW("Failed to create window.", L"Impossible de créer la fenêtre."),
+    TRANSLATION_ROW("Larkspindle is already running but does not answer. Wait a moment and try again, or end the "
+                    "running Larkspindle.",
+        L"Larkspindle est déjà ouvert mais ne répond pas. Patientez un instant et réessayez, ou fermez le "
+        L"Larkspindle ouvert."),
     TRANSLATION_ROW("Language", L"Langue"),
 };
 

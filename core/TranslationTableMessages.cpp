@@ -506,6 +506,12 @@ constexpr TranslationRow ProgramFileRows[] = {
                     "version was kept.",
         L"La mise à jour n'a pas pu être installée : le dossier du programme n'a pas pu être modifié. La version "
         L"précédente a été conservée."),
+    TRANSLATION_ROW("The update was interrupted; the previous version was kept",
+        L"La mise à jour a été interrompue ; la version précédente a été conservée"),
+    TRANSLATION_ROW("The update was interrupted, and the previous version could not be put back whole. Download "
+                    "Larkspindle again and unpack it over its folder.",
+        L"La mise à jour a été interrompue, et la version précédente n'a pas pu être remise en entier. "
+        L"Téléchargez de nouveau Larkspindle et décompressez-le dans son dossier."),
 };
 
 constexpr TranslationSection MessageSections[] = {

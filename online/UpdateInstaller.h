@@ -23,3 +23,11 @@ UpdateLaunch LaunchArchiveUpdate(const std::string& archive, const std::string& 
 // text saying why (a translation key), else null. The script's word is then taken out of the
 // environment, so that no program started later inherits it: call this before other threads run.
 const char* TakeFailedUpdateReason();
+
+// An update script killed part-way (a logout, a power cut) leaves new files in the program folder
+// beside old ones, the old ones in its staging folder ".larkspindle-update.*" there. Each such
+// folder that no running script holds is undone: the old files go back, the new ones the update
+// added go, and the staging folder is removed, so that the folder holds the previous version
+// whole. What it found, as a program notice's key: null when there was nothing to undo. Call it
+// at the start, before anything uses the program's files.
+const char* PutBackInterruptedUpdate(const std::string& programFolder);

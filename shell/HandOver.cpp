@@ -50,11 +50,11 @@ void CollectCommandLineFiles(const std::vector<std::wstring>& arguments)
     }
 }
 
-void OnCopyDataHandOver(std::uint64_t dwData, const std::wstring& path)
+void OnCopyDataHandOver(std::uint64_t dwData, const std::wstring& path, std::uint32_t arrivedTick)
 {
     if ((dwData != 1 && dwData != 2) || MainWindowHandle == nullptr || !PathExists(path))
         return;
-    const std::uint32_t elapsed = CurrentTick() - MainWindowHandle->CreationTick();
+    const std::uint32_t elapsed = arrivedTick - MainWindowHandle->CreationTick();
     if (DisableBatchDelay || elapsed >= BatchDelayMs || Playlist.empty()) {
         AppendPathOrPlaylistEntries(path, PendingOpenList);
         MainWindowHandle->StartHandOverTimer(DisableBatchDelay ? 0 : static_cast<int>(BatchDelayMs));

@@ -13,9 +13,11 @@ extern std::vector<std::wstring> PendingOpenList;
 // included, are dropped.
 void CollectCommandLineFiles(const std::vector<std::wstring>& arguments);
 
-// One handed-over path, on the user-interface thread. dwData is 1 for the first path of a start
-// and 2 for the later ones; any other value, and a path that does not exist, are ignored.
-void OnCopyDataHandOver(std::uint64_t dwData, const std::wstring& path);
+// One handed-over path, on the user-interface thread; arrivedTick is the CurrentTick at which the
+// listener took it, which on a busy start may be a while before the window gets to it. dwData is
+// 1 for the first path of a start and 2 for the later ones; any other value, and a path that does
+// not exist, are ignored.
+void OnCopyDataHandOver(std::uint64_t dwData, const std::wstring& path, std::uint32_t arrivedTick);
 
 // The batch of handed-over paths is complete: it replaces the playlist and plays.
 void OnHandOverTimer();

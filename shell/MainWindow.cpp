@@ -97,6 +97,7 @@ constexpr ShutdownStep ShutdownSteps[] = {
     {"SayIfSettingsUnsaved", [](MainWindow&) { SayIfSettingsUnsaved(); }},
     {"ClearVideoSearch", [](MainWindow&) { ClearVideoSearch(); }},
     {"DbClose", [](MainWindow&) { DbClose(); }},
+    {"SpeakQueuedAsLastWords", [](MainWindow&) { SpeakQueuedAsLastWords(); }},
     {"VideoPlayer::Shutdown", [](MainWindow&) { VideoPlayer::Shutdown(); }},
     {"ShutdownAudioEngine", [](MainWindow&) { ShutdownAudioEngine(); }},
     {"ShutdownSpeechQueue", [](MainWindow&) { ShutdownSpeechQueue(); }},
@@ -295,6 +296,11 @@ void MainWindow::NameFocusHolders()
     SetAccessibleName(m_wxwindow, name);
     if (VideoWindowHandle != nullptr)
         SetAccessibleName(VideoWindowHandle->GetHandle(), name);
+}
+
+void MainWindow::MarkReachable()
+{
+    creationTick_ = CurrentTick();
 }
 
 void MainWindow::StartHandOverTimer(int milliseconds)

@@ -27,8 +27,12 @@ public:
     // be destroyed and the program ends.
     bool Start();
 
-    // The milliseconds tick taken at start-up; compared with wrap-around arithmetic.
+    // The milliseconds tick taken at start-up, and again once later starts can reach the window;
+    // compared with wrap-around arithmetic.
     std::uint32_t CreationTick() const { return creationTick_; }
+    // Later starts reach the window from now on: the batch delay of their hand-overs counts from
+    // here, since a start at the same moment waited for this.
+    void MarkReachable();
 
     void StartHandOverTimer(int milliseconds);
     // (Re)arms the end timer for the running scheduled event's end, at most an hour ahead, so

@@ -23,6 +23,8 @@ constexpr char Answer = 1; // the copy-data answer TRUE
 // after a close is repeated for a while (50 x 20 ms).
 constexpr int RetryAfterCloseMs = 20;
 constexpr int RetriesAfterClose = 50;
+// A later start that finds the lock held but no one listening tries again this often.
+constexpr int RetryChannelMs = 20;
 
 // User-interface thread; the listener thread only uses descriptors of its own and the wake pipe,
 // which lives until the thread has been joined.
@@ -241,6 +243,39 @@ void RunListener(std::string folder, int listenFd, int wakeFd, HandOverHandler o
         close(takenLock);
 }
 
+// A connection to the running instance's listener, checked to be this user's; -1 when there is
+// none.
+int ConnectToInstance()
+{
+    const std::string folder = InstanceFolder();
+    if (folder.empty())
+        return -1;
+    const int fd = ConnectTo(SocketPath(folder));
+    if (fd >= 0 && !PeerIsThisUser(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends one record a path and waits for each answer; closes the connection. True when every path
+// was taken.
+bool SendPathsOver(int fd, const std::vector<std::wstring>& paths)
+{
+    bool taken = true;
+    uint64_t dwData = 1;
+    for (const std::wstring& path : paths) {
+        char answer = 0;
+        if (!SendAll(fd, EncodeHandOverRecord(dwData, path)) || !ReadExactly(fd, -1, &answer, 1)) {
+            taken = false;
+            break;
+        }
+        dwData = 2;
+    }
+    close(fd);
+    return taken;
+}
+
 } // namespace
 
 std::string InstanceFolder()
@@ -274,28 +309,27 @@ bool AcquireInstanceLock()
 
 bool SendHandOverPaths(const std::vector<std::wstring>& paths)
 {
-    const std::string folder = InstanceFolder();
-    if (folder.empty())
-        return false;
-    const int fd = ConnectTo(SocketPath(folder));
-    if (fd < 0)
-        return false;
-    if (!PeerIsThisUser(fd)) {
-        close(fd);
-        return false;
-    }
-    bool taken = true;
-    uint64_t dwData = 1;
-    for (const std::wstring& path : paths) {
-        char answer = 0;
-        if (!SendAll(fd, EncodeHandOverRecord(dwData, path)) || !ReadExactly(fd, -1, &answer, 1)) {
-            taken = false;
-            break;
+    const int fd = ConnectToInstance();
+    return fd >= 0 && SendPathsOver(fd, paths);
+}
+
+LaterStart HandOverOnceListening(const std::vector<std::wstring>& paths, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    bool stoppedAnswering = false;
+    for (;;) {
+        if (!stoppedAnswering) {
+            const int fd = ConnectToInstance();
+            if (fd >= 0 && SendPathsOver(fd, paths))
+                return LaterStart::HandedOver;
+            stoppedAnswering = fd >= 0;
         }
-        dwData = 2;
+        if (AcquireInstanceLock())
+            return LaterStart::Instance;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return LaterStart::Unanswered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(RetryChannelMs));
     }
-    close(fd);
-    return taken;
 }
 
 bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths)

@@ -2,6 +2,7 @@
 // One running instance per user. The first start holds an exclusive lock on "instance.lock" and
 // listens on the socket "handover.sock", both in a private per-user folder; a later start hands
 // its paths to it there, one record each (HandOverRecord.h), and ends.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,20 @@ bool AcquireInstanceLock();
 // the connection refused, a listener of another user) or when it stopped answering part-way, so
 // that the start opens its paths itself rather than lose them.
 bool SendHandOverPaths(const std::vector<std::wstring>& paths);
+
+// What a later start does once it found the instance lock held.
+enum class LaterStart {
+    HandedOver, // the running instance took every path
+    Instance,   // the holder ended meanwhile: this start took the lock and is the instance
+    Unanswered, // no one took the paths in time
+};
+
+// The lock is taken before the holder's channel listens, so a start at nearly the same moment
+// finds the lock held and no one to hand over to yet: it tries the channel again every 20 ms,
+// for up to the wait, until the holder listens or gives the lock up (then taken here). A
+// connection that stopped answering part-way is not tried again (its first paths may have been
+// taken); the lock is still waited for, as that instance may be ending.
+LaterStart HandOverOnceListening(const std::vector<std::wstring>& paths, std::chrono::milliseconds wait);
 
 // Called on the listener's own thread, once per accepted record, in arrival order. It must only
 // queue the record for the user-interface thread; false when the instance could not take it

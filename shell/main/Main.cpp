@@ -8,6 +8,7 @@
 #include "online/UpdateInstaller.h"
 #include "online/VideoSearch.h"
 #include "platform/audio/AudioStartAhead.h"
+#include "platform/system/ProgramFolders.h"
 #include "platform/system/ShutdownSignals.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TextHelpers.h"
@@ -95,20 +96,33 @@ bool MultipleInstancesAllowed()
     return ReadSettingInt(L"Playback", L"AllowMultipleInstances", 0) != 0;
 }
 
-// True when a running instance took the paths; a start without paths hands nothing over.
-bool HandedOverToRunningInstance(const std::vector<std::wstring>& arguments)
+enum class StartKind { HandedOver, Instance, Unanswered };
+
+// Long enough for a first start on a busy machine to come up to its hand-over channel.
+constexpr auto ChannelWait = std::chrono::seconds(15);
+
+// Whether a running instance took the paths, or this start runs the window; a start without paths
+// hands nothing over. With one instance allowed, a start whose paths nobody takes never becomes a
+// second player: both would write one settings file and one library as they end.
+StartKind DecideStart(const std::vector<std::wstring>& arguments)
 {
     const bool allowMultiple = MultipleInstancesAllowed();
     const std::vector<std::wstring> paths = ExistingPaths(arguments);
-    if (AcquireInstanceLock())
-        return false;
-    if (allowMultiple && paths.empty())
-        return false;
-    return SendHandOverPaths(paths);
+    if (AcquireInstanceLock() || (allowMultiple && paths.empty()))
+        return StartKind::Instance;
+    switch (HandOverOnceListening(paths, ChannelWait)) {
+    case LaterStart::HandedOver: return StartKind::HandedOver;
+    case LaterStart::Instance: return StartKind::Instance;
+    case LaterStart::Unanswered: break;
+    }
+    return allowMultiple ? StartKind::Instance : StartKind::Unanswered;
 }
 
 void StartUpBeforeWindow(const std::vector<std::wstring>& arguments)
 {
+    // An update killed part-way is undone before anything reads the program's files.
+    if (const char* interruptedUpdate = PutBackInterruptedUpdate(WideToUtf8(ProgramDirectory())))
+        AddProgramNotice(interruptedUpdate);
     RegisterTranslations();
     // Taken before the settings start a keyring lookup on a thread of its own.
     const char* failedUpdate = TakeFailedUpdateReason();
@@ -137,13 +151,14 @@ void ListenForHandOvers()
 {
     StartHandOverListener([](std::uint64_t dwData, std::wstring path) {
         enum { Waiting, Taken, Dropped };
+        const std::uint32_t arrived = CurrentTick();
         auto state = std::make_shared<std::atomic<int>>(Waiting);
         auto handled = std::make_shared<std::promise<void>>();
         std::future<void> done = handled->get_future();
-        wxTheApp->CallAfter([dwData, path = std::move(path), state, handled] {
+        wxTheApp->CallAfter([dwData, path = std::move(path), arrived, state, handled] {
             int waiting = Waiting;
             if (state->compare_exchange_strong(waiting, Taken))
-                OnCopyDataHandOver(dwData, path);
+                OnCopyDataHandOver(dwData, path, arrived);
             handled->set_value();
         });
         done.wait_for(std::chrono::seconds(4));
@@ -169,6 +184,7 @@ int RunMainWindow()
         if (MainWindowHandle != nullptr)
             MainWindowHandle->Close();
     });
+    window->MarkReachable();
     ListenForHandOvers();
     if (Playlist.empty())
         LoadPlaylistState();
@@ -191,6 +207,21 @@ bool StartToolkitWithoutGl(int& argc, char** argv)
     return started;
 }
 
+// The box in the language of the settings; the exit code of this start.
+int SayRunningInstanceDoesNotAnswer(int& argc, char** argv)
+{
+    RegisterTranslations();
+    LoadLanguage();
+    if (!StartToolkitWithoutGl(argc, argv)) {
+        std::fputs("larkspindle: cannot open the display\n", stderr);
+        return 1;
+    }
+    ShowStartError("Larkspindle is already running but does not answer. Wait a moment and try again, or end the "
+                   "running Larkspindle.");
+    wxEntryCleanup();
+    return 1;
+}
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(wxApp);
@@ -204,8 +235,11 @@ int main(int argc, char** argv)
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     const std::vector<std::wstring> arguments = Arguments(argc, argv);
     WatchSettingsFile();
-    if (HandedOverToRunningInstance(arguments))
+    const StartKind start = DecideStart(arguments);
+    if (start == StartKind::HandedOver)
         return 0;
+    if (start == StartKind::Unanswered)
+        return SayRunningInstanceDoesNotAnswer(argc, argv);
     StartUpBeforeWindow(arguments);
     if (!StartToolkitWithoutGl(argc, argv)) {
         std::fputs("larkspindle: cannot open the display\n", stderr);

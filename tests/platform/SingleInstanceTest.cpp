@@ -4,6 +4,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TextHelpers.h"
 
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -30,6 +32,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using Received = std::vector<std::pair<uint64_t, std::wstring>>;
 
 const std::string Driver = LARKSPINDLE_BINARY_DIR "/tests/HandOverDriver";
@@ -234,6 +237,35 @@ TEST_F(HandOverTest, StartThatFindsTheLockHeldTakesTheChannelOverWhenTheHolderEn
     StopHandOverListener();
     EXPECT_FALSE(std::filesystem::exists(SocketPath()));
     EXPECT_TRUE(AcquireInstanceLock());
+}
+
+// Two starts at nearly the same moment: the later one finds the lock held while the holder does
+// not listen yet. It hands over once the holder listens, becomes the instance when the holder
+// ends instead, and gives up when neither happens within its wait.
+TEST_F(HandOverTest, StartThatFindsTheLockHeldWaitsForTheHoldersChannel)
+{
+    const std::string path = MakeFile("a.mp3");
+    const auto later = [&](const char* waitMs) {
+        return std::make_unique<ProgramProcess>(std::vector<std::string>{Driver, "later", waitMs, path},
+            folder_ / "driver.txt", std::vector<std::string>{});
+    };
+    const int held = open((InstanceFolder() + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    auto unanswered = later("300");
+    EXPECT_EQ(unanswered->WaitForExit(10s), 3) << unanswered->Output();
+
+    auto takesOver = later("30000");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(takesOver->Running()) << "gave up while the holder ran";
+    close(held);
+    EXPECT_EQ(takesOver->WaitForExit(10s), 2) << takesOver->Output();
+
+    ASSERT_TRUE(AcquireInstanceLock());
+    auto handsOver = later("30000");
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(StartHandOverListener(Receiver()));
+    EXPECT_EQ(handsOver->WaitForExit(10s), 0) << handsOver->Output();
+    EXPECT_EQ(ReceivedRecords(), (Received{{1, Utf8ToWide(path)}}));
 }
 
 // A record the running instance cannot take (it is ending) is left unanswered: the later start

@@ -3,6 +3,10 @@
 //   HandOverDriver send PATH...      keeps the paths that exist, takes the instance lock and, when
 //                                    another instance holds it, hands the paths over
 //                                    exit 0 handed over, 2 first instance, 3 no instance answered
+//   HandOverDriver later WAIT_MS PATH...
+//                                    as send, but waits up to WAIT_MS for the holder's channel
+//                                    exit 0 handed over, 2 first instance or the holder ended,
+//                                    3 no one answered in time
 //   HandOverDriver raw SOCKET HEX    writes the bytes to the socket and waits for one byte back
 //                                    exit 0 answered, 4 closed unanswered, 5 cannot connect
 //   HandOverDriver listen SOCKET     listens at SOCKET (it appears there only once listening),
@@ -21,17 +25,36 @@
 
 namespace {
 
-int Send(int argc, char** argv)
+std::vector<std::wstring> ExistingPaths(int first, int argc, char** argv)
 {
     std::vector<std::wstring> existing;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         struct stat info {};
         if (stat(argv[i], &info) == 0)
             existing.push_back(Utf8ToWide(argv[i]));
     }
+    return existing;
+}
+
+int Send(int argc, char** argv)
+{
+    const std::vector<std::wstring> existing = ExistingPaths(2, argc, argv);
     if (AcquireInstanceLock())
         return 2;
     return SendHandOverPaths(existing) ? 0 : 3;
+}
+
+int Later(int argc, char** argv)
+{
+    const std::vector<std::wstring> existing = ExistingPaths(3, argc, argv);
+    if (AcquireInstanceLock())
+        return 2;
+    switch (HandOverOnceListening(existing, std::chrono::milliseconds(std::stoi(argv[2])))) {
+    case LaterStart::HandedOver: return 0;
+    case LaterStart::Instance: return 2;
+    case LaterStart::Unanswered: return 3;
+    }
+    return 64;
 }
 
 std::string FromHex(const std::string& hex)
@@ -93,6 +116,8 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "send")
         return Send(argc, argv);
+    if (mode == "later" && argc > 2)
+        return Later(argc, argv);
     if (mode == "raw" && argc == 4)
         return Raw(argv[2], argv[3]);
     if (mode == "listen" && argc == 3)

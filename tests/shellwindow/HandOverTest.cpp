@@ -79,11 +79,11 @@ TEST_P(HandOverReceiver, TakesTheValidRecords)
     OpenWindow open([&] {
         if (c.seeded)
             Playlist = {Wide(files_ / "first.flac")};
-        OnCopyDataHandOver(1, Wide(files_ / "a.flac"));
-        OnCopyDataHandOver(3, Wide(files_ / "c.mp3"));
-        OnCopyDataHandOver(2, Wide(files_ / "missing.mp3"));
-        OnCopyDataHandOver(2, Wide(files_ / "b.ogg"));
-        OnCopyDataHandOver(0, Wide(files_ / "c.mp3"));
+        OnCopyDataHandOver(1, Wide(files_ / "a.flac"), CurrentTick());
+        OnCopyDataHandOver(3, Wide(files_ / "c.mp3"), CurrentTick());
+        OnCopyDataHandOver(2, Wide(files_ / "missing.mp3"), CurrentTick());
+        OnCopyDataHandOver(2, Wide(files_ / "b.ogg"), CurrentTick());
+        OnCopyDataHandOver(0, Wide(files_ / "c.mp3"), CurrentTick());
         pending = PendingOpenList.size();
         if (c.joins) {
             EXPECT_LT(CurrentTick() - MainWindowHandle->CreationTick(), 300u) << "handed over after the batch delay";
@@ -164,8 +164,8 @@ TEST(HandOverDuringABox, TheNewListStartsFromItsFirstItem)
         if (box == nullptr)
             return;
         if (!handedOver) {
-            OnCopyDataHandOver(1, Wide(files / "a.wav"));
-            OnCopyDataHandOver(1, Wide(files / "b.wav"));
+            OnCopyDataHandOver(1, Wide(files / "a.wav"), CurrentTick());
+            OnCopyDataHandOver(1, Wide(files / "b.wav"), CurrentTick());
             handedOver = true;
         } else if (PendingOpenList.empty()) {
             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);

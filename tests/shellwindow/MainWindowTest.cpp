@@ -277,8 +277,8 @@ TEST(CommandDispatch, ShuffleTogglesTheCheckAndWritesTheSettings)
 const std::vector<std::string> ExpectedShutdown = {
     "CancelUrlOpen", "StopYtdlpUpdate", "EpisodeDownloadManager::Shutdown", "StopTimers", "RemoveTrayIcon",
     "UnregisterGlobalHotkeys", "StopRecording", "SaveResumePosition",
-    "SavePlaylistState", "SaveSettings", "SayIfSettingsUnsaved", "ClearVideoSearch", "DbClose", "VideoPlayer::Shutdown",
-    "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
+    "SavePlaylistState", "SaveSettings", "SayIfSettingsUnsaved", "ClearVideoSearch", "DbClose", "SpeakQueuedAsLastWords",
+    "VideoPlayer::Shutdown", "ShutdownAudioEngine", "ShutdownSpeechQueue", "Quit",
 };
 
 // True when a request reaches the speech queue: it is still taking requests.

@@ -5,6 +5,7 @@
 // left by a killed program and an update that could not be installed: each is said once, clearly,
 // and nothing of the user's is lost.
 #include "core/SettingsStore.h"
+#include "online/UpdateInstaller.h"
 #include "tests/support/AccessibleTree.h"
 #include "tests/support/MountRights.h"
 #include "tests/support/PrivateDisplay.h"
@@ -28,7 +29,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -202,6 +205,22 @@ TEST_F(ProgramFiles, ALockedLibrarySaysWhatWasNotSavedAndWorksOnceFree)
     EXPECT_TRUE(Said("Bookmark added", 2)) << Spoken();
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
     EXPECT_EQ(StoredBookmarks(), 2);
+}
+
+// The resume position of the long file playing is written as the window closes, after the event
+// loop stopped speaking what is queued: with the library locked then, the loss is still said,
+// and the program ends as usual.
+TEST_F(ProgramFiles, APositionLostToALockedLibraryAtTheEndIsSaid)
+{
+    Settings("[Playback]\nCheckForUpdates=0\nRememberPosMinutes=1\n");
+    auto program = Start({Tone()});
+    ASSERT_TRUE(WaitUntil([&] {
+        const ScopedEnvironment display("DISPLAY", display_.Variable().substr(8).c_str());
+        return ProgramWindowTitle(program->Pid()).starts_with("Larkspindle - ");
+    })) << program->Output();
+    LibraryLock lock(Library());
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    EXPECT_TRUE(Said("The library is busy or locked: the position was not saved")) << Spoken() << program->Output();
 }
 
 // Garbage, a file cut short and a folder where the library should be: each is kept aside under
@@ -522,5 +541,63 @@ TEST_P(FailedUpdateAtStart, SaysWhyInTheLanguageOfTheSettings)
 
 INSTANTIATE_TEST_SUITE_P(Reasons, FailedUpdateAtStart, testing::ValuesIn(FailedUpdates),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The files below the folder but the settings and the library, each with its bytes, or its size
+// when large (the executables).
+std::map<std::string, std::string> FolderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (name.starts_with("Larkspindle."))
+            continue;
+        if (!entry.is_regular_file())
+            files[name] = "folder";
+        else
+            files[name] = entry.file_size() > 65536 ? std::to_string(entry.file_size()) : ReadFileBytes(entry.path());
+    }
+    return files;
+}
+
+// The update script killed at its fourth rename with its whole process group, as a logout or a
+// power cut ends it, left the new executable beside old files and the old ones only in its
+// staging folder: the next start puts the previous version back whole, says so and runs.
+TEST_F(ProgramFiles, AnUpdateKilledPartWayLeavesTheWholePreviousVersion)
+{
+    for (const char* file : {"docs/readme.txt", "lib/helper.so"}) {
+        fs::create_directories((App() / file).parent_path());
+        WriteFileBytes(App() / file, std::string("old ") + file);
+    }
+    const std::map<std::string, std::string> previous = FolderFiles(App());
+    const fs::path release = folder_ / "release";
+    fs::create_directories(release / "docs");
+    fs::create_directories(release / "lib");
+    WriteFileBytes(release / "larkspindle", ReadFileBytes(App() / "larkspindle") + "new version");
+    fs::permissions(release / "larkspindle", fs::perms::owner_all);
+    for (const char* file : {"docs/readme.txt", "lib/helper.so", "lib/added.so"})
+        WriteFileBytes(release / file, std::string("new ") + file);
+    const fs::path archive = folder_ / "download" / "Larkspindle-update.tar.gz";
+    fs::create_directories(archive.parent_path());
+    RunOrFail({"tar", "-I", "gzip -1", "-cf", archive.string(), "-C", release.string(), "."});
+
+    const fs::path bin = folder_ / "bin";
+    fs::create_directories(bin);
+    WriteFileBytes(bin / "mv", "#!/bin/sh\ncount=$(($(cat \"$0.count\" 2>/dev/null || echo 0) + 1))\necho $count > \"$0.count\"\n"
+                               "[ $count -le 3 ] || kill -KILL 0\nexec /bin/mv \"$@\"\n");
+    fs::permissions(bin / "mv", fs::perms::owner_all);
+    {
+        const ScopedEnvironment path("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str());
+        ASSERT_EQ(LaunchArchiveUpdate(archive.string(), App().string(), "larkspindle", 0x7ffffffe), UpdateLaunch::Started);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(bin / "mv.count") && ReadFileBytes(bin / "mv.count") == "4\n"; }, 60s));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_NE(FolderFiles(App()), previous) << "the script was not stopped part-way";
+    EXPECT_EQ(fs::file_size(App() / "larkspindle"), fs::file_size(release / "larkspindle")) << "the executable went first";
+
+    auto program = Start();
+    ReadAndCloseBox(*program, "The update was interrupted; the previous version was kept");
+    EXPECT_EQ(FolderFiles(App()), previous);
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
 
 } // namespace

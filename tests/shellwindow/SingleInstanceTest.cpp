@@ -191,6 +191,29 @@ TEST_F(TwoStarts, WithAPathHandsOverEvenWhenInstancesAreAllowed)
     EXPECT_NE(saved.find("Track0=" + Media("b.ogg")), std::string::npos) << saved;
 }
 
+// A file manager opening two selected files starts the program twice at the same moment: the
+// start that finds the lock held waits for the holder's channel and hands its file over, so one
+// player holds both files, every time.
+TEST_F(TwoStarts, TwoStartsAtTheSameMomentGiveOnePlayerWithBothFiles)
+{
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WriteSettings(false);
+        auto a = Start({Media("a.flac")});
+        auto b = Start({Media("b.ogg")});
+        ASSERT_TRUE(WaitUntil([&] { return !a->Running() || !b->Running(); }, 30s)) << "two players";
+        ProgramProcess& ended = a->Running() ? *b : *a;
+        ProgramProcess& player = a->Running() ? *a : *b;
+        EXPECT_EQ(ended.WaitForExit(0ms), 0) << ended.Output();
+        ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(player.Pid()); })) << player.Output();
+        Close(player);
+        const std::string saved = SavedSettings();
+        EXPECT_NE(saved.find("TrackCount=2"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("=" + Media("a.flac") + "\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("=" + Media("b.ogg") + "\n"), std::string::npos) << saved;
+    }
+}
+
 // A path relative to the second start's folder names the file there, whatever folder the running
 // instance started in, and is kept as an absolute path.
 TEST_F(TwoStarts, ARelativePathIsTheSendersFile)
