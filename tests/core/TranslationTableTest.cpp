@@ -151,7 +151,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 381 }, { "menus and dialogs", 282 }, { "dialog messages", 114 }
+        { "buttons", 13 }, { "messages", 383 }, { "menus and dialogs", 282 }, { "dialog messages", 114 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -162,7 +162,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 790u);
+    EXPECT_EQ(groupOfKey.size(), 792u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
