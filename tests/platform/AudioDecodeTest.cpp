@@ -192,10 +192,14 @@ TEST(AudioDecodeErrors, FilesThatCannotPlayFailWithTheirCodes)
         EXPECT_EQ(OpenFile(c.file), 0u) << c.file;
         EXPECT_EQ(BASS_ErrorGetCode(), c.error) << c.file;
     }
-    // The video probe refuses a pipe the same way.
-    const std::wstring probed = pipe.Path().wstring();
+    // The video probe refuses a pipe the same way, at once.
+    NamedPipe film(folder / "film.mp4");
+    film.ReleaseReadersAfter(std::chrono::seconds(10));
+    const std::wstring probed = film.Path().wstring();
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(BASS_FileHasVideo(probed.c_str(), BASS_UNICODE));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST(AudioDecodeErrors, AFileCutShortEndsEarlyWithoutFailing)
