@@ -120,6 +120,8 @@ std::wstring FileErrorText(int code)
     case BASS_ERROR_NO3D: return Translate("3D sound is not available.");
     case BASS_ERROR_FILEFORM: return Translate("Unsupported file format.");
     case BASS_ERROR_CODEC: return Translate("Required codec is not available.");
+    case BASS_ERROR_FILEEMPTY: return Translate("The file is empty.");
+    case BASS_ERROR_TIMEOUT: return Translate("The file could not be read within a few seconds.");
     default: return Translate("Unknown error.");
     }
 }

@@ -42,6 +42,8 @@ inline constexpr int BASS_ERROR_CODEC = 44;
 inline constexpr int BASS_ERROR_ENDED = 45;
 // This layer's own: a file could not be written because the disk (or the user's quota) is full.
 inline constexpr int BASS_ERROR_DISKFULL = 1001;
+// This layer's own: a file stream's file holds no bytes at all.
+inline constexpr int BASS_ERROR_FILEEMPTY = 1002;
 inline constexpr int BASS_ERROR_UNKNOWN = -1;
 
 // Configuration options (BASS_SetConfig, BASS_SetConfigPtr).
@@ -250,11 +252,15 @@ const BASS_PLUGININFO* BASS_GetCoreFormats();
 int BASS_ErrorGetCode();
 
 // Streams.
+// Only a regular file is opened (a pipe, socket or device fails with BASS_ERROR_FILEOPEN without
+// being touched), an empty one fails with BASS_ERROR_FILEEMPTY, and one that has not opened
+// within a few seconds (a stalled mount) with BASS_ERROR_TIMEOUT.
 std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t offset,
     std::uint64_t length, std::uint32_t flags);
 // The layer's own extension, no call of the original library: whether a local file holds a moving
 // picture, a video stream other than an attached cover picture, as the container's header tells
-// FFmpeg. False, with the error set, when the file cannot be read or FFmpeg is missing.
+// FFmpeg. False, with the error set, when the file cannot be read, is not a regular file, does
+// not answer within a few seconds, or FFmpeg is missing.
 bool BASS_FileHasVideo(const void* file, std::uint32_t flags);
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags,
     DOWNLOADPROC* proc, void* user);

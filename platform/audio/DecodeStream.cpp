@@ -3,18 +3,21 @@
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/Channel.h"
 #include "platform/audio/FfmpegDecoder.h"
+#include "platform/audio/FfmpegLibrary.h"
 #include "platform/audio/FileTags.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/MidiStream.h"
 #include "platform/audio/PathArgument.h"
+#include "platform/audio/TimedOpen.h"
 
 namespace audio {
 namespace {
 
 class DecodeStream final : public Channel {
 public:
-    DecodeStream(std::unique_ptr<FfmpegDecoder> decoder, std::string path, std::uint32_t flags)
-        : Channel(decoder->Rate(), decoder->Channels(), flags), decoder_(std::move(decoder)), path_(std::move(path))
+    DecodeStream(OpenedDecoder opened, std::string path, std::uint32_t flags)
+        : Channel(opened.decoder->Rate(), opened.decoder->Channels(), flags), interrupt_(std::move(opened.interrupt)),
+          decoder_(std::move(opened.decoder)), path_(std::move(path))
     {
     }
 
@@ -61,6 +64,7 @@ public:
     }
 
 private:
+    const std::shared_ptr<ReadInterrupt> interrupt_; // read by the decoder's reads, so it outlives it
     // Guarded by processLock, but for its length and attributes, which are fixed at its opening.
     const std::unique_ptr<FfmpegDecoder> decoder_;
     const std::string path_;
@@ -79,13 +83,17 @@ std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t
         return Fail(error);
     if (IsMidiPath(path))
         return CreateMidiFileStream(path, flags, 0);
+    // Loaded before the deadline starts: that wait is for the libraries, not the file.
+    if (!Ffmpeg())
+        return Fail(BASS_ERROR_CODEC);
     // Local files open with the file protocol alone, so "concat:" or "http:" in a name is just
     // part of a file name.
     int error = BASS_OK;
-    auto decoder = FfmpegDecoder::Open("file:" + path, {{"protocol_whitelist", "file"}}, nullptr, nullptr, error);
-    if (!decoder)
+    OpenedDecoder opened =
+        OpenBeforeDeadline("file:" + path, {{"protocol_whitelist", "file"}}, FileOpenTimeout, false, error);
+    if (!opened.decoder)
         return Fail(error);
-    std::uint32_t handle = AddChannel(std::make_shared<DecodeStream>(std::move(decoder), path, flags));
+    std::uint32_t handle = AddChannel(std::make_shared<DecodeStream>(std::move(opened), path, flags));
     SetError(BASS_OK);
     return handle;
 }

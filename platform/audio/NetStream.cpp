@@ -37,7 +37,7 @@ std::string ReadHttpOption(AVFormatContext* format, const char* name)
 
 class NetStream final : public Channel {
 public:
-    NetStream(OpenedUrl opened, std::uint32_t flags)
+    NetStream(OpenedDecoder opened, std::uint32_t flags)
         : Channel(opened.decoder->Rate(), opened.decoder->Channels(), flags), decoder_(std::move(opened.decoder)),
           interrupt_(std::move(opened.interrupt))
     {
@@ -218,7 +218,7 @@ private:
     }
 
     std::unique_ptr<FfmpegDecoder> decoder_; // used by the network thread only, after the start
-    std::shared_ptr<NetInterrupt> interrupt_; // read by the decoder's reads, stop set by Stop
+    std::shared_ptr<ReadInterrupt> interrupt_; // read by the decoder's reads, stop set by Stop
     std::string icyHeaders_;  // fixed at creation
     std::string httpHeaders_; // fixed at creation
     std::thread thread_;
@@ -258,7 +258,7 @@ std::uint32_t CreateUrlStream(const char* url, std::uint32_t offset, std::uint32
     if (!IsStreamableUrl(url))
         return Fail(BASS_ERROR_FILEOPEN);
     int error = BASS_OK;
-    OpenedUrl opened = OpenUrl(url, aacOnly, error);
+    OpenedDecoder opened = OpenUrl(url, aacOnly, error);
     if (!opened.decoder)
         return Fail(error);
     auto stream = std::make_shared<NetStream>(std::move(opened), flags);

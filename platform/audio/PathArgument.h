@@ -2,6 +2,7 @@
 // File names handed to the library: wide text with BASS_UNICODE, else UTF-8.
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioLibrary.h"
@@ -18,6 +19,17 @@ inline std::string PathArgument(const void* file, std::uint32_t flags)
     return static_cast<const char*>(file);
 }
 
+// 0 for a regular file that holds something; else the error code. Pipes, sockets and devices
+// are refused before anything opens them: a pipe's open waits for a writer and its reads for
+// data, and a device's reads may never end.
+inline std::uint32_t RegularFileError(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return BASS_ERROR_FILEOPEN;
+    return status.st_size == 0 ? BASS_ERROR_FILEEMPTY : 0;
+}
+
 // The checks every file stream's creation makes; 0 with the path filled, else the error code.
 inline std::uint32_t FileStreamPath(bool memory, const void* file, std::uint64_t offset,
     std::uint64_t length, std::uint32_t flags, std::string& path)
@@ -29,7 +41,7 @@ inline std::uint32_t FileStreamPath(bool memory, const void* file, std::uint64_t
     if (flags & BASS_SAMPLE_8BITS)
         return BASS_ERROR_FORMAT;
     path = PathArgument(file, flags);
-    return path.empty() ? BASS_ERROR_FILEOPEN : 0;
+    return RegularFileError(path);
 }
 
 } // namespace audio

@@ -1,9 +1,12 @@
 // Whether a file holds a film: what the container's header says of its streams, read by FFmpeg
 // without decoding anything.
+#include <memory>
+
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/FfmpegLibrary.h"
 #include "platform/audio/LastError.h"
 #include "platform/audio/PathArgument.h"
+#include "platform/audio/TimedOpen.h"
 
 using namespace audio;
 
@@ -14,28 +17,50 @@ bool IsMovingPicture(const AVStream& stream)
     return stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
 }
 
+// What the header tells, or nothing when FFmpeg could not read it.
+struct ProbeOutcome {
+    bool opened = false;
+    bool video = false;
+};
+
+void ProbeHeader(const FfmpegApi& av, const std::string& path, ReadInterrupt& interrupt, ProbeOutcome& outcome)
+{
+    AVFormatContext* format = av.formatAllocContext();
+    if (!format)
+        return;
+    format->interrupt_callback = {ReadInterrupted, &interrupt};
+    // The file protocol alone, as for the file's decode stream.
+    AVDictionary* options = nullptr;
+    av.dictSet(&options, "protocol_whitelist", "file", 0);
+    const int opened = av.formatOpenInput(&format, ("file:" + path).c_str(), nullptr, &options);
+    av.dictFree(&options);
+    if (opened < 0)
+        return;
+    outcome.opened = true;
+    for (unsigned i = 0; i < format->nb_streams && !outcome.video; ++i)
+        outcome.video = IsMovingPicture(*format->streams[i]);
+    av.formatCloseInput(&format);
+}
+
 } // namespace
 
 bool BASS_FileHasVideo(const void* file, std::uint32_t flags)
 {
     const std::string path = PathArgument(file, flags);
-    if (path.empty())
-        return FailFalse(BASS_ERROR_FILEOPEN);
+    if (const std::uint32_t refused = RegularFileError(path))
+        return FailFalse(static_cast<int>(refused));
     const FfmpegApi* av = Ffmpeg();
     if (!av)
         return FailFalse(BASS_ERROR_CODEC);
-    // The file protocol alone, as for the file's decode stream.
-    AVDictionary* options = nullptr;
-    av->dictSet(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* format = nullptr;
-    const int opened = av->formatOpenInput(&format, ("file:" + path).c_str(), nullptr, &options);
-    av->dictFree(&options);
-    if (opened < 0)
+    auto interrupt = std::make_shared<ReadInterrupt>();
+    auto outcome = std::make_shared<ProbeOutcome>();
+    const int ended = RunBeforeDeadline(
+        [av, path, interrupt, outcome] { ProbeHeader(*av, path, *interrupt, *outcome); }, interrupt, FileOpenTimeout,
+        false);
+    if (ended != BASS_OK)
+        return FailFalse(ended);
+    if (!outcome->opened)
         return FailFalse(BASS_ERROR_FILEOPEN);
-    bool video = false;
-    for (unsigned i = 0; i < format->nb_streams && !video; ++i)
-        video = IsMovingPicture(*format->streams[i]);
-    av->formatCloseInput(&format);
     Succeed();
-    return video;
+    return outcome->video;
 }

@@ -151,7 +151,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 393 }, { "menus and dialogs", 282 }, { "dialog messages", 115 }
+        { "buttons", 13 }, { "messages", 395 }, { "menus and dialogs", 282 }, { "dialog messages", 115 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -162,7 +162,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 803u);
+    EXPECT_EQ(groupOfKey.size(), 805u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)

@@ -1,13 +1,18 @@
 // Files that do not hold to what they began with or claim: MP3s joined end to end whose channel
-// count or rate changes, lengths past 2^31 seconds, and FLAC with noise written into it.
+// count or rate changes, lengths past 2^31 seconds, gigabytes claimed over nothing, FLAC with
+// noise written into it, and a file whose reads never answer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
 #include "platform/audio/AudioLibrary.h"
+#include "platform/audio/FfmpegLibrary.h"
 #include "platform/audio/OggPackets.h"
+#include "platform/audio/TimedOpen.h"
 #include "tests/platform/AudioTestSupport.h"
+#include "tests/support/StallingFiles.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -140,6 +145,43 @@ TEST(AudioHugeLength, LengthsClaimedPast2To31SecondsAreCutThere)
         std::vector<float> samples = DecodeAll(stream);
         EXPECT_NEAR(static_cast<double>(samples.size() / info.chans) / info.freq, c.seconds, 0.05);
     }
+}
+
+// A WAV whose header claims 4 GB over a sparse body, which FFmpeg reads through for minutes: the
+// open gives up within a few seconds and says why.
+TEST(AudioHugeLength, AFileClaimingGigabytesOverASparseBodyFailsWithinSeconds)
+{
+    TempFolder folder;
+    QuietDevice device;
+    const auto file = folder / "claims4gb.wav";
+    WriteWavClaimingGigabytes(file);
+
+    const auto bound = audio::FileOpenTimeout + std::chrono::seconds(3);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenFile(file), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, bound);
+}
+
+// A pipe with a writer that never writes stands in for a network mount that stopped answering:
+// the read that waits cannot be interrupted, yet the open answers by its deadline, and the
+// thread that waited ends once the pipe lets it go.
+TEST(AudioStalledFile, AnOpenWhoseReadsNeverAnswerFailsAtItsDeadline)
+{
+    TempFolder folder;
+    NamedPipe pipe(folder / "stalled.flac");
+    pipe.HoldSilentWriter();
+    ASSERT_NE(Ffmpeg(), nullptr); // loaded first: the deadline is the file's
+    const auto started = std::chrono::steady_clock::now();
+    int error = BASS_OK;
+    const audio::OpenedDecoder opened = audio::OpenBeforeDeadline(
+        "file:" + pipe.Path().string(), {{"protocol_whitelist", "file"}}, std::chrono::milliseconds(500), false, error);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(opened.decoder, nullptr);
+    EXPECT_EQ(error, BASS_ERROR_TIMEOUT);
+    EXPECT_GE(took, std::chrono::milliseconds(500));
+    EXPECT_LT(took, std::chrono::seconds(2));
+    pipe.ReleaseReadersAfter(std::chrono::milliseconds(0));
 }
 
 // Pseudo-random bytes over bytes[from, to).

@@ -2,12 +2,14 @@
 // through the SoundFont, and the errors of files that cannot play.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/audio/AudioLibrary.h"
 #include "tests/platform/AudioTestSupport.h"
+#include "tests/support/StallingFiles.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -156,8 +158,16 @@ TEST(AudioDecodeErrors, FilesThatCannotPlayFailWithTheirCodes)
         garbage += static_cast<char>((i * 7919 + 13) % 251);
     WriteFileBytes(folder / "garbage.mp3", garbage);
     WriteFileBytes(folder / "empty.wav", "");
+    WriteFileBytes(folder / "empty.mid", "");
     WriteFileBytes(folder / "garbage.mid", "MThd is not enough");
     std::filesystem::create_directory(folder / "folder.mp3");
+    // Pipes are refused untouched: an open of one waits for a writer, a read for data.
+    NamedPipe pipe(folder / "pipe.mp3");
+    NamedPipe silent(folder / "silent.flac");
+    silent.HoldSilentWriter();
+    NamedPipe midiPipe(folder / "pipe.mid");
+    for (NamedPipe* waiting : {&pipe, &silent, &midiPipe})
+        waiting->ReleaseReadersAfter(std::chrono::seconds(10));
 
     const struct {
         std::filesystem::path file;
@@ -167,9 +177,14 @@ TEST(AudioDecodeErrors, FilesThatCannotPlayFailWithTheirCodes)
         {folder / "folder.mp3", BASS_ERROR_FILEOPEN},
         {folder / "garbage.mp3", BASS_ERROR_FILEFORM},
         {folder / "truncated.flac", BASS_ERROR_FILEFORM},
-        {folder / "empty.wav", BASS_ERROR_FILEFORM},
+        {folder / "empty.wav", BASS_ERROR_FILEEMPTY},
+        {folder / "empty.mid", BASS_ERROR_FILEEMPTY},
         {folder / "garbage.mid", BASS_ERROR_FILEFORM},
         {folder / "missing.mid", BASS_ERROR_FILEOPEN},
+        {pipe.Path(), BASS_ERROR_FILEOPEN},
+        {silent.Path(), BASS_ERROR_FILEOPEN},
+        {midiPipe.Path(), BASS_ERROR_FILEOPEN},
+        {"/dev/zero", BASS_ERROR_FILEOPEN}, // endless
         // Local names go to the file protocol alone: other protocols' syntax is just a name.
         {"concat:" + (folder / "good.flac").string(), BASS_ERROR_FILEOPEN},
     };
@@ -177,6 +192,14 @@ TEST(AudioDecodeErrors, FilesThatCannotPlayFailWithTheirCodes)
         EXPECT_EQ(OpenFile(c.file), 0u) << c.file;
         EXPECT_EQ(BASS_ErrorGetCode(), c.error) << c.file;
     }
+    // The video probe refuses a pipe the same way, at once.
+    NamedPipe film(folder / "film.mp4");
+    film.ReleaseReadersAfter(std::chrono::seconds(10));
+    const std::wstring probed = film.Path().wstring();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(BASS_FileHasVideo(probed.c_str(), BASS_UNICODE));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST(AudioDecodeErrors, AFileCutShortEndsEarlyWithoutFailing)

@@ -9,9 +9,12 @@
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/StallingFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -287,6 +290,50 @@ TEST_F(ProgramRun, PlaysAStreamFromALocalServer)
     ExpectPlayedInOrder(Run({Media("radio.m3u")}, 1.4), {{"stream.ogg", 550, 1.5}});
     EXPECT_GE(server.Connections(), 1);
     EXPECT_EQ(Setting("RecentFiles", "File0"), "<none>") << "a stream is never a recent file";
+}
+
+// A named pipe, and a file whose header claims gigabytes over a sparse body, each beside a file
+// on the command line: the pipe is refused untouched, the other given up on within seconds, and
+// the file after it plays; closing the window ends the program with 0.
+TEST_F(ProgramRun, AFileThatHoldsItsReaderLetsTheNextFilePlay)
+{
+    MakeTones({{"tone.flac", 440, 1}});
+    const NamedPipe pipe(folder_ / "pipe.mp3");
+    WriteWavClaimingGigabytes(folder_ / "claims4gb.wav");
+    for (const char* holding : {"pipe.mp3", "claims4gb.wav"}) {
+        SCOPED_TRACE(holding);
+        ExpectPlayedInOrder(Run({Media(holding), Media("tone.flac")}, 0.9), {{"tone.flac", 440, 1}});
+    }
+}
+
+// With a named pipe on the command line the window still comes, answers its keys (Ctrl+U opens
+// Open URL) and ends with 0 at SIGTERM.
+TEST_F(ProgramRun, WithANamedPipeOnTheCommandLineTheWindowAnswersAndEndsAtSigterm)
+{
+    MakeTones({{"tone.flac", 440, 30}});
+    const NamedPipe pipe(folder_ / "pipe.flac");
+    const PrivateDisplay display;
+    ASSERT_EQ(display.StartError(), "");
+    std::unique_ptr<ProgramProcess> program =
+        Start({pipe.Path().string(), Media("tone.flac")}, NextCapture(), {display.Variable()});
+    const std::string pid = std::to_string(program->Pid());
+    {
+        const ScopedEnvironment onDisplay("DISPLAY", display.Name().c_str());
+        ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(program->Pid()); }, 20s)) << program->Output();
+    }
+    display.Xdotool(
+        {"search", "--sync", "--pid", pid, "--onlyvisible", "--name", "^Larkspindle", "windowfocus", "--sync", "%1"});
+    display.Xdotool({"key", "--clearmodifiers", "ctrl+u"});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return RunProcess({"env", display.Variable(), "xdotool", "search", "--onlyvisible", "--pid", pid, "--name",
+                       "^Open URL$"})
+                       .exitCode == 0;
+        },
+        20s))
+        << program->Output();
+    kill(program->Pid(), SIGTERM);
+    EXPECT_EQ(program->WaitForExit(10s), 0) << program->Output();
 }
 
 TEST_F(ProgramRun, ThePlaylistPositionsAndRecentFilesSurviveARestart)
