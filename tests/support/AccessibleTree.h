@@ -19,6 +19,9 @@ std::vector<AccessibleObject> AccessibleTree(pid_t pid);
 // Presses the process's first push button of this name, as a screen reader user would; false
 // when there is none.
 bool PressAccessibleButton(pid_t pid, const std::string& name);
+// The text in each text field of the process, after the field's name, as the screen reader reads
+// it: "name\ttext" lines.
+std::string AccessibleFieldTexts(pid_t pid);
 // Polls the tree until the condition holds, at most 20 seconds; the last tree read.
 std::vector<AccessibleObject> AccessibleTreeWhen(pid_t pid,
     const std::function<bool(const std::vector<AccessibleObject>&)>& condition);
