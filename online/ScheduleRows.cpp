@@ -51,8 +51,7 @@ std::string DateFormat()
     return format.empty() ? "%Y-%m-%d" : format;
 }
 
-} // namespace
-
+// The local date and time of the seconds since 1970 as the line shows them.
 std::wstring ScheduleRowDateTime(std::int64_t time)
 {
     const std::time_t seconds = static_cast<std::time_t>(time);
@@ -62,6 +61,8 @@ std::wstring ScheduleRowDateTime(std::int64_t time)
         std::strftime(text, sizeof text, (DateFormat() + " %H:%M").c_str(), &local);
     return Utf8ToWide(text);
 }
+
+} // namespace
 
 std::wstring ScheduleRowText(const ScheduledEvent& event)
 {
