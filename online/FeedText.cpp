@@ -117,14 +117,15 @@ bool IsUtf8Label(const std::string& encoding)
     return encoding.empty() || encoding == "utf-8" || encoding == "utf8";
 }
 
-// More whole UTF-8 sequences of two or more bytes than bytes that are no part of one: Windows-1252
-// text has a bad byte for nearly every letter beyond ASCII and makes a whole sequence only by
-// accident (a capital with an accent before a symbol: "\xC2\xA0"), UTF-8 text with a stray byte
-// has few. As many of each is no evidence of UTF-8, so such text keeps the Windows-1252 reading.
-bool ReadsAsUtf8(std::string_view bytes)
+// Windows-1252 text has a bad byte for nearly every letter beyond ASCII and makes a whole UTF-8
+// sequence of two or more bytes only by accident (a capital with an accent before a symbol:
+// "\xC2\xA0"); UTF-8 text with a stray byte has few. Undeclared text needs more whole sequences
+// than bad bytes to read as UTF-8; text declared UTF-8 keeps that reading unless its bad bytes
+// outnumber them, as older blog software declares UTF-8 over Windows-1252.
+bool ReadsAsUtf8(std::string_view bytes, bool declared)
 {
     const Utf8Census census = CensusOfUtf8(bytes);
-    return census.multibyte > census.invalid;
+    return declared ? census.invalid <= census.multibyte : census.multibyte > census.invalid;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes)
@@ -178,9 +179,8 @@ std::string FeedTextAsUtf8(std::string_view bytes, std::string_view contentType)
     const std::string encoding = DeclaredEncoding(bytes, contentType);
     if (IsUtf8Label(encoding) && IsValidUtf8(bytes))
         return std::string(bytes);
-    // A stray byte in text declared UTF-8, or in undeclared text that reads as UTF-8 otherwise,
-    // costs only itself.
-    if (IsUtf8Label(encoding) && (!encoding.empty() || ReadsAsUtf8(bytes)))
+    // A stray byte in text that reads as UTF-8 otherwise costs only itself.
+    if (IsUtf8Label(encoding) && ReadsAsUtf8(bytes, !encoding.empty()))
         return RepairedUtf8(bytes);
     if (IsUtf8Label(encoding) || IsLatin1Label(encoding))
         return Windows1252ToUtf8(bytes);

@@ -37,13 +37,13 @@ std::string Attribute(const pugi::xml_node& outline, std::string_view name)
     return {};
 }
 
-// An outline with a feed address, unless it is a link to a page or to another list.
+// An outline with a feed address, whatever its type: blogging platforms write their feeds as
+// "link" outlines with an xmlUrl.
 void ReadOutline(const pugi::xml_node& outline, std::vector<OpmlFeedEntry>& feeds)
 {
-    const std::string type = AsciiLowered(Attribute(outline, "type"));
     const std::string url = Attribute(outline, "xmlurl");
     // Only what can be fetched becomes a subscription.
-    if (type == "link" || type == "source" || !IsHttpUrl(url))
+    if (!IsHttpUrl(url))
         return;
     std::string name = Attribute(outline, "text");
     if (name.empty())

@@ -247,12 +247,16 @@ bool BeginPodcastSearch(const std::wstring& text)
 PodcastSearchOutcome RunPodcastSearch(const std::wstring& text)
 {
     PodcastSearchOutcome outcome;
-    outcome.found = SearchITunesPodcasts(text, outcome.results);
+    outcome.found = SearchITunesPodcasts(text, outcome.results, &outcome.unreachable);
     return outcome;
 }
 
 bool FinishPodcastSearch(PodcastSearchOutcome outcome)
 {
+    if (!outcome.found && !outcome.unreachable.empty()) {
+        SpeakWide(NamedText("Cannot reach the podcast directory: %s", outcome.unreachable), true);
+        return false;
+    }
     if (!outcome.found) {
         SayText("No results");
         return false;

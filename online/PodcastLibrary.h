@@ -78,6 +78,7 @@ bool BeginPodcastSearch(const std::wstring& text);
 struct PodcastSearchOutcome {
     bool found = false;
     std::vector<PodcastSearchResult> results;
+    std::wstring unreachable; // why the directory could not be reached; empty when it answered
 };
 PodcastSearchOutcome RunPodcastSearch(const std::wstring& text);
 // The outcome becomes the results and is said; false when nothing was found.

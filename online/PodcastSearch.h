@@ -31,5 +31,7 @@ void SetPodcastServices(PodcastServices services);
 std::string PodcastSearchUrl(const std::wstring& text);
 
 // Empties the results, then fills them from the directory's answer; true when at least one was
-// found. A failed request, an error status or an answer without results gives false.
-bool SearchITunesPodcasts(const std::wstring& text, std::vector<PodcastSearchResult>& results);
+// found. A failed request, an error status or an answer without results gives false; unreachable,
+// when given, becomes why no answer came (NoAnswerReason, online/RadioHttp.h), empty when one did.
+bool SearchITunesPodcasts(const std::wstring& text, std::vector<PodcastSearchResult>& results,
+    std::wstring* unreachable = nullptr);

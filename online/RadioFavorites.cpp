@@ -122,9 +122,10 @@ RadioSearchOutcome SearchRadio(int source, const std::wstring& words, const std:
 {
     RadioSearchOutcome outcome;
     std::vector<RadioSearchResult>& results = outcome.results;
-    outcome.found = source == RadioSourceTuneIn ? SearchTuneIn(words, results)
-        : source == RadioSourceIHeartRadio      ? SearchIHeartRadio(words, results)
-                                                : SearchRadioBrowser(words, country, results);
+    std::wstring* unreachable = &outcome.unreachable;
+    outcome.found = source == RadioSourceTuneIn ? SearchTuneIn(words, results, unreachable)
+        : source == RadioSourceIHeartRadio      ? SearchIHeartRadio(words, results, unreachable)
+                                                : SearchRadioBrowser(words, country, results, unreachable);
     return outcome;
 }
 
@@ -132,6 +133,8 @@ void SpeakRadioSearchOutcome(const RadioSearchOutcome& outcome)
 {
     if (outcome.found)
         SpeakWide(CountedText("Found %d stations", static_cast<int>(outcome.results.size())), true);
+    else if (!outcome.unreachable.empty())
+        SpeakWide(NamedText("Cannot reach the station directory: %s", outcome.unreachable), true);
     else
         SayWide("No stations found");
 }

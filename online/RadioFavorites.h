@@ -30,10 +30,11 @@ bool CanSearch(const std::wstring& words, const std::wstring& country);
 struct RadioSearchOutcome {
     bool found = false;
     std::vector<RadioSearchResult> results;
+    std::wstring unreachable; // why the directory could not be reached; empty when it answered
 };
 // Runs the source's search ("(Any)" in the country counts as none); says nothing. Any thread.
 RadioSearchOutcome SearchRadio(int source, const std::wstring& words, const std::wstring& country);
-// "Found %d stations" or "No stations found".
+// "Found %d stations", "No stations found", or that the directory cannot be reached and why.
 void SpeakRadioSearchOutcome(const RadioSearchOutcome& outcome);
 std::wstring SearchCountry(int source, const std::wstring& countryText);
 

@@ -1,5 +1,6 @@
 #include "online/RadioHttp.h"
 
+#include "online/FeedFetch.h"
 #include "platform/system/TextHelpers.h"
 
 namespace {
@@ -10,6 +11,19 @@ bool IsUnreserved(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.'
         || c == L'_' || c == L'~';
+}
+
+HttpResponse GetWithAccept(const std::wstring& url, const std::string& extraHeader, const HttpLimits& limits)
+{
+    std::vector<std::string> headers{"Accept: */*"};
+    if (!extraHeader.empty())
+        headers.push_back(extraHeader);
+    return HttpGet(WideToUtf8(url), std::move(headers), limits);
+}
+
+std::wstring BodyText(const HttpResponse& response)
+{
+    return response.Ok() ? Utf8ToWide(response.body) : std::wstring();
 }
 
 } // namespace
@@ -31,11 +45,22 @@ std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader
 
 std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader, const HttpLimits& limits)
 {
-    std::vector<std::string> headers{"Accept: */*"};
-    if (!extraHeader.empty())
-        headers.push_back(extraHeader);
-    const HttpResponse response = HttpGet(WideToUtf8(url), std::move(headers), limits);
-    return response.Ok() ? Utf8ToWide(response.body) : std::wstring();
+    return BodyText(GetWithAccept(url, extraHeader, limits));
+}
+
+std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader, std::wstring& noAnswer)
+{
+    const HttpResponse response = GetWithAccept(url, extraHeader, ActiveRadioServices.limits);
+    noAnswer = NoAnswerReason(response);
+    return BodyText(response);
+}
+
+std::wstring NoAnswerReason(const HttpResponse& response)
+{
+    if (response.status != 0 || response.error == HttpError::None)
+        return {};
+    const std::wstring reason = FormatInternetError(static_cast<std::uint32_t>(response.transportCode));
+    return reason.empty() ? Utf8ToWide(response.errorText) : reason;
 }
 
 std::wstring UrlEncodeQuery(const std::wstring& text)

@@ -34,9 +34,14 @@ bool Keep(std::vector<RadioSearchResult> found, std::vector<RadioSearchResult>& 
     return !list.empty();
 }
 
-std::string AnswerBytes(const std::wstring& url, const char* extraHeader = "")
+// The answer's body, or empty; unreachable, when given, gets why no answer came.
+std::string AnswerBytes(const std::wstring& url, std::wstring* unreachable, const char* extraHeader = "")
 {
-    return WideToUtf8(HttpGetText(url, extraHeader));
+    std::wstring noAnswer;
+    std::string bytes = WideToUtf8(HttpGetText(url, extraHeader, noAnswer));
+    if (unreachable != nullptr)
+        *unreachable = std::move(noAnswer);
+    return bytes;
 }
 
 std::wstring Host(const std::string& host)
@@ -60,7 +65,8 @@ void LoadCountries(const std::shared_ptr<CountryState>& state, const std::wstrin
 
 } // namespace
 
-bool SearchRadioBrowser(const std::wstring& words, const std::wstring& country, std::vector<RadioSearchResult>& list)
+bool SearchRadioBrowser(const std::wstring& words, const std::wstring& country, std::vector<RadioSearchResult>& list,
+    std::wstring* unreachable)
 {
     list.clear();
     std::wstring url = Host(CurrentRadioServices().radioBrowser) + L"/json/stations/search?limit=100&hidebroken=true";
@@ -71,25 +77,26 @@ bool SearchRadioBrowser(const std::wstring& words, const std::wstring& country, 
         if (words.empty())
             url += L"&order=clickcount&reverse=true";
     }
-    return Keep(ReadRadioBrowserStations(AnswerBytes(url)), list);
+    return Keep(ReadRadioBrowserStations(AnswerBytes(url, unreachable)), list);
 }
 
-bool SearchTuneIn(const std::wstring& words, std::vector<RadioSearchResult>& list)
+bool SearchTuneIn(const std::wstring& words, std::vector<RadioSearchResult>& list, std::wstring* unreachable)
 {
     list.clear();
     const std::wstring url = Host(CurrentRadioServices().tuneIn) + L"/Search.ashx?query=" + UrlEncodeQuery(words);
-    return Keep(ReadTuneInStations(AnswerBytes(url)), list);
+    return Keep(ReadTuneInStations(AnswerBytes(url, unreachable)), list);
 }
 
-bool SearchIHeartRadio(const std::wstring& words, std::vector<RadioSearchResult>& list)
+bool SearchIHeartRadio(const std::wstring& words, std::vector<RadioSearchResult>& list, std::wstring* unreachable)
 {
     list.clear();
     const std::wstring host = Host(CurrentRadioServices().iHeartRadio);
     const std::wstring encoded = UrlEncodeQuery(words);
     std::string answer =
-        AnswerBytes(host + L"/api/v2/content/liveStations?countryCode=US&limit=20&q=" + encoded, JsonAccept);
+        AnswerBytes(host + L"/api/v2/content/liveStations?countryCode=US&limit=20&q=" + encoded, unreachable, JsonAccept);
     if (answer.empty() || !HasIHeartHits(answer))
-        answer = AnswerBytes(host + L"/api/v3/search/all?keywords=" + encoded + L"&startIndex=0&maxRows=20", JsonAccept);
+        answer = AnswerBytes(host + L"/api/v3/search/all?keywords=" + encoded + L"&startIndex=0&maxRows=20", unreachable,
+            JsonAccept);
     return Keep(ReadIHeartStations(answer), list);
 }
 

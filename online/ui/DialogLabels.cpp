@@ -35,6 +35,11 @@ void PutLabelKeysFirst(wxWindow* dialog)
     });
 }
 
+void DescribeControl(wxStaticText* text, wxWindow* control)
+{
+    ::DescribeControlByText(text->GetHandle(), control->GetHandle(), WithoutMnemonic(text->GetLabel()));
+}
+
 void NameControl(wxWindow* control, const wxString& text)
 {
     ::TieLabelToControl(nullptr, control->GetHandle(), WithoutMnemonic(text));

@@ -16,6 +16,9 @@ void TieLabel(wxStaticText* label, wxWindow* control);
 // that filters what is typed (a date or time picker, a digits-only field) would otherwise refuse
 // the letter and so keep it from the label.
 void PutLabelKeysFirst(wxWindow* dialog);
+// The text (a unit after a field) is read as the control's description, not as a loose text of
+// the dialog.
+void DescribeControl(wxStaticText* text, wxWindow* control);
 // Names a control that has no label of its own.
 void NameControl(wxWindow* control, const wxString& text);
 // A label over a text field of at most limit characters, tied to it, both added to the sizer.

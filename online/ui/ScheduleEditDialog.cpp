@@ -147,7 +147,9 @@ void ScheduleEditDialog::BuildControls()
         wxTextValidator(wxFILTER_DIGITS));
     TieLabel(durationLabel, duration_);
     durationRow->Add(duration_, 0, wxRIGHT, 5);
-    durationRow->Add(new wxStaticText(this, wxID_ANY, Translate(EditLayout::DurationUnit)), 0, wxALIGN_CENTER_VERTICAL);
+    auto* unit = new wxStaticText(this, wxID_ANY, Translate(EditLayout::DurationUnit));
+    DescribeControl(unit, duration_);
+    durationRow->Add(unit, 0, wxALIGN_CENTER_VERTICAL);
     grid_->Add(durationRow, 0, wxEXPAND);
     stop_ = AddChoice(EditLayout::Stop, EditLayout::StopLabel, EditLayout::StopEntries);
 

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
+#include "online/ScheduleRows.h"
 #include "online/ui/DialogLabels.h"
 #include "online/ui/ScheduleEditDialog.h"
 #include "playback/ui/BatchListBox.h"
@@ -70,12 +71,13 @@ SchedulerDialog::SchedulerDialog(wxWindow* owner)
     list_->SetFocus();
 }
 
-// Selects the line at the same position, or the last one when the list became shorter, once the
-// list holds them all.
+// Selects the line at the same position, or the last one when the list became shorter, unless the
+// listener moves in the list before it holds them all.
 void SchedulerDialog::Fill(int line)
 {
     events_ = DbLoadScheduledEvents();
-    list_->ReplaceRows(RowsOf(events_, [](const ScheduledEvent& event) { return event.listText; }));
+    // The lines are made as shown, in the listener's language; the library's list texts are English.
+    list_->ReplaceRows(RowsOf(events_, ScheduleRowText));
     const int count = static_cast<int>(events_.size());
     if (count > 0)
         list_->SetSelection(std::min(line, count - 1));

@@ -145,6 +145,24 @@ void TieLabelToControl(void* gtkLabel, void* gtkControl, const std::string& name
         SetNameOf(gtk_widget_get_accessible(widget), name);
 }
 
+void DescribeControlByText(void* gtkLabel, void* gtkControl, const std::string& text)
+{
+    AtkObject* label = AccessibleOf(gtkLabel);
+    if (label == nullptr || gtkControl == nullptr || !GTK_IS_WIDGET(gtkControl))
+        return;
+    KeepTextFromLabelling(gtkLabel);
+    std::vector<GtkWidget*> focusable;
+    CollectFocusable(GTK_WIDGET(gtkControl), &focusable);
+    if (focusable.empty())
+        focusable.push_back(GTK_WIDGET(gtkControl));
+    for (GtkWidget* widget : focusable) {
+        AtkObject* control = gtk_widget_get_accessible(widget);
+        atk_object_set_description(control, text.c_str());
+        atk_object_add_relationship(control, ATK_RELATION_DESCRIBED_BY, label);
+        atk_object_add_relationship(label, ATK_RELATION_DESCRIPTION_FOR, control);
+    }
+}
+
 bool PressMnemonic(void* gtkWidget, unsigned keyval)
 {
     if (gtkWidget == nullptr || !GTK_IS_WIDGET(gtkWidget))

@@ -22,6 +22,12 @@ bool PressMnemonic(void* gtkWidget, unsigned keyval);
 // after it, and the screen reader would read it in place of that control's own label.
 void KeepTextFromLabelling(void* gtkLabel);
 
+// Ties a text that explains a control (the unit after a field: "minutes (0 = no limit)") to it:
+// the screen reader reads the text (UTF-8) as the description of the control and of every
+// focusable widget of it, and no longer as a loose text of the window, which it reads out with
+// the window's name. The text names no control.
+void DescribeControlByText(void* gtkLabel, void* gtkControl, const std::string& text);
+
 // Names a control that has no label of its own, as TieLabelToControl does.
 void SetControlAccessibleName(void* gtkControl, const std::string& name);
 

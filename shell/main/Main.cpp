@@ -24,6 +24,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/uilocale.h>
 
 #include <sys/stat.h>
 
@@ -248,7 +249,10 @@ int main(int argc, char** argv)
     // Only once the toolkit has started: it adds variables to the environment, which may move the
     // table that the audio thread reads meanwhile.
     AudioStartAhead audioStart;
-    // GTK set the user's locale; numbers in files and mpv commands need the C form.
+    // GTK set the user's locale, but the toolkit's own controls (the date picker) follow theirs,
+    // which stays C until asked: dates then read in the system's order. Numbers in files and mpv
+    // commands need the C form.
+    wxUILocale::UseDefault();
     std::setlocale(LC_NUMERIC, "C");
     const int exitCode = RunMainWindow();
     wxEntryCleanup();

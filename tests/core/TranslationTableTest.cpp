@@ -151,7 +151,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 395 }, { "menus and dialogs", 282 }, { "dialog messages", 115 }
+        { "buttons", 13 }, { "messages", 397 }, { "menus and dialogs", 282 }, { "dialog messages", 121 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -162,7 +162,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 805u);
+    EXPECT_EQ(groupOfKey.size(), 813u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)
@@ -390,7 +390,7 @@ TEST_F(TranslationTable, EveryTextTheProgramLooksUpHasAFrenchRow)
         "code ", "Volume %d%%", "%d kbps, %d Hz, %s", "%d-bit, %d Hz, %s", "%.0f kbps, %d Hz, %s", "1 &minute",
         "5 m&inutes", "10 min&utes", "30 minute&s", "BTN_OK",
         "&YouTube...\tCtrl+Y", "&Radio...\tCtrl+R", "&Podcasts...\tCtrl+Shift+P", "Pa&use\tC", "5 minutes",
-        "10 minutes", "20 minutes", "30 minutes", "45 minutes", "60 minutes", "1 minute", "%d kbps", "%d ms", "%d",
+        "10 minutes", "20 minutes", "30 minutes", "45 minutes", "60 minutes", "1 minute", "%d kbps", "%d ms", "%d min", "%d",
         "%d%%", "%", "x", "ms", "dB", "mB", "s", ":1", "Pause", ""};
     std::vector<UsedKey> used = UsedTranslationKeys(LARKSPINDLE_SOURCE_DIR,
         {"core", "shell", "playback", "online", "effects", "resources"});

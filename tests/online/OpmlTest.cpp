@@ -50,7 +50,8 @@ TEST(Opml, OutlinesAreReadAsOtherProgramsWriteThem)
         (std::vector<OpmlFeedEntry>{{L"\u201cCaf\u00e9\u201d", L"http://h/c.xml"}}));
 }
 
-// Attribute names in any case; links to pages and to other lists are no feeds; a fault in the XML
+// Attribute names in any case; an outline with a feed address is a feed whatever its type, one
+// with only a page's address none; a fault in the XML
 // costs only the outline it is in; a stray byte in UTF-8 only itself; "&#146;" is a quote, as
 // browsers read it.
 TEST(Opml, FilesAsOtherProgramsWriteThemLoseOnlyWhatIsDamaged)
@@ -64,10 +65,11 @@ TEST(Opml, FilesAsOtherProgramsWriteThemLoseOnlyWhatIsDamaged)
         {"attribute names in other cases",
             body + "<outline TEXT=\"Upper\" XMLURL=\"http://h/u.xml\"/><outline Title=\"Mixed\" xmlURL=\"http://h/m.xml\"/>",
             {{L"Upper", L"http://h/u.xml"}, {L"Mixed", L"http://h/m.xml"}}},
-        {"links and other lists",
-            body + "<outline type=\"link\" text=\"Page\" xmlUrl=\"http://h/p.xml\" url=\"http://h/p\"/>"
-                "<outline TYPE=\"Source\" text=\"List\" xmlUrl=\"http://h/l.opml\"/><outline type=\"rss\" text=\"Feed\" xmlUrl=\"http://h/f.xml\"/>",
-            {{L"Feed", L"http://h/f.xml"}}},
+        {"a feed address, whatever the outline's type (blogging platforms write links)",
+            body + "<outline type=\"link\" text=\"Blog\" xmlUrl=\"http://h/p.xml\" htmlUrl=\"http://h/p\"/>"
+                "<outline type=\"link\" text=\"Page\" url=\"http://h/page\"/><outline TYPE=\"Source\" text=\"List\" xmlUrl=\"http://h/l.opml\"/>"
+                "<outline type=\"rss\" text=\"Feed\" xmlUrl=\"http://h/f.xml\"/>",
+            {{L"Blog", L"http://h/p.xml"}, {L"List", L"http://h/l.opml"}, {L"Feed", L"http://h/f.xml"}}},
         {"a fault in the head",
             "<opml><head><title>My <br> list</title></head>" + body + "<outline text=\"A\" xmlUrl=\"http://h/a.xml\"/>"
                 "<outline text=\"B\" xmlUrl=\"http://h/b.xml\"></body></opml>",

@@ -130,6 +130,20 @@ TEST_F(PodcastLibrary, ImportNamesUntitledFeedsAndCountsRepeatsAsSkipped)
     EXPECT_EQ(speech_.Hear([&] { EXPECT_TRUE(BeginOpmlImport(path + L".none").empty()); }), "No feeds found in file");
 }
 
+// A blogging platform's file: its feeds are "link" outlines, and one feed stands in two folders,
+// the second time written "HTTP://Blog.Example:80/feed": it is subscribed once.
+TEST_F(PodcastLibrary, ImportTakesLinkOutlinesAndAFeedInTwoFoldersOnce)
+{
+    const std::wstring path = (database_.Folder() / "blog.opml").wstring();
+    std::ofstream(WideToUtf8(path)) << "<opml><body><outline text=\"News\">"
+        << "<outline type=\"link\" text=\"Blog\" xmlUrl=\"http://blog.example/feed\" htmlUrl=\"http://blog.example/\"/>"
+        << "</outline><outline text=\"Tech\"><outline type=\"link\" text=\"Blog\" xmlUrl=\"HTTP://Blog.Example:80/feed\"/>"
+        << "<outline type=\"rss\" text=\"Other\" xmlUrl=\"http://f/other\"/></outline></body></opml>";
+    const std::string heard = speech_.Hear([&] { FinishOpmlImport(NameOpmlFeeds(BeginOpmlImport(path))); });
+    EXPECT_NE(heard.find("Imported 2 feeds, 1 skipped"), std::string::npos) << heard;
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"alpha", L"Blog", L"Bravo", L"Charlie", L"Other"}));
+}
+
 TEST_F(PodcastLibrary, ExportSaysWhetherTheFileWasWritten)
 {
     const std::wstring path = (database_.Folder() / "out.opml").wstring();

@@ -63,3 +63,27 @@ TEST(PodcastSearch, FailedOrUselessAnswersFindNothing)
         EXPECT_TRUE(results.empty()) << term;
     }
 }
+
+// No answer at all (nothing listens at the port, the server hangs up) says why; an answer, even
+// an error page, does not.
+TEST(PodcastSearch, AnUnreachableDirectorySaysWhy)
+{
+    HttpServerReply hangUp;
+    hangUp.hangUp = true;
+    std::vector<PodcastSearchResult> results;
+    std::wstring why = L"left over";
+    {
+        FakeDirectory fake({{"/search?term=gone&media=podcast&limit=25", hangUp}});
+        EXPECT_FALSE(SearchITunesPodcasts(L"missing", results, &why));
+        EXPECT_EQ(why, L"") << "a 404 is an answer";
+        EXPECT_FALSE(SearchITunesPodcasts(L"gone", results, &why));
+        EXPECT_NE(why, L"");
+    }
+    PodcastServices services;
+    services.directory = "http://127.0.0.1:1";
+    SetPodcastServices(services);
+    why.clear();
+    EXPECT_FALSE(SearchITunesPodcasts(L"any", results, &why));
+    EXPECT_NE(why, L"");
+    SetPodcastServices(PodcastServices());
+}

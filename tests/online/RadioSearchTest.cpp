@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using onlinetest::FakeDirectories;
 using onlinetest::Ok;
 
@@ -95,6 +97,43 @@ TEST(RadioSearch, SilentOversizedOrMissingAnswersFindNothing)
     std::vector<RadioSearchResult> list;
     for (const wchar_t* words : {L"silent", L"endless", L"missing"})
         EXPECT_FALSE(SearchRadioBrowser(words, L"", list)) << words;
+}
+
+// A directory that cannot be reached (nothing listens at its port, or its server hangs up without
+// a word) is told apart from one that answered with nothing: the search says why it got no
+// answer, for each of the three directories.
+TEST(RadioSearch, AnUnreachableDirectorySaysWhyAndAnAnswerWithNoneDoesNot)
+{
+    HttpServerReply hangUp;
+    hangUp.hangUp = true;
+    const std::vector<std::function<bool(std::vector<RadioSearchResult>&, std::wstring*)>> searches = {
+        [](auto& list, auto* why) { return SearchRadioBrowser(L"jazz", L"", list, why); },
+        [](auto& list, auto* why) { return SearchTuneIn(L"jazz", list, why); },
+        [](auto& list, auto* why) { return SearchIHeartRadio(L"jazz", list, why); },
+    };
+    for (std::size_t source = 0; source < searches.size(); ++source) {
+        std::vector<RadioSearchResult> list;
+        std::wstring why = L"left over";
+        {
+            FakeDirectories answering({}); // every target: 404
+            EXPECT_FALSE(searches[source](list, &why)) << source;
+            EXPECT_EQ(why, L"") << source;
+        }
+        {
+            FakeDirectories shortLimits({}); // its limits, and the services restored after
+            LocalHttpServer server([&](const std::string&, const std::string&) { return hangUp; });
+            RadioServices services = CurrentRadioServices();
+            services.radioBrowser = services.tuneIn = services.iHeartRadio = server.Base();
+            SetRadioServices(services);
+            EXPECT_FALSE(searches[source](list, &why)) << source;
+            EXPECT_NE(why, L"") << source;
+            services.radioBrowser = services.tuneIn = services.iHeartRadio = "http://127.0.0.1:1";
+            SetRadioServices(services);
+            why.clear();
+            EXPECT_FALSE(searches[source](list, &why)) << source;
+            EXPECT_NE(why, L"") << source;
+        }
+    }
 }
 
 TEST(RadioSearch, TheCountryListLoadsOnceOffTheCallingThread)

@@ -108,7 +108,8 @@ TEST(RssParse, AtomAndNonFeedBodiesYieldNothing)
 }
 
 // Feeds as they come: one fault in the XML costs only the item it is in, and the report says
-// the feed was damaged; a stray byte in UTF-8 costs only itself; every HTML reference is decoded;
+// the feed was damaged; a stray byte in UTF-8 costs only itself, but a feed declared UTF-8 whose
+// bad bytes outnumber its UTF-8 letters is Windows-1252; every HTML reference is decoded;
 // only enclosures of sound or video are episodes, their addresses trimmed; the channel's title
 // is plain text, also when a fault is in it.
 TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
@@ -147,6 +148,13 @@ TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
         {"a stray byte in a feed the answer says is UTF-8",
             head + Item("\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \x96", "http://h/1.mp3") + tail, "text/xml; charset=UTF-8",
             {{L"\u201cCaf\u00e9\u201d \ufffd", L"http://h/1.mp3"}}, false, 0, 1},
+        {"a feed declared UTF-8 by older blog software that wrote Windows-1252",
+            utf8 + head + Item("Caf\xE9 cr\xE8me \x92quoted\x92", "http://h/1.mp3") + Item("na\xC3\xAFve", "http://h/2.mp3") + tail,
+            "", {{L"Caf\u00e9 cr\u00e8me \u2019quoted\u2019", L"http://h/1.mp3"}, {L"na\u00c3\u00afve", L"http://h/2.mp3"}},
+            false, 0, 2},
+        {"Windows-1252 in a feed the answer says is UTF-8",
+            head + Item("\x93" "Caf\xE9\x94", "http://h/1.mp3") + tail, "text/xml; charset=utf-8",
+            {{L"\u201cCaf\u00e9\u201d", L"http://h/1.mp3"}}, false, 0, 1},
         {"a stray byte in an undeclared feed that is UTF-8 otherwise",
             head + Item("Caf\xC3\xA9 \xE9t\xC3\xA9", "http://h/1.mp3") + tail, "",
             {{L"Caf\u00e9 \ufffdt\u00e9", L"http://h/1.mp3"}}, false, 0, 1},

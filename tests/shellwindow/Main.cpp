@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/uilocale.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -66,7 +67,9 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new wxApp);
     int result = 1;
     if (wxEntryStart(argc, argv)) {
-        // As the program does: GTK set the locale, and libmpv refuses any numeric form but "C".
+        // As the program does: GTK set the locale, the toolkit's controls follow it, and libmpv
+        // refuses any numeric form but "C".
+        wxUILocale::UseDefault();
         std::setlocale(LC_NUMERIC, "C");
         result = RUN_ALL_TESTS();
         wxEntryCleanup();

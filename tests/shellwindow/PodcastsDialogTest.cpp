@@ -583,3 +583,32 @@ TEST_F(PodcastsDialogWindow, InFrenchEpisodeDatesNameTheMonthInFrench)
     window.CloseAndWait();
     SetLanguage("en");
 }
+
+// A directory whose server hangs up without a word: the search says the directory cannot be
+// reached, and not that nothing matched.
+TEST_F(PodcastsDialogWindow, ASearchOfADirectoryThatHangsUpSaysItCannotBeReached)
+{
+    LocalHttpServer closing([](const std::string&, const std::string&) {
+        HttpServerReply reply;
+        reply.hangUp = true;
+        return reply;
+    });
+    PodcastServices services;
+    services.directory = closing.Base();
+    SetPodcastServices(services);
+    OpenWindow window;
+    std::string unreachable = TranslateUtf8("Cannot reach the podcast directory: %s");
+    unreachable.erase(unreachable.find("%s")); // the reason is the transport's
+    DialogScript script;
+    script.WaitForDialog("Podcasts")
+        .Keys({"ctrl+Page_Down", "alt+s"})
+        .WaitUntil([&] { return Focused(script, IDC_PODCAST_SEARCH_TEXT); })
+        .Type("news")
+        .Keys({"Return"})
+        .WaitUntil([&] { return Spoken(unreachable); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+    EXPECT_TRUE(script.Finished()) << unreachable;
+    EXPECT_FALSE(Spoken("No results"));
+    window.CloseAndWait();
+}

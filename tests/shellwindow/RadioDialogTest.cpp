@@ -461,6 +461,45 @@ TEST(RadioDialog, InFrenchTheAnyCountryItemIsFrenchAndSearchesEveryCountry)
     SetRadioServices(RadioServices());
 }
 
+// With no network (nothing listens where the directory should be), a search says in French that
+// the directory cannot be reached, and not that nothing matched.
+TEST(RadioDialog, InFrenchASearchWithNoNetworkSaysTheDirectoryCannotBeReached)
+{
+    PointRadioServicesAt("http://127.0.0.1:1");
+    RegisterTranslations();
+    SetLanguage("fr");
+    SpeechCapture speech;
+    ASSERT_EQ(speech.StartError(), "");
+    speech.Release();
+    const auto said = [&](const std::string& text) {
+        for (const std::string& line : speech.Lines()) {
+            if (line.rfind("say ", 0) == 0 && line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    std::string unreachable = TranslateUtf8("Cannot reach the station directory: %s");
+    unreachable.erase(unreachable.find("%s")); // the reason is the transport's
+    OpenWindow window;
+    DialogScript script;
+    script.WaitForDialog("Radio Internet")
+        .Then([] {
+            ControlOf<wxNotebook>(IDC_RADIO_TABS)->SetSelection(1);
+            Control(IDC_RADIO_SEARCH_WORDS)->SetFocus();
+        })
+        .Type("jazz")
+        .WaitUntil(HoldsOrRetype([] { return ControlOf<wxTextCtrl>(IDC_RADIO_SEARCH_WORDS)->GetValue().utf8_string(); }, "jazz"))
+        .Keys({"Return"})
+        .WaitUntil([&] { return said(unreachable); })
+        .Keys({"Escape"});
+    ASSERT_TRUE(DispatchCommand(IDM_RADIO));
+    EXPECT_TRUE(script.Finished()) << unreachable;
+    EXPECT_FALSE(said(TranslateUtf8("No stations found")));
+    window.CloseAndWait();
+    SetLanguage("en");
+    SetRadioServices(RadioServices());
+}
+
 // Directory and playlist servers that hold their answer: the dialog keeps answering keys while
 // it waits, "Searching" and "Loading" are heard at once, Escape ends the wait with the dialog
 // still open, and nothing of the ended request is listed or played.

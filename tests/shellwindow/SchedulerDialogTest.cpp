@@ -7,6 +7,8 @@
 
 #include "core/Database.h"
 #include "core/Translation.h"
+#include "online/ScheduleForm.h"
+#include "platform/system/TextHelpers.h"
 #include "resources/CommandIds.h"
 #include "resources/SchedulerDialogLayout.h"
 #include "shell/CommandDispatch.h"
@@ -73,12 +75,13 @@ protected:
 
     std::string Tone() const { return (folder_ / "tone.wav").string(); }
 
-    std::unique_ptr<ProgramProcess> Start()
+    std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& locale = {})
     {
         // The accessibility tree is read over the test session's bus, so the program joins it.
         std::vector<std::string> environment = PrivateSession(folder_ / "session");
         std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
         environment.push_back(display_.Variable());
+        environment.insert(environment.end(), locale.begin(), locale.end());
         auto program = std::make_unique<ProgramProcess>(std::vector<std::string>{(folder_ / "app" / "larkspindle").string()},
             folder_ / "output.txt", environment);
         display_.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name",
@@ -193,6 +196,36 @@ TEST_F(SchedulerDialogs, EventsAreAddedEditedToggledAndRemovedFromTheKeyboardAnd
     EXPECT_EQ(ScheduleLines(tree), std::vector<std::string>{kept});
     Press(again->Pid(), {"Escape"}, [](const Tree& t) { return !SchedulerOpen(t); });
     EXPECT_EQ(display_.CloseWindowAndWait(*again, 30s), 0) << again->Output();
+}
+
+// Under Language=fr and a French locale, the lines read in French with the date day first, as the
+// system writes dates, and so does the event's date field.
+TEST_F(SchedulerDialogs, InFrenchTheLinesAndTheDateFieldReadInFrenchAndInTheSystemsDateOrder)
+{
+    WriteFileBytes(folder_ / "app" / "Larkspindle.ini", "[Playback]\nCheckForUpdates=0\n[General]\nLanguage=fr\n");
+    ASSERT_TRUE(DbOpen((folder_ / "app" / "Larkspindle.db").wstring()));
+    ASSERT_GE(DbAddScheduledEvent(L"Cours", ScheduleActionPlay, ScheduleSourceFile, Utf8ToWide(Tone()), 0,
+                  LocalMinuteTime(2026, 12, 17, 20, 56), RepeatTypeOnce, true, 30, StopActionBoth),
+        0);
+    DbClose();
+    auto program = Start({"LC_ALL=", "LC_TIME=", "LANG=fr_FR.UTF-8"});
+    const pid_t pid = program->Pid();
+    const std::string line = "[Activ\u00e9] Cours - Lire @ 17/12/2026 20:56 (Une fois) [30 min]";
+    Tree tree = Press(pid, {"ctrl+s"}, [&](const Tree& t) { return HasObject(t, "table cell", line); });
+    EXPECT_TRUE(HasObject(tree, "table cell", line)) << AccessibleTreeText(pid) << program->Output();
+
+    RegisterTranslations();
+    SetLanguage("fr");
+    const std::string edit = TranslateUtf8("Edit Scheduled Event");
+    const std::string editKey = MnemonicKey(SchedulerLayout::EditText);
+    SetLanguage("en");
+    tree = Press(pid, {editKey}, [&](const Tree& t) { return HasObject(t, "dialog", edit); });
+    ASSERT_TRUE(HasObject(tree, "dialog", edit)) << AccessibleTreeText(pid);
+    const std::string fields = AccessibleFieldTexts(pid);
+    EXPECT_NE(fields.find("\t17/12/2026\n"), std::string::npos) << fields;
+    Press(pid, {"Escape"}, [&](const Tree& t) { return !HasObject(t, "dialog", edit); });
+    Press(pid, {"Escape"}, [&](const Tree& t) { return !HasObject(t, "table cell", line); });
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
 // One label's key in the edit dialog and where the focus must land: the control and the name

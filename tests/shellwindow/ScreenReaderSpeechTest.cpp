@@ -191,7 +191,9 @@ TEST_P(ScreenReaderSpeech, DropDownListsAreReadOnceWithTheirValue)
         {"the hotkey dialog closes", {"Escape"}, {Said("Options") + " dialog"}},
         {"the Options dialog closes", {"Escape"}, {"Larkspindle frame"}},
         {"the scheduler opens", {"ctrl+s"}, {Said("Scheduler") + " dialog"}},
-        {"the event dialog opens on its name", {MnemonicKey("&Add...")}, {Said("Add Scheduled Event") + " dialog"}},
+        // The unit after the duration field is that field's description, not the dialog's.
+        {"the event dialog opens on its name", {MnemonicKey("&Add...")}, {Said("Add Scheduled Event") + " dialog"},
+            Said("minutes (0 = no limit)")},
     });
     from = desktop_.OrcaSaid().size();
     Walk({{"its action list", {"Tab"}, {action + " combo box "}}});

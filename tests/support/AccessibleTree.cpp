@@ -25,6 +25,13 @@ std::string FocusedListRow(pid_t pid)
         .output;
 }
 
+std::string AccessibleFieldTexts(pid_t pid)
+{
+    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(pid),
+                          "--field-texts"})
+        .output;
+}
+
 std::vector<AccessibleObject> AccessibleTree(pid_t pid)
 {
     std::vector<AccessibleObject> objects;

@@ -22,6 +22,9 @@ bool PressAccessibleButton(pid_t pid, const std::string& name);
 // The focused row of the process's focused list, as the screen reader says it: "name<TAB>row<TAB>rows"
 // and a line end, the row counted from 1; empty while no selected row has the focus.
 std::string FocusedListRow(pid_t pid);
+// The text in each text field of the process, after the field's name, as the screen reader reads
+// it: "name\ttext" lines.
+std::string AccessibleFieldTexts(pid_t pid);
 // Polls the tree until the condition holds, at most 20 seconds; the last tree read.
 std::vector<AccessibleObject> AccessibleTreeWhen(pid_t pid,
     const std::function<bool(const std::vector<AccessibleObject>&)>& condition);

@@ -101,7 +101,7 @@ void LocalHttpServer::Serve(int connection)
     if (reply.silent) {
         while (!stop_)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } else {
+    } else if (!reply.hangUp) {
         std::string start = "HTTP/1.0 " + std::to_string(reply.status) + " Answer\r\n" + reply.headers;
         // A handler's own Content-Length (a body cut short) stands in for the body's size.
         if (!reply.endless && !reply.unsized && reply.headers.find("Content-Length:") == std::string::npos)

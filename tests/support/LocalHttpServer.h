@@ -19,6 +19,7 @@ struct HttpServerReply {
     bool unsized = false; // name no Content-Length: the body ends where the connection does
     // Between repeats of an endless body, so a long download stays unfinished however slow the test runs.
     std::chrono::milliseconds pause{0};
+    bool hangUp = false; // take the request and close the connection without a word
 };
 
 class LocalHttpServer {

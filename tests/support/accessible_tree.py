@@ -3,7 +3,8 @@
 # Given a button name as well, presses the first push button of that name instead, as a screen
 # reader user would, and exits 1 when there is none. Given "--selected-tabs", prints the name of
 # each selected page tab instead, one a line. Given "--focused-row", prints the focused row of the
-# focused list, as a screen reader says it: "name<TAB>row<TAB>rows", the row counted from 1.
+# focused list, as a screen reader says it: "name<TAB>row<TAB>rows", the row counted from 1. Given
+# "--field-texts", prints each text field's name and the text in it: "name<TAB>text".
 import sys
 
 import pyatspi
@@ -70,6 +71,20 @@ def print_focused_row(accessible):
             print_focused_row(child)
 
 
+def print_field_texts(accessible):
+    try:
+        if accessible.getRoleName() == "text":
+            text = accessible.queryText()
+            print("%s\t%s" % ((accessible.name or "").replace("\n", " "),
+                              text.getText(0, text.characterCount).replace("\n", " ")))
+        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+    except Exception:
+        return
+    for child in children:
+        if child is not None:
+            print_field_texts(child)
+
+
 def main():
     pid = int(sys.argv[1])
     button_name = sys.argv[2] if len(sys.argv) > 2 else None
@@ -88,11 +103,14 @@ def main():
         if button_name == "--focused-row":
             print_focused_row(application)
             continue
+        if button_name == "--field-texts":
+            print_field_texts(application)
+            continue
         button = find_button(application, button_name)
         if button is not None:
             button.queryAction().doAction(0)
             sys.exit(0)
-    if button_name is not None and button_name not in ("--selected-tabs", "--focused-row"):
+    if button_name is not None and button_name not in ("--selected-tabs", "--focused-row", "--field-texts"):
         sys.exit(1)
 
 
