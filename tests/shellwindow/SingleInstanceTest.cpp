@@ -280,18 +280,19 @@ TEST_F(TwoStarts, AnAlbumOpenedFromItsThirdFileIsInNameOrder)
     }
 }
 
-// The first start's own command line: existing paths in order, folders unscanned, the rest
-// dropped.
+// The first start's own command line: existing paths in order, a folder's files in its place, the
+// rest dropped.
 TEST_F(TwoStarts, TheCommandLineFillsThePlaylistWithTheExistingPaths)
 {
     WriteSettings(false);
     fs::create_directories(folder_ / "album");
+    fs::copy_file(Media("a.flac"), folder_ / "album" / "c.flac");
     auto first = Start({Media("a.flac"), Media("missing.mp3"), "http://127.0.0.1:9/stream", Media("album"), Media("b.ogg")});
     Close(*first);
     const std::string saved = SavedSettings();
     EXPECT_NE(saved.find("TrackCount=3"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Track0=" + Media("a.flac")), std::string::npos) << saved;
-    EXPECT_NE(saved.find("Track1=" + Media("album")), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Track1=" + (folder_ / "album" / "c.flac").string()), std::string::npos) << saved;
     EXPECT_NE(saved.find("Track2=" + Media("b.ogg")), std::string::npos) << saved;
 }
 
