@@ -2,6 +2,8 @@
 
 #include "platform/system/ListTreeView.h"
 
+#include <initializer_list>
+
 namespace {
 
 // Setting the cursor selects its row only; the selection is put back as it was around it.
