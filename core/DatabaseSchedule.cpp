@@ -2,12 +2,16 @@
 // the order ReadEvent expects.
 #include "core/Database.h"
 #include "core/DatabaseStatement.h"
-
+#include "core/Translation.h"
 #include "platform/system/TextHelpers.h"
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -66,50 +70,69 @@ std::vector<ScheduledEvent> LoadEvents(DbStatement& query)
     return events;
 }
 
-const wchar_t* ActionWord(ScheduleAction action)
+const char* ActionKey(ScheduleAction action)
 {
     switch (action) {
-    case ScheduleActionPlay: return L"Play";
-    case ScheduleActionRecord: return L"Record";
-    case ScheduleActionPlayRecord: return L"Play+Record";
+    case ScheduleActionPlay: return "Play";
+    case ScheduleActionRecord: return "Record";
+    case ScheduleActionPlayRecord: return "Play+Record";
     }
-    return L"Unknown";
+    return "Unknown";
 }
 
-const wchar_t* RepeatWord(RepeatType repeat)
+const char* RepeatKey(RepeatType repeat)
 {
     switch (repeat) {
-    case RepeatTypeOnce: return L"Once";
-    case RepeatTypeDaily: return L"Daily";
-    case RepeatTypeWeekly: return L"Weekly";
-    case RepeatTypeWeekdays: return L"Weekdays";
-    case RepeatTypeWeekends: return L"Weekends";
-    case RepeatTypeMonthly: return L"Monthly";
+    case RepeatTypeOnce: return "Once";
+    case RepeatTypeDaily: return "Daily";
+    case RepeatTypeWeekly: return "Weekly";
+    case RepeatTypeWeekdays: return "Weekdays";
+    case RepeatTypeWeekends: return "Weekends";
+    case RepeatTypeMonthly: return "Monthly";
     }
-    return L"Unknown";
+    return "Unknown";
 }
 
-std::wstring LocalDateTime(std::int64_t time)
+bool IsCLocale(std::string_view name)
+{
+    return name == "C" || name == "POSIX" || name.starts_with("C.");
+}
+
+// The system's short date format with the whole year: a list of events years ahead stays clear.
+std::string DateFormat()
+{
+    const char* time = std::setlocale(LC_TIME, nullptr);
+    if (time == nullptr || IsCLocale(time))
+        return "%Y-%m-%d";
+    std::string format = nl_langinfo(D_FMT);
+    for (std::size_t at = format.find("%y"); at != std::string::npos; at = format.find("%y", at + 2))
+        format[at + 1] = 'Y';
+    return format.empty() ? "%Y-%m-%d" : format;
+}
+
+// The local date and time of the seconds since 1970 as the line shows them.
+std::wstring ScheduleRowDateTime(std::int64_t time)
 {
     const std::time_t seconds = static_cast<std::time_t>(time);
-    std::tm local {};
-    char text[64] = "";
+    std::tm local{};
+    char text[96] = "";
     if (localtime_r(&seconds, &local) != nullptr)
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+        std::strftime(text, sizeof text, (DateFormat() + " %H:%M").c_str(), &local);
     return Utf8ToWide(text);
 }
 
-// Untranslated, as the scheduler's list shows it: "[On] News - Record @ 2024-05-01 07:00 (Daily) [30 min]".
+// As the scheduler's list shows it, in the current language: "[On] News - Record @ 2024-05-01 07:00
+// (Daily) [30 min]"; the date in the order of the system's date format (LC_TIME: "01/05/2024"
+// under fr_FR), always with the whole year. The C locale names no one's order and keeps the year
+// first.
 std::wstring EventListText(const ScheduledEvent& event)
 {
-    std::wstring text = event.enabled ? L"[On] " : L"[Off] ";
-    text += event.name;
-    text += L" - ";
-    text += ActionWord(event.action);
-    text += L" @ " + LocalDateTime(event.scheduledTime);
-    text += L" (" + std::wstring(RepeatWord(event.repeatType)) + L")";
+    std::wstring text = Translate(event.enabled ? "[On]" : "[Off]") + L" " + event.name;
+    text += L" - " + Translate(ActionKey(event.action));
+    text += L" @ " + ScheduleRowDateTime(event.scheduledTime);
+    text += L" (" + Translate(RepeatKey(event.repeatType)) + L")";
     if (event.duration > 0)
-        text += L" [" + std::to_wstring(event.duration) + L" min]";
+        text += L" [" + CountedText("%d min", event.duration) + L"]";
     return text;
 }
 

@@ -3,7 +3,6 @@
 #include "core/Database.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
-#include "online/ScheduleRows.h"
 #include "online/ui/DialogLabels.h"
 #include "online/ui/ScheduleEditDialog.h"
 #include "playback/ui/BatchListBox.h"
@@ -76,8 +75,7 @@ SchedulerDialog::SchedulerDialog(wxWindow* owner)
 void SchedulerDialog::Fill(int line)
 {
     events_ = DbLoadScheduledEvents();
-    // The lines are made as shown, in the listener's language; the library's list texts are English.
-    list_->ReplaceRows(RowsOf(events_, ScheduleRowText));
+    list_->ReplaceRows(RowsOf(events_, [](const ScheduledEvent& event) { return event.listText; }));
     const int count = static_cast<int>(events_.size());
     if (count > 0)
         list_->SetSelection(std::min(line, count - 1));
