@@ -83,12 +83,7 @@ protected:
             Recordings().string() + "\nFormat=" + std::to_string(format) + "\n");
         // Speech goes to the test's service, and the accessibility tree is read over the
         // session's bus.
-        std::vector<std::string> environment = PrivateSession(folder_ / "session");
-        std::erase_if(environment, [](const std::string& entry) {
-            return entry.starts_with("SPEECHD_ADDRESS=") || entry.starts_with("DBUS_SESSION_BUS_ADDRESS=");
-        });
-        environment.push_back(std::string("SPEECHD_ADDRESS=") + std::getenv("SPEECHD_ADDRESS"));
-        environment.push_back(display_.Variable());
+        std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
         std::vector<std::string> arguments = wrapper;
         arguments.insert(arguments.end(), {(folder_ / "app" / "larkspindle").string(), Tone()});
         auto program = std::make_unique<ProgramProcess>(arguments, folder_ / "output.txt", environment);

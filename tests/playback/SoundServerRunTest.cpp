@@ -60,12 +60,7 @@ protected:
     // Started with the 90 s tone through SDL's PulseAudio output, and heard at the sink.
     std::unique_ptr<ProgramProcess> StartPlaying()
     {
-        std::vector<std::string> environment = PrivateSession(folder_ / "session");
-        std::erase_if(environment, [](const std::string& entry) {
-            return entry.starts_with("SPEECHD_ADDRESS=") || entry.starts_with("DBUS_SESSION_BUS_ADDRESS=");
-        });
-        environment.push_back(std::string("SPEECHD_ADDRESS=") + std::getenv("SPEECHD_ADDRESS"));
-        environment.push_back(display_.Variable());
+        std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
         environment.push_back("SDL_AUDIODRIVER=pulseaudio");
         EXPECT_EQ(pulse_.StartRecording(), "");
         auto program = std::make_unique<ProgramProcess>(

@@ -50,12 +50,7 @@ protected:
     // accessibility tree on the test session's bus; back once its window has the focus.
     std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> environment = PrivateSession(folder_ / "session");
-        std::erase_if(environment, [](const std::string& entry) {
-            return entry.starts_with("DBUS_SESSION_BUS_ADDRESS=") || entry.starts_with("SPEECHD_ADDRESS=");
-        });
-        environment.push_back(std::string("SPEECHD_ADDRESS=") + std::getenv("SPEECHD_ADDRESS"));
-        environment.push_back(display_.Variable());
+        std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
         std::vector<std::string> argv{(folder_ / "app" / "larkspindle").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto program = std::make_unique<ProgramProcess>(argv, folder_ / "output.txt", environment);

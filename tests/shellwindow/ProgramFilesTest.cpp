@@ -102,12 +102,7 @@ protected:
     std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& arguments = {},
         const std::vector<std::string>& variables = {})
     {
-        std::vector<std::string> environment = PrivateSession(folder_ / "session");
-        std::erase_if(environment, [](const std::string& entry) {
-            return entry.starts_with("DBUS_SESSION_BUS_ADDRESS=") || entry.starts_with("SPEECHD_ADDRESS=");
-        });
-        environment.push_back(std::string("SPEECHD_ADDRESS=") + std::getenv("SPEECHD_ADDRESS"));
-        environment.push_back(display_.Variable());
+        std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
         environment.insert(environment.end(), variables.begin(), variables.end());
         std::vector<std::string> argv{(App() / "larkspindle").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -54,6 +55,18 @@ std::vector<std::string> PrivateSession(const std::filesystem::path& root)
         "XDG_RUNTIME_DIR=" + (root / "run").string(),
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "no-bus").string(),
         "SPEECHD_ADDRESS=unix_socket:" + (root / "no-speech.sock").string()};
+}
+
+std::vector<std::string> HeardSession(const std::filesystem::path& root, const std::string& displayVariable)
+{
+    std::vector<std::string> environment = PrivateSession(root);
+    std::erase_if(environment, [](const std::string& entry) {
+        return entry.starts_with("DBUS_SESSION_BUS_ADDRESS=") || entry.starts_with("SPEECHD_ADDRESS=");
+    });
+    const char* speech = std::getenv("SPEECHD_ADDRESS");
+    environment.push_back(std::string("SPEECHD_ADDRESS=") + (speech != nullptr ? speech : ""));
+    environment.push_back(displayVariable);
+    return environment;
 }
 
 ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,

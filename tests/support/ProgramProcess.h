@@ -15,6 +15,9 @@
 // only to copies started with the same root), a session bus address that leads nowhere (no
 // Secret Service, so no keyring is asked) and a speech address that nobody answers.
 std::vector<std::string> PrivateSession(const std::filesystem::path& root);
+// PrivateSession on the display given as "DISPLAY=...", but with the tests' own session bus and
+// speech service, so that AT-SPI and the tests' speech capture reach the program.
+std::vector<std::string> HeardSession(const std::filesystem::path& root, const std::string& displayVariable);
 
 class ProgramProcess {
 public:
