@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,7 +22,31 @@ void SetNameOf(AtkObject* accessible, const std::string& name)
         atk_object_set_name(accessible, name.c_str());
 }
 
-void LeaveOutEmptyLabels(GtkWidget* child, gpointer)
+// The lines of a text joined by spaces, each without the spaces at its ends; empty lines go.
+std::string AsOneLine(const char* text)
+{
+    std::string joined;
+    for (const char* line = text; *line != '\0';) {
+        const char* end = std::strchr(line, '\n');
+        if (end == nullptr)
+            end = line + std::strlen(line);
+        const char* first = line;
+        const char* last = end;
+        while (first < last && (*first == ' ' || *first == '\t'))
+            ++first;
+        while (last > first && (last[-1] == ' ' || last[-1] == '\t' || last[-1] == '\r'))
+            --last;
+        if (first < last)
+            joined.append(joined.empty() ? "" : " ").append(first, last);
+        line = *end == '\n' ? end + 1 : end;
+    }
+    return joined;
+}
+
+// speech-dispatcher's modules (0.11) misread a text of several lines that follows a longer one:
+// they speak it with pieces of earlier texts and again. The screen reader reads a label by its
+// name, so a box's text of several lines goes to it as one line.
+void ReadLabelAsShown(GtkWidget* child, gpointer)
 {
     if (!GTK_IS_LABEL(child))
         return;
@@ -29,6 +54,8 @@ void LeaveOutEmptyLabels(GtkWidget* child, gpointer)
     if (text == nullptr || *text == '\0') {
         gtk_label_set_selectable(GTK_LABEL(child), FALSE);
         gtk_widget_set_can_focus(child, FALSE);
+    } else if (std::strchr(text, '\n') != nullptr) {
+        SetNameOf(gtk_widget_get_accessible(child), AsOneLine(text));
     }
 }
 
@@ -40,7 +67,7 @@ gboolean OnWidgetMapped(GSignalInvocationHint*, guint count, const GValue* value
     GObject* instance = static_cast<GObject*>(g_value_get_object(&values[0]));
     if (instance != nullptr && GTK_IS_MESSAGE_DIALOG(instance)) {
         GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(instance));
-        gtk_container_foreach(GTK_CONTAINER(area), LeaveOutEmptyLabels, nullptr);
+        gtk_container_foreach(GTK_CONTAINER(area), ReadLabelAsShown, nullptr);
         const char* caption = gtk_window_get_title(GTK_WINDOW(instance));
         if (caption != nullptr && *caption != '\0')
             SetNameOf(gtk_widget_get_accessible(GTK_WIDGET(instance)), caption);

@@ -40,7 +40,8 @@ void SetAccessibleStatusBar(void* gtkWidget, const std::string& text);
 void ReadDialogsAsDialogs();
 
 // From this call on, every message box shown reads as the user sees it: named by its caption
-// (GTK names it by its icon, "Warning", "Error"), and without GTK's empty secondary label, which
-// the screen reader would meet as a focusable object without a name. Idempotent.
+// (GTK names it by its icon, "Warning", "Error"), its text of several lines read as one line,
+// and without GTK's empty secondary label, which the screen reader would meet as a focusable
+// object without a name. Idempotent.
 void ReadMessageBoxesAsShown();
 

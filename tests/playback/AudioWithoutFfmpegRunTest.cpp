@@ -31,7 +31,7 @@ TEST(AudioWithoutFfmpeg, AFileSaysItsCodecIsMissingAndTheProgramGoesOn)
     ASSERT_TRUE(WaitUntil(
         [&] { return (tree = AccessibleTreeText(program.Pid())).find("Cannot play file") != std::string::npos; }, 60s))
         << tree << program.Output();
-    EXPECT_NE(tree.find("Cannot play file: tone.flac  Required codec is not available."), std::string::npos) << tree;
+    EXPECT_NE(tree.find("Cannot play file: tone.flac Required codec is not available."), std::string::npos) << tree;
     EXPECT_NE(program.Output().find("the library loaded lacks av_"), std::string::npos) << program.Output();
 
     ASSERT_TRUE(PressAccessibleButton(program.Pid(), "OK"));

@@ -31,7 +31,7 @@ TEST(MidiWithoutFluidSynth, AMidiFileSaysFluidSynthIsMissingAndTheProgramGoesOn)
     std::string tree;
     ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find("FluidSynth") != std::string::npos; }, 60s))
         << tree << program.Output();
-    EXPECT_NE(tree.find("Cannot play file: notes.mid  MIDI files cannot be played because FluidSynth "
+    EXPECT_NE(tree.find("Cannot play file: notes.mid MIDI files cannot be played because FluidSynth "
                         "(libfluidsynth.so.3) is missing."),
         std::string::npos)
         << tree;

@@ -143,7 +143,7 @@ TEST_F(UnplayableItemsRun, AnItemAskedForByAKeyThatCannotPlayIsShown)
     fs::remove_all(folder_ / "album");
     display_.Xdotool({"key", "--clearmodifiers", "b"});
     const std::string tree = ReadAndCloseBox(*program, "Cannot play file: b.wav");
-    EXPECT_NE(tree.find("Cannot play file: b.wav  Could not open the file."), std::string::npos) << tree;
+    EXPECT_NE(tree.find("Cannot play file: b.wav Could not open the file."), std::string::npos) << tree;
     EXPECT_TRUE(Said("Could not play 2 items. Could not open the file.")) << Spoken() << program->Output();
 
     display_.Xdotool({"key", "--clearmodifiers", "space"});
@@ -173,7 +173,7 @@ TEST_F(UnplayableItemsRun, AFileWhoseNameIsNotUtf8IsSaidToBeLeftOut)
     auto program = Start({unreadable, Media("other.wav")});
     const std::string tree = ReadAndCloseBox(*program, "its name is not valid UTF-8");
     EXPECT_NE(tree.find("A file was left out because its name is not valid UTF-8: " + Media("old-\xEF\xBF\xBD\xEF\xBF\xBD.wav") +
-                  "  Rename the file to play it."),
+                  " Rename the file to play it."),
         std::string::npos)
         << tree;
     EXPECT_TRUE(TitleBecomes(*program, "Larkspindle - other.wav")) << Title(*program) << program->Output();

@@ -37,7 +37,7 @@ TEST(VideoWithoutLibmpv, AVideoGetsTheHintAndTheAudioAfterItPlays)
     std::string tree;
     ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find("needs libmpv") != std::string::npos; }, 60s))
         << tree << program.Output();
-    EXPECT_NE(tree.find("Cannot play video file: clip.mkv  Larkspindle needs libmpv to play video files."),
+    EXPECT_NE(tree.find("Cannot play video file: clip.mkv Larkspindle needs libmpv to play video files."),
         std::string::npos)
         << tree;
     EXPECT_NE(tree.find("Install the libmpv2 package"), std::string::npos) << tree;
@@ -76,7 +76,7 @@ TEST(VideoWithoutLibmpv, AFilmInAnMp4OrWmvFileGetsTheHintAndASongInAnMp4Plays)
     ProgramProcess program({copy.program.string(), (folder / "film.mp4").string(), (folder / "film.wmv").string(),
         (folder / "song.mp4").string()}, folder / "output.txt", copy.environment);
     for (const char* film : {"film.mp4", "film.wmv"}) {
-        const std::string hint = std::string("Cannot play video file: ") + film + "  Larkspindle needs libmpv";
+        const std::string hint = std::string("Cannot play video file: ") + film + " Larkspindle needs libmpv";
         std::string tree;
         ASSERT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find(hint) != std::string::npos; },
             60s)) << film << "\n" << tree << program.Output();

@@ -210,6 +210,52 @@ TEST_P(ScreenReaderSpeech, DropDownListsAreReadOnceWithTheirValue)
     Walk({{"the radio dialog closes", {"Escape"}, {"Larkspindle frame"}}});
 }
 
+// Texts as they are heard one after another, as one: a line break sounds as a space, and a run of
+// spaces as one. The speech module speaks a long text in pieces, each an entry of its own.
+std::string HeardAsOne(const std::vector<std::string>& pieces)
+{
+    std::string heard;
+    for (const std::string& piece : pieces) {
+        for (const char c : piece) {
+            const bool space = c == ' ' || c == '\n';
+            if (!space || (!heard.empty() && heard.back() != ' '))
+                heard += space ? ' ' : c;
+        }
+    }
+    return heard;
+}
+
+// A box shown after the Playlist Manager was read (the longest text Orca has said until then):
+// read once, with nothing of an earlier text. speech-dispatcher garbled a text of several lines
+// in some tries only, so the round is done eight times.
+TEST_P(ScreenReaderSpeech, AMessageBoxIsReadOnceWithItsOwnTexts)
+{
+    const std::string address = "http://127.0.0.1:9/stream.mp3";
+    const std::string box = HeardAsOne({"alert Larkspindle " + TranslateUtf8("Cannot play URL:") + " " + address + " " +
+        TranslateUtf8("Error: ") + TranslateUtf8("Could not connect to URL.") + " (" + TranslateUtf8("code ") + "2)"});
+    for (int round = 1; round <= 8; ++round) {
+        Walk({
+            {"the Playlist Manager opens", {"ctrl+p"}, {Said("Playlist Manager") + " dialog"}},
+            {"the Playlist Manager closes", {"Escape"}, {"frame"}},
+            {"Open URL opens", {"ctrl+u"}, {Said("Open URL") + " dialog"}},
+        });
+        desktop_.Display().Xdotool({"type", "--delay", "10", address});
+        const size_t from = desktop_.OrcaSaid().size();
+        desktop_.Keys({"Return"});
+        ASSERT_TRUE(desktop_.WaitForOrca(from, [](const std::string& said) { return Holds(said, " push button"); }))
+            << Joined(desktop_.OrcaSaid(), from);
+        const std::vector<std::string> said = desktop_.OrcaSaid();
+        const auto alert = std::find_if(said.begin() + static_cast<std::ptrdiff_t>(from), said.end(),
+            [](const std::string& line) { return line.starts_with("alert "); });
+        const auto button = std::find_if(alert, said.end(), [](const std::string& line) { return Holds(line, " push button"); });
+        // The end of the reading may be cut off by the button's; what was read is the box's.
+        const std::string heard = HeardAsOne(std::vector<std::string>(alert, button));
+        EXPECT_TRUE(box.starts_with(heard) && Holds(heard, address))
+            << "round " << round << ": the box holds \"" << box << "\"; Orca said:" << Joined(said, from);
+        Walk({{"the box closes", {"Escape"}, {"frame"}}});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenReaderSpeech, testing::Values("en", "fr"));
 
 } // namespace

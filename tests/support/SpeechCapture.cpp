@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sstream>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +19,10 @@ namespace {
 constexpr auto SpeechDeadline = std::chrono::seconds(30);
 constexpr auto SpeechPollStep = std::chrono::milliseconds(20);
 
+// The synthesiser ends each entry with this byte (its printf's \037) and a line break, so that a
+// text of several lines stays one entry.
+constexpr std::string_view EntryEnd = "\037\n";
+
 // A module's synthesiser: note the text, hold until released (or until the test folder is gone,
 // so no process outlives the test), then note its end. speech-dispatcher kills it on cancel.
 std::string SynthScript(const TempFolder& folder, const std::string& begun, const std::string& ended)
@@ -26,12 +30,12 @@ std::string SynthScript(const TempFolder& folder, const std::string& begun, cons
     const std::string spoken = (folder / "spoken.txt").string();
     const std::string release = (folder / "release").string();
     return "#!/bin/sh\n"
-           "printf '" + begun + " %s\\n' \"$1\" >> '" + spoken + "'\n"
+           "printf '" + begun + " %s\\037\\n' \"$1\" >> '" + spoken + "'\n"
            "n=0\n"
            "while [ ! -e '" + release + "' ] && [ -d '" + folder.Path().string() + "' ] && [ $n -lt 1200 ]; do\n"
            "  sleep 0.05; n=$((n+1))\n"
            "done\n"
-           "printf '" + ended + " %s\\n' \"$1\" >> '" + spoken + "'\n";
+           "printf '" + ended + " %s\\037\\n' \"$1\" >> '" + spoken + "'\n";
 }
 
 std::string ModuleConfiguration(const TempFolder& folder, const std::string& script, const std::string& voice)
@@ -137,9 +141,14 @@ SpeechCapture::~SpeechCapture()
 std::vector<std::string> SpeechCapture::Lines() const
 {
     std::vector<std::string> lines;
-    std::istringstream in(ReadFileBytes(folder_ / "spoken.txt"));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    const std::string spoken = ReadFileBytes(folder_ / "spoken.txt");
+    for (size_t at = 0; at < spoken.size();) {
+        size_t end = spoken.find(EntryEnd, at);
+        if (end == std::string::npos)
+            end = spoken.size();
+        lines.push_back(spoken.substr(at, end - at));
+        at = end + EntryEnd.size();
+    }
     return lines;
 }
 

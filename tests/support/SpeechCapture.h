@@ -30,7 +30,8 @@ public:
 
     // What the modules wrote so far: "say <text>" when the default module begins a text, "done
     // <text>" when the text was spoken to its end (after Release); a cancelled text has no "done"
-    // line. The screen reader's module writes "read" and "read-done" lines.
+    // line. The screen reader's module writes "read" and "read-done" lines. A text of several
+    // lines is one entry, with its line breaks.
     std::vector<std::string> Lines() const;
 
     // Waits until the file holds exactly these lines, at most 30 seconds (only a failing test
