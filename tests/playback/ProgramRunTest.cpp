@@ -321,8 +321,7 @@ TEST_F(ProgramRun, WithANamedPipeOnTheCommandLineTheWindowAnswersAndEndsAtSigter
         const ScopedEnvironment onDisplay("DISPLAY", display.Name().c_str());
         ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(program->Pid()); }, 20s)) << program->Output();
     }
-    display.Xdotool(
-        {"search", "--sync", "--pid", pid, "--onlyvisible", "--name", "^Larkspindle", "windowfocus", "--sync", "%1"});
+    display.FocusProgramWindow(*program);
     display.Xdotool({"key", "--clearmodifiers", "ctrl+u"});
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -476,8 +475,7 @@ TEST_P(ProgramRunSeek, AfterASeekWhileStretchedOnlyTheNewPositionIsHeard)
         return WaitUntil([&] { return FindLoudSpan(playbacktest::WithoutGaps(CapturedLeft(capture))).Seconds() >= seconds; },
             60s);
     };
-    display.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name", "^Larkspindle",
-        "windowfocus", "--sync", "%1"});
+    display.FocusProgramWindow(*program);
     ASSERT_TRUE(loudFor(1)) << program->Output();
     display.Xdotool({"key", "Right"});
     const size_t pressedAt = CapturedLeft(capture).size();

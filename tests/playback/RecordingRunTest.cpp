@@ -87,8 +87,7 @@ protected:
         std::vector<std::string> arguments = wrapper;
         arguments.insert(arguments.end(), {(folder_ / "app" / "larkspindle").string(), Tone()});
         auto program = std::make_unique<ProgramProcess>(arguments, folder_ / "output.txt", environment);
-        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name",
-            "^Larkspindle", "windowfocus", "--sync", "%1"});
+        display_.FocusProgramWindow(*program);
         const ScopedEnvironment display("DISPLAY", display_.Variable().substr(8).c_str());
         EXPECT_TRUE(WaitUntil([&] { return ProgramWindowTitle(program->Pid()).starts_with("Larkspindle - "); }))
             << program->Output();

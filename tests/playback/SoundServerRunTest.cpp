@@ -66,8 +66,7 @@ protected:
         auto program = std::make_unique<ProgramProcess>(
             std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), Tone()}, folder_ / "output.txt",
             environment);
-        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name",
-            "^Larkspindle", "windowfocus", "--sync", "%1"});
+        display_.FocusProgramWindow(*program);
         EXPECT_TRUE(SinkHearsTone(60s)) << program->Output();
         return program;
     }

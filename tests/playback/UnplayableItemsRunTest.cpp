@@ -54,14 +54,8 @@ protected:
         std::vector<std::string> argv{(folder_ / "app" / "larkspindle").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto program = std::make_unique<ProgramProcess>(argv, folder_ / "output.txt", environment);
-        Focus(*program);
+        display_.FocusProgramWindow(*program);
         return program;
-    }
-
-    void Focus(ProgramProcess& program) const
-    {
-        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program.Pid()), "--onlyvisible", "--name",
-            "^Larkspindle", "windowfocus", "--sync", "%1"});
     }
 
     std::string Title(ProgramProcess& program) const
@@ -101,7 +95,7 @@ protected:
             WaitUntil([&] { return (tree = AccessibleTreeText(program.Pid())).find(words) != std::string::npos; }, 60s);
         EXPECT_TRUE(shown) << tree << program.Output();
         EXPECT_TRUE(PressAccessibleButton(program.Pid(), "OK"));
-        Focus(program);
+        display_.FocusProgramWindow(program);
         return tree;
     }
 

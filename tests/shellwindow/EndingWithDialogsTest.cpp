@@ -76,8 +76,7 @@ protected:
         environment.push_back(display_.Variable());
         auto program = std::make_unique<ProgramProcess>(
             std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), Tone()}, folder_ / "output.txt", environment);
-        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name", "^Larkspindle",
-            "windowfocus", "--sync", "%1"});
+        display_.FocusProgramWindow(*program);
         const ScopedEnvironment display("DISPLAY", display_.Variable().substr(8).c_str());
         EXPECT_TRUE(WaitUntil([&] { return ProgramWindowTitle(program->Pid()).starts_with("Larkspindle - "); }))
             << program->Output();

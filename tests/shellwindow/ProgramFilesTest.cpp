@@ -107,14 +107,8 @@ protected:
         std::vector<std::string> argv{(App() / "larkspindle").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto program = std::make_unique<ProgramProcess>(argv, folder_ / "output.txt", environment);
-        Focus(*program);
+        display_.FocusProgramWindow(*program);
         return program;
-    }
-
-    void Focus(ProgramProcess& program) const
-    {
-        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program.Pid()), "--onlyvisible", "--name",
-            "^Larkspindle", "windowfocus", "--sync", "%1"});
     }
 
     void Press(const std::string& key) const { display_.Xdotool({"key", "--clearmodifiers", key}); }
@@ -152,7 +146,7 @@ protected:
         EXPECT_TRUE(shown) << tree << program.Output();
         EXPECT_TRUE(PressAccessibleButton(program.Pid(), "OK"));
         EXPECT_TRUE(WaitUntil([&] { return AccessibleTreeText(program.Pid()).find(words) == std::string::npos; }));
-        Focus(program);
+        display_.FocusProgramWindow(program);
         return tree;
     }
 

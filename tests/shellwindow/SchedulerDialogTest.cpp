@@ -84,8 +84,7 @@ protected:
         environment.insert(environment.end(), locale.begin(), locale.end());
         auto program = std::make_unique<ProgramProcess>(std::vector<std::string>{(folder_ / "app" / "larkspindle").string()},
             folder_ / "output.txt", environment);
-        display_.Xdotool({"search", "--sync", "--pid", std::to_string(program->Pid()), "--onlyvisible", "--name",
-            "^Larkspindle", "windowfocus", "--sync", "%1"});
+        display_.FocusProgramWindow(*program);
         return program;
     }
 

@@ -64,6 +64,12 @@ void PrivateDisplay::Xdotool(const std::vector<std::string>& arguments) const
     RunOrFail(command);
 }
 
+void PrivateDisplay::FocusProgramWindow(const ProgramProcess& program) const
+{
+    Xdotool({"search", "--sync", "--pid", std::to_string(program.Pid()), "--onlyvisible", "--name", "^Larkspindle",
+        "windowfocus", "--sync", "%1"});
+}
+
 std::optional<int> PrivateDisplay::CloseWindowAndWait(ProgramProcess& program, std::chrono::milliseconds timeout) const
 {
     const ScopedEnvironment display("DISPLAY", name_.c_str());

@@ -25,6 +25,8 @@ public:
     std::string Variable() const { return "DISPLAY=" + name_; }
     // Runs xdotool with the arguments on this display; fails the test when it fails.
     void Xdotool(const std::vector<std::string>& arguments) const;
+    // Waits until the program's window shows on this display and gives it the keyboard focus.
+    void FocusProgramWindow(const ProgramProcess& program) const;
     // Closes the program's window on this display as a window manager does and waits for the end
     // (ProgramProcess::CloseWindowAndWait).
     std::optional<int> CloseWindowAndWait(ProgramProcess& program, std::chrono::milliseconds timeout) const;
