@@ -263,6 +263,8 @@ TEST_F(ProgramRun, PlaysTheFilesOfAFolderGivenOrHandedOver)
     std::unique_ptr<ProgramProcess> running = Start({Media("long.flac")}, NextCapture());
     ASSERT_TRUE(WaitUntil([&] { return ProgramWindowTitle(running->Pid()) == "Larkspindle - long.flac"; }))
         << running->Output();
+    // Past the moment after the window opens in which a later start's files join its list.
+    std::this_thread::sleep_for(1s);
     std::unique_ptr<ProgramProcess> later = Start({Media("album")}, NextCapture());
     EXPECT_EQ(later->WaitForExit(30s), 0) << later->Output();
     EXPECT_TRUE(WaitUntil([&] { return ProgramWindowTitle(running->Pid()) == "Larkspindle - 1.flac"; }))
