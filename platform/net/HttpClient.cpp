@@ -19,7 +19,7 @@ struct RequestTransfer {
     bool sinkRefused = false;
     const std::atomic<bool>* abort = nullptr;
     const std::atomic<bool>* threadAbort = nullptr;
-    const std::function<bool(long, std::string_view)>* sink = nullptr;
+    const std::function<bool(long, std::string_view, std::string_view)>* sink = nullptr;
 };
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
@@ -37,7 +37,10 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
     }
     long status = 0;
     Curl()->easyGetinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (!(*transfer->sink)(status, std::string_view(data, bytes))) {
+    const char* type = nullptr;
+    if (Curl()->easyGetinfo(transfer->easy, CURLINFO_CONTENT_TYPE, &type) != CURLE_OK || type == nullptr)
+        type = "";
+    if (!(*transfer->sink)(status, type, std::string_view(data, bytes))) {
         transfer->sinkRefused = true;
         return 0;
     }

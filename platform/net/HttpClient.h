@@ -31,10 +31,11 @@ struct HttpRequest {
     // Refuse plain http on the first request and on every redirect (answers that vouch for
     // downloaded code, such as release records and digest lists).
     bool httpsOnly = false;
-    // When set, the body is handed to it piece by piece as it arrives, with the status of the
-    // answer it belongs to, and not kept in the response; the cap on the body still applies.
-    // Returning false ends the transfer with HttpError::Aborted. Runs on the caller's thread.
-    std::function<bool(long status, std::string_view bytes)> bodySink;
+    // When set, the body is handed to it piece by piece as it arrives, with the status and the
+    // Content-Type (empty when none was sent) of the answer it belongs to, and not kept in the
+    // response; the cap on the body still applies. Returning false ends the transfer with
+    // HttpError::Aborted. Runs on the caller's thread.
+    std::function<bool(long status, std::string_view contentType, std::string_view bytes)> bodySink;
     // When either is non-empty they are sent only in answer to the server's challenge (the method
     // negotiated), and never to another host after a redirect.
     std::string userName;
