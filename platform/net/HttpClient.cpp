@@ -3,6 +3,7 @@
 #include "platform/net/CurlShared.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -97,6 +98,38 @@ HttpError ErrorKind(CURLcode code, const RequestTransfer& transfer)
     }
 }
 
+NetworkFailure ConnectFailure(long osError)
+{
+    switch (osError) {
+    case ECONNREFUSED: return NetworkFailure::Refused;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN: return NetworkFailure::NoNetwork;
+    case ETIMEDOUT: return NetworkFailure::TimedOut;
+    default: return NetworkFailure::Other;
+    }
+}
+
+// The transport says only that the name did not resolve: the resolver, asked again, tells a name
+// that exists nowhere from one it could not look up (of the last hop, after redirects).
+NetworkFailure FailureOf(CURLcode code, CURL* easy, const std::string& url)
+{
+    const char* last = nullptr;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        if (Curl()->easyGetinfo(easy, CURLINFO_EFFECTIVE_URL, &last) != CURLE_OK || last == nullptr)
+            last = url.c_str();
+        return HostLookupFailure(last);
+    case CURLE_OPERATION_TIMEDOUT: return NetworkFailure::TimedOut;
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        Curl()->easyGetinfo(easy, CURLINFO_OS_ERRNO, &osError);
+        return ConnectFailure(osError);
+    }
+    default: return NetworkFailure::Other;
+    }
+}
+
 std::string ErrorText(HttpError error, CURLcode code, const std::string& url)
 {
     if (error == HttpError::TooLarge)
@@ -150,10 +183,12 @@ HttpResponse HttpPerform(const HttpRequest& request)
         response.contentType = contentType;
     response.error = ErrorKind(code, transfer);
     response.transportCode = static_cast<int>(code);
-    if (response.error == HttpError::None)
+    if (response.error == HttpError::None) {
         response.body = std::move(transfer.body);
-    else
+    } else {
         response.errorText = ErrorText(response.error, code, request.url);
+        response.failure = FailureOf(code, easy.get(), request.url);
+    }
     return response;
 }
 

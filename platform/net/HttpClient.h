@@ -4,6 +4,8 @@
 // time-out and a cap on the body, so a server that stalls or a stream served where a small answer
 // was expected cannot hold the caller for ever. Safe on any thread; each call has its own
 // connection and shares nothing with other calls.
+#include "platform/net/NetworkFailure.h"
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -50,6 +52,7 @@ struct HttpResponse {
     HttpError error = HttpError::None;
     std::string errorText;     // English, with credentials in URLs masked
     int transportCode = 0;     // the transport library's code of a failed transfer; 0 when none failed
+    NetworkFailure failure = NetworkFailure::Other; // why no server answered, when that is why it failed
     std::string contentType;   // the last response's Content-Type as sent; empty when it named none
     bool Ok() const { return error == HttpError::None && status >= 200 && status < 300; }
 };
