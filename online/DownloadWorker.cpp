@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,18 +32,26 @@ HttpLimits DownloadLimits()
     return limits;
 }
 
-// The target's folder, one level; an existing folder or a failure shows later.
-void CreateParentFolder(const std::string& path)
+// The target's folder, one level: 0, or why it could not be made (an existing folder is none).
+int CreateParentFolder(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        ::mkdir(path.substr(0, slash).c_str(), 0777);
+    if (slash == std::string::npos || slash == 0 || ::mkdir(path.substr(0, slash).c_str(), 0777) == 0)
+        return 0;
+    return errno == EEXIST ? 0 : errno;
+}
+
+bool IsUnwritable(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
 }
 
 // Why writing the episode failed, as the listener hears it.
 DownloadOutcome WriteFailure(int error)
 {
-    return error == ENOSPC || error == EDQUOT ? DownloadOutcome::DiskFull : DownloadOutcome::Failed;
+    if (error == ENOSPC || error == EDQUOT)
+        return DownloadOutcome::DiskFull;
+    return IsUnwritable(error) ? DownloadOutcome::Unwritable : DownloadOutcome::Failed;
 }
 
 // A file of our own beside the target, made with O_EXCL so nothing already there is reused or
@@ -62,13 +71,31 @@ int CreateTemporaryFile(const std::string& path, std::string& temporary)
     return -1;
 }
 
-bool IsSuccessStatus(long status)
+// The type without its parameters, in small letters.
+std::string MediaType(std::string_view contentType)
 {
-    return status >= 200 && status < 300;
+    std::string type(contentType.substr(0, contentType.find(';')));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.pop_back();
+    for (char& c : type)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return type;
 }
 
-// Only a 2xx answer reaches the file, so an error page is never saved as the episode; an answer
-// without a body is none either (one cut short of its Content-Length fails in the client).
+// Every episode's address is that of a sound or video enclosure (by its type, else by its
+// name), so a web page in its place is a sign-in page or a paywall, never the episode. A 206
+// is part of a file, and the whole was asked for.
+bool IsEpisodeAnswer(long status, std::string_view contentType)
+{
+    if (status < 200 || status >= 300 || status == 206)
+        return false;
+    const std::string type = MediaType(contentType);
+    return type != "text/html" && type != "application/xhtml+xml";
+}
+
+// Only a 2xx answer that can be the episode reaches the file, so an error or sign-in page is
+// never saved as the episode; an answer without a body is none either (one cut short of its
+// Content-Length fails in the client).
 DownloadOutcome Transfer(const DownloadWorkerArgs& args, int file)
 {
     HttpRequest request;
@@ -77,8 +104,8 @@ DownloadOutcome Transfer(const DownloadWorkerArgs& args, int file)
     request.abort = &args.shared->cancel;
     int writeError = 0;
     std::uint64_t received = 0;
-    request.bodySink = [&](long status, std::string_view bytes) {
-        if (!IsSuccessStatus(status) || args.shared->cancel.load())
+    request.bodySink = [&](long status, std::string_view contentType, std::string_view bytes) {
+        if (!IsEpisodeAnswer(status, contentType) || args.shared->cancel.load())
             return false;
         errno = 0;
         if (!WriteAll(file, bytes)) {
@@ -124,11 +151,11 @@ DownloadOutcome Publish(const std::string& temporary, const std::string& path)
 DownloadOutcome DownloadToFile(const DownloadWorkerArgs& args)
 {
     const std::string path = WideToUtf8(args.path);
-    CreateParentFolder(path);
+    const int folderError = CreateParentFolder(path);
     std::string temporary;
     const int file = CreateTemporaryFile(path, temporary);
     if (file < 0)
-        return WriteFailure(errno);
+        return WriteFailure(errno == ENOENT && folderError != 0 ? folderError : errno);
     HoldPartialDownload(file);
     DownloadOutcome outcome = Transfer(args, file);
     if (outcome == DownloadOutcome::Saved)

@@ -14,8 +14,8 @@ struct DownloadWorkerArgs {
 };
 
 // Streams url into a new temporary file beside path and renames it to path, its origin recorded,
-// when a 2xx answer with a body has arrived whole and nothing has taken path meanwhile; on any
-// failure, and when cancelled, the temporary file is removed and path is left as it was. Then
-// posts WindowMessage::EpisodeDownloaded (value the id, param the DownloadOutcome) and marks the
-// shared state finished. Returns 0 on success, 1 otherwise.
+// when a 2xx answer with a body has arrived whole (not a 206, nor a web page) and nothing has
+// taken path meanwhile; on any failure, and when cancelled, the temporary file is removed and
+// path is left as it was. Then posts WindowMessage::EpisodeDownloaded (value the id, param the
+// DownloadOutcome) and marks the shared state finished. Returns 0 on success, 1 otherwise.
 int DownloadWorker(DownloadWorkerArgs args);

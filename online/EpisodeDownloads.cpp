@@ -30,6 +30,7 @@ const char* SingleOutcomeText(DownloadOutcome outcome)
     case DownloadOutcome::Saved: return "Download complete";
     case DownloadOutcome::DiskFull: return "Download failed: the disk is full";
     case DownloadOutcome::NameTaken: return "Download failed: a file of that name is already in the folder";
+    case DownloadOutcome::Unwritable: return "Download failed: the folder cannot be written to";
     case DownloadOutcome::Failed: break;
     }
     return "Download failed";
@@ -40,15 +41,23 @@ std::wstring FailureReason(DownloadOutcome failure)
 {
     if (failure == DownloadOutcome::DiskFull)
         return L", " + Translate("the disk is full");
+    if (failure == DownloadOutcome::Unwritable)
+        return L", " + Translate("the folder cannot be written to");
     if (failure == DownloadOutcome::NameTaken)
         return L", " + Translate("a file of that name is already in the folder");
     return {};
 }
 
-// A full disk outweighs a name taken, which outweighs a reason-less failure.
+// A full disk outweighs a folder that cannot be written to, which outweighs a name taken, which
+// outweighs a reason-less failure.
 int Weight(DownloadOutcome failure)
 {
-    return failure == DownloadOutcome::DiskFull ? 2 : failure == DownloadOutcome::NameTaken ? 1 : 0;
+    switch (failure) {
+    case DownloadOutcome::DiskFull: return 3;
+    case DownloadOutcome::Unwritable: return 2;
+    case DownloadOutcome::NameTaken: return 1;
+    default: return 0;
+    }
 }
 
 // The two counts are said apart, so that each takes its own number in French.

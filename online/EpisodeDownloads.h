@@ -29,6 +29,7 @@ enum class DownloadOutcome : long {
     Saved = 1,
     DiskFull = 2,  // the disk or the user's quota is full
     NameTaken = 3, // a file came to the episode's name while it downloaded
+    Unwritable = 4, // the folder is read-only, or the user may not write there
 };
 
 // What a job and its worker share; it lives as long as either.
@@ -64,7 +65,8 @@ public:
     void StartPendingJobs();
     // A worker's report: removes the job, stores the address of a file it saved in the library,
     // counts it and starts the next one. The end of a batch is said with why a job failed, when
-    // the listener can do something about it (a full disk, a name taken).
+    // the listener can do something about it (a full disk, a folder that cannot be written to, a
+    // name taken).
     void OnJobFinished(int jobId, DownloadOutcome outcome);
     // Cancels the running jobs, drops the waiting ones and gives each worker up to 3000 ms to
     // end (a cancelled worker removes its partial file). The manager can be used again after.

@@ -1,5 +1,6 @@
 #include "online/RadioHttp.h"
 
+#include "core/NetworkFailureText.h"
 #include "online/FeedFetch.h"
 #include "platform/system/TextHelpers.h"
 
@@ -59,6 +60,8 @@ std::wstring NoAnswerReason(const HttpResponse& response)
 {
     if (response.status != 0 || response.error == HttpError::None)
         return {};
+    if (std::wstring reason = NetworkFailureText(response.failure); !reason.empty())
+        return reason;
     const std::wstring reason = FormatInternetError(static_cast<std::uint32_t>(response.transportCode));
     return reason.empty() ? Utf8ToWide(response.errorText) : reason;
 }

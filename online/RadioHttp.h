@@ -38,9 +38,10 @@ std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader
 // The same with the services' limits; noAnswer becomes NoAnswerReason of the response.
 std::wstring HttpGetText(const std::wstring& url, const std::string& extraHeader, std::wstring& noAnswer);
 
-// Why no answer came at all, as the transport says it ("Couldn't connect to server"); empty when
-// the server answered, whatever it answered. A search that met no server says so and not that
-// nothing matched.
+// Why no answer came at all: the common reasons (no network, name not found, refused, timed out)
+// in the listener's language, any other as the transport says it; empty when the server
+// answered, whatever it answered. A search that met no server says so and not that nothing
+// matched.
 std::wstring NoAnswerReason(const HttpResponse& response);
 
 // Letters, digits and "-._~" stay, a space becomes '+', everything else is %XX of its UTF-8.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "core/AppSettings.h"
+#include "core/NetworkFailureText.h"
 #include "core/Database.h"
 #include "core/SpeechQueue.h"
 #include "core/Translation.h"
@@ -128,12 +129,12 @@ std::wstring FileErrorText(int code)
 
 std::wstring UrlErrorText(int code)
 {
+    if (std::wstring reason = NetworkFailureText(UrlOpenFailure(code)); !reason.empty())
+        return reason;
     switch (code) {
     case BASS_ERROR_FILEOPEN: return Translate("Could not connect to URL.");
     case BASS_ERROR_FORMAT: return Translate("Unsupported sample format.");
     case BASS_ERROR_SSL: return Translate("SSL/HTTPS not supported.");
-    case BASS_ERROR_NONET: return Translate("No internet connection.");
-    case BASS_ERROR_TIMEOUT: return Translate("Connection timed out.");
     case BASS_ERROR_FILEFORM: return Translate("Unsupported stream format. FFmpeg cannot decode this stream.");
     case BASS_ERROR_CODEC: return Translate("Required codec is not available.");
     default: return Translate("Could not open stream.");

@@ -46,7 +46,7 @@ int currentSerial = 0; // 0: no connect is current
 bool IsNetworkError(int code)
 {
     return code == BASS_ERROR_FILEOPEN || code == BASS_ERROR_SSL || code == BASS_ERROR_NONET ||
-        code == BASS_ERROR_TIMEOUT;
+        code == BASS_ERROR_TIMEOUT || code == BASS_ERROR_NONAME || code == BASS_ERROR_REFUSED;
 }
 
 UrlConnectResult CreateUrlStream(const std::string& url, const ConnectState& state)

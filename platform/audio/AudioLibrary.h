@@ -44,6 +44,11 @@ inline constexpr int BASS_ERROR_ENDED = 45;
 inline constexpr int BASS_ERROR_DISKFULL = 1001;
 // This layer's own: a file stream's file holds no bytes at all.
 inline constexpr int BASS_ERROR_FILEEMPTY = 1002;
+// This layer's own: a URL's server name exists nowhere (BASS_ERROR_NONET when no resolver could
+// be asked).
+inline constexpr int BASS_ERROR_NONAME = 1003;
+// This layer's own: nothing takes connections at a URL's server and port.
+inline constexpr int BASS_ERROR_REFUSED = 1004;
 inline constexpr int BASS_ERROR_UNKNOWN = -1;
 
 // Configuration options (BASS_SetConfig, BASS_SetConfigPtr).

@@ -11,6 +11,7 @@ extern "C" {
 #include "platform/audio/Channel.h"
 #include "platform/audio/FfmpegLibrary.h"
 #include "platform/audio/FrameConverter.h"
+#include "platform/net/NetworkFailure.h"
 
 namespace audio {
 namespace {
@@ -19,6 +20,24 @@ namespace {
 // damaged stretch gives a few, a lost device or connection nothing but.
 constexpr int MaxFailedReads = 64;
 
+bool IsNetworkUrl(const std::string& url)
+{
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+// FFmpeg says only "input/output error" of a server name that did not resolve: the resolver,
+// asked again (on the open's own thread, under its deadline), tells which it was.
+int MapInputOutputError(const std::string& url)
+{
+    if (!IsNetworkUrl(url))
+        return BASS_ERROR_FILEOPEN;
+    switch (HostLookupFailure(url)) {
+    case NetworkFailure::NameNotFound: return BASS_ERROR_NONAME;
+    case NetworkFailure::NoNetwork: return BASS_ERROR_NONET;
+    default: return BASS_ERROR_FILEOPEN;
+    }
+}
+
 int MapOpenError(int error, const std::string& url)
 {
     // A local file that opened but broke off while being probed is a bad file, not a missing one.
@@ -26,13 +45,15 @@ int MapOpenError(int error, const std::string& url)
     if (local && (error == AVERROR(EIO) || error == AVERROR_EOF))
         return BASS_ERROR_FILEFORM;
     switch (error) {
+    case AVERROR(EIO):
+        return MapInputOutputError(url);
+    case AVERROR(ECONNREFUSED):
+        return BASS_ERROR_REFUSED;
     case AVERROR(ENOENT):
     case AVERROR(EACCES):
     case AVERROR(EISDIR):
     case AVERROR(ENOTDIR):
-    case AVERROR(ECONNREFUSED):
     case AVERROR(ECONNRESET):
-    case AVERROR(EIO):
     case AVERROR_HTTP_BAD_REQUEST:
     case AVERROR_HTTP_UNAUTHORIZED:
     case AVERROR_HTTP_FORBIDDEN:

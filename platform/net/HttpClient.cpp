@@ -3,6 +3,7 @@
 #include "platform/net/CurlShared.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -19,7 +20,7 @@ struct RequestTransfer {
     bool sinkRefused = false;
     const std::atomic<bool>* abort = nullptr;
     const std::atomic<bool>* threadAbort = nullptr;
-    const std::function<bool(long, std::string_view)>* sink = nullptr;
+    const std::function<bool(long, std::string_view, std::string_view)>* sink = nullptr;
 };
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
@@ -37,7 +38,10 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
     }
     long status = 0;
     Curl()->easyGetinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (!(*transfer->sink)(status, std::string_view(data, bytes))) {
+    const char* type = nullptr;
+    if (Curl()->easyGetinfo(transfer->easy, CURLINFO_CONTENT_TYPE, &type) != CURLE_OK || type == nullptr)
+        type = "";
+    if (!(*transfer->sink)(status, type, std::string_view(data, bytes))) {
         transfer->sinkRefused = true;
         return 0;
     }
@@ -94,6 +98,38 @@ HttpError ErrorKind(CURLcode code, const RequestTransfer& transfer)
     }
 }
 
+NetworkFailure ConnectFailure(long osError)
+{
+    switch (osError) {
+    case ECONNREFUSED: return NetworkFailure::Refused;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN: return NetworkFailure::NoNetwork;
+    case ETIMEDOUT: return NetworkFailure::TimedOut;
+    default: return NetworkFailure::Other;
+    }
+}
+
+// The transport says only that the name did not resolve: the resolver, asked again, tells a name
+// that exists nowhere from one it could not look up (of the last hop, after redirects).
+NetworkFailure FailureOf(CURLcode code, CURL* easy, const std::string& url)
+{
+    const char* last = nullptr;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        if (Curl()->easyGetinfo(easy, CURLINFO_EFFECTIVE_URL, &last) != CURLE_OK || last == nullptr)
+            last = url.c_str();
+        return HostLookupFailure(last);
+    case CURLE_OPERATION_TIMEDOUT: return NetworkFailure::TimedOut;
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        Curl()->easyGetinfo(easy, CURLINFO_OS_ERRNO, &osError);
+        return ConnectFailure(osError);
+    }
+    default: return NetworkFailure::Other;
+    }
+}
+
 std::string ErrorText(HttpError error, CURLcode code, const std::string& url)
 {
     if (error == HttpError::TooLarge)
@@ -147,10 +183,12 @@ HttpResponse HttpPerform(const HttpRequest& request)
         response.contentType = contentType;
     response.error = ErrorKind(code, transfer);
     response.transportCode = static_cast<int>(code);
-    if (response.error == HttpError::None)
+    if (response.error == HttpError::None) {
         response.body = std::move(transfer.body);
-    else
+    } else {
         response.errorText = ErrorText(response.error, code, request.url);
+        response.failure = FailureOf(code, easy.get(), request.url);
+    }
     return response;
 }
 

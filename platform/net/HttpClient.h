@@ -4,6 +4,8 @@
 // time-out and a cap on the body, so a server that stalls or a stream served where a small answer
 // was expected cannot hold the caller for ever. Safe on any thread; each call has its own
 // connection and shares nothing with other calls.
+#include "platform/net/NetworkFailure.h"
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -31,10 +33,11 @@ struct HttpRequest {
     // Refuse plain http on the first request and on every redirect (answers that vouch for
     // downloaded code, such as release records and digest lists).
     bool httpsOnly = false;
-    // When set, the body is handed to it piece by piece as it arrives, with the status of the
-    // answer it belongs to, and not kept in the response; the cap on the body still applies.
-    // Returning false ends the transfer with HttpError::Aborted. Runs on the caller's thread.
-    std::function<bool(long status, std::string_view bytes)> bodySink;
+    // When set, the body is handed to it piece by piece as it arrives, with the status and the
+    // Content-Type (empty when none was sent) of the answer it belongs to, and not kept in the
+    // response; the cap on the body still applies. Returning false ends the transfer with
+    // HttpError::Aborted. Runs on the caller's thread.
+    std::function<bool(long status, std::string_view contentType, std::string_view bytes)> bodySink;
     // When either is non-empty they are sent only in answer to the server's challenge (the method
     // negotiated), and never to another host after a redirect.
     std::string userName;
@@ -49,6 +52,7 @@ struct HttpResponse {
     HttpError error = HttpError::None;
     std::string errorText;     // English, with credentials in URLs masked
     int transportCode = 0;     // the transport library's code of a failed transfer; 0 when none failed
+    NetworkFailure failure = NetworkFailure::Other; // why no server answered, when that is why it failed
     std::string contentType;   // the last response's Content-Type as sent; empty when it named none
     bool Ok() const { return error == HttpError::None && status >= 200 && status < 300; }
 };

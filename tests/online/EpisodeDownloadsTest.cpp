@@ -7,6 +7,7 @@
 #include "online/EpisodeDownloadCommands.h"
 #include "online/EpisodeDownloads.h"
 #include "online/RssParse.h"
+#include "platform/system/TextHelpers.h"
 #include "tests/online/OnlineTestSupport.h"
 #include "tests/support/FatDrive.h"
 #include "tests/support/MountRights.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <mutex>
 #include <regex>
+#include <sys/mount.h>
 #include <unistd.h>
 
 using onlinetest::SpokenTexts;
@@ -216,6 +219,50 @@ TEST(EpisodeDownloads, AnEmptyOrCutShortAnswerFailsAndLeavesNoFile)
     }
 }
 
+// A 2xx answer that is not the episode (a sign-in page served for it, part of the file for a
+// request of the whole) fails and leaves nothing, so the episode is fetched once the real answer
+// comes, whatever its enclosure's type named or left out.
+TEST(EpisodeDownloads, AWebPageOrAPartForTheEpisodeFailsAndTheEpisodeCanBeFetchedLater)
+{
+    SpokenTexts spoken;
+    TempFolder folder;
+    const std::string episode(30000, 'e');
+    struct Case {
+        const char* name;
+        HttpServerReply notTheEpisode;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"sign-in page", {200, "Content-Type: text/html; charset=utf-8\r\n", "<html><form>Sign in</form></html>"},
+            "/show/episode.mp3"},
+        {"upper-case xhtml", {200, "Content-Type: Application/XHTML+XML\r\n", "<html/>"}, "/listen?id=7"},
+        {"a third of it", {206, "Content-Range: bytes 0-9999/30000\r\n", episode.substr(0, 10000)},
+            "/show/episode.mp3"},
+    };
+    std::atomic<bool> real{false};
+    const HttpServerReply* served = nullptr;
+    LocalHttpServer server([&](const std::string&, const std::string&) {
+        return real ? HttpServerReply{200, "Content-Type: audio/mpeg\r\n", episode} : *served;
+    });
+    DownloadReports reports;
+    const DownloadSettings settings(folder.Path(), false);
+    for (const Case& c : cases) {
+        real = false;
+        served = &c.notTheEpisode;
+        const std::vector<PodcastEpisode> episodes = {{L"Show", L"", Utf8ToWide(server.Base() + c.path), L""}};
+        EXPECT_EQ(spoken.Hear([&] { DownloadSelectedEpisodesCommand(episodes, {0}, {}, -1); }), "Downloading") << c.name;
+        EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download failed") << c.name;
+        EXPECT_TRUE(FolderEntries(folder.Path()).empty()) << c.name;
+        real = true;
+        EXPECT_EQ(spoken.Hear([&] { DownloadSelectedEpisodesCommand(episodes, {0}, {}, -1); }), "Downloading") << c.name;
+        EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download complete") << c.name;
+        const std::vector<std::string> saved = FolderEntries(folder.Path());
+        ASSERT_EQ(saved.size(), 1u) << c.name;
+        EXPECT_EQ(ReadFileBytes(folder / saved[0]), episode) << c.name;
+        fs::remove(folder / saved[0]);
+    }
+}
+
 // A full disk is said as such, alone and in a batch, and the partial file goes.
 TEST(EpisodeDownloads, AFullDiskFailsTheDownloadAndSaysSo)
 {
@@ -239,6 +286,32 @@ TEST(EpisodeDownloads, AFullDiskFailsTheDownloadAndSaysSo)
     server.Release();
     EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "1 complete, 1 failed, the disk is full");
     EXPECT_EQ(FolderEntries(folder / "small"), (std::vector<std::string>{"small.mp3"}));
+}
+
+// A read-only folder is said as such, alone and in a batch, also when the episode's own folder
+// (one per feed) cannot be made in it.
+TEST(EpisodeDownloads, AFolderThatCannotBeWrittenToFailsTheDownloadAndSaysSo)
+{
+    SKIP_WITHOUT_MOUNTS();
+    SpokenTexts spoken;
+    TempFolder folder;
+    const PrivateDisk disk(folder / "locked", "tmpfs", "size=1m");
+    ASSERT_TRUE(disk.Mounted()) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, (folder / "locked").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    EpisodeServer server({{"/a.mp3", "episode"}, {"/c.mp3", "sea"}});
+    DownloadReports reports;
+    auto& manager = EpisodeDownloadManager::Instance();
+    for (const fs::path& target : {folder / "locked" / "a.mp3", folder / "locked" / "Feed" / "a.mp3"}) {
+        ASSERT_TRUE(manager.Enqueue(server.Url("/a.mp3"), WidePath(target)));
+        EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(1)); }), "Download failed: the folder cannot be written to")
+            << target;
+    }
+    ASSERT_EQ(manager.EnqueueBatch({{WidePath(folder / "locked" / "a.mp3"), server.Url("/a.mp3")},
+                  {WidePath(folder / "a.mp3"), server.Url("/b.mp3")}, {WidePath(folder / "c.mp3"), server.Url("/c.mp3")}}),
+        3);
+    EXPECT_EQ(spoken.Hear([&] { ASSERT_TRUE(reports.Deliver(3)); }), "1 complete, 2 failed, the folder cannot be written to");
+    EXPECT_TRUE(FolderEntries(folder / "locked").empty());
 }
 
 // A file that came to the episode's name while it downloaded (the listener's, another program's)

@@ -1,9 +1,17 @@
 // The podcast directory search against a fake directory on 127.0.0.1: the request sent, the
 // results read from its answer, and what failing answers give.
+#include "core/Translation.h"
+#include "online/PodcastLibrary.h"
 #include "online/PodcastSearch.h"
 #include "tests/online/OnlineTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <thread>
 
 using onlinetest::FakeDirectories;
 using onlinetest::Ok;
@@ -85,5 +93,60 @@ TEST(PodcastSearch, AnUnreachableDirectorySaysWhy)
     why.clear();
     EXPECT_FALSE(SearchITunesPodcasts(L"any", results, &why));
     EXPECT_NE(why, L"");
+    SetPodcastServices(PodcastServices());
+}
+
+// What a French listener hears when the directory cannot be reached, for the common reasons: a
+// closed port, a name that exists nowhere (one the resolver refuses at once, so nothing leaves
+// the machine), a server that never answers, and no network at all, for an address and for a
+// name (a thread in a network namespace of its own, whose only device is down, so no resolver
+// can be asked). Nothing of the transport's English is said.
+TEST(PodcastSearch, InFrenchAnUnreachableDirectorySaysWhyInFrench)
+{
+    onlinetest::SpokenTexts spoken;
+    ASSERT_EQ(spoken.StartError(), "");
+    HttpServerReply silent;
+    silent.silent = true;
+    LocalHttpServer never([&](const std::string&, const std::string&) { return silent; });
+    const std::string nowhere = "http://" + std::string(70, 'n') + ".invalid";
+    const ScopedEnvironment direct("no_proxy", "127.0.0.1,localhost,invalid");
+    struct Case {
+        std::string directory;
+        bool offline;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:1", false, "Le serveur a refus\u00e9 la connexion."},
+        {nowhere, false, "Serveur introuvable."},
+        {never.Base(), false, "D\u00e9lai de connexion d\u00e9pass\u00e9."},
+        {"http://127.0.0.1:1", true, "Pas de connexion Internet."},
+        {"http://directory.invalid", true, "Pas de connexion Internet."},
+    };
+    RegisterTranslations();
+    SetLanguage("fr");
+    for (const Case& c : cases) {
+        PodcastServices services;
+        services.directory = c.directory;
+        services.limits.lowSpeedSeconds = 2;
+        services.limits.totalSeconds = 2;
+        SetPodcastServices(services);
+        PodcastSearchOutcome outcome;
+        int isolation = 0;
+        std::thread([&] {
+            if (c.offline && unshare(CLONE_NEWNET) != 0)
+                isolation = errno;
+            else
+                outcome = RunPodcastSearch(L"news");
+        }).join();
+        if (isolation != 0) {
+            SetLanguage("en");
+            SetPodcastServices(PodcastServices());
+            GTEST_SKIP() << "this process cannot make a network namespace: " << std::strerror(isolation);
+        }
+        EXPECT_EQ(spoken.Hear([&] { EXPECT_FALSE(FinishPodcastSearch(std::move(outcome))); }),
+            std::string("Impossible de joindre l'annuaire des podcasts : ") + c.heard)
+            << c.directory << (c.offline ? " offline" : "");
+    }
+    SetLanguage("en");
     SetPodcastServices(PodcastServices());
 }

@@ -255,7 +255,7 @@ TEST_F(AudioNetStream, UnreachableOrRefusingServersFailWithTheirCodes)
         closedUrl = server.Url();
     }
     EXPECT_EQ(BASS_StreamCreateURL(closedUrl.c_str(), 0, BASS_STREAM_DECODE, nullptr, nullptr), 0u);
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_REFUSED);
     {
         IcyServer server(mp3, ServerMode::Silent);
         BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 500);

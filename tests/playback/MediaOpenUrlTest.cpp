@@ -2,6 +2,7 @@
 // one, and addresses that cannot be played.
 #include <gtest/gtest.h>
 
+#include "core/Translation.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/AudioEngine.h"
@@ -108,6 +109,34 @@ TEST_F(MediaOpenUrl, AnAddressThatFailsIsShownOnceWithItsCode)
     EXPECT_EQ(boxes.boxes[0].text, L"Cannot play URL:\n" + Utf8ToWide(url.substr(0, 100)) +
         L"...\n\nError: Could not connect to URL. (code 2)");
     EXPECT_EQ(boxes.boxes[0].icon, MessageBoxIcon::Error);
+}
+
+// A server that cannot be reached is said with why, in the listener's language: nothing listens
+// at the port, or the name exists nowhere (one the resolver refuses at once, so nothing leaves
+// the machine).
+TEST_F(MediaOpenUrl, InFrenchAnAddressThatCannotBeReachedSaysWhy)
+{
+    Start("");
+    std::uint16_t closedPort = 0;
+    close(OpenLoopbackListener(closedPort));
+    const struct {
+        std::string url;
+        const wchar_t* reason;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/radio", L"Le serveur a refus\u00e9 la connexion. (code 1004)"},
+        {"http://" + std::string(70, 'n') + ".invalid/radio", L"Serveur introuvable. (code 1003)"},
+    };
+    RegisterTranslations();
+    SetLanguage("fr");
+    for (const auto& c : cases) {
+        boxes.boxes.clear();
+        EXPECT_EQ(boxes.OpenUrl(Utf8ToWide(c.url)), false) << c.url;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.url;
+        EXPECT_EQ(boxes.boxes[0].text,
+            L"Impossible de lire l'URL :\n" + Utf8ToWide(c.url) + L"\n\nErreur : " + c.reason)
+            << c.url;
+    }
+    SetLanguage("en");
 }
 
 TEST_F(MediaOpenUrl, ANonAudioAnswerIsAnUnsupportedFormat)

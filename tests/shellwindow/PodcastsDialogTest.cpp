@@ -33,12 +33,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -531,33 +534,45 @@ TEST_F(PodcastsDialogWindow, AddUrlDuringAnImportKeepsBoth)
     window.CloseAndWait();
 }
 
-// An episode downloaded onto a full disk: the listener hears that the disk is full, and nothing
-// of the episode is left there.
-TEST_F(PodcastsDialogWindow, ADownloadOntoAFullDiskSaysTheDiskIsFull)
+// An episode downloaded onto a full disk, or into a folder that cannot be written to: the
+// listener hears why, and nothing of the episode is left there.
+TEST_F(PodcastsDialogWindow, ADownloadOntoAFullDiskOrIntoAReadOnlyFolderSaysWhy)
 {
     SKIP_WITHOUT_MOUNTS();
-    const fs::path downloads = folder_ / "downloads";
-    const PrivateDisk disk(downloads, "tmpfs", "size=16k");
-    ASSERT_TRUE(disk.Mounted());
-    OpenWindow window([&] {
-        DbClose();
-        ASSERT_TRUE(DbOpen((folder_ / "library.db").wstring()));
-        ASSERT_GE(DbAddPodcastSubscription(L"Alpha Cast", Utf8ToWide(server_.Base() + "/alpha.xml"), L""), 1);
-        DownloadsPath = downloads.wstring();
-        OrganizeByFeed = false;
-    });
-    DialogScript script;
-    script.WaitForDialog("Podcasts")
-        .Keys({"Return"})
-        .WaitUntil([&] { return Rows(script, IDC_PODCAST_EPISODES) == 2 && Focused(script, IDC_PODCAST_EPISODES); })
-        .Keys({"alt+d"})
-        .WaitUntil([&] { return Spoken("Download failed: the disk is full"); })
-        .Keys({"Escape"});
-    ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
-    ASSERT_TRUE(script.Finished());
-    EXPECT_TRUE(fs::is_empty(downloads));
-    window.CloseAndWait();
-    DownloadsPath.clear();
+    const struct {
+        const char* name;
+        bool readOnly;
+        const char* heard;
+    } cases[] = {
+        {"full", false, "Download failed: the disk is full"},
+        {"read-only", true, "Download failed: the folder cannot be written to"},
+    };
+    for (const auto& c : cases) {
+        const fs::path downloads = folder_ / c.name;
+        const PrivateDisk disk(downloads, "tmpfs", "size=16k");
+        ASSERT_TRUE(disk.Mounted()) << c.name;
+        if (c.readOnly)
+            ASSERT_EQ(mount(nullptr, downloads.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+        OpenWindow window([&] {
+            DbClose();
+            ASSERT_TRUE(DbOpen((folder_ / (std::string(c.name) + ".db")).wstring()));
+            ASSERT_GE(DbAddPodcastSubscription(L"Alpha Cast", Utf8ToWide(server_.Base() + "/alpha.xml"), L""), 1);
+            DownloadsPath = downloads.wstring();
+            OrganizeByFeed = false;
+        });
+        DialogScript script;
+        script.WaitForDialog("Podcasts")
+            .Keys({"Return"})
+            .WaitUntil([&] { return Rows(script, IDC_PODCAST_EPISODES) == 2 && Focused(script, IDC_PODCAST_EPISODES); })
+            .Keys({"alt+d"})
+            .WaitUntil([&] { return Spoken(c.heard); })
+            .Keys({"Escape"});
+        ASSERT_TRUE(DispatchCommand(IDM_PODCASTS));
+        EXPECT_TRUE(script.Finished()) << c.name;
+        EXPECT_TRUE(fs::is_empty(downloads)) << c.name;
+        window.CloseAndWait();
+        DownloadsPath.clear();
+    }
 }
 
 // In French an episode's date reads with the French month.

@@ -478,8 +478,8 @@ TEST(RadioDialog, InFrenchASearchWithNoNetworkSaysTheDirectoryCannotBeReached)
         }
         return false;
     };
-    std::string unreachable = TranslateUtf8("Cannot reach the station directory: %s");
-    unreachable.erase(unreachable.find("%s")); // the reason is the transport's
+    // Nothing listens at the port: the reason is said in French too.
+    const std::string unreachable = "Impossible de joindre l'annuaire des stations : Le serveur a refus\u00e9 la connexion.";
     OpenWindow window;
     DialogScript script;
     script.WaitForDialog("Radio Internet")

@@ -232,7 +232,7 @@ TEST_P(ScreenReaderSpeech, AMessageBoxIsReadOnceWithItsOwnTexts)
 {
     const std::string address = "http://127.0.0.1:9/stream.mp3";
     const std::string box = HeardAsOne({"alert Larkspindle " + TranslateUtf8("Cannot play URL:") + " " + address + " " +
-        TranslateUtf8("Error: ") + TranslateUtf8("Could not connect to URL.") + " (" + TranslateUtf8("code ") + "2)"});
+        TranslateUtf8("Error: ") + TranslateUtf8("The server refused the connection.") + " (" + TranslateUtf8("code ") + "1004)"});
     for (int round = 1; round <= 8; ++round) {
         Walk({
             {"the Playlist Manager opens", {"ctrl+p"}, {Said("Playlist Manager") + " dialog"}},
