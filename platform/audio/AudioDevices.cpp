@@ -111,17 +111,22 @@ void StopDevice(const std::shared_ptr<Device>& device)
     WakeUpdateThread(*device);
     auto stopped = std::make_shared<std::promise<void>>();
     std::future<void> done = stopped->get_future();
+    // The output closes once the update thread, which may be opening it, has ended.
     std::thread([device, stopped] {
+        {
+            std::lock_guard guard(device->outputLock);
+            device->outputChanged.notify_all(); // device 0's clock sees quit
+        }
+        if (device->clockThread.joinable())
+            device->clockThread.join();
+        if (device->updateThread.joinable())
+            device->updateThread.join();
         SDL_AudioDeviceID output = 0;
         {
             std::lock_guard guard(device->outputLock);
             output = StopOutputLocked(*device);
         }
         CloseOutput(*device, output);
-        if (device->clockThread.joinable())
-            device->clockThread.join();
-        if (device->updateThread.joinable())
-            device->updateThread.join();
         stopped->set_value();
     }).detach();
     done.wait_for(StopWaitsAtMost);

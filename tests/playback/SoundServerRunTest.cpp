@@ -156,6 +156,17 @@ TEST_F(SoundServerRestart, TheLossIsSaidThePositionWaitsAndTheSoundComesBack)
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
+// Paused long enough for the output to rest, the server ends: the play that finds it gone says so.
+TEST_F(SoundServerRestart, APlayThatFindsTheServerGoneSaysTheSoundIsLost)
+{
+    auto program = StartPlaying();
+    display_.Xdotool({"key", "--clearmodifiers", "space"});
+    std::this_thread::sleep_for(4s); // the output rests meanwhile
+    pulse_.StopServer();
+    EXPECT_EQ(Answer("space"), SoundLostText) << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
 // The program still ends cleanly while it waits for a server that does not come back.
 TEST_F(SoundServerRestart, ClosingWhileTheServerIsGoneEndsTheProgram)
 {
