@@ -229,7 +229,8 @@ TEST_F(SoundServerRestart, ChoosingAnOutputWhileTheSoundIsLostKeepsTheItem)
 
 // Every output of the server goes at once while the tone plays (two sinks unloaded together, as
 // on a desktop whose only output, a USB or HDMI device, is unplugged), round after round: the
-// program stays up, says that the sound is lost, and plays on once the outputs are back.
+// program stays up, says that the sound is lost, lists the outputs when asked, and plays on once
+// they are back.
 TEST_F(SoundServerRestart, EveryOutputGoingAtOnceLeavesTheProgramUp)
 {
     ASSERT_EQ(pulse_.AddSink("spare"), "");
@@ -238,7 +239,9 @@ TEST_F(SoundServerRestart, EveryOutputGoingAtOnceLeavesTheProgramUp)
         const size_t lines = speech_.Lines().size();
         ASSERT_EQ(pulse_.RemoveEverySink(), "");
         EXPECT_EQ(NextSaid(lines, 6s), SoundLostText) << "round " << round << "\n" << program->Output();
+        display_.Xdotool({"key", "--clearmodifiers", "a"}); // the output-device menu lists what is left
         std::this_thread::sleep_for(1s); // the output is tried again meanwhile
+        display_.Xdotool({"key", "--clearmodifiers", "Escape"});
         ASSERT_TRUE(program->Running()) << "round " << round << "\n" << program->Output();
         ASSERT_EQ(pulse_.AddSink("capture"), "");
         ASSERT_EQ(pulse_.AddSink("spare"), "");
