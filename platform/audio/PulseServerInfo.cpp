@@ -44,14 +44,25 @@ Asker* AskerFor(pa_server_info_cb_t callback, void* userdata)
     return &asker;
 }
 
+const char* NameOrEmpty(const char* name)
+{
+    return name ? name : "";
+}
+
+// A failed query is answered with an info of empty names rather than none, so that a caller
+// waiting for its answer still gets one.
 void AnswerWithNames(pa_context* context, const pa_server_info* info, void* user)
 {
     const Asker& asker = *static_cast<const Asker*>(user);
-    if (info == nullptr)
-        return;
-    pa_server_info whole = *info;
-    whole.default_sink_name = whole.default_sink_name ? whole.default_sink_name : "";
-    whole.default_source_name = whole.default_source_name ? whole.default_source_name : "";
+    pa_server_info whole{};
+    if (info != nullptr)
+        whole = *info;
+    whole.user_name = NameOrEmpty(whole.user_name);
+    whole.host_name = NameOrEmpty(whole.host_name);
+    whole.server_version = NameOrEmpty(whole.server_version);
+    whole.server_name = NameOrEmpty(whole.server_name);
+    whole.default_sink_name = NameOrEmpty(whole.default_sink_name);
+    whole.default_source_name = NameOrEmpty(whole.default_source_name);
     asker.callback.load()(context, &whole, asker.userdata);
 }
 

@@ -4,7 +4,8 @@
 // USB or HDMI output unplugged) reports no default name, and the copy of the null name crashes the
 // program. SDL's driver is linked against libpulse, so this program's own
 // pa_context_get_server_info stands in for libpulse's: it calls the real one and hands the
-// callback an info whose missing names read as empty, and no info at all when the query failed.
+// callback an info whose missing names read as empty, also when the query failed (SDL reads the
+// info it is given without looking whether there is one).
 
 namespace audio {
 
