@@ -49,11 +49,13 @@ void SpeakTranslated(const char* key)
     Speak(TranslateUtf8(key), true);
 }
 
-// While the sound device is lost the stream waits for it, and the listener hears why.
+// While the sound device is lost the stream waits for it, and the listener hears why: here when
+// it was lost before, from the device-failure sync when the play finds it lost (said once).
 void PlayOpenStream()
 {
+    const bool lost = audio::DeviceLost();
     BASS_ChannelPlay(PlaybackStream, false);
-    if (BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PAUSED_DEVICE)
+    if (lost && BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PAUSED_DEVICE)
         SpeakSoundLost();
     RefreshDisplay();
 }
