@@ -5,6 +5,7 @@
 #include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "effects/EffectsChain.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/system/TextHelpers.h"
 #include "playback/AudioEngine.h"
@@ -48,11 +49,13 @@ void SpeakTranslated(const char* key)
     Speak(TranslateUtf8(key), true);
 }
 
-// While the sound device is lost the stream waits for it, and the listener hears why.
+// While the sound device is lost the stream waits for it, and the listener hears why: here when
+// it was lost before, from the device-failure sync when the play finds it lost (said once).
 void PlayOpenStream()
 {
+    const bool lost = audio::DeviceLost();
     BASS_ChannelPlay(PlaybackStream, false);
-    if (BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PAUSED_DEVICE)
+    if (lost && BASS_ChannelIsActive(PlaybackStream) == BASS_ACTIVE_PAUSED_DEVICE)
         SpeakSoundLost();
     RefreshDisplay();
 }
@@ -353,8 +356,12 @@ void SpeakTotal()
         SpeakSeconds(times->length);
 }
 
+// A device that cannot be opened leaves the one in use, lost or not, and what is open on it: the
+// sound comes back where it stopped.
 bool ReinitAudioDevice(int device)
 {
+    if (!audio::OutputDeviceOpens(device))
+        return false;
     const OpenItem item = CloseForReinit();
     EndUrlOpens();
     BASS_Free();
@@ -364,9 +371,13 @@ bool ReinitAudioDevice(int device)
         ReopenAfterReinit(item);
         return true;
     }
-    if (device != -1 && BASS_Init(-1, OutputSampleRate, 0, nullptr, nullptr)) {
+    // It went between the try and the switch: back to the device in use, else the default.
+    if (BASS_Init(OutputDeviceIndex, OutputSampleRate, 0, nullptr, nullptr)) {
+        ReopenAfterReinit(item);
+    } else if (OutputDeviceIndex != -1 && BASS_Init(-1, OutputSampleRate, 0, nullptr, nullptr)) {
         OutputDeviceIndex = -1;
         DeviceName.clear();
+        ReopenAfterReinit(item);
     }
     return false;
 }

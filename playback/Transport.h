@@ -21,6 +21,8 @@ void SpeakRemaining();
 void SpeakTotal();
 
 // Frees the audio library and starts it again on the device (-1 the default), reopening the item
-// that was open at its position and pause state. On failure falls back to the default device and
-// leaves nothing open; false then.
+// that was open at its position and pause state. A device that cannot be opened (gone, or no
+// sound server) leaves the one in use and what is open on it as they are; false then. Should the
+// new device fail once the old was freed, the old one (else the default) is started again and
+// the item reopened; false too.
 bool ReinitAudioDevice(int device);

@@ -12,13 +12,17 @@ namespace audio {
 bool EnsureSdlAudio();
 
 bool DeviceReady();
+// Whether the output device of this number (as BASS_Init takes it, -1 the default) may open now:
+// not when it went, nor, while the device in use is lost, when a try to open it fails (the sound
+// server is gone). User-interface thread; waits for the sound server as an open does.
+bool OutputDeviceOpens(int number);
 // The output device went away (see DeviceState.h) and has not come back yet.
 bool DeviceLost();
 std::uint32_t DeviceRate();
 
-// Puts a channel on the mix list (once), wakes the update thread to fill it and starts the
-// output if it rests; an output that cannot start (its sound server is gone) is lost, and the
-// channel waits for it. False when no device is initialised. A channel put there while a tail
+// Puts a channel on the mix list (once) and wakes the update thread to fill it and to start the
+// output if it rests, without waiting for the sound server; an output that cannot start (its
+// sound server is gone) is lost, and the channel waits for it. False when no device is initialised. A channel put there while a tail
 // plays (see DeviceUpdate.cpp) starts right after that tail.
 bool AttachToDevice(const ChannelPtr& channel);
 // Takes a channel off the mix list, the device keeping the rest of its tail when it has one;

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <future>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/DeviceState.h"
 #include "platform/audio/LastError.h"
+#include "platform/audio/PulseServerInfo.h"
 #include "platform/audio/UrlOpen.h"
 
 namespace audio {
@@ -76,15 +78,16 @@ void RunSilentClock(Device& device)
     }
 }
 
-bool OpenSdlDevice(Device& device)
+// The SDL device, paused; 0 when it cannot be opened.
+SDL_AudioDeviceID OpenSdlDevice(Device& device)
 {
     if (!EnsureSdlAudio())
-        return false;
+        return 0;
     const char* name = nullptr;
     if (device.number >= 2) {
         name = SDL_GetAudioDeviceName(device.number - 2, 0);
         if (!name)
-            return false;
+            return 0;
     }
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(device.rate);
@@ -94,29 +97,49 @@ bool OpenSdlDevice(Device& device)
     want.callback = SdlCallback;
     want.userdata = &device;
     SDL_AudioSpec have{};
-    device.sdl = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
-    return device.sdl != 0;
+    return SDL_OpenAudioDevice(name, 0, &want, &have, 0);
 }
 
-void StopDevice(Device& device)
+// A frozen sound server holds SDL's output thread, and closing the output waits for that thread:
+// the device is let go after this long all the same, and what is left ends on a thread of its
+// own, which keeps the device until then.
+constexpr auto StopWaitsAtMost = std::chrono::seconds(1);
+
+void StopDevice(const std::shared_ptr<Device>& device)
 {
-    device.quit = true;
-    WakeUpdateThread(device);
-    {
-        std::lock_guard guard(device.outputLock);
-        StopOutputLocked(device);
-    }
-    if (device.clockThread.joinable())
-        device.clockThread.join();
-    if (device.updateThread.joinable())
-        device.updateThread.join();
+    device->quit = true;
+    WakeUpdateThread(*device);
+    auto stopped = std::make_shared<std::promise<void>>();
+    std::future<void> done = stopped->get_future();
+    // The output closes once the update thread, which may be opening it, has ended.
+    std::thread([device, stopped] {
+        {
+            std::lock_guard guard(device->outputLock);
+            device->outputChanged.notify_all(); // device 0's clock sees quit
+        }
+        if (device->clockThread.joinable())
+            device->clockThread.join();
+        if (device->updateThread.joinable())
+            device->updateThread.join();
+        SDL_AudioDeviceID output = 0;
+        {
+            std::lock_guard guard(device->outputLock);
+            output = StopOutputLocked(*device);
+        }
+        CloseOutput(*device, output);
+        stopped->set_value();
+    }).detach();
+    done.wait_for(StopWaitsAtMost);
 }
 
 } // namespace
 
 bool EnsureSdlAudio()
 {
-    static const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    static const bool ready = [] {
+        GuardPulseServerInfo();
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }();
     return ready;
 }
 
@@ -128,43 +151,86 @@ std::shared_ptr<Device> CurrentDevice()
 
 bool StartOutput(Device& device)
 {
-    std::lock_guard guard(device.outputLock);
     if (device.outputRunning)
         return true;
+    SDL_AudioDeviceID output = 0;
     if (device.number != 0) {
         // A device that cannot open (its sound server is gone) is lost until it opens again.
-        device.lost = !OpenSdlDevice(device);
+        output = OpenSdlDevice(device);
+        device.lost = output == 0;
         if (device.lost)
             return false;
         device.awaitingSound = true;
-        SDL_PauseAudioDevice(device.sdl, 0);
+        SDL_PauseAudioDevice(output, 0);
     }
+    std::lock_guard guard(device.outputLock);
+    device.sdl = output;
     device.outputRunning = true;
     device.outputChanged.notify_all();
     return true;
 }
 
-void StopOutputLocked(Device& device)
+// Asked each time, not only when the output rests: the update thread may be letting it rest
+// just now.
+void RequestOutput(Device& device)
 {
-    // SDL closes the device with the callback's lock held, so a waiting callback goes on first.
-    ReleaseFirstSound(device);
-    if (device.sdl)
-        SDL_CloseAudioDevice(device.sdl);
+    device.outputWanted = true;
+    WakeUpdateThread(device);
+}
+
+SDL_AudioDeviceID StopOutputLocked(Device& device)
+{
+    const SDL_AudioDeviceID output = device.sdl;
     device.sdl = 0;
     device.outputRunning = false;
     device.outputChanged.notify_all();
+    return output;
+}
+
+void CloseOutput(Device& device, SDL_AudioDeviceID output)
+{
+    if (output == 0)
+        return;
+    // SDL closes the device with the callback's lock held, so a waiting callback goes on first.
+    ReleaseFirstSound(device);
+    SDL_CloseAudioDevice(output);
 }
 
 // SDL goes on calling a disconnected device's callback at its pace, into a buffer nobody hears:
 // only the device's status tells.
 bool CloseLostOutput(Device& device)
 {
-    std::lock_guard guard(device.outputLock);
-    if (!device.outputRunning || device.sdl == 0 || SDL_GetAudioDeviceStatus(device.sdl) != SDL_AUDIO_STOPPED)
-        return false;
-    StopOutputLocked(device);
-    device.lost = true;
+    SDL_AudioDeviceID output = 0;
+    {
+        std::lock_guard guard(device.outputLock);
+        if (!device.outputRunning || device.sdl == 0 || SDL_GetAudioDeviceStatus(device.sdl) != SDL_AUDIO_STOPPED)
+            return false;
+        output = StopOutputLocked(device);
+        device.lost = true;
+    }
+    CloseOutput(device, output);
     return true;
+}
+
+bool OutputDeviceOpens(int number)
+{
+    if (number == -1)
+        number = 1;
+    BASS_DEVICEINFO info{};
+    if (number < 0 || !BASS_GetDeviceInfo(static_cast<std::uint32_t>(number), &info))
+        return false;
+    // A device that plays says nothing of another, and some of SDL's drivers open one device at
+    // a time: only a lost one (or none) leaves room for the try.
+    std::shared_ptr<Device> inUse = CurrentDevice();
+    if (number == 0 || (inUse && !inUse->lost))
+        return true;
+    Device trial; // left paused, so its callback never runs
+    trial.number = number;
+    trial.rate = currentRate ? currentRate.load() : trial.rate;
+    const SDL_AudioDeviceID output = OpenSdlDevice(trial);
+    if (output != 0)
+        SDL_CloseAudioDevice(output);
+    return output != 0;
 }
 
 bool DeviceReady()
@@ -254,7 +320,7 @@ bool BASS_Free()
     }
     if (!device)
         return FailFalse(BASS_ERROR_INIT);
-    StopDevice(*device);
+    StopDevice(device);
     {
         std::lock_guard guard(device->mixLock);
         device->mixList.clear();

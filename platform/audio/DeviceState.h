@@ -22,11 +22,14 @@ struct Device {
     std::atomic<bool> quit{false};
 
     // The output runs while anything sounds and for a moment after; at rest the SDL device is
-    // closed, so no stream runs at the sound server, and device 0's clock waits. The lock
-    // serialises starting and stopping it; it is taken before mixLock, never after.
+    // closed, so no stream runs at the sound server, and device 0's clock waits. After BASS_Init
+    // only the update thread opens it, asked by outputWanted. Opening and closing wait on the
+    // sound server, which may hang: nobody holds the lock across them, and whoever takes sdl
+    // (set to 0) closes it. The lock is taken before mixLock, never after.
     std::mutex outputLock;
     std::condition_variable outputChanged;
     std::atomic<bool> outputRunning{false};
+    std::atomic<bool> outputWanted{false};
     // The SDL output went away under it (the sound server ended) or could not start again: the
     // channels' positions hold while the update thread opens it again now and then.
     std::atomic<bool> lost{false};
@@ -74,10 +77,14 @@ void ReleaseFirstSound(Device& device);
 // The device, for the channel code; null when none is initialised.
 std::shared_ptr<Device> CurrentDevice();
 // Starts the output when it rests: false when the SDL device cannot be opened, which leaves the
-// device lost.
+// device lost. Only BASS_Init, before the update thread runs, and the update thread call it.
 bool StartOutput(Device& device);
-// outputLock held: the output rests.
-void StopOutputLocked(Device& device);
+// Any thread: the update thread starts the output soon, unless it runs; never waits for it.
+void RequestOutput(Device& device);
+// outputLock held: the output rests; the SDL device it had, for CloseOutput once the lock is let go.
+SDL_AudioDeviceID StopOutputLocked(Device& device);
+// Closes what StopOutputLocked returned. May wait as long as the sound server does not answer.
+void CloseOutput(Device& device, SDL_AudioDeviceID output);
 // A running output whose SDL device stopped by itself (its sound server ended) rests and is
 // lost; true then.
 bool CloseLostOutput(Device& device);

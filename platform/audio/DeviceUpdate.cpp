@@ -201,10 +201,14 @@ bool Sounding(Device& device)
 // The output rests unless something started meanwhile; false when it did.
 bool RestWhenSilent(Device& device)
 {
-    std::lock_guard guard(device.outputLock);
-    if (Sounding(device))
-        return false;
-    StopOutputLocked(device);
+    SDL_AudioDeviceID output = 0;
+    {
+        std::lock_guard guard(device.outputLock);
+        if (Sounding(device))
+            return false;
+        output = StopOutputLocked(device);
+    }
+    CloseOutput(device, output);
     return true;
 }
 
@@ -226,15 +230,19 @@ std::optional<std::chrono::steady_clock::duration> NextSleep(Device& device,
     return RestWhenSilent(device) ? std::nullopt : std::optional(period);
 }
 
-// A lost output is opened again now and then while anything plays; what plays goes on from where
-// it was held.
-void ReopenLostOutput(Device& device, std::chrono::steady_clock::time_point& lastTry)
+// The output starts when a play asks for it, and a lost output is opened again now and then
+// while anything plays; what plays goes on from where it was held. True when the output was
+// found lost just now: the sound server went while the output rested.
+bool StartWantedOutput(Device& device, std::chrono::steady_clock::time_point& lastTry)
 {
     auto now = std::chrono::steady_clock::now();
-    if (!device.lost || now - lastTry < ReopenLostEvery || !Sounding(device))
-        return;
+    bool wanted = device.outputWanted.exchange(false) && !device.outputRunning;
+    bool retry = device.lost && now - lastTry >= ReopenLostEvery && Sounding(device);
+    if (!wanted && !retry)
+        return false;
     lastTry = now;
-    StartOutput(device);
+    bool wasLost = device.lost;
+    return !StartOutput(device) && !wasLost;
 }
 
 // Whether the mixer would hear anything now.
@@ -336,8 +344,8 @@ void RunUpdateThread(Device& device)
     auto lastSound = std::chrono::steady_clock::now();
     auto lastReopen = lastSound;
     while (!device.quit) {
-        ReopenLostOutput(device, lastReopen);
-        RunPass(device, CloseLostOutput(device));
+        bool foundLost = StartWantedOutput(device, lastReopen);
+        RunPass(device, CloseLostOutput(device) || foundLost);
         ReleaseFirstSoundWhenHeard(device);
         device.snapshot.clear();
         for (const ChannelPtr& channel : device.released)
@@ -389,9 +397,7 @@ bool AttachToDevice(const ChannelPtr& channel)
             device->mixList.push_back(channel);
         }
     }
-    // The first fill runs while the output starts.
-    WakeUpdateThread(*device);
-    StartOutput(*device);
+    RequestOutput(*device);
     return true;
 }
 

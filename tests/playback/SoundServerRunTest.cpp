@@ -12,6 +12,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -57,15 +58,20 @@ protected:
 
     std::string Tone() const { return (folder_ / "tone.wav").string(); }
 
-    // Started with the 90 s tone through SDL's PulseAudio output, and heard at the sink.
-    std::unique_ptr<ProgramProcess> StartPlaying()
+    // A start of the program with a file, in the session every start of this test shares.
+    std::unique_ptr<ProgramProcess> Start(const std::string& file, const std::string& output) const
     {
         std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
         environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+        return std::make_unique<ProgramProcess>(
+            std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), file}, folder_ / output, environment);
+    }
+
+    // Started with the 90 s tone through SDL's PulseAudio output, and heard at the sink.
+    std::unique_ptr<ProgramProcess> StartPlaying()
+    {
         EXPECT_EQ(pulse_.StartRecording(), "");
-        auto program = std::make_unique<ProgramProcess>(
-            std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), Tone()}, folder_ / "output.txt",
-            environment);
+        auto program = Start(Tone(), "output.txt");
         display_.FocusProgramWindow(*program);
         EXPECT_TRUE(SinkHearsTone(60s)) << program->Output();
         return program;
@@ -104,11 +110,11 @@ protected:
     }
 
     // The spoken answer to keys pressed on the window (xdotool key names).
-    std::string Answer(const std::string& keys) const
+    std::string Answer(const std::string& keys, std::chrono::milliseconds timeout = 5s) const
     {
         const size_t before = speech_.Lines().size();
         display_.Xdotool({"key", "--clearmodifiers", keys});
-        return NextSaid(before, 5s);
+        return NextSaid(before, timeout);
     }
 
     PrivateDisplay display_;
@@ -150,6 +156,17 @@ TEST_F(SoundServerRestart, TheLossIsSaidThePositionWaitsAndTheSoundComesBack)
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
+// Paused long enough for the output to rest, the server ends: the play that finds it gone says so.
+TEST_F(SoundServerRestart, APlayThatFindsTheServerGoneSaysTheSoundIsLost)
+{
+    auto program = StartPlaying();
+    display_.Xdotool({"key", "--clearmodifiers", "space"});
+    std::this_thread::sleep_for(4s); // the output rests meanwhile
+    pulse_.StopServer();
+    EXPECT_EQ(Answer("space"), SoundLostText) << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
 // The program still ends cleanly while it waits for a server that does not come back.
 TEST_F(SoundServerRestart, ClosingWhileTheServerIsGoneEndsTheProgram)
 {
@@ -158,6 +175,79 @@ TEST_F(SoundServerRestart, ClosingWhileTheServerIsGoneEndsTheProgram)
     pulse_.StopServer();
     EXPECT_EQ(NextSaid(lines, 6s), SoundLostText) << program->Output();
     std::this_thread::sleep_for(2s); // the output is tried again meanwhile
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// A server that hangs (its daemon stopped) while the sound is paused long enough for the output
+// to rest: the window answers at once after the play that wants the output again, a second start
+// hands its file over, and closing ends the program at once. Closing the resting output, and
+// opening it, wait for as long as the server hangs.
+TEST_F(SoundServerRestart, AFrozenServerHoldsNeitherTheWindowNorTheEnd)
+{
+    auto program = StartPlaying();
+    pulse_.Freeze();
+    display_.Xdotool({"key", "--clearmodifiers", "space"});
+    std::this_thread::sleep_for(4s); // the output rests meanwhile
+    display_.Xdotool({"key", "--clearmodifiers", "space"});
+    // Generous for a loaded machine; the fault held the window for as long as the freeze.
+    EXPECT_GE(SpokenSeconds(Answer("ctrl+shift+e", 3s)), 0) << "the window answers while the server hangs";
+    EXPECT_GE(SpokenSeconds(Answer("ctrl+shift+e", 3s)), 0) << "and goes on answering";
+
+    auto second = Start(Tone(), "second.txt");
+    EXPECT_EQ(second->WaitForExit(20s), 0) << "a second start hands its file over\n" << second->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 10s), 0) << "closing ends the program\n" << program->Output();
+}
+
+// Choosing an output while the sound is lost fails, and keeps the item at its place: the sound
+// comes back there when the server does.
+TEST_F(SoundServerRestart, ChoosingAnOutputWhileTheSoundIsLostKeepsTheItem)
+{
+    auto program = StartPlaying();
+    const int before = SpokenSeconds(Answer("ctrl+shift+e"));
+    ASSERT_GE(before, 0);
+    size_t lines = speech_.Lines().size();
+    pulse_.StopServer();
+    ASSERT_EQ(NextSaid(lines, 6s), SoundLostText) << program->Output();
+
+    lines = speech_.Lines().size();
+    display_.Xdotool({"key", "--clearmodifiers", "a"}); // the output-device menu, at Default
+    std::this_thread::sleep_for(1s);
+    display_.Xdotool({"key", "--clearmodifiers", "Return"});
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> said = SaidSince(lines);
+        return std::find(said.begin(), said.end(), "Failed to switch audio device") != said.end();
+    }, 10s)) << program->Output();
+
+    ASSERT_EQ(pulse_.StartServer(), "");
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    EXPECT_TRUE(SinkHearsTone(10s)) << "the sound comes back by itself\n" << program->Output();
+    const int after = SpokenSeconds(Answer("ctrl+shift+e"));
+    EXPECT_GE(after, before);
+    EXPECT_LE(after, before + 15) << "the item goes on from its place, not from its start";
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// Every output of the server goes at once while the tone plays (two sinks unloaded together, as
+// on a desktop whose only output, a USB or HDMI device, is unplugged), round after round: the
+// program stays up, says that the sound is lost, lists the outputs when asked, and plays on once
+// they are back.
+TEST_F(SoundServerRestart, EveryOutputGoingAtOnceLeavesTheProgramUp)
+{
+    ASSERT_EQ(pulse_.AddSink("spare"), "");
+    auto program = StartPlaying();
+    for (int round = 1; round <= 10; ++round) {
+        const size_t lines = speech_.Lines().size();
+        ASSERT_EQ(pulse_.RemoveEverySink(), "");
+        EXPECT_EQ(NextSaid(lines, 6s), SoundLostText) << "round " << round << "\n" << program->Output();
+        display_.Xdotool({"key", "--clearmodifiers", "a"}); // the output-device menu lists what is left
+        std::this_thread::sleep_for(1s); // the output is tried again meanwhile
+        display_.Xdotool({"key", "--clearmodifiers", "Escape"});
+        ASSERT_TRUE(program->Running()) << "round " << round << "\n" << program->Output();
+        ASSERT_EQ(pulse_.AddSink("capture"), "");
+        ASSERT_EQ(pulse_.AddSink("spare"), "");
+        ASSERT_EQ(pulse_.StartRecording(), "");
+        ASSERT_TRUE(SinkHearsTone(15s)) << "round " << round << ": the sound comes back\n" << program->Output();
+    }
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 

@@ -200,11 +200,14 @@ TEST_F(Transport, SwitchingTheDeviceKeepsTheItemPositionAndPause)
     EXPECT_NEAR(playbacktest::ActivePosition(), 6, 0.1);
     EXPECT_EQ(ReadSettingText(L"Playback", L"DeviceName", L"?", 100), GetDeviceName(1));
 
-    // A device that does not exist: the default device, nothing open, the name forgotten.
+    // A device that went meanwhile: the one in use stays, and the item with its place and pause.
+    const std::uint32_t kept = PlaybackStream;
     EXPECT_FALSE(ReinitAudioDevice(98));
-    EXPECT_EQ(OutputDeviceIndex, -1);
-    EXPECT_TRUE(DeviceName.empty());
-    EXPECT_EQ(PlaybackStream, 0u);
+    EXPECT_EQ(OutputDeviceIndex, 1);
+    EXPECT_EQ(DeviceName, GetDeviceName(1));
+    EXPECT_EQ(PlaybackStream, kept);
+    EXPECT_EQ(Activity(), BASS_ACTIVE_PAUSED);
+    EXPECT_NEAR(playbacktest::ActivePosition(), 6, 0.1);
 }
 
 // RememberPosMinutes 1: items of a minute or more keep their place.

@@ -73,6 +73,7 @@ void Stop(pid_t& process, int signal)
     if (process <= 0)
         return;
     kill(process, signal);
+    kill(process, SIGCONT); // a frozen server ends too
     int status = 0;
     waitpid(process, &status, 0);
     process = -1;
@@ -145,6 +146,33 @@ std::string PulseCapture::Log() const
 {
     std::error_code error;
     return std::filesystem::exists(folder_ / "server.log", error) ? ReadFileBytes(folder_ / "server.log") : "";
+}
+
+void PulseCapture::Freeze()
+{
+    if (daemon_ > 0)
+        kill(daemon_, SIGSTOP);
+}
+
+void PulseCapture::Thaw()
+{
+    if (daemon_ > 0)
+        kill(daemon_, SIGCONT);
+}
+
+std::string PulseCapture::AddSink(const std::string& name)
+{
+    if (RunTool({"pactl", "load-module", "module-null-sink", "sink_name=" + name, "rate=44100", "channels=2",
+            "format=float32le", "norewinds=1"}) &&
+        RunTool({"pactl", "set-default-sink", SinkName}))
+        return {};
+    return "the sink " + name + " cannot be added:\n" + Log();
+}
+
+std::string PulseCapture::RemoveEverySink()
+{
+    Stop(recorder_, SIGINT);
+    return RunTool({"pactl", "unload-module", "module-null-sink"}) ? "" : "the sinks stay:\n" + Log();
 }
 
 // The recording counts as running once the server lists a recording stream, parec's.

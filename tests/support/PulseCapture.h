@@ -29,6 +29,18 @@ public:
     void StopServer();
     std::string StartServer();
 
+    // Stops the server as a hung daemon stops (SIGSTOP): its clients' calls go unanswered until
+    // Thaw lets it go on.
+    void Freeze();
+    void Thaw();
+    // Loads one more null sink under this name, as plugging in a USB headset adds one, and makes
+    // the recorded sink (there already, or this one) the default. Empty then, else what went wrong.
+    std::string AddSink(const std::string& name);
+    // Unloads every null sink in one go, as a desktop whose outputs all went (its only USB or
+    // HDMI device unplugged) loses them; AddSink("capture") and StartRecording bring back the
+    // recorded one. Empty then, else what went wrong.
+    std::string RemoveEverySink();
+
     // Starts recording the sink and returns once the recording runs: empty then, else what went
     // wrong, with the server's log.
     std::string StartRecording();
