@@ -1,8 +1,8 @@
 // The podcast feed reader over any bytes: every episode kept has a title and an http or https
 // address, the counts agree with the list, and the description's plain text has CR LF lines.
 // And when the first line is a title of plain UTF-8 text, that title in the first item of a feed
-// declared UTF-8, followed by the rest of the input (faults, stray bytes no more than the feed's
-// UTF-8 sequences: more make it Windows-1252), is read back byte for byte.
+// declared UTF-8, followed by the rest of the input (faults, stray bytes however many), is read
+// back byte for byte.
 #include "online/RssParse.h"
 #include "platform/system/TextHelpers.h"
 
@@ -43,9 +43,6 @@ void CheckTitleKept(std::string_view input)
         return;
     const std::string feed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><item><title>" + std::string(title)
         + "</title><enclosure url=\"http://a/1\"/></item>" + std::string(input.substr(newline + 1));
-    const Utf8Census census = CensusOfUtf8(feed);
-    if (census.invalid > census.multibyte)
-        return;
     std::wstring channel;
     std::vector<PodcastEpisode> episodes;
     ParseFeed(feed, channel, episodes);

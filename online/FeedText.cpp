@@ -120,24 +120,58 @@ bool IsUtf8Label(const std::string& encoding)
 // Windows-1252 text has a bad byte for nearly every letter beyond ASCII and makes a whole UTF-8
 // sequence of two or more bytes only by accident (a capital with an accent before a symbol:
 // "\xC2\xA0"); UTF-8 text with a stray byte has few. Undeclared text needs more whole sequences
-// than bad bytes to read as UTF-8; text declared UTF-8 keeps that reading unless its bad bytes
-// outnumber them, as older blog software declares UTF-8 over Windows-1252.
-bool ReadsAsUtf8(std::string_view bytes, bool declared)
+// than bad bytes to read as UTF-8.
+bool UndeclaredReadsAsUtf8(std::string_view bytes)
 {
     const Utf8Census census = CensusOfUtf8(bytes);
-    return declared ? census.invalid <= census.multibyte : census.multibyte > census.invalid;
+    return census.multibyte > census.invalid;
+}
+
+void AppendWindows1252(std::string& out, unsigned char byte)
+{
+    if (byte < 0x80)
+        out += static_cast<char>(byte);
+    else
+        AppendAsUtf8(out, byte < 0xA0 ? Windows1252High[byte - 0x80] : byte);
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            out += c;
-        else
-            AppendAsUtf8(out, byte < 0xA0 ? Windows1252High[byte - 0x80] : byte);
+    for (const char c : bytes)
+        AppendWindows1252(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+// How many bytes the UTF-8 sequence its lead byte starts would have; 1 for ASCII and for a byte
+// that starts none.
+std::size_t AnnouncedLength(unsigned char lead)
+{
+    if (lead >= 0xC0 && lead < 0xE0)
+        return 2;
+    if (lead >= 0xE0 && lead < 0xF0)
+        return 3;
+    return lead >= 0xF0 && lead < 0xF8 ? 4 : 1;
+}
+
+// Feeds declared UTF-8 mix in Windows-1252 (a quote pasted from a word processor) and cut
+// descriptions by bytes, in the middle of a character: each whole UTF-8 sequence is kept and
+// only the bytes that are no part of one read as Windows-1252, so that a cut costs only itself.
+std::string Utf8WithStrayBytesAsWindows1252(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const std::string_view sequence = bytes.substr(at, AnnouncedLength(lead));
+        if (sequence.size() > 1 && IsValidUtf8(sequence)) {
+            out += sequence;
+            at += sequence.size();
+        } else {
+            AppendWindows1252(out, lead);
+            ++at;
+        }
     }
     return out;
 }
@@ -179,8 +213,10 @@ std::string FeedTextAsUtf8(std::string_view bytes, std::string_view contentType)
     const std::string encoding = DeclaredEncoding(bytes, contentType);
     if (IsUtf8Label(encoding) && IsValidUtf8(bytes))
         return std::string(bytes);
+    if (!encoding.empty() && IsUtf8Label(encoding))
+        return Utf8WithStrayBytesAsWindows1252(bytes);
     // A stray byte in text that reads as UTF-8 otherwise costs only itself.
-    if (IsUtf8Label(encoding) && ReadsAsUtf8(bytes, !encoding.empty()))
+    if (encoding.empty() && UndeclaredReadsAsUtf8(bytes))
         return RepairedUtf8(bytes);
     if (IsUtf8Label(encoding) || IsLatin1Label(encoding))
         return Windows1252ToUtf8(bytes);

@@ -6,10 +6,10 @@
 
 // The bytes as UTF-8 without a byte-order mark. The encoding is the byte-order mark's, else the
 // charset of the HTTP Content-Type (contentType may be empty), else the XML declaration's, else
-// UTF-8. In text declared UTF-8 with no more bytes that are no part of a valid sequence than
-// whole UTF-8 sequences of two or more bytes (or undeclared text with more whole sequences than
-// such bytes) only those bytes become U+FFFD; other text declared UTF-8 is Windows-1252 written
-// by older blog software. ISO-8859-1, US-ASCII and their aliases are read as Windows-1252, as
+// UTF-8. In text declared UTF-8 every valid sequence is kept and each byte that is no part of
+// one is read as Windows-1252 (older blog software wrote Windows-1252 under that declaration);
+// in undeclared text with more whole UTF-8 sequences of two or more bytes than such bytes, only
+// those bytes become U+FFFD. ISO-8859-1, US-ASCII and their aliases are read as Windows-1252, as
 // browsers read them (such files hold Windows quotes and dashes); bytes a declared encoding
 // cannot hold become U+FFFD. An unknown encoding, or other undeclared text, is read as
 // Windows-1252 too.

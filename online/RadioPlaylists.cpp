@@ -120,15 +120,32 @@ std::vector<StreamCandidate> PlsEntries(std::string_view text)
     return entries;
 }
 
+constexpr std::size_t ExtinfPrefixLength = 8; // "#EXTINF:"
+
+template <typename Char>
+std::size_t TitleStartAfterAttributes(std::basic_string_view<Char> line)
+{
+    bool quoted = false;
+    for (std::size_t at = ExtinfPrefixLength; at < line.size(); ++at) {
+        if (line[at] == Char('"'))
+            quoted = !quoted;
+        else if (line[at] == Char(',') && !quoted)
+            return at + 1;
+    }
+    // A lone quote is part of no attribute: the line reads as lists without attributes do.
+    const std::size_t comma = quoted ? line.find(Char(','), ExtinfPrefixLength) : std::basic_string_view<Char>::npos;
+    return comma == std::basic_string_view<Char>::npos ? comma : comma + 1;
+}
+
 std::vector<StreamCandidate> M3uEntries(std::string_view text)
 {
     std::vector<StreamCandidate> entries;
     std::string_view pendingTitle;
     for (const std::string_view line : Lines(text)) {
-        if (line.size() >= 8 && line.substr(0, 8) == "#EXTINF:") {
-            const std::size_t comma = line.find(',');
-            if (comma != std::string_view::npos && comma + 1 < line.size())
-                pendingTitle = line.substr(comma + 1);
+        if (line.size() >= ExtinfPrefixLength && line.substr(0, ExtinfPrefixLength) == "#EXTINF:") {
+            const std::size_t title = ExtinfTitleStart(line);
+            if (title < line.size())
+                pendingTitle = line.substr(title);
         } else if (IsStreamLine(line)) {
             entries.push_back({Utf8ToWide(line), LabelOf(pendingTitle, entries.size() + 1)});
             pendingTitle = {};
@@ -138,6 +155,16 @@ std::vector<StreamCandidate> M3uEntries(std::string_view text)
 }
 
 } // namespace
+
+std::size_t ExtinfTitleStart(std::string_view line)
+{
+    return TitleStartAfterAttributes(line);
+}
+
+std::size_t ExtinfTitleStart(std::wstring_view line)
+{
+    return TitleStartAfterAttributes(line);
+}
 
 bool IsHttpAddress(std::wstring_view url)
 {

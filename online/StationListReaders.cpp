@@ -178,9 +178,9 @@ struct M3uState {
 void ReadM3uLine(std::wstring_view line, M3uState& state)
 {
     if (StartsWithAsciiNoCase(line, L"#EXTINF:")) {
-        const std::size_t comma = line.find(L',', 8);
-        if (comma != std::wstring_view::npos)
-            state.pendingTitle = Trim(line.substr(comma + 1), L" \t", L"");
+        const std::size_t title = ExtinfTitleStart(line);
+        if (title != std::wstring_view::npos)
+            state.pendingTitle = Trim(line.substr(title), L" \t", L"");
     } else if (!line.empty() && line.front() == L'#') {
         return;
     } else if (IsStationAddress(line)) {

@@ -99,12 +99,11 @@ std::uint64_t FrameSize(const FrameArea& area, std::uint64_t frameStart, unsigne
 }
 
 // Whether version 4 frames sized this way lead from pos, each to the id of the next, to the
-// padding or the end (or, where a zero id byte ends the walk, to that byte).
-bool WalksCleanly(FrameArea& area, std::uint64_t pos, bool plainSizes, bool zeroIdEnds)
+// padding or the end. A zero byte short of the padding is no clean end: a cover or a UTF-16
+// text holds zeros where a size read the wrong way may land.
+bool WalksCleanly(FrameArea& area, std::uint64_t pos, bool plainSizes)
 {
     while (pos < area.PaddingStart()) {
-        if (zeroIdEnds && ByteAt(area.bytes, pos) == 0)
-            return true;
         if (pos + 10 > area.end || !area.HoldsFrameIdAt(pos))
             return false;
         pos += 10 + FrameSize(area, pos, 4, plainSizes);
@@ -114,9 +113,9 @@ bool WalksCleanly(FrameArea& area, std::uint64_t pos, bool plainSizes, bool zero
 
 // Decided once for the whole area: text inside a frame (a "2009" in a comment) may read as a
 // frame id where one reading of a single size lands, but not the whole way.
-bool HasPlainSizes(FrameArea& area, std::uint64_t pos, unsigned version, bool zeroIdEnds)
+bool HasPlainSizes(FrameArea& area, std::uint64_t pos, unsigned version)
 {
-    return version >= 4 && !WalksCleanly(area, pos, false, zeroIdEnds) && WalksCleanly(area, pos, true, zeroIdEnds);
+    return version >= 4 && !WalksCleanly(area, pos, false) && WalksCleanly(area, pos, true);
 }
 
 struct OldFrameId {
@@ -267,7 +266,7 @@ std::optional<std::string_view> UnpackedBody(const Id3v2Frame& frame, unsigned f
 void WalkFrames(FrameArea area, std::uint64_t pos, const Walk& walk, const Id3v2FrameVisitor& visit)
 {
     const std::uint64_t headerSize = FrameHeaderSize(walk.version);
-    const bool plainSizes = HasPlainSizes(area, pos, walk.version, walk.zeroIdEnds);
+    const bool plainSizes = HasPlainSizes(area, pos, walk.version);
     while (pos + headerSize <= area.end) {
         if (walk.zeroIdEnds && ByteAt(area.bytes, pos) == 0)
             return;

@@ -42,7 +42,8 @@ Id3v2InflateBudget Id3v2ReadingBudget(std::string_view frameId);
 // compressed data that would inflate past 4 * MaxId3v2Text bytes in a text frame or past 4 MiB
 // in another, or past what remains of the budget. A body may live only for the visit. Version 4
 // frame sizes are read as synchsafe numbers, or as plain ones (as iTunes wrote them) when only
-// that reading leads from frame to frame through the whole tag.
+// that reading leads from frame to frame through the whole tag, to zero padding up to its end
+// or to the end itself.
 void ForEachId3v2Frame(std::string_view tag, std::string_view frameId, const Id3v2FrameVisitor& visit);
 // The same on the budget given, which one reading of a tag's frames and of their sub-frames shares.
 void ForEachId3v2Frame(

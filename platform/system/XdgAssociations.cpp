@@ -203,12 +203,13 @@ void EditList(Lines& lines, const std::string& group, const std::string& mimeTyp
         WriteList(lines, group, mimeType, items);
 }
 
-void RemoveCopyWhenEmpty(Lines& lines, size_t header)
+// The first line removed with the copy, or its header when the copy stays.
+size_t RemoveCopyWhenEmpty(Lines& lines, size_t header)
 {
     size_t end = header + 1;
     for (; end < lines.size() && !IsGroupHeader(lines[end]); ++end) {
         if (!lines[end].empty())
-            return;
+            return header;
     }
     size_t start = header;
     while (start > 0 && lines[start - 1].empty())
@@ -216,17 +217,20 @@ void RemoveCopyWhenEmpty(Lines& lines, size_t header)
     const bool alone = start == 0 || end == lines.size();
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(start),
         lines.begin() + static_cast<std::ptrdiff_t>(alone ? end : header + 1));
+    return start;
 }
 
 // A group left with nothing but blank lines goes, with the blank lines that set it apart from
 // the group before (or, first in the file, from the group after); one holding a comment stays.
-// Every copy of the group is looked at, the last first so that the earlier lines keep their places.
+// Every copy of the group is looked at, the last first so that the earlier lines keep their
+// places; the walk goes on before the blank lines that went with a copy, which may have been the
+// file's last lines.
 void RemoveGroupWhenEmpty(Lines& lines, const std::string& group)
 {
     const std::string header = "[" + group + "]";
     for (size_t line = lines.size(); line-- > 0;) {
         if (lines[line] == header)
-            RemoveCopyWhenEmpty(lines, line);
+            line = RemoveCopyWhenEmpty(lines, line);
     }
 }
 

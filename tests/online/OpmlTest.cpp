@@ -52,7 +52,7 @@ TEST(Opml, OutlinesAreReadAsOtherProgramsWriteThem)
 
 // Attribute names in any case; an outline with a feed address is a feed whatever its type, one
 // with only a page's address none; a fault in the XML
-// costs only the outline it is in; a stray byte in UTF-8 only itself; "&#146;" is a quote, as
+// costs only the outline it is in; a stray byte in UTF-8 is Windows-1252; "&#146;" is a quote, as
 // browsers read it.
 TEST(Opml, FilesAsOtherProgramsWriteThemLoseOnlyWhatIsDamaged)
 {
@@ -83,7 +83,7 @@ TEST(Opml, FilesAsOtherProgramsWriteThemLoseOnlyWhatIsDamaged)
             {{L"A", L"http://h/a.xml"}, {L"C", L"http://h/c.xml"}}},
         {"a stray byte in a file declared UTF-8",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body + "<outline text=\"Caf\xC3\xA9 \xE9\" xmlUrl=\"http://h/c.xml\"/></body></opml>",
-            {{L"Caf\u00e9 \ufffd", L"http://h/c.xml"}}},
+            {{L"Caf\u00e9 \u00e9", L"http://h/c.xml"}}},
         {"Windows-1252 numbers in a name",
             body + "<outline text=\"It&#146;s &#150; &#x80;\" xmlUrl=\"http://h/w.xml\"/></body></opml>",
             {{L"It\u2019s \u2013 \u20ac", L"http://h/w.xml"}}},

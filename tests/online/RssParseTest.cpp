@@ -108,8 +108,9 @@ TEST(RssParse, AtomAndNonFeedBodiesYieldNothing)
 }
 
 // Feeds as they come: one fault in the XML costs only the item it is in, and the report says
-// the feed was damaged; a stray byte in UTF-8 costs only itself, but a feed declared UTF-8 whose
-// bad bytes outnumber its UTF-8 letters is Windows-1252; every HTML reference is decoded;
+// the feed was damaged; in a feed declared UTF-8 each byte that is no part of a UTF-8 sequence
+// (a character cut short, a Windows-1252 quote) is Windows-1252 and costs only itself, however
+// many there are; in undeclared UTF-8 a stray byte is U+FFFD; every HTML reference is decoded;
 // only enclosures of sound or video are episodes, their addresses trimmed; the channel's title
 // is plain text, also when a fault is in it.
 TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
@@ -144,13 +145,22 @@ TEST(RssParse, FeedsAsTheyComeLoseOnlyWhatIsDamaged)
             "", {{L"one", L"http://h/1.mp3"}, {L"two", L"http://h/2.mp3"}}, true, 1, 3},
         {"a stray byte in a feed declared UTF-8",
             utf8 + head + Item("Caf\xC3\xA9", "http://h/1.mp3") + Item("na\xEFve", "http://h/2.mp3") + tail, "",
-            {{L"Caf\u00e9", L"http://h/1.mp3"}, {L"na\ufffdve", L"http://h/2.mp3"}}, false, 0, 2},
+            {{L"Caf\u00e9", L"http://h/1.mp3"}, {L"na\u00efve", L"http://h/2.mp3"}}, false, 0, 2},
         {"a stray byte in a feed the answer says is UTF-8",
             head + Item("\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \x96", "http://h/1.mp3") + tail, "text/xml; charset=UTF-8",
-            {{L"\u201cCaf\u00e9\u201d \ufffd", L"http://h/1.mp3"}}, false, 0, 1},
+            {{L"\u201cCaf\u00e9\u201d \u2013", L"http://h/1.mp3"}}, false, 0, 1},
+        {"a feed declared UTF-8 with one accented letter and a three-byte character cut after two bytes",
+            utf8 + head + Item("Beyonc\xC3\xA9", "http://h/1.mp3") + Item("To be continued\xE2\x80", "http://h/2.mp3") + tail, "",
+            {{L"Beyonc\u00e9", L"http://h/1.mp3"}, {L"To be continued\u00e2\u20ac", L"http://h/2.mp3"}}, false, 0, 2},
+        {"a feed declared UTF-8 with one accented letter and two Windows-1252 apostrophes",
+            utf8 + head + Item("Caf\xC3\xA9", "http://h/1.mp3") + Item("Tom\x92s and Ann\x92s", "http://h/2.mp3") + tail, "",
+            {{L"Caf\u00e9", L"http://h/1.mp3"}, {L"Tom\u2019s and Ann\u2019s", L"http://h/2.mp3"}}, false, 0, 2},
+        {"a feed declared UTF-8 with one accented letter and a four-byte character cut after three bytes",
+            utf8 + head + Item("Cr\xC3\xA8me", "http://h/1.mp3") + Item("Party \xF0\x9F\x8E", "http://h/2.mp3") + tail, "",
+            {{L"Cr\u00e8me", L"http://h/1.mp3"}, {L"Party \u00f0\u0178\u017d", L"http://h/2.mp3"}}, false, 0, 2},
         {"a feed declared UTF-8 by older blog software that wrote Windows-1252",
             utf8 + head + Item("Caf\xE9 cr\xE8me \x92quoted\x92", "http://h/1.mp3") + Item("na\xC3\xAFve", "http://h/2.mp3") + tail,
-            "", {{L"Caf\u00e9 cr\u00e8me \u2019quoted\u2019", L"http://h/1.mp3"}, {L"na\u00c3\u00afve", L"http://h/2.mp3"}},
+            "", {{L"Caf\u00e9 cr\u00e8me \u2019quoted\u2019", L"http://h/1.mp3"}, {L"na\u00efve", L"http://h/2.mp3"}},
             false, 0, 2},
         {"Windows-1252 in a feed the answer says is UTF-8",
             head + Item("\x93" "Caf\xE9\x94", "http://h/1.mp3") + tail, "text/xml; charset=utf-8",

@@ -2,12 +2,14 @@
 // with a real database file: what each list adds, what damaged lists skip, and that nothing
 // already stored is lost.
 #include "core/DatabaseStatement.h"
+#include "online/RadioPlaylists.h"
 #include "online/StationLists.h"
 #include "platform/system/TextHelpers.h"
 #include "tests/online/OnlineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -114,6 +116,43 @@ TEST_F(StationListFiles, ImportAddsEveryStationAndKeepsWhatWasStored)
     EXPECT_EQ(Import("garbage.pls", std::string(3000, '\x9D')).added, 0);
     EXPECT_EQ(ImportStationList((database_.Folder() / "absent.m3u").wstring()).added, 0);
     EXPECT_EQ(Stored().size(), 5u);
+}
+
+// Extended lists quote attributes that hold commas before the title: the name is what follows the
+// first comma outside quotes, in an imported list as in a station's own stream playlist; lists
+// without such attributes read as ever.
+TEST_F(StationListFiles, ExtendedM3uAttributesWithCommasLeaveTheNameWhole)
+{
+    const struct {
+        const char* extinf;
+        const wchar_t* name; // empty: the line gives none
+    } cases[] = {
+        {R"x(#EXTINF:-1 tvg-id="jazz.fr" tvg-logo="http://img/logo.png?size=64,64" group-title="Jazz",Jazz FM)x", L"Jazz FM"},
+        {R"x(#EXTINF:-1 user-agent="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko)",Rock Radio)x",
+            L"Rock Radio"},
+        {"#EXTINF:-1,Comma, in name", L"Comma, in name"},
+        {R"x(#EXTINF:-1,The "Best, Ever" Show)x", L"The \"Best, Ever\" Show"},
+        {R"x(#EXTINF:-1 it"s,Open Quote)x", L"Open Quote"},
+        {R"x(#EXTINF:-1 tvg-logo="http://img/a,b.png")x", L""},
+    };
+    std::string list = "#EXTM3U\r\n";
+    Stations imported;
+    std::vector<std::pair<std::wstring, std::wstring>> streams;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::wstring url = L"http://a/" + std::to_wstring(i);
+        list += std::string(cases[i].extinf) + "\r\n" + WideToUtf8(url) + "\r\n";
+        const std::wstring name = cases[i].name;
+        imported.emplace_back(name.empty() ? url : name, url);
+        streams.emplace_back(url, name.empty() ? L"Stream " + std::to_wstring(i + 1) : name);
+    }
+    EXPECT_EQ(Import("extended.m3u", list).added, static_cast<int>(std::size(cases)));
+    Stations stored = Stored();
+    std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(stored, imported);
+    std::vector<std::pair<std::wstring, std::wstring>> parsed;
+    for (const StreamCandidate& stream : ParsePlaylistEntries(list))
+        parsed.emplace_back(stream.url, stream.label);
+    EXPECT_EQ(parsed, streams);
 }
 
 TEST_F(StationListFiles, ExportWritesM3uThatImportsBackTheSame)

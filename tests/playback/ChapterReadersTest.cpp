@@ -151,4 +151,22 @@ TEST(Id3Chapters, LargeChaptersAreReadAndTheirTitlesBounded)
     EXPECT_LE(characters, (1u << 20) + MaxId3v2Text);
 }
 
+// The chapters of one tag inflate at most 4 MiB: after a compressed chapter that takes all of it,
+// the next compressed one is skipped and a plain chapter after it is still read.
+TEST(Id3Chapters, TheChaptersOfATagInflateNoMoreThanTheirBudget)
+{
+    const auto compressed = [](const std::string& body) {
+        return Frame("CHAP", Synchsafe(static_cast<std::uint32_t>(body.size())) + Compressed(body), 4, 0x09);
+    };
+    const std::string times = BigEndian(0xFFFFFFFF) + BigEndian(0xFFFFFFFF);
+    std::string big = "big\0"s + BigEndian(1000) + BigEndian(2000) + times + Title(Latin1Text("Cover"), 4);
+    const std::size_t pictureHeader = 10 + "\0image/png\0\x03\0"s.size();
+    big += Frame("APIC", "\0image/png\0\x03\0"s + std::string((4 << 20) - big.size() - pictureHeader, '\x89'), 4);
+    ASSERT_EQ(big.size(), 4u << 20);
+    const std::string past = "past\0"s + BigEndian(2000) + BigEndian(3000) + times + Title(Latin1Text("Past"), 4);
+    const std::string tag =
+        Tag(4, {compressed(big), compressed(past), ChapterFrame("plain", 3000, 4000, Title(Latin1Text("Plain"), 4), 4)});
+    ExpectChapters(ParseId3Chapters(tag), {{1, L"Cover"}, {3, L"Plain"}});
+}
+
 } // namespace

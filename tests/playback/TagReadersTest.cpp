@@ -208,6 +208,62 @@ TEST(Id3v2Frames, NoLookupGivesMoreTextThanATagMayHold)
     }
 }
 
+// A version 3 frame compressed, with the inflated size before the data.
+std::string CompressedFrame(const std::string& id, const std::string& body)
+{
+    return Frame(id, BigEndian(static_cast<std::uint32_t>(body.size())) + Compressed(body), 3, '\x80');
+}
+
+// One lookup inflates at most a mebibyte of text in at most 1024 frames: in a tag just over
+// either, the compressed frame past it is skipped and the plain frames after it are still read.
+// What was inflated is counted by the reading's own budget.
+TEST(Id3v2Frames, OneLookupInflatesNoMoreThanItsBudget)
+{
+    constexpr std::size_t Mebibyte = 1 << 20;
+    std::vector<std::string> overBytes;
+    std::string bytesText;
+    for (int i = 1; i <= 4; ++i) {
+        // Each inflates to the most a text frame may: a quarter of a mebibyte, zeros after the text.
+        const std::string text = "Kept " + std::to_string(i);
+        std::string body = Latin1Text(text);
+        body.resize(Mebibyte / 4, '\0');
+        overBytes.push_back(CompressedFrame("TIT2", body));
+        bytesText += text + " / ";
+    }
+    overBytes.push_back(CompressedFrame("TIT2", Latin1Text("Past the bytes")));
+    std::vector<std::string> overFrames;
+    std::string framesText;
+    std::size_t framesInflated = 0;
+    for (int i = 1; i <= 1024; ++i) {
+        const std::string body = Latin1Text(std::to_string(i));
+        overFrames.push_back(CompressedFrame("TIT2", body));
+        framesText += std::to_string(i) + " / ";
+        framesInflated += body.size();
+    }
+    overFrames.push_back(CompressedFrame("TIT2", Latin1Text("Past the frames")));
+    const struct {
+        const char* what;
+        std::vector<std::string> frames;
+        std::string title;
+        std::size_t inflated;
+    } cases[] = {
+        {"a mebibyte and a few bytes", overBytes, bytesText + "Plain", Mebibyte},
+        {"1025 compressed frames", overFrames, framesText + "Plain", framesInflated},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> frames = c.frames;
+        frames.push_back(Frame("TIT2", Latin1Text("Plain"), 3));
+        frames.push_back(Frame("TPE1", Latin1Text("Ann"), 3));
+        const std::string tag = Tag(3, frames);
+        EXPECT_EQ(FindId3v2Frame(tag, "TIT2"), c.title) << c.what;
+        EXPECT_EQ(FindId3v2Frame(tag, "TPE1"), "Ann") << c.what;
+        Id3v2InflateBudget budget = Id3v2ReadingBudget("TIT2");
+        const std::size_t before = budget.bytes;
+        ForEachId3v2Frame(tag, "TIT2", budget, [](const Id3v2Frame&) { return true; });
+        EXPECT_EQ(before - budget.bytes, c.inflated) << c.what;
+    }
+}
+
 TEST(Id3v2Frames, ValuesComeAsWrittenAndCommentsGiveTheirText)
 {
     const std::string tag = Tag(3, {

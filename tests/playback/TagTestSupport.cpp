@@ -22,6 +22,13 @@ constexpr auto SpeechPoll = std::chrono::milliseconds(10);
 // The distribution's Python, which has the distribution's mutagen.
 constexpr const char* SystemPython = "/usr/bin/python3";
 
+std::vector<std::string> MutagenCommand(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{SystemPython, "-c", program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 } // namespace
 
 void MakeTaggedTone(const std::filesystem::path& file, const std::vector<std::string>& arguments, double seconds)
@@ -37,9 +44,14 @@ void MakeTaggedTone(const std::filesystem::path& file, const std::vector<std::st
 
 void RunMutagen(const std::string& program, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> command{SystemPython, "-c", program};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    RunOrFail(command);
+    RunOrFail(MutagenCommand(program, arguments));
+}
+
+std::string MutagenOutput(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const ProcessResult result = RunProcess(MutagenCommand(program, arguments));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return result.output;
 }
 
 SpokenAnswers::SpokenAnswers()

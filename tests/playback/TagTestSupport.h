@@ -23,6 +23,8 @@ void MakeTaggedTone(const std::filesystem::path& file, const std::vector<std::st
 
 // Runs a Python program with mutagen (Debian's python3-mutagen) on the arguments.
 void RunMutagen(const std::string& program, const std::vector<std::string>& arguments);
+// The same, giving what the program printed; fails the current test when it does not exit with 0.
+std::string MutagenOutput(const std::string& program, const std::vector<std::string>& arguments);
 
 // A private speech-dispatcher that lets every text through; the speech queue runs with a
 // notifier that does nothing, so each Hear drains it as the window would.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace tagtest;
+using namespace std::string_literals;
 
 namespace {
 
@@ -192,10 +193,19 @@ std::string Utf16Text(std::wstring_view text)
     return body;
 }
 
+// What mutagen reads from a file as the title text shows it: "artist - title".
+constexpr const char* ArtistAndTitleReader = R"(
+import sys
+from mutagen.id3 import ID3
+tags = ID3(sys.argv[1])
+sys.stdout.write(str(tags['TPE1']) + ' - ' + str(tags['TIT2']))
+)";
+
 struct FileTagCase {
     const char* file;
     std::string tag; // put before an MP3 without tags; empty: the file is the DSF one
     const wchar_t* title;
+    bool mutagenAgrees = false; // checked against mutagen's reading of the same file
 };
 
 // Tags as other writers store them: unsynchronised, compressed, partly encrypted, with iTunes'
@@ -212,6 +222,13 @@ TEST_F(TrackInfo, TagsAreReadAsRealFilesCarryThem)
     // 272 bytes, 144 read as synchsafe: where a "2009" stands in the comment.
     const std::string yearComment = std::string("\0eng\0", 5) + std::string(139, 'c') + "2009" + std::string(124, 'x');
     const auto plainFrame = [](const std::string& id, const std::string& body) { return Frame(id, body, 3); };
+    // 146 bytes, 18 read as synchsafe: where the zero of the JFIF header's length stands.
+    std::string cover = "\0image/jpeg\0\x03\0" "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"s;
+    cover += std::string(146 - cover.size(), '\xA5');
+    // 139 bytes, 11 read as synchsafe: the zero half of the first letter of a UTF-16 comment
+    // whose odd last byte belongs to no letter.
+    const std::string oddComment = "\x01" "eng\xFF\xFE\0\0"s + Utf16Text(std::wstring(64, L'L')).substr(1) + "e";
+    ASSERT_EQ(oddComment.size(), 139u);
     const FileTagCase cases[] = {
         {"unsync-v23.mp3", UnsynchronisedTag({Frame("TIT2", title, 3), Frame("TPE1", artist, 3)}),
             L"Ann Example - \u00C9t\u00E9 Train"},
@@ -225,9 +242,13 @@ TEST_F(TrackInfo, TagsAreReadAsRealFilesCarryThem)
         {"encrypted.mp3", Tag(3, {Frame("TPE1", BigEndian(size(artist)) + "\x80" + artist, 3, '\xC0'), Frame("TIT2", title, 3)}),
             L"\u00C9t\u00E9 Train"},
         {"itunes.mp3", Tag(4, {plainFrame("COMM", longComment), plainFrame("TIT2", title), plainFrame("TPE1", artist)}),
-            L"Ann Example - \u00C9t\u00E9 Train"},
+            L"Ann Example - \u00C9t\u00E9 Train", true},
         {"itunes-2009.mp3", Tag(4, {plainFrame("COMM", yearComment), plainFrame("TIT2", title), plainFrame("TPE1", artist)}),
-            L"Ann Example - \u00C9t\u00E9 Train"},
+            L"Ann Example - \u00C9t\u00E9 Train", true},
+        {"itunes-cover.mp3", Tag(4, {plainFrame("TIT2", title), plainFrame("APIC", cover), plainFrame("TPE1", artist),
+            std::string(64, '\0')}), L"Ann Example - \u00C9t\u00E9 Train", true},
+        {"itunes-utf16-comment.mp3", Tag(4, {plainFrame("COMM", oddComment), plainFrame("TIT2", title),
+            plainFrame("TPE1", artist)}), L"Ann Example - \u00C9t\u00E9 Train", true},
         {"zlib-v24-no-length.mp3", Tag(4, {Frame("TIT2", Compressed(title), 4, 0x08), Frame("TPE1", artist, 4)}),
             L"Ann Example - \u00C9t\u00E9 Train"},
         {"windows-1252.mp3", Tag(3, {Frame("TIT2", Latin1Text("Don\x92t Stop, 5\x80"), 3),
@@ -251,6 +272,9 @@ TEST_F(TrackInfo, TagsAreReadAsRealFilesCarryThem)
         ASSERT_NO_FATAL_FAILURE(Open(file));
         EXPECT_EQ(GetTitleText(), c.title);
         EXPECT_EQ(Hear(SpeakTitle), WideToUtf8(c.title));
+        if (c.mutagenAgrees) {
+            EXPECT_EQ(MutagenOutput(ArtistAndTitleReader, {file.string()}), WideToUtf8(c.title));
+        }
     }
 }
 

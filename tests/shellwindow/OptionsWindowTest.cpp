@@ -17,9 +17,11 @@
 #include "resources/CommandIds.h"
 #include "resources/OptionsDialogLayout.h"
 #include "shell/CommandDispatch.h"
+#include "shell/FileTypes.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/MainWindow.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/SpeechCapture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 // After gtest: Xlib's macros (None, Bool) would rename gtest's own names.
 #include <X11/keysym.h>
 
@@ -275,6 +279,11 @@ TEST_F(OptionsWindow, OkSavesAndAppliesWhatEachPageChanged)
 {
     const std::string tone = (folder_ / "tone.wav").string();
     RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", tone, "synth", "30", "sine", "440"});
+    // File types: the user's own desktop folders, whose mimeapps.list holds another program's
+    // group alone once the program's entries go.
+    const std::string othersList = "[Default Applications]\naudio/flac=other-player.desktop;\n";
+    std::optional<ScopedEnvironment> desktopConfig;
+    std::optional<ScopedEnvironment> desktopData;
     const OkCase cases[] = {
         {"volume step", [] { PlaybackVolume = 0.5f; },
             [](DialogScript& s) { s.Then([&s] { In<wxChoice>(s, IDC_OPT_VOLUME_STEP).SetSelection(3); }); },
@@ -296,6 +305,23 @@ TEST_F(OptionsWindow, OkSavesAndAppliesWhatEachPageChanged)
                 ReplacePlaylistAndPlay({Utf8ToWide(tone)}, 0, true);
                 ASSERT_NE(CurrentTempoProcessor(), nullptr);
                 EXPECT_EQ(CurrentTempoProcessor()->GetKind(), TempoKindSpeedy);
+            }},
+        {"file types off",
+            [&] {
+                desktopConfig.emplace("XDG_CONFIG_HOME", (folder_ / "config").c_str());
+                desktopData.emplace("XDG_DATA_HOME", (folder_ / "data").c_str());
+                std::filesystem::create_directories(folder_ / "config");
+                WriteFileBytes(folder_ / "config/mimeapps.list", othersList);
+                RegisterAllFileTypes();
+                RegisterFileTypes = true;
+            },
+            [](DialogScript& s) { s.Then([&s] { In<wxCheckBox>(s, IDC_OPT_FILE_TYPES).SetValue(false); }); },
+            "RegisterFileTypes=0",
+            [&] {
+                EXPECT_EQ(ReadFileBytes(folder_ / "config/mimeapps.list"), othersList);
+                EXPECT_FALSE(IsFileTypeAssociated(".flac"));
+                desktopConfig.reset();
+                desktopData.reset();
             }},
     };
     for (const OkCase& c : cases) {
