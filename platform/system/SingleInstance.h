@@ -52,8 +52,10 @@ using HandOverHandler = std::function<bool(uint64_t dwData, std::wstring path)>;
 // other users are closed unread; malformed records are answered and dropped; a record whose
 // cbData is too large ends its connection. A start without paths connects and closes without a
 // frame: onStartWithoutPaths then runs, on the listener's thread, with the same rule as
-// onRecord. False when no safe folder exists or the socket cannot be made.
-bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths = {});
+// onRecord; once a start that sent records has closed (or stopped answering), onStartEnded runs
+// there likewise. False when no safe folder exists or the socket cannot be made.
+bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths = {},
+    std::function<void()> onStartEnded = {});
 
 // Stops the listener thread (or its wait for the lock), closes and removes the socket. Harmless
 // when not listening.
