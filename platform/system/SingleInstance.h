@@ -20,7 +20,8 @@ bool AcquireInstanceLock();
 
 // Hands the paths to the running instance in order, dwData 1 for the first and 2 for the rest,
 // waiting for the one-byte answer to each (5 seconds at most) before sending the next. The
-// caller passes only paths that exist; an empty list sends nothing. True when a running
+// caller passes only paths that exist, a name that is not UTF-8 with U+FFFD for its bad bytes
+// (the running instance says it was left out); an empty list sends nothing. True when a running
 // instance answered the connection and took every path; false when there is none (no socket,
 // the connection refused, a listener of another user) or when it stopped answering part-way, so
 // that the start opens its paths itself rather than lose them.
