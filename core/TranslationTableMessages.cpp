@@ -64,6 +64,10 @@ constexpr TranslationRow OpeningRows[] = {
         L"Le fichier s'est arrêté avant sa fin ou n'a pas pu être lu : "),
     TRANSLATION_ROW("A file was left out because its name is not valid UTF-8: %s\n\nRename the file to play it.",
         L"Un fichier a été laissé de côté car son nom n'est pas en UTF-8 valide : %s\n\nRenommez le fichier pour le lire."),
+    TRANSLATION_ROW("These files were left out because their names are not valid UTF-8:\n%s\n\nRename the files to "
+                    "play them.",
+        L"Ces fichiers ont été laissés de côté car leur nom n'est pas en UTF-8 valide :\n%s\n\nRenommez les fichiers "
+        L"pour les lire."),
 };
 
 // The kinds of file the open dialogs offer.

@@ -30,6 +30,7 @@ enum class WindowMessage {
     OnlineRequestDone, // value: an online request's serial; the window calls FinishOnlineRequest
     OnlineRequestTick, // value: an online request's serial, still running; the window calls TickOnlineRequest
     NoticesPending, // AddProgramNotice added a notice; the window shows what TakeProgramNotices gives
+    PathsExpanded, // a handed-over path's items are ready; the window calls OnPathsExpanded
 };
 
 // A member left empty acts as if there were no window.

@@ -3,6 +3,7 @@
 #include "effects/SpatialAudioDsp.h"
 #include "online/OnlineRequest.h"
 #include "platform/system/NativeWindow.h"
+#include "shell/HandOver.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
 #include "shell/MessageBox.h"
@@ -80,6 +81,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::OnlineRequestDone: PostToUserInterface([value] { FinishOnlineRequest(value); }); return;
     case WindowMessage::OnlineRequestTick: PostToUserInterface([value] { TickOnlineRequest(value); }); return;
     case WindowMessage::NoticesPending: PostToUserInterface(ShowProgramNotices); return;
+    case WindowMessage::PathsExpanded: PostToUserInterface(OnPathsExpanded); return;
     }
 }
 

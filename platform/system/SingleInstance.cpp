@@ -132,14 +132,24 @@ int ServeConnection(int fd, int wakeFd, const HandOverHandler& onRecord)
     }
 }
 
-void ListenLoop(int listenFd, int wakeFd, const HandOverHandler& onRecord, const std::function<void()>& onStartWithoutPaths)
+// What a later start's connection tells beyond its records.
+struct StartCallbacks {
+    std::function<void()> withoutPaths;
+    std::function<void()> ended;
+};
+
+void ListenLoop(int listenFd, int wakeFd, const HandOverHandler& onRecord, const StartCallbacks& onStart)
 {
     while (WaitReadable(listenFd, wakeFd, -1)) {
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        if (PeerIsThisUser(fd) && ServeConnection(fd, wakeFd, onRecord) == 0 && onStartWithoutPaths)
-            onStartWithoutPaths();
+        if (PeerIsThisUser(fd)) {
+            const bool sentRecords = ServeConnection(fd, wakeFd, onRecord) > 0;
+            const std::function<void()>& after = sentRecords ? onStart.ended : onStart.withoutPaths;
+            if (after)
+                after();
+        }
         close(fd);
     }
 }
@@ -224,8 +234,7 @@ int WaitForInstanceLock(const std::string& folder, int wakeFd)
 // The listener thread. Without a socket yet (listenFd -1), this instance does not hold the lock:
 // it waits for it, then listens in the ended instance's place. The socket goes before the lock
 // it was made under, so the next holder never finds it removed under its own.
-void RunListener(std::string folder, int listenFd, int wakeFd, HandOverHandler onRecord,
-    std::function<void()> onStartWithoutPaths)
+void RunListener(std::string folder, int listenFd, int wakeFd, HandOverHandler onRecord, StartCallbacks onStart)
 {
     int takenLock = -1;
     if (listenFd < 0) {
@@ -235,7 +244,7 @@ void RunListener(std::string folder, int listenFd, int wakeFd, HandOverHandler o
         listenFd = ListenAt(SocketPath(folder));
     }
     if (listenFd >= 0) {
-        ListenLoop(listenFd, wakeFd, onRecord, onStartWithoutPaths);
+        ListenLoop(listenFd, wakeFd, onRecord, onStart);
         close(listenFd);
         unlink(SocketPath(folder).c_str());
     }
@@ -332,7 +341,8 @@ LaterStart HandOverOnceListening(const std::vector<std::wstring>& paths, std::ch
     }
 }
 
-bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths)
+bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths,
+    std::function<void()> onStartEnded)
 {
     if (Listener.joinable())
         return false;
@@ -349,7 +359,8 @@ bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onSta
         }
         return false;
     }
-    Listener = std::thread(RunListener, folder, listenFd, WakeFds[0], std::move(onRecord), std::move(onStartWithoutPaths));
+    Listener = std::thread(RunListener, folder, listenFd, WakeFds[0], std::move(onRecord),
+        StartCallbacks{std::move(onStartWithoutPaths), std::move(onStartEnded)});
     return true;
 }
 

@@ -20,7 +20,8 @@ bool AcquireInstanceLock();
 
 // Hands the paths to the running instance in order, dwData 1 for the first and 2 for the rest,
 // waiting for the one-byte answer to each (5 seconds at most) before sending the next. The
-// caller passes only paths that exist; an empty list sends nothing. True when a running
+// caller passes only paths that exist, a name that is not UTF-8 with U+FFFD for its bad bytes
+// (the running instance says it was left out); an empty list sends nothing. True when a running
 // instance answered the connection and took every path; false when there is none (no socket,
 // the connection refused, a listener of another user) or when it stopped answering part-way, so
 // that the start opens its paths itself rather than lose them.
@@ -52,8 +53,10 @@ using HandOverHandler = std::function<bool(uint64_t dwData, std::wstring path)>;
 // other users are closed unread; malformed records are answered and dropped; a record whose
 // cbData is too large ends its connection. A start without paths connects and closes without a
 // frame: onStartWithoutPaths then runs, on the listener's thread, with the same rule as
-// onRecord. False when no safe folder exists or the socket cannot be made.
-bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths = {});
+// onRecord; once a start that sent records has closed (or stopped answering), onStartEnded runs
+// there likewise. False when no safe folder exists or the socket cannot be made.
+bool StartHandOverListener(HandOverHandler onRecord, std::function<void()> onStartWithoutPaths = {},
+    std::function<void()> onStartEnded = {});
 
 // Stops the listener thread (or its wait for the lock), closes and removes the socket. Harmless
 // when not listening.

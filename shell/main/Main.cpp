@@ -53,39 +53,17 @@ std::wstring AbsoluteArgument(const char* argument)
     return Utf8ToWide(absolute.lexically_normal().string());
 }
 
-// A name that is not UTF-8 (an old archive's, a network drive's) cannot be carried in the wide
-// paths the program keeps, so that file is left out, and the listener is told which and why
-// once the window is up.
-bool LeftOutUnreadableName(const char* argument)
-{
-    struct stat info {};
-    if (IsValidUtf8(argument) || stat(argument, &info) != 0)
-        return false;
-    AddProgramNotice("A file was left out because its name is not valid UTF-8: %s\n\nRename the file to play it.",
-        Utf8ToWide(argument));
-    return true;
-}
-
-std::vector<std::wstring> Arguments(int argc, char** argv)
-{
-    std::vector<std::wstring> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (i == 0)
-            arguments.push_back(Utf8ToWide(argv[i]));
-        else if (!LeftOutUnreadableName(argv[i]))
-            arguments.push_back(AbsoluteArgument(argv[i]));
-    }
-    return arguments;
-}
-
-// The arguments after the program's own that name a file or a folder, in order.
-std::vector<std::wstring> ExistingPaths(const std::vector<std::wstring>& arguments)
+// The arguments after the program's own that name a file or a folder, in order and made
+// absolute. A name that is not UTF-8 (an old archive's, a network drive's) cannot be carried in
+// the wide paths the program keeps: it comes with U+FFFD for its bad bytes, so that the instance
+// that takes the paths, this one or the running one, says that file was left out and why.
+std::vector<std::wstring> ExistingPaths(int argc, char** argv)
 {
     std::vector<std::wstring> paths;
-    for (size_t i = 1; i < arguments.size(); ++i) {
+    for (int i = 1; i < argc; ++i) {
         struct stat info {};
-        if (stat(WideToUtf8(arguments[i]).c_str(), &info) == 0)
-            paths.push_back(arguments[i]);
+        if (stat(argv[i], &info) == 0)
+            paths.push_back(AbsoluteArgument(argv[i]));
     }
     return paths;
 }
@@ -105,10 +83,9 @@ constexpr auto ChannelWait = std::chrono::seconds(15);
 // Whether a running instance took the paths, or this start runs the window; a start without paths
 // hands nothing over. With one instance allowed, a start whose paths nobody takes never becomes a
 // second player: both would write one settings file and one library as they end.
-StartKind DecideStart(const std::vector<std::wstring>& arguments)
+StartKind DecideStart(const std::vector<std::wstring>& paths)
 {
     const bool allowMultiple = MultipleInstancesAllowed();
-    const std::vector<std::wstring> paths = ExistingPaths(arguments);
     if (AcquireInstanceLock() || (allowMultiple && paths.empty()))
         return StartKind::Instance;
     switch (HandOverOnceListening(paths, ChannelWait)) {
@@ -119,7 +96,7 @@ StartKind DecideStart(const std::vector<std::wstring>& arguments)
     return allowMultiple ? StartKind::Instance : StartKind::Unanswered;
 }
 
-void StartUpBeforeWindow(const std::vector<std::wstring>& arguments)
+void StartUpBeforeWindow(const std::vector<std::wstring>& paths)
 {
     // An update killed part-way is undone before anything reads the program's files.
     if (const char* interruptedUpdate = PutBackInterruptedUpdate(WideToUtf8(ProgramDirectory())))
@@ -135,7 +112,7 @@ void StartUpBeforeWindow(const std::vector<std::wstring>& arguments)
         RegisterAllFileTypes();
     LoadHotkeys();
     ClearVideoSearch();
-    CollectCommandLineFiles(arguments);
+    CollectCommandLineFiles(paths);
 }
 
 void ShowStartError(const char* key)
@@ -165,7 +142,8 @@ void ListenForHandOvers()
         done.wait_for(std::chrono::seconds(4));
         int waiting = Waiting;
         return !state->compare_exchange_strong(waiting, Dropped);
-    }, [] { wxTheApp->CallAfter([] { OnStartWithoutFiles(); }); });
+    }, [] { wxTheApp->CallAfter([] { OnStartWithoutFiles(); }); },
+        [] { wxTheApp->CallAfter([] { OnHandOverStartEnded(); }); });
 }
 
 int RunMainWindow()
@@ -186,6 +164,7 @@ int RunMainWindow()
             MainWindowHandle->Close();
     });
     window->MarkReachable();
+    SayEmptyCommandLineFolders();
     ListenForHandOvers();
     if (Playlist.empty())
         LoadPlaylistState();
@@ -234,14 +213,14 @@ int main(int argc, char** argv)
     // SDL would take SIGINT and SIGTERM for its own quit event, which nothing here reads; the
     // signals close the main window instead (RouteShutdownSignals).
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
-    const std::vector<std::wstring> arguments = Arguments(argc, argv);
+    const std::vector<std::wstring> paths = ExistingPaths(argc, argv);
     WatchSettingsFile();
-    const StartKind start = DecideStart(arguments);
+    const StartKind start = DecideStart(paths);
     if (start == StartKind::HandedOver)
         return 0;
     if (start == StartKind::Unanswered)
         return SayRunningInstanceDoesNotAnswer(argc, argv);
-    StartUpBeforeWindow(arguments);
+    StartUpBeforeWindow(paths);
     if (!StartToolkitWithoutGl(argc, argv)) {
         std::fputs("larkspindle: cannot open the display\n", stderr);
         return 1;

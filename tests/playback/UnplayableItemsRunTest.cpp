@@ -4,11 +4,13 @@
 // Whatever fails is said, and passed over in silence only while something else plays.
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/support/AccessibleTree.h"
+#include "tests/support/MountRights.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/SpeechCapture.h"
+#include "tests/support/StallingFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -50,13 +53,26 @@ protected:
     // accessibility tree on the test session's bus; back once its window has the focus.
     std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
-        std::vector<std::string> argv{(folder_ / "app" / "larkspindle").string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        auto program = std::make_unique<ProgramProcess>(argv, folder_ / "output.txt", environment);
+        auto program = std::make_unique<ProgramProcess>(Argv(arguments), folder_ / "output.txt", Session());
         display_.FocusProgramWindow(*program);
         return program;
     }
+
+    // A later start with the arguments: it hands them to the running one and ends.
+    void HandOver(const std::vector<std::string>& arguments)
+    {
+        ProgramProcess later(Argv(arguments), folder_ / "later.txt", Session());
+        EXPECT_EQ(later.WaitForExit(30s), 0) << later.Output();
+    }
+
+    std::vector<std::string> Argv(const std::vector<std::string>& arguments) const
+    {
+        std::vector<std::string> argv{(folder_ / "app" / "larkspindle").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    }
+
+    std::vector<std::string> Session() const { return HeardSession(folder_ / "session", display_.Variable()); }
 
     std::string Title(ProgramProcess& program) const
     {
@@ -83,7 +99,13 @@ protected:
 
     bool Said(const std::string& text, std::chrono::milliseconds within = 20s) const
     {
-        return WaitUntil([&] { return Spoken().find(text) != std::string::npos; }, within);
+        return SaidSince(0, text, within);
+    }
+
+    // Said after the first `from` characters of Spoken().
+    bool SaidSince(size_t from, const std::string& text, std::chrono::milliseconds within = 20s) const
+    {
+        return WaitUntil([&] { return Spoken().find(text, from) != std::string::npos; }, within);
     }
 
     // Waits for a box whose text holds the words and closes it with its OK button, as a screen
@@ -171,6 +193,72 @@ TEST_F(UnplayableItemsRun, AFileWhoseNameIsNotUtf8IsSaidToBeLeftOut)
         std::string::npos)
         << tree;
     EXPECT_TRUE(TitleBecomes(*program, "Larkspindle - other.wav")) << Title(*program) << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// Several such names give one box that names them all, at a start and when a later start hands
+// them to the running player, which tells the one name of a later start as a lone start does.
+TEST_F(UnplayableItemsRun, NamesThatAreNotUtf8AreSaidInOneBoxWhereverTheyArrive)
+{
+    const std::string other = Tone("other.wav", 30);
+    std::vector<std::string> unreadable;
+    for (const char* name : {"first-\xff.wav", "second-\xfe.wav", "third-\xfd.wav"}) {
+        unreadable.push_back(Media(name));
+        RunOrFail({"cp", other, unreadable.back()});
+    }
+    const auto shown = [&](const std::string& name) { return Media(name + "-\xEF\xBF\xBD.wav"); };
+    const auto expectNamesBoth = [&](const std::string& tree) {
+        EXPECT_NE(tree.find("These files were left out because their names are not valid UTF-8: " + shown("first") + " "
+                      + shown("second") + " Rename the files to play them."),
+            std::string::npos)
+            << tree;
+    };
+    auto program = Start({unreadable[0], unreadable[1], other});
+    expectNamesBoth(ReadAndCloseBox(*program, "These files were left out"));
+    EXPECT_TRUE(TitleBecomes(*program, "Larkspindle - other.wav")) << Title(*program) << program->Output();
+
+    HandOver({unreadable[2], Tone("handed.wav", 30)});
+    ReadAndCloseBox(*program, "A file was left out because its name is not valid UTF-8: " + shown("third"));
+    EXPECT_TRUE(TitleBecomes(*program, "Larkspindle - handed.wav")) << Title(*program) << program->Output();
+    HandOver({unreadable[0], unreadable[1]});
+    expectNamesBoth(ReadAndCloseBox(*program, "These files were left out"));
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// A folder without a supported file, on the command line or handed over, is said as Add Folder
+// says it.
+TEST_F(UnplayableItemsRun, AFolderWithoutAudioFilesIsSaid)
+{
+    fs::create_directories(folder_ / "notes");
+    WriteFileBytes(folder_ / "notes" / "read-me.txt", "x");
+    auto program = Start({Media("notes")});
+    EXPECT_TRUE(Said("No audio files found")) << Spoken() << program->Output();
+    const size_t saidBefore = Spoken().size();
+    HandOver({Media("notes")});
+    EXPECT_TRUE(SaidSince(saidBefore, "No audio files found")) << Spoken() << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// A folder handed over from a share whose listings stall: the window goes on answering its keys
+// (the elapsed time) while the share keeps the folder's files, and plays them once it answers.
+TEST_F(UnplayableItemsRun, AFolderHandedOverFromAStalledShareLeavesTheWindowAnswering)
+{
+    SKIP_WITHOUT_FUSE();
+    Tone("share/album/1.wav", 5);
+    StallingFolder share(folder_ / "share", folder_ / "mnt");
+    ASSERT_EQ(share.StartError(), "");
+    auto program = Start({Tone("long.wav", 60)});
+    ASSERT_TRUE(TitleBecomes(*program, "Larkspindle - long.wav")) << Title(*program) << program->Output();
+    // Past the moment after the window opens in which a later start's files join its list.
+    std::this_thread::sleep_for(1s);
+    HandOver({Media("mnt/album")});
+    const size_t saidBefore = Spoken().size();
+    display_.Xdotool({"key", "--clearmodifiers", "ctrl+shift+e"});
+    EXPECT_TRUE(WaitUntil([&] { return std::regex_search(Spoken().substr(saidBefore), std::regex("[0-9]+:[0-9]{2}")); }, 20s))
+        << Spoken() << program->Output();
+    EXPECT_EQ(Title(*program), "Larkspindle - long.wav");
+    share.Release();
+    EXPECT_TRUE(TitleBecomes(*program, "Larkspindle - 1.wav")) << Title(*program) << program->Output();
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 

@@ -12,10 +12,14 @@
 //   HandOverDriver listen SOCKET     listens at SOCKET (it appears there only once listening),
 //                                    takes one connection and reads it to its end
 //                                    exit 0 nothing was sent, 1 bytes arrived, 5 cannot listen
+//   HandOverDriver hold READY_FILE   takes the instance lock, writes READY_FILE and then answers
+//                                    no one until it is ended (at the latest after 120 s)
+//                                    exit 0, or 5 when another instance holds the lock
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TextHelpers.h"
 
 #include <poll.h>
+#include <cstdio>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -109,6 +113,16 @@ int Listen(const std::string& socketPath)
     return received ? 1 : 0;
 }
 
+int Hold(const std::string& readyFile)
+{
+    if (!AcquireInstanceLock())
+        return 5;
+    if (FILE* ready = std::fopen(readyFile.c_str(), "w"))
+        std::fclose(ready);
+    sleep(120);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,5 +136,7 @@ int main(int argc, char** argv)
         return Raw(argv[2], argv[3]);
     if (mode == "listen" && argc == 3)
         return Listen(argv[2]);
+    if (mode == "hold" && argc == 3)
+        return Hold(argv[2]);
     return 64;
 }

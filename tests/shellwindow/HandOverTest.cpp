@@ -11,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/MediaOpen.h"
+#include "playback/PathExpansion.h"
 #include "playback/PlayTrack.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
@@ -75,7 +76,6 @@ protected:
 TEST_P(HandOverReceiver, TakesTheValidRecords)
 {
     const BatchCase& c = GetParam();
-    size_t pending = 0;
     OpenWindow open([&] {
         if (c.seeded)
             Playlist = {Wide(files_ / "first.flac")};
@@ -84,20 +84,18 @@ TEST_P(HandOverReceiver, TakesTheValidRecords)
         OnCopyDataHandOver(2, Wide(files_ / "missing.mp3"), CurrentTick());
         OnCopyDataHandOver(2, Wide(files_ / "b.ogg"), CurrentTick());
         OnCopyDataHandOver(0, Wide(files_ / "c.mp3"), CurrentTick());
-        pending = PendingOpenList.size();
         if (c.joins) {
             EXPECT_LT(CurrentTick() - MainWindowHandle->CreationTick(), 300u) << "handed over after the batch delay";
         }
     });
     const std::vector<std::wstring> handedOver = {Wide(files_ / "a.flac"), Wide(files_ / "b.ogg")};
     if (c.joins) {
-        EXPECT_EQ(pending, 0u);
         PumpFor(std::chrono::milliseconds(600));
+        EXPECT_TRUE(PendingOpenList.empty());
         EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files_ / "first.flac"), handedOver[0], handedOver[1]}));
         return;
     }
-    EXPECT_EQ(pending, 2u);
-    ASSERT_TRUE(PumpUntil([] { return PendingOpenList.empty(); }));
+    ASSERT_TRUE(PumpUntil([] { return !PathExpansionPending() && PendingOpenList.empty(); }));
     EXPECT_EQ(Playlist, handedOver);
     // Neither file decodes: both are tried and the index stays on the last one.
     EXPECT_EQ(CurrentTrackIndex, 1);
@@ -167,7 +165,7 @@ TEST(HandOverDuringABox, TheNewListStartsFromItsFirstItem)
             OnCopyDataHandOver(1, Wide(files / "a.wav"), CurrentTick());
             OnCopyDataHandOver(1, Wide(files / "b.wav"), CurrentTick());
             handedOver = true;
-        } else if (PendingOpenList.empty()) {
+        } else if (!PathExpansionPending() && PendingOpenList.empty()) {
             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
         }
     });

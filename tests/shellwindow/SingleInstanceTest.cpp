@@ -161,6 +161,24 @@ TEST_F(TwoStarts, WhenTheFirstInstanceEndsTheSecondTakesTheHandOversOver)
     EXPECT_NE(saved.find("Track0=" + Media("b.ogg")), std::string::npos) << saved;
 }
 
+// The instance lock is held by a program that never answers its channel: a later start with a
+// file says so in a box and ends when it is closed, rather than run as a second player that would
+// write the same settings file.
+TEST_F(TwoStarts, AHolderThatNeverAnswersGetsABoxAndTheLaterStartEnds)
+{
+    WriteSettings(false);
+    const fs::path ready = folder_ / "holding";
+    ProgramProcess holder({LARKSPINDLE_BINARY_DIR "/tests/HandOverDriver", "hold", ready.string()}, folder_ / "holder.txt",
+        PrivateSession(folder_.Path()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(ready) || !holder.Running(); })) << holder.Output();
+    ASSERT_TRUE(fs::exists(ready)) << holder.Output();
+    auto later = Start({Media("a.flac")});
+    // The box comes once the channel has been waited for (15 s); a player would end with 0.
+    ASSERT_TRUE(WaitUntil([&] { return HasProgramWindow(later->Pid()) || !later->Running(); }, 60s)) << later->Output();
+    EXPECT_EQ(later->CloseWindowAndWait(30s), 1) << later->Output();
+    EXPECT_EQ(SavedSettings().find("a.flac"), std::string::npos) << SavedSettings();
+}
+
 // Hidden to the tray, the window has no place a keyboard reaches; starting the program again
 // without files brings it back, and the second start ends.
 TEST_F(TwoStarts, WithoutPathsBringsBackTheWindowHiddenToTheTray)

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,4 +73,11 @@ std::string FuseUnavailable()
         return cause;
     std::error_code failed;
     return std::filesystem::exists("/dev/fuse", failed) ? std::string() : "FUSE is not available here (no /dev/fuse)";
+}
+
+bool IsMountPoint(const std::filesystem::path& folder)
+{
+    struct stat inside {}, parent {};
+    return ::stat(folder.c_str(), &inside) == 0 && ::stat(folder.parent_path().c_str(), &parent) == 0
+        && inside.st_dev != parent.st_dev;
 }

@@ -1,13 +1,17 @@
 #include "tests/support/StallingFiles.h"
 
+#include "tests/support/MountRights.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,4 +77,30 @@ void NamedPipe::Release()
     const int passing = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (passing >= 0)
         close(passing);
+}
+
+StallingFolder::StallingFolder(const std::filesystem::path& backing, const std::filesystem::path& mountPoint)
+    : mountPoint_(mountPoint), hold_(mountPoint.string() + ".hold")
+{
+    std::filesystem::create_directories(mountPoint);
+    WriteFileBytes(hold_, "");
+    fuse_ = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
+        LARKSPINDLE_SOURCE_DIR "/tests/support/stalling_folder.py", backing.string(), mountPoint.string(), hold_.string()},
+        mountPoint.string() + ".log", std::vector<std::string>{});
+    if (!WaitUntil([&] { return IsMountPoint(mountPoint) || !fuse_->Running(); }, 10s) || !IsMountPoint(mountPoint))
+        error_ = "the stalling folder did not mount: " + fuse_->Output();
+}
+
+StallingFolder::~StallingFolder()
+{
+    Release();
+    if (IsMountPoint(mountPoint_))
+        ::umount2(mountPoint_.c_str(), MNT_DETACH);
+    fuse_->WaitForExit(10s);
+}
+
+void StallingFolder::Release()
+{
+    std::error_code ignored;
+    std::filesystem::remove(hold_, ignored);
 }

@@ -4,8 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+class ProgramProcess;
 
 // A WAV whose header claims 4 GB and whose format chunk is followed by a sparse body of zero
 // bytes, as a download leaves a file it made at its full size before writing: FFmpeg walks the
@@ -38,4 +41,28 @@ private:
     std::condition_variable wake_;
     bool ending_ = false; // guarded by lock_
     std::thread releaser_;
+};
+
+// A folder mounted with FUSE (stalling_folder.py) that mirrors another: its names and files answer
+// at once, but every listing waits while it is held, as on a share that stopped answering.
+// Mounting needs root (/dev/fuse); see SKIP_WITHOUT_FUSE.
+class StallingFolder {
+public:
+    // Mirrors backing at mountPoint (created), held from the start.
+    StallingFolder(const std::filesystem::path& backing, const std::filesystem::path& mountPoint);
+    // Lets listings go, unmounts and waits for the file system to end.
+    ~StallingFolder();
+    StallingFolder(const StallingFolder&) = delete;
+    StallingFolder& operator=(const StallingFolder&) = delete;
+
+    // Empty once mounted, else why not.
+    const std::string& StartError() const { return error_; }
+    // From now on listings answer, the waiting ones too.
+    void Release();
+
+private:
+    std::filesystem::path mountPoint_;
+    std::filesystem::path hold_;
+    std::unique_ptr<ProgramProcess> fuse_;
+    std::string error_;
 };
