@@ -57,15 +57,30 @@ protected:
 
     std::string Tone() const { return (folder_ / "tone.wav").string(); }
 
-    // Started with the 90 s tone through SDL's PulseAudio output, and heard at the sink.
-    std::unique_ptr<ProgramProcess> StartPlaying()
+    // A 90 s video: a small test picture, and the tone as its sound.
+    std::string Video() const
+    {
+        const std::string video = (folder_ / "clip.mkv").string();
+        RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=90",
+            "-i", Tone(), "-c:v", "mpeg4", "-q:v", "8", "-c:a", "flac", video});
+        return video;
+    }
+
+    // Started with the item (the 90 s tone unless told; else a video) through PulseAudio (SDL's
+    // output, or the video player's own), and heard at the sink.
+    std::unique_ptr<ProgramProcess> StartPlaying(const std::string& item = {})
     {
         std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
         environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+        // The GL driver that libmpv's context loads is unloaded with it and leaves a few
+        // allocations that the leak checker can neither name nor be told to pass; the program's
+        // own leaks are checked by the runs with an audio file.
+        if (!item.empty())
+            environment.push_back("ASAN_OPTIONS=detect_leaks=0");
         EXPECT_EQ(pulse_.StartRecording(), "");
         auto program = std::make_unique<ProgramProcess>(
-            std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), Tone()}, folder_ / "output.txt",
-            environment);
+            std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), item.empty() ? Tone() : item},
+            folder_ / "output.txt", environment);
         display_.FocusProgramWindow(*program);
         EXPECT_TRUE(SinkHearsTone(60s)) << program->Output();
         return program;
@@ -147,6 +162,40 @@ TEST_F(SoundServerRestart, TheLossIsSaidThePositionWaitsAndTheSoundComesBack)
     EXPECT_TRUE(SinkHearsTone(left)) << "the sound at the new server within 10 s\n" << program->Output();
     EXPECT_TRUE(WaitUntil([&] { return NameOfRole(AccessibleTree(program->Pid()), "status bar").find("Playing") !=
                                        std::string::npos; }, 10s));
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// A video's sound goes to the video player's own output: its loss is said as an audio file's is,
+// the video waits where the sound stopped, and it plays on with sound from the new server.
+TEST_F(SoundServerRestart, AVideoSaysTheLossWaitsAndPlaysOnWithSoundFromTheNewServer)
+{
+    auto program = StartPlaying(Video());
+    const auto statusBar = [&] { return NameOfRole(AccessibleTree(program->Pid()), "status bar"); };
+    ASSERT_TRUE(WaitUntil([&] { return statusBar().find("Playing | Video") != std::string::npos; }, 10s)) << statusBar();
+
+    const size_t lines = speech_.Lines().size();
+    pulse_.StopServer();
+    const auto lost = std::chrono::steady_clock::now();
+    EXPECT_EQ(NextSaid(lines, 6s), SoundLostText) << program->Output();
+    EXPECT_TRUE(WaitUntil([&] { return statusBar().find("Sound lost | Video") != std::string::npos; }, 10s))
+        << statusBar();
+    const std::string held = Answer("ctrl+shift+e");
+    ASSERT_GE(SpokenSeconds(held), 0) << held;
+    EXPECT_EQ(Answer("space"), SoundLostText) << "Space while the server is gone";
+
+    std::this_thread::sleep_until(lost + 6s);
+    EXPECT_EQ(Answer("ctrl+shift+e"), held) << "the video waits while its sound is lost";
+    ASSERT_EQ(pulse_.StartServer(), "");
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    EXPECT_TRUE(SinkHearsTone(std::chrono::duration_cast<std::chrono::milliseconds>(back + 10s -
+        std::chrono::steady_clock::now())))
+        << "the sound at the new server within 10 s\n" << program->Output();
+    EXPECT_TRUE(WaitUntil([&] { return statusBar().find("Playing | Video") != std::string::npos; }, 10s)) << statusBar();
+    std::string after;
+    EXPECT_TRUE(WaitUntil([&] { return SpokenSeconds(after = Answer("ctrl+shift+e")) > SpokenSeconds(held); }, 10s))
+        << held << " while lost, " << after << " after";
+    EXPECT_LE(SpokenSeconds(after), SpokenSeconds(held) + 12) << held << " while lost, " << after << " after";
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
