@@ -100,6 +100,8 @@ struct PlayerState {
     std::mutex soundLock;
     std::atomic<bool> soundLost{false};
     bool resumeWhenBack = false; // guarded by soundLock: the video was playing, or Play came since
+    // A file loaded while the sound was lost finds no output to open from its start.
+    std::atomic<bool> lostBeforeLoad{false};
 
     // The program shuts the player down before it ends; should it end without, the thread is
     // still stopped rather than left running into the process's end.
@@ -307,16 +309,30 @@ void MarkSoundBack()
 {
     std::lock_guard guard(State.soundLock);
     State.soundLost = false;
+    State.lostBeforeLoad = false;
     if (State.resumeWhenBack)
         CommandAsync({"set", "pause", "no"});
     State.resumeWhenBack = false;
 }
 
-void ForgetSoundLoss()
+// keepForNextFile: a file is loaded next, whose sound cannot open while the server is gone.
+void ForgetSoundLoss(bool keepForNextFile)
 {
     std::lock_guard guard(State.soundLock);
+    State.lostBeforeLoad = keepForNextFile && (State.soundLost || State.lostBeforeLoad);
     State.soundLost = false;
     State.resumeWhenBack = false;
+}
+
+// The id of the file's first audio track; nothing when it has none.
+std::optional<std::int64_t> FirstAudioTrack()
+{
+    const std::int64_t count = GetInt("track-list/count").value_or(0);
+    for (std::int64_t j = 0; j < count; ++j) {
+        if (GetString("track-list/" + Integer(j) + "/type") == "audio")
+            return GetInt("track-list/" + Integer(j) + "/id");
+    }
+    return std::nullopt;
 }
 
 // The track the listener chose, when it is one by number ("options/aid" keeps it even when
@@ -328,8 +344,9 @@ std::string TrackToRetry(const std::string& chosen)
 }
 
 // Event thread. The sound is lost when no output is open and no audio track plays although the
-// listener turned none off, in a file whose sound did play; it is back once an output is open
-// again, or when the listener turns the sound off.
+// listener turned none off, in a file whose sound did play (or that was loaded while the sound
+// was lost); a track that cannot be decoded is not a lost sound. It is back once an output is
+// open again, or when the listener turns the sound off.
 void WatchSound(std::chrono::steady_clock::time_point& nextRetry)
 {
     if (!State.fileLoaded || State.idle || State.endOfFile)
@@ -339,6 +356,8 @@ void WatchSound(std::chrono::steady_clock::time_point& nextRetry)
     const std::string chosen = GetString("options/aid").value_or("");
     if (track && !output.empty())
         State.lastAudioTrack = *track;
+    else if (State.lastAudioTrack <= 0 && State.lostBeforeLoad)
+        State.lastAudioTrack = FirstAudioTrack().value_or(-1);
     const auto now = std::chrono::steady_clock::now();
     if (!State.soundLost) {
         if (output.empty() && !track && chosen != "no" && State.lastAudioTrack > 0) {
@@ -356,9 +375,8 @@ void WatchSound(std::chrono::steady_clock::time_point& nextRetry)
     }
 }
 
-// Wakes at least every 0.1 s to see whether it is to go on; besides mpv_wait_event it only reads
-// the sound output's state and queues commands, so a core busy with a sound server keeps
-// neither the window nor Shutdown waiting longer than that.
+// Wakes at least every 0.1 s to see whether it is to go on. Besides mpv_wait_event it reads the
+// sound output's state and queues commands, never waiting for an output to open.
 void EventThread()
 {
     auto nextCheck = std::chrono::steady_clock::now();
@@ -432,7 +450,7 @@ void ResetMirror()
     State.sizeTaken = true;
     State.fileLoaded = false;
     State.lastAudioTrack = -1;
-    ForgetSoundLoss();
+    ForgetSoundLoss(false);
 }
 
 } // namespace
@@ -504,7 +522,7 @@ bool LoadFile(const std::wstring& path)
     State.sizeTaken = false;
     State.pictureReady = false;
     State.fileLoaded = false;
-    ForgetSoundLoss();
+    ForgetSoundLoss(true);
     StartFresh();
     const std::string target = WideToUtf8(path);
     return Command({"loadfile", target.c_str()}) == 0;
@@ -593,7 +611,7 @@ void Stop()
     if (State.player == nullptr)
         return;
     State.fileLoaded = false;
-    ForgetSoundLoss();
+    ForgetSoundLoss(false);
     Command({"stop"});
     State.timePosition = 0;
     State.duration = 0;

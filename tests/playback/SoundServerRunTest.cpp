@@ -12,6 +12,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -66,21 +67,23 @@ protected:
         return video;
     }
 
-    // Started with the item (the 90 s tone unless told; else a video) through PulseAudio (SDL's
+    // Started with the items (the 90 s tone unless told; else videos) through PulseAudio (SDL's
     // output, or the video player's own), and heard at the sink.
-    std::unique_ptr<ProgramProcess> StartPlaying(const std::string& item = {})
+    std::unique_ptr<ProgramProcess> StartPlaying(const std::vector<std::string>& items = {})
     {
         std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
         environment.push_back("SDL_AUDIODRIVER=pulseaudio");
         // The GL driver that libmpv's context loads is unloaded with it and leaves a few
         // allocations that the leak checker can neither name nor be told to pass; the program's
         // own leaks are checked by the runs with an audio file.
-        if (!item.empty())
+        if (!items.empty())
             environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+        std::vector<std::string> arguments = {(folder_ / "app" / "larkspindle").string()};
+        arguments.insert(arguments.end(), items.begin(), items.end());
+        if (items.empty())
+            arguments.push_back(Tone());
         EXPECT_EQ(pulse_.StartRecording(), "");
-        auto program = std::make_unique<ProgramProcess>(
-            std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), item.empty() ? Tone() : item},
-            folder_ / "output.txt", environment);
+        auto program = std::make_unique<ProgramProcess>(arguments, folder_ / "output.txt", environment);
         display_.FocusProgramWindow(*program);
         EXPECT_TRUE(SinkHearsTone(60s)) << program->Output();
         return program;
@@ -96,6 +99,12 @@ protected:
                 loud += std::fabs(heard[2 * frame]) > 0.1f ? 1 : 0;
             return loud > PulseCapture::Rate / 2; // a sine is above 0.1 for most of its frames
         }, timeout);
+    }
+
+    // Said from line `from` on, within the time.
+    bool SaysSince(size_t from, const std::string& text, std::chrono::milliseconds timeout) const
+    {
+        return WaitUntil([&] { return std::ranges::count(SaidSince(from), text) > 0; }, timeout);
     }
 
     // The texts the speech service was given from line `from` on.
@@ -169,7 +178,7 @@ TEST_F(SoundServerRestart, TheLossIsSaidThePositionWaitsAndTheSoundComesBack)
 // the video waits where the sound stopped, and it plays on with sound from the new server.
 TEST_F(SoundServerRestart, AVideoSaysTheLossWaitsAndPlaysOnWithSoundFromTheNewServer)
 {
-    auto program = StartPlaying(Video());
+    auto program = StartPlaying({Video()});
     const auto statusBar = [&] { return NameOfRole(AccessibleTree(program->Pid()), "status bar"); };
     ASSERT_TRUE(WaitUntil([&] { return statusBar().find("Playing | Video") != std::string::npos; }, 10s)) << statusBar();
 
@@ -196,6 +205,34 @@ TEST_F(SoundServerRestart, AVideoSaysTheLossWaitsAndPlaysOnWithSoundFromTheNewSe
     EXPECT_TRUE(WaitUntil([&] { return SpokenSeconds(after = Answer("ctrl+shift+e")) > SpokenSeconds(held); }, 10s))
         << held << " while lost, " << after << " after";
     EXPECT_LE(SpokenSeconds(after), SpokenSeconds(held) + 12) << held << " while lost, " << after << " after";
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// The next video, chosen while the server is gone, cannot open the sound either: it waits for the
+// sound too, and plays with it from the new server.
+TEST_F(SoundServerRestart, AVideoChosenWhileTheSoundIsLostWaitsForItToo)
+{
+    const std::string first = Video();
+    const std::string second = (folder_ / "second.mkv").string();
+    fs::copy_file(first, second);
+    auto program = StartPlaying({first, second});
+    size_t lines = speech_.Lines().size();
+    pulse_.StopServer();
+    EXPECT_TRUE(SaysSince(lines, SoundLostText, 6s)) << program->Output();
+
+    lines = speech_.Lines().size();
+    display_.Xdotool({"key", "--clearmodifiers", "b"});
+    EXPECT_TRUE(SaysSince(lines, SoundLostText, 10s)) << testing::PrintToString(SaidSince(lines));
+    std::vector<AccessibleObject> tree;
+    EXPECT_TRUE(WaitUntil([&] {
+        tree = AccessibleTree(program->Pid());
+        return NameOfRole(tree, "frame").find("second.mkv") != std::string::npos &&
+            NameOfRole(tree, "status bar").find("Sound lost | Video") != std::string::npos;
+    }, 10s)) << NameOfRole(tree, "frame") << "; " << NameOfRole(tree, "status bar");
+
+    ASSERT_EQ(pulse_.StartServer(), "");
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    EXPECT_TRUE(SinkHearsTone(10s)) << "the second video's sound at the new server\n" << program->Output();
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
