@@ -365,8 +365,7 @@ TEST(RadioInTheProgram, AStationThatStopsSendingIsSaidOnceAndPlayConnectsAgain)
             std::string("[Playback]\nCheckForUpdates=0\n[General]\nLanguage=") + language + "\n");
         WriteFileBytes(folder / "radio.m3u", station.Url() + "\n");
         ProgramProcess program({(folder / "app" / "larkspindle").string(), (folder / "radio.m3u").string()},
-            folder / "output.txt",
-            HeardSession(folder / "session", display.Variable()));
+            folder / "output.txt", HeardSession(folder / "session", display.Variable()));
         display.FocusProgramWindow(program);
         const auto title = [&] { return NameOfRole(AccessibleTree(program.Pid()), "frame"); };
         ASSERT_TRUE(WaitUntil([&] { return title().find("First Song") != std::string::npos; }, 60s))
