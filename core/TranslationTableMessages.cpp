@@ -62,6 +62,7 @@ constexpr TranslationRow OpeningRows[] = {
     TRANSLATION_ROW("Could not play %d items.", L"Impossible de lire %d éléments."),
     TRANSLATION_ROW("The file ended early or could not be read: ",
         L"Le fichier s'est arrêté avant sa fin ou n'a pas pu être lu : "),
+    TRANSLATION_ROW("The station stopped sending", L"La station a cessé d'émettre"),
     TRANSLATION_ROW("A file was left out because its name is not valid UTF-8: %s\n\nRename the file to play it.",
         L"Un fichier a été laissé de côté car son nom n'est pas en UTF-8 valide : %s\n\nRenommez le fichier pour le lire."),
     TRANSLATION_ROW("These files were left out because their names are not valid UTF-8:\n%s\n\nRename the files to "

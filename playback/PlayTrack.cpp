@@ -332,7 +332,11 @@ void OnNextTrackCommand(long param)
         return;
     if (IsPlaylistIndex(CurrentTrackIndex)) {
         const std::wstring& path = Playlist[static_cast<size_t>(CurrentTrackIndex)];
-        if (EndedEarly())
+        // A live stream ends only when its server closes the connection; what follows (the next
+        // item, or silence) would not tell the listener why the station went quiet.
+        if (IsLiveStream)
+            SpeakWide(Translate("The station stopped sending"), true);
+        else if (EndedEarly())
             SpeakWide(Translate("The file ended early or could not be read: ") + GetFileNamePart(path), true);
         ForgetResumePosition(path);
     }

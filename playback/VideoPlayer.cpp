@@ -1,6 +1,7 @@
 #include "playback/VideoPlayer.h"
 
 #include "core/SpeechQueue.h"
+#include "playback/AudioEngine.h"
 #include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "platform/system/ProgramFolders.h"
@@ -14,8 +15,10 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -25,8 +28,7 @@ bool VideoShown = false;
 namespace {
 
 // The entry points by the names libmpv exports them under; all are needed for the library to be
-// used, though the asynchronous command, the string command, node release and error text are not
-// called.
+// used, though the string command, node release and error text are not called.
 struct MpvApi {
     decltype(&mpv_create) create = nullptr;
     decltype(&mpv_initialize) initialize = nullptr;
@@ -58,6 +60,10 @@ constexpr std::array<AspectPreset, 5> AspectPresets = {
 
 constexpr double EventWaitSeconds = 0.1;
 constexpr double DefaultVolumeMax = 130;
+// While a file plays, how often the event thread looks at the sound output, and how often, while
+// the output is lost, the track is selected anew to open it again.
+constexpr auto SoundCheckPeriod = std::chrono::milliseconds(250);
+constexpr auto SoundRetryPeriod = std::chrono::seconds(2);
 
 // The state of the one player. The library fields, the player handle, the thread and the aspect
 // index belong to the user-interface thread; the event thread reads the handle and the API (set
@@ -83,6 +89,19 @@ struct PlayerState {
     // libmpv set up the picture of the file it started last; cleared by a load and by the start of
     // a file, so a notice left over from the file before gives the window no size.
     std::atomic<bool> pictureReady{false};
+    // libmpv has read the file it started last; cleared by a load, a stop and the start and end
+    // of a file, so the sound of a file that is still opening is not taken for lost.
+    std::atomic<bool> fileLoaded{false};
+    // Event thread: the audio track of the file that played through a sound output last.
+    std::int64_t lastAudioTrack = -1;
+    // When the sound server ends, libmpv drops the track whose output it cannot open again and
+    // plays on without sound. The program then holds the video where the sound stopped and
+    // selects the track anew now and then, which opens the output once the server is back.
+    std::mutex soundLock;
+    std::atomic<bool> soundLost{false};
+    bool resumeWhenBack = false; // guarded by soundLock: the video was playing, or Play came since
+    // A file loaded while the sound was lost finds no output to open from its start.
+    std::atomic<bool> lostBeforeLoad{false};
 
     // The program shuts the player down before it ends; should it end without, the thread is
     // still stopped rather than left running into the process's end.
@@ -137,6 +156,14 @@ void SetFlag(const char* name, bool value)
 {
     int flag = value ? 1 : 0;
     State.api.setProperty(State.player, name, MPV_FORMAT_FLAG, &flag);
+}
+
+// Queued to the player's core, so the caller never waits while the core opens a sound output.
+void CommandAsync(std::initializer_list<const char*> words)
+{
+    std::vector<const char*> args(words);
+    args.push_back(nullptr);
+    State.api.commandAsync(State.player, 0, args.data());
 }
 
 void SetDouble(const char* name, double value)
@@ -211,6 +238,7 @@ void PostNextTrack()
 
 void OnEndFile(const mpv_event_end_file* end)
 {
+    State.fileLoaded = false;
     if (end == nullptr)
         return;
     if (end->reason == MPV_END_FILE_REASON_ERROR) {
@@ -265,18 +293,113 @@ void OnPropertyChange(const mpv_event_property* property)
     }
 }
 
-// Wakes at least every 0.1 s to see whether it is to go on; touches the player only through
-// mpv_wait_event.
+void MarkSoundLost()
+{
+    {
+        std::lock_guard guard(State.soundLock);
+        State.soundLost = true;
+        State.resumeWhenBack = !State.paused;
+        if (State.resumeWhenBack)
+            CommandAsync({"set", "pause", "yes"});
+    }
+    SpeakSoundLost();
+}
+
+void MarkSoundBack()
+{
+    std::lock_guard guard(State.soundLock);
+    State.soundLost = false;
+    State.lostBeforeLoad = false;
+    if (State.resumeWhenBack)
+        CommandAsync({"set", "pause", "no"});
+    State.resumeWhenBack = false;
+}
+
+// keepForNextFile: a file is loaded next, whose sound cannot open while the server is gone.
+void ForgetSoundLoss(bool keepForNextFile)
+{
+    std::lock_guard guard(State.soundLock);
+    State.lostBeforeLoad = keepForNextFile && (State.soundLost || State.lostBeforeLoad);
+    State.soundLost = false;
+    State.resumeWhenBack = false;
+}
+
+// The id of the file's first audio track; nothing when it has none.
+std::optional<std::int64_t> FirstAudioTrack()
+{
+    const std::int64_t count = GetInt("track-list/count").value_or(0);
+    for (std::int64_t j = 0; j < count; ++j) {
+        if (GetString("track-list/" + Integer(j) + "/type") == "audio")
+            return GetInt("track-list/" + Integer(j) + "/id");
+    }
+    return std::nullopt;
+}
+
+// The track the listener chose, when it is one by number ("options/aid" keeps it even when
+// libmpv dropped the track), else the one that played.
+std::string TrackToRetry(const std::string& chosen)
+{
+    const bool number = !chosen.empty() && chosen.find_first_not_of("0123456789") == std::string::npos;
+    return number ? chosen : Integer(State.lastAudioTrack);
+}
+
+// Event thread. The sound is lost when no output is open and no audio track plays although the
+// listener turned none off, in a file whose sound did play (or that was loaded while the sound
+// was lost); a track that cannot be decoded is not a lost sound. It is back once an output is
+// open again, or when the listener turns the sound off.
+void WatchSound(std::chrono::steady_clock::time_point& nextRetry)
+{
+    if (!State.fileLoaded || State.idle || State.endOfFile)
+        return;
+    const std::string output = GetString("current-ao").value_or("");
+    const std::optional<std::int64_t> track = GetInt("current-tracks/audio/id");
+    const std::string chosen = GetString("options/aid").value_or("");
+    if (track && !output.empty())
+        State.lastAudioTrack = *track;
+    else if (State.lastAudioTrack <= 0 && State.lostBeforeLoad)
+        State.lastAudioTrack = FirstAudioTrack().value_or(-1);
+    const auto now = std::chrono::steady_clock::now();
+    if (!State.soundLost) {
+        if (output.empty() && !track && chosen != "no" && State.lastAudioTrack > 0) {
+            MarkSoundLost();
+            nextRetry = now + SoundRetryPeriod;
+        }
+        return;
+    }
+    if (!output.empty() || chosen == "no") {
+        MarkSoundBack();
+    } else if (now >= nextRetry) {
+        const std::string retry = TrackToRetry(chosen);
+        CommandAsync({"set", "aid", retry.c_str()});
+        nextRetry = now + SoundRetryPeriod;
+    }
+}
+
+// Wakes at least every 0.1 s to see whether it is to go on. Besides mpv_wait_event it reads the
+// sound output's state and queues commands, never waiting for an output to open.
 void EventThread()
 {
+    auto nextCheck = std::chrono::steady_clock::now();
+    auto nextRetry = nextCheck;
     while (State.running) {
+        if (std::chrono::steady_clock::now() >= nextCheck) {
+            WatchSound(nextRetry);
+            nextCheck = std::chrono::steady_clock::now() + SoundCheckPeriod;
+        }
         const mpv_event* event = State.api.waitEvent(State.player, EventWaitSeconds);
         switch (event->event_id) {
         case MPV_EVENT_SHUTDOWN: State.running = false; break;
         case MPV_EVENT_END_FILE: OnEndFile(static_cast<const mpv_event_end_file*>(event->data)); break;
         case MPV_EVENT_PROPERTY_CHANGE: OnPropertyChange(static_cast<const mpv_event_property*>(event->data)); break;
-        case MPV_EVENT_START_FILE: State.pictureReady = false; break;
-        case MPV_EVENT_FILE_LOADED: QueueWindowMessage(WindowMessage::VideoLoaded); break;
+        case MPV_EVENT_START_FILE:
+            State.pictureReady = false;
+            State.fileLoaded = false;
+            State.lastAudioTrack = -1;
+            break;
+        case MPV_EVENT_FILE_LOADED:
+            State.fileLoaded = true;
+            QueueWindowMessage(WindowMessage::VideoLoaded);
+            break;
         case MPV_EVENT_VIDEO_RECONFIG:
             State.pictureReady = true;
             QueueWindowMessage(WindowMessage::VideoResized);
@@ -325,6 +448,9 @@ void ResetMirror()
     State.playlistCount = 0;
     State.pictureReady = false;
     State.sizeTaken = true;
+    State.fileLoaded = false;
+    State.lastAudioTrack = -1;
+    ForgetSoundLoss(false);
 }
 
 } // namespace
@@ -395,6 +521,8 @@ bool LoadFile(const std::wstring& path)
     State.idle = false;
     State.sizeTaken = false;
     State.pictureReady = false;
+    State.fileLoaded = false;
+    ForgetSoundLoss(true);
     StartFresh();
     const std::string target = WideToUtf8(path);
     return Command({"loadfile", target.c_str()}) == 0;
@@ -405,21 +533,47 @@ bool LoadUrl(const std::wstring& url)
     return LoadFile(url);
 }
 
+// While the sound is lost the video waits for it: Pause keeps it waiting once the sound is back,
+// and Play, as for audio files, says why nothing plays and has it play on then.
 void Pause()
 {
-    if (State.player != nullptr)
-        SetFlag("pause", true);
+    if (State.player == nullptr)
+        return;
+    {
+        std::lock_guard guard(State.soundLock);
+        if (State.soundLost) {
+            State.resumeWhenBack = false;
+            return;
+        }
+    }
+    SetFlag("pause", true);
 }
 
 void Resume()
 {
-    if (State.player != nullptr)
-        SetFlag("pause", false);
+    if (State.player == nullptr)
+        return;
+    bool lost = false;
+    {
+        std::lock_guard guard(State.soundLock);
+        lost = State.soundLost;
+        if (lost)
+            State.resumeWhenBack = true;
+    }
+    if (lost) {
+        SpeakSoundLost();
+        return;
+    }
+    SetFlag("pause", false);
 }
 
 void TogglePause()
 {
-    if (State.player != nullptr)
+    if (State.player == nullptr)
+        return;
+    if (State.soundLost)
+        Resume();
+    else
         SetFlag("pause", !State.paused);
 }
 
@@ -456,6 +610,8 @@ void Stop()
 {
     if (State.player == nullptr)
         return;
+    State.fileLoaded = false;
+    ForgetSoundLoss(false);
     Command({"stop"});
     State.timePosition = 0;
     State.duration = 0;
@@ -480,6 +636,11 @@ bool IsPaused()
 bool IsPlaying()
 {
     return State.player != nullptr && !State.paused && !State.idle;
+}
+
+bool IsSoundLost()
+{
+    return State.player != nullptr && State.soundLost;
 }
 
 // libmpv finds a key of the item's metadata without regard to case.

@@ -2,7 +2,7 @@
 // Video playback through libmpv, loaded at run time when it is present, drawing into the main
 // window's video host. One player per run: made by the first video opened, kept across files
 // until Shutdown at exit. Every call belongs to the user-interface thread; the player's own event
-// thread only mirrors its state into atomics and posts to the window.
+// thread mirrors its state into atomics, posts to the window and watches the sound output.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +55,9 @@ double GetPosition(); // seconds
 double GetDuration(); // seconds, 0 while unknown
 bool IsPaused();
 bool IsPlaying();
+// The sound server the video's sound went to ended and its output could not be opened again: the
+// video waits where the sound stopped, and plays on with sound once the server is back.
+bool IsSoundLost();
 // The item's title, else its file name, as libmpv names it. This and the tags come from the
 // file, without its control characters.
 std::wstring GetMediaTitle();

@@ -91,9 +91,16 @@ std::wstring VideoTimesText()
     return FormatDuration(VideoPlayer::GetPosition()) + L" / " + FormatDuration(duration);
 }
 
+const char* VideoStateWord()
+{
+    if (VideoPlayer::IsSoundLost())
+        return "Sound lost";
+    return VideoPlayer::IsPlaying() ? "Playing" : VideoPlayer::IsPaused() ? "Paused" : "Stopped";
+}
+
 std::wstring VideoStateText()
 {
-    std::wstring state = Translate(VideoPlayer::IsPlaying() ? "Playing" : VideoPlayer::IsPaused() ? "Paused" : "Stopped");
+    std::wstring state = Translate(VideoStateWord());
     if (VideoShown)
         AppendItem(state, Translate("Video"));
     return state;

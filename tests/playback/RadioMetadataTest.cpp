@@ -13,7 +13,9 @@
 #include "playback/TrackInfo.h"
 #include "tests/playback/PlaybackTestSupport.h"
 #include "tests/playback/TagTestSupport.h"
+#include "tests/support/AccessibleTree.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/SpeechCapture.h"
@@ -43,10 +45,15 @@ constexpr int BurstBlocks = 16;
 // A block of MetaInterval bytes at 64 kbps.
 constexpr auto BlockDuration = std::chrono::milliseconds(512);
 
+// How a station's server ends a connection: never, after the audio of a block, or halfway into
+// the metadata block after it.
+enum class StationEnd { Never, Cleanly, InMetadata };
+
 // Each connection gets the headers, then the MP3 in a loop with a metadata block every
 // MetaInterval bytes: the first title, then, once the test lets them come (ReleaseTitles), every
 // TitleChangeBlock blocks the next one until the titles run out. By default "First Song", then a
-// title in Latin-1, as many stations send it.
+// title in Latin-1, as many stations send it. A station told to end closes each connection after
+// endBlock blocks.
 class IcyStation {
 public:
     explicit IcyStation(std::string mp3, std::vector<std::string> titles = {"First Song", "Ann Example - Caf\xE9 Song"})
@@ -67,6 +74,12 @@ public:
 
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/radio"; }
     void ReleaseTitles() { released_ = true; }
+    int Connections() const { return connections_; }
+    void EndAfter(int block, StationEnd how)
+    {
+        endBlock_ = block;
+        end_ = how;
+    }
 
 private:
     void Accept()
@@ -76,8 +89,10 @@ private:
             if (poll(&ready, 1, 50) <= 0)
                 continue;
             const int connection = accept(listener_, nullptr, nullptr);
-            if (connection >= 0)
+            if (connection >= 0) {
+                ++connections_;
                 workers_.emplace_back([this, connection] { Serve(connection); });
+            }
         }
     }
 
@@ -102,6 +117,11 @@ private:
                 chunk.append(mp3_, at, n);
                 at = (at + n) % mp3_.size();
             }
+            if (end_ != StationEnd::Never && block == endBlock_) {
+                const std::string cut = MetadataBlock("StreamTitle='Never Finished';");
+                Send(connection, end_ == StationEnd::Cleanly ? chunk : chunk + cut.substr(0, cut.size() / 2));
+                return;
+            }
             if (!Send(connection, chunk + Metadata(block, sent)))
                 return;
             // Past a first burst the station keeps to the pace of its audio, as stations do, so
@@ -117,7 +137,12 @@ private:
         const bool due = sent == 0 || (released_ && block % TitleChangeBlock == 0);
         if (!due || sent >= titles_.size())
             return std::string(1, '\0');
-        std::string text = "StreamTitle='" + titles_[sent++] + "';";
+        return MetadataBlock("StreamTitle='" + titles_[sent++] + "';");
+    }
+
+    // Its length in 16-byte units, then the text padded with zeros.
+    static std::string MetadataBlock(std::string text)
+    {
         const std::size_t units = (text.size() + 15) / 16;
         text.resize(units * 16, '\0');
         return static_cast<char>(units) + text;
@@ -140,6 +165,9 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<bool> released_{false};
+    std::atomic<int> endBlock_{0};
+    std::atomic<int> connections_{0};
+    std::atomic<StationEnd> end_{StationEnd::Never};
     std::thread thread_;
     std::vector<std::thread> workers_; // the acceptor's own until it is joined
 };
@@ -304,6 +332,64 @@ TEST(RadioInTheProgram, EveryTitleTheStationSendsIsStoredAndSpokenInOrder)
     EXPECT_EQ(program.CloseWindowAndWait(30s), 0) << program.Output();
 
     EXPECT_EQ(stored(), "First Song\nSecond Song\nThird Song\n");
+}
+
+// The real program playing a station whose server closes the connection, cleanly or inside a
+// metadata block: the listener hears once, in the program's language, that the station stopped
+// sending, the station's song leaves the window's title, and Play connects again.
+TEST(RadioInTheProgram, AStationThatStopsSendingIsSaidOnceAndPlayConnectsAgain)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        StationEnd how;
+        const char* language;
+        std::string said;
+    };
+    const Case cases[] = {
+        {StationEnd::Cleanly, "en", "The station stopped sending"},
+        {StationEnd::InMetadata, "fr", "La station a cess\xC3\xA9 d'\xC3\xA9mettre"},
+    };
+    for (const auto& [how, language, endText] : cases) {
+        SCOPED_TRACE(how == StationEnd::Cleanly ? "closed cleanly" : "closed inside a metadata block");
+        TempFolder folder;
+        PrivateDisplay display;
+        ASSERT_EQ(display.StartError(), "");
+        SpeechCapture speech;
+        ASSERT_EQ(speech.StartError(), "");
+        speech.Release();
+        IcyStation station(StationMp3(folder), {"First Song"});
+        station.EndAfter(BurstBlocks + 4, how);
+        fs::create_directories(folder / "app");
+        fs::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder / "app" / "larkspindle");
+        WriteFileBytes(folder / "app" / "Larkspindle.ini",
+            std::string("[Playback]\nCheckForUpdates=0\n[General]\nLanguage=") + language + "\n");
+        WriteFileBytes(folder / "radio.m3u", station.Url() + "\n");
+        ProgramProcess program({(folder / "app" / "larkspindle").string(), (folder / "radio.m3u").string()},
+            folder / "output.txt", HeardSession(folder / "session", display.Variable()));
+        display.FocusProgramWindow(program);
+        const auto title = [&] { return NameOfRole(AccessibleTree(program.Pid()), "frame"); };
+        ASSERT_TRUE(WaitUntil([&] { return title().find("First Song") != std::string::npos; }, 60s))
+            << title() << program.Output();
+
+        const auto said = [&] {
+            std::vector<std::string> texts;
+            for (const std::string& line : speech.Lines()) {
+                if (line.starts_with("say "))
+                    texts.push_back(line.substr(4));
+            }
+            return texts;
+        };
+        const auto ended = [&] { return std::ranges::count(said(), endText); };
+        EXPECT_TRUE(WaitUntil([&] { return ended() > 0; }, 30s)) << testing::PrintToString(said()) << program.Output();
+        EXPECT_TRUE(WaitUntil([&] { return title().find("First Song") == std::string::npos; }, 10s)) << title();
+        std::this_thread::sleep_for(2s);
+        EXPECT_EQ(ended(), 1) << testing::PrintToString(said());
+
+        const int connections = station.Connections();
+        display.Xdotool({"key", "--clearmodifiers", "space"});
+        EXPECT_TRUE(WaitUntil([&] { return station.Connections() > connections; }, 30s)) << "Play connects again";
+        EXPECT_EQ(display.CloseWindowAndWait(program, 30s), 0) << program.Output();
+    }
 }
 
 } // namespace

@@ -58,20 +58,37 @@ protected:
 
     std::string Tone() const { return (folder_ / "tone.wav").string(); }
 
-    // A start of the program with a file, in the session every start of this test shares.
-    std::unique_ptr<ProgramProcess> Start(const std::string& file, const std::string& output) const
+    // A 90 s video: a small test picture, and the tone as its sound.
+    std::string Video() const
+    {
+        const std::string video = (folder_ / "clip.mkv").string();
+        RunOrFail({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=90",
+            "-i", Tone(), "-c:v", "mpeg4", "-q:v", "8", "-c:a", "flac", video});
+        return video;
+    }
+
+    // A start of the program with the items, in the session every start of this test shares,
+    // through PulseAudio (SDL's output, or the video player's own).
+    std::unique_ptr<ProgramProcess> Start(const std::vector<std::string>& items, const std::string& output,
+        bool videos = false) const
     {
         std::vector<std::string> environment = HeardSession(folder_ / "session", display_.Variable());
         environment.push_back("SDL_AUDIODRIVER=pulseaudio");
-        return std::make_unique<ProgramProcess>(
-            std::vector<std::string>{(folder_ / "app" / "larkspindle").string(), file}, folder_ / output, environment);
+        // The GL driver that libmpv's context loads is unloaded with it and leaves a few
+        // allocations that the leak checker can neither name nor be told to pass; the program's
+        // own leaks are checked by the runs with an audio file.
+        if (videos)
+            environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+        std::vector<std::string> arguments = {(folder_ / "app" / "larkspindle").string()};
+        arguments.insert(arguments.end(), items.begin(), items.end());
+        return std::make_unique<ProgramProcess>(arguments, folder_ / output, environment);
     }
 
-    // Started with the 90 s tone through SDL's PulseAudio output, and heard at the sink.
-    std::unique_ptr<ProgramProcess> StartPlaying()
+    // Started with the videos, or else the 90 s tone, and heard at the sink.
+    std::unique_ptr<ProgramProcess> StartPlaying(const std::vector<std::string>& videos = {})
     {
         EXPECT_EQ(pulse_.StartRecording(), "");
-        auto program = Start(Tone(), "output.txt");
+        auto program = videos.empty() ? Start({Tone()}, "output.txt") : Start(videos, "output.txt", true);
         display_.FocusProgramWindow(*program);
         EXPECT_TRUE(SinkHearsTone(60s)) << program->Output();
         return program;
@@ -87,6 +104,12 @@ protected:
                 loud += std::fabs(heard[2 * frame]) > 0.1f ? 1 : 0;
             return loud > PulseCapture::Rate / 2; // a sine is above 0.1 for most of its frames
         }, timeout);
+    }
+
+    // Said from line `from` on, within the time.
+    bool SaysSince(size_t from, const std::string& text, std::chrono::milliseconds timeout) const
+    {
+        return WaitUntil([&] { return std::ranges::count(SaidSince(from), text) > 0; }, timeout);
     }
 
     // The texts the speech service was given from line `from` on.
@@ -167,6 +190,68 @@ TEST_F(SoundServerRestart, APlayThatFindsTheServerGoneSaysTheSoundIsLost)
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
+// A video's sound goes to the video player's own output: its loss is said as an audio file's is,
+// the video waits where the sound stopped, and it plays on with sound from the new server.
+TEST_F(SoundServerRestart, AVideoSaysTheLossWaitsAndPlaysOnWithSoundFromTheNewServer)
+{
+    auto program = StartPlaying({Video()});
+    const auto statusBar = [&] { return NameOfRole(AccessibleTree(program->Pid()), "status bar"); };
+    ASSERT_TRUE(WaitUntil([&] { return statusBar().find("Playing | Video") != std::string::npos; }, 10s)) << statusBar();
+
+    const size_t lines = speech_.Lines().size();
+    pulse_.StopServer();
+    const auto lost = std::chrono::steady_clock::now();
+    EXPECT_EQ(NextSaid(lines, 6s), SoundLostText) << program->Output();
+    EXPECT_TRUE(WaitUntil([&] { return statusBar().find("Sound lost | Video") != std::string::npos; }, 10s))
+        << statusBar();
+    const std::string held = Answer("ctrl+shift+e");
+    ASSERT_GE(SpokenSeconds(held), 0) << held;
+    EXPECT_EQ(Answer("space"), SoundLostText) << "Space while the server is gone";
+
+    std::this_thread::sleep_until(lost + 6s);
+    EXPECT_EQ(Answer("ctrl+shift+e"), held) << "the video waits while its sound is lost";
+    ASSERT_EQ(pulse_.StartServer(), "");
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    EXPECT_TRUE(SinkHearsTone(std::chrono::duration_cast<std::chrono::milliseconds>(back + 10s -
+        std::chrono::steady_clock::now())))
+        << "the sound at the new server within 10 s\n" << program->Output();
+    EXPECT_TRUE(WaitUntil([&] { return statusBar().find("Playing | Video") != std::string::npos; }, 10s)) << statusBar();
+    std::string after;
+    EXPECT_TRUE(WaitUntil([&] { return SpokenSeconds(after = Answer("ctrl+shift+e")) > SpokenSeconds(held); }, 10s))
+        << held << " while lost, " << after << " after";
+    EXPECT_LE(SpokenSeconds(after), SpokenSeconds(held) + 12) << held << " while lost, " << after << " after";
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// The next video, chosen while the server is gone, cannot open the sound either: it waits for the
+// sound too, and plays with it from the new server.
+TEST_F(SoundServerRestart, AVideoChosenWhileTheSoundIsLostWaitsForItToo)
+{
+    const std::string first = Video();
+    const std::string second = (folder_ / "second.mkv").string();
+    fs::copy_file(first, second);
+    auto program = StartPlaying({first, second});
+    size_t lines = speech_.Lines().size();
+    pulse_.StopServer();
+    EXPECT_TRUE(SaysSince(lines, SoundLostText, 6s)) << program->Output();
+
+    lines = speech_.Lines().size();
+    display_.Xdotool({"key", "--clearmodifiers", "b"});
+    EXPECT_TRUE(SaysSince(lines, SoundLostText, 10s)) << testing::PrintToString(SaidSince(lines));
+    std::vector<AccessibleObject> tree;
+    EXPECT_TRUE(WaitUntil([&] {
+        tree = AccessibleTree(program->Pid());
+        return NameOfRole(tree, "frame").find("second.mkv") != std::string::npos &&
+            NameOfRole(tree, "status bar").find("Sound lost | Video") != std::string::npos;
+    }, 10s)) << NameOfRole(tree, "frame") << "; " << NameOfRole(tree, "status bar");
+
+    ASSERT_EQ(pulse_.StartServer(), "");
+    ASSERT_EQ(pulse_.StartRecording(), "");
+    EXPECT_TRUE(SinkHearsTone(10s)) << "the second video's sound at the new server\n" << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
 // The program still ends cleanly while it waits for a server that does not come back.
 TEST_F(SoundServerRestart, ClosingWhileTheServerIsGoneEndsTheProgram)
 {
@@ -193,7 +278,7 @@ TEST_F(SoundServerRestart, AFrozenServerHoldsNeitherTheWindowNorTheEnd)
     EXPECT_GE(SpokenSeconds(Answer("ctrl+shift+e", 3s)), 0) << "the window answers while the server hangs";
     EXPECT_GE(SpokenSeconds(Answer("ctrl+shift+e", 3s)), 0) << "and goes on answering";
 
-    auto second = Start(Tone(), "second.txt");
+    auto second = Start({Tone()}, "second.txt");
     EXPECT_EQ(second->WaitForExit(20s), 0) << "a second start hands its file over\n" << second->Output();
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 10s), 0) << "closing ends the program\n" << program->Output();
 }

@@ -296,6 +296,13 @@ TEST_F(VideoWindow, TheVideoCommandsSwitchTracksAspectAndTakeAScreenshot)
     PumpFor(1500ms);
     const std::vector<float> heard = pulse_.StopRecording();
     EXPECT_GT(ToneLevel(heard, 880), 100 * ToneLevel(heard, 440)) << "the second audio track is heard";
+    // Sound turned off is the listener's choice, not a lost sound: the video plays on.
+    EXPECT_EQ(Answer(IDM_VIDEO_CYCLE_AUDIO), "Audio off");
+    const double silent = VideoPlayer::GetPosition();
+    PumpFor(1500ms);
+    EXPECT_GT(VideoPlayer::GetPosition(), silent + 1);
+    UpdateStatusBar();
+    EXPECT_EQ(StatusField(2), "Playing | Video");
 
     const std::vector<std::pair<std::string, double>> aspects = {
         {"Aspect: 4:3", 4.0 / 3}, {"Aspect: 16:9", 16.0 / 9}, {"Aspect: 16:10", 1.6}, {"Aspect: 2.35:1", 2.35},
