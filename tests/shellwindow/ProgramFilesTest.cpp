@@ -504,6 +504,33 @@ TEST_F(ProgramFiles, PartialDownloadsLeftBehindAreRemovedAtTheStart)
         EXPECT_TRUE(fs::exists(file)) << file;
 }
 
+// Temporary copies of the settings file that killed writes left go at the start; a copy another
+// instance is writing right now (it holds its lock) stays, as do the user's own copies and files
+// that look like ours but for a letter.
+TEST_F(ProgramFiles, SettingsCopiesLeftByAKilledWriteAreRemovedAtTheStart)
+{
+    const std::vector<fs::path> stale = {App() / "Larkspindle.ini.larkspindle-Q7x2Ab.tmp",
+        App() / "Larkspindle.ini.larkspindle-000000.tmp"};
+    const std::vector<fs::path> kept = {App() / "Larkspindle.ini.larkspindle-HeLd01.tmp", App() / "Larkspindle.ini.backup",
+        App() / "Larkspindle.ini.X7k2Pq", App() / "Larkspindle.ini.larkspindle-Q7x2A.tmp",
+        App() / "Larkspindle.ini.larkspindle-Q7x2Ab.tmp.old", App() / "Larkspindle.ini.larkspindle-Q7x-Ab.tmp",
+        App() / "Other.ini.larkspindle-Q7x2Ab.tmp"};
+    for (const fs::path& file : stale)
+        WriteFileBytes(file, "[Playback]\nCheckForUpdates=0\n" + std::string(64 * 1024, ';'));
+    for (const fs::path& file : kept)
+        WriteFileBytes(file, "kept");
+    const int held = open(kept[0].c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    auto program = Start();
+    EXPECT_TRUE(WaitUntil([&] { return std::none_of(stale.begin(), stale.end(), [](const fs::path& f) { return fs::exists(f); }); }))
+        << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    close(held);
+    for (const fs::path& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 // The update script starts the program again after an update it could not install, with its
 // reason: the box says it in the language of the settings.
 struct FailedUpdate {
@@ -548,45 +575,216 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder)
     return files;
 }
 
-// The update script killed at its fourth rename with its whole process group, as a logout or a
-// power cut ends it, left the new executable beside old files and the old ones only in its
-// staging folder: the next start puts the previous version back whole, says so and runs.
-TEST_F(ProgramFiles, AnUpdateKilledPartWayLeavesTheWholePreviousVersion)
-{
-    for (const char* file : {"docs/readme.txt", "lib/helper.so"}) {
-        fs::create_directories((App() / file).parent_path());
-        WriteFileBytes(App() / file, std::string("old ") + file);
-    }
-    const std::map<std::string, std::string> previous = FolderFiles(App());
-    const fs::path release = folder_ / "release";
-    fs::create_directories(release / "docs");
-    fs::create_directories(release / "lib");
-    WriteFileBytes(release / "larkspindle", ReadFileBytes(App() / "larkspindle") + "new version");
-    fs::permissions(release / "larkspindle", fs::perms::owner_all);
-    for (const char* file : {"docs/readme.txt", "lib/helper.so", "lib/added.so"})
-        WriteFileBytes(release / file, std::string("new ") + file);
-    const fs::path archive = folder_ / "download" / "Larkspindle-update.tar.gz";
-    fs::create_directories(archive.parent_path());
-    RunOrFail({"tar", "-I", "gzip -1", "-cf", archive.string(), "-C", release.string(), "."});
+// The tools the update script runs, put before the system's on its PATH: "mv" notes each
+// destination and, at its call numbered in "stop", does what "action" says ("kill": ends the
+// script's whole process group, as a logout or a power cut does; "hold": waits for "release"
+// first); "rm" does the same at a removal of one of the script's folders, after removing its
+// folder of old files as an interrupted removal would; "find" lists in reverse name order, so
+// that the executable is not the first file a listing gives, as on some file systems.
+constexpr const char* FakeMove = R"tool(#!/bin/sh
+here=$(dirname "$0")
+for last; do :; done
+printf '%s\n' "$last" >> "$here/moves"
+count=$(wc -l < "$here/moves")
+if [ "$(cat "$here/tool")" = mv ] && [ "$count" -eq "$(cat "$here/stop")" ]; then
+    if [ "$(cat "$here/action")" = hold ]; then
+        : > "$here/held"
+        while [ ! -e "$here/release" ]; do sleep 0.1; done
+    fi
+    : > "$here/stopped"
+    kill -KILL 0
+fi
+exec /bin/mv "$@"
+)tool";
 
-    const fs::path bin = folder_ / "bin";
-    fs::create_directories(bin);
-    WriteFileBytes(bin / "mv", "#!/bin/sh\ncount=$(($(cat \"$0.count\" 2>/dev/null || echo 0) + 1))\necho $count > \"$0.count\"\n"
-                               "[ $count -le 3 ] || kill -KILL 0\nexec /bin/mv \"$@\"\n");
-    fs::permissions(bin / "mv", fs::perms::owner_all);
+constexpr const char* FakeRemove = R"tool(#!/bin/sh
+here=$(dirname "$0")
+for last; do :; done
+case ${last##*/} in
+.larkspindle-*)
+    if [ "$(cat "$here/tool")" = rm ]; then
+        /bin/rm -rf -- "$last/old"
+        : > "$here/stopped"
+        kill -KILL 0
+    fi ;;
+esac
+exec /bin/rm "$@"
+)tool";
+
+constexpr const char* FakeFind = R"tool(#!/usr/bin/python3
+# Only the form "find FOLDER... TESTS... -exec COMMAND... {} +".
+import subprocess, sys
+args = sys.argv[1:]
+at = args.index("-exec")
+listed = subprocess.run(["/usr/bin/find", *args[:at], "-print0"], capture_output=True, check=True).stdout.split(b"\0")[:-1]
+sys.exit(subprocess.run([*args[at + 1:-2], *sorted(listed, reverse=True)]).returncode if listed else 0)
+)tool";
+
+// The program folder holds the old version (the executable, a library and a readme); the update
+// archive replaces each and adds a library. The script runs with the tools above.
+class UpdateSteps : public ProgramFiles {
+protected:
+    void SetUp() override
     {
-        const ScopedEnvironment path("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str());
-        ASSERT_EQ(LaunchArchiveUpdate(archive.string(), App().string(), "larkspindle", 0x7ffffffe), UpdateLaunch::Started);
+        ProgramFiles::SetUp();
+        for (const char* file : {"docs/readme.txt", "lib/helper.so"}) {
+            fs::create_directories((App() / file).parent_path());
+            WriteFileBytes(App() / file, std::string("old ") + file);
+        }
+        previous_ = FolderFiles(App());
+        const fs::path release = folder_ / "release";
+        fs::create_directories(release / "docs");
+        fs::create_directories(release / "lib");
+        WriteFileBytes(release / "larkspindle", ReadFileBytes(App() / "larkspindle") + "new version");
+        fs::permissions(release / "larkspindle", fs::perms::owner_all);
+        for (const char* file : {"docs/readme.txt", "lib/helper.so", "lib/added.so"})
+            WriteFileBytes(release / file, std::string("new ") + file);
+        fresh_ = FolderFiles(release);
+        fs::create_directories(Archive().parent_path());
+        RunOrFail({"tar", "-I", "gzip -1", "-cf", Archive().string(), "-C", release.string(), "."});
+        fs::create_directories(Bin());
+        WriteTool("mv", FakeMove);
+        WriteTool("rm", FakeRemove);
+        WriteTool("find", FakeFind);
     }
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(bin / "mv.count") && ReadFileBytes(bin / "mv.count") == "4\n"; }, 60s));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_NE(FolderFiles(App()), previous) << "the script was not stopped part-way";
-    EXPECT_EQ(fs::file_size(App() / "larkspindle"), fs::file_size(release / "larkspindle")) << "the executable went first";
+
+    fs::path Bin() const { return folder_ / "bin"; }
+    fs::path Archive() const { return folder_ / "download" / "Larkspindle-update.tar.gz"; }
+
+    void WriteTool(const std::string& name, const std::string& text) const
+    {
+        WriteFileBytes(Bin() / name, text);
+        fs::permissions(Bin() / name, fs::perms::owner_all);
+    }
+
+    // Starts the script against the program folder; back once it has stopped at the step.
+    void RunUpdateUntil(const char* tool, int stop, const char* action)
+    {
+        WriteFileBytes(Bin() / "tool", tool);
+        WriteFileBytes(Bin() / "stop", std::to_string(stop));
+        WriteFileBytes(Bin() / "action", action);
+        const ScopedEnvironment path("PATH", (Bin().string() + ":" + std::getenv("PATH")).c_str());
+        ASSERT_EQ(LaunchArchiveUpdate(Archive().string(), App().string(), "larkspindle", 0x7ffffffe), UpdateLaunch::Started);
+        const char* sign = std::string(action) == "hold" ? "held" : "stopped";
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Bin() / sign); }, 60s)) << "the script never reached the step";
+        if (std::string(action) == "kill")
+            ASSERT_TRUE(WaitUntil([&] { return !ScriptRuns(); })) << "the script was not ended";
+    }
+
+    // Whether a process of the script still holds the lock of one of its folders.
+    bool ScriptRuns() const
+    {
+        for (const auto& entry : fs::directory_iterator(App())) {
+            if (!entry.path().filename().string().starts_with(".larkspindle-"))
+                continue;
+            const int lock = open((entry.path() / "lock").c_str(), O_RDONLY | O_CLOEXEC);
+            const bool held = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0;
+            if (lock >= 0)
+                close(lock);
+            if (held)
+                return true;
+        }
+        return false;
+    }
+
+    // The destinations of the script's moves into the program folder, in order.
+    std::vector<std::string> Placed() const
+    {
+        std::vector<std::string> placed;
+        const std::string moves = fs::exists(Bin() / "moves") ? ReadFileBytes(Bin() / "moves") : "";
+        const std::string prefix = App().string() + "/";
+        for (size_t at = 0, end; (end = moves.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = moves.substr(at, end - at);
+            if (line.starts_with(prefix) && !line.substr(prefix.size()).starts_with(".larkspindle-"))
+                placed.push_back(line.substr(prefix.size()));
+        }
+        return placed;
+    }
+
+    bool HasExecutable() const { return access((App() / "larkspindle").c_str(), X_OK) == 0; }
+
+    std::map<std::string, std::string> previous_, fresh_;
+};
+
+constexpr const char* KeptPrevious = "The update was interrupted; the previous version was kept";
+
+// The script killed at each of its moves in turn (naming its staging folder, placing each of the
+// four files, marking the update done) and while it removes its finished folder: the program
+// folder always has an executable, the executable was the first file placed, and the next start
+// leaves one whole version, the previous one (saying so) or the new one.
+struct KilledStep {
+    const char* name;
+    const char* tool;
+    int call;
+    bool updated;
+};
+
+const KilledStep KilledSteps[] = {
+    {"NamingTheStagingFolder", "mv", 1, false},
+    {"PlacingTheFirstFile", "mv", 2, false},
+    {"PlacingTheSecondFile", "mv", 3, false},
+    {"PlacingTheThirdFile", "mv", 4, false},
+    {"PlacingTheFourthFile", "mv", 5, false},
+    {"MarkingTheUpdateDone", "mv", 6, false},
+    {"RemovingTheFinishedFolder", "rm", 0, true},
+};
+
+class KilledUpdate : public UpdateSteps, public testing::WithParamInterface<KilledStep> {};
+
+TEST_P(KilledUpdate, LeavesOneWholeVersionForTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUpdateUntil(GetParam().tool, GetParam().call, "kill"));
+    ASSERT_TRUE(HasExecutable()) << "no executable is left to start";
+    const std::vector<std::string> placed = Placed();
+    if (!placed.empty())
+        EXPECT_EQ(placed.front(), "larkspindle") << "the executable did not go first";
 
     auto program = Start();
-    ReadAndCloseBox(*program, "The update was interrupted; the previous version was kept");
-    EXPECT_EQ(FolderFiles(App()), previous);
+    if (!GetParam().updated)
+        ReadAndCloseBox(*program, KeptPrevious);
+    EXPECT_EQ(FolderFiles(App()), GetParam().updated ? fresh_ : previous_);
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
+INSTANTIATE_TEST_SUITE_P(Steps, KilledUpdate, testing::ValuesIn(KilledSteps),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start while the script is at work (held before its second file) leaves its folders as they
+// are; once the script is killed there, the next start puts the previous version back.
+TEST_F(UpdateSteps, AStartDuringAnUpdateLeavesItAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUpdateUntil("mv", 3, "hold"));
+    const std::map<std::string, std::string> during = FolderFiles(App());
+    auto program = Start();
+    EXPECT_EQ(FolderFiles(App()), during) << "the start changed the files of a running update";
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+
+    WriteFileBytes(Bin() / "release", "");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Bin() / "stopped") && !ScriptRuns(); }));
+    program = Start();
+    ReadAndCloseBox(*program, KeptPrevious);
+    EXPECT_EQ(FolderFiles(App()), previous_);
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// An undo that cannot finish (the program folder read-only) says so and keeps what it needs;
+// the listener then unpacks a fresh copy over the folder, as the box asks: the next start runs
+// that copy and puts none of the old files back over it.
+TEST_F(UpdateSteps, AFreshCopyUnpackedOverAFolderWhoseUndoFailedIsWhatStarts)
+{
+    SKIP_WITHOUT_MOUNTS();
+    ASSERT_NO_FATAL_FAILURE(RunUpdateUntil("mv", 4, "kill"));
+    {
+        PrivateMounts mounts;
+        ASSERT_TRUE(mounts.Mount(App().c_str(), App(), nullptr, MS_BIND, nullptr)
+            && mounts.Mount(nullptr, App(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr));
+        auto program = Start();
+        ReadAndCloseBox(*program, "could not be put back whole. Download Larkspindle again and unpack it over its folder.");
+        EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    }
+    RunOrFail({"tar", "-xzf", Archive().string(), "-C", App().string()});
+    auto program = Start();
+    EXPECT_EQ(FolderFiles(App()), fresh_);
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
 } // namespace
