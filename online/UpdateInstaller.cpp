@@ -1,6 +1,7 @@
 #include "online/UpdateInstaller.h"
 
 #include "platform/system/DetachedProcess.h"
+#include "platform/system/HeldFiles.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -71,6 +72,23 @@ for file; do
 done
 exit $kept'
 
+# Held from before the staging folder is made until the update has ended: a start of the program
+# meanwhile leaves every folder of an update alone, where it takes one while nobody holds this
+# for one that a killed script left. Its holder removes the file before it lets go; one that got
+# the lock of a file removed meanwhile makes it again.
+lockfile=$dir/.larkspindle-update-lock locked=
+take_lock() {
+    for try in 1 2 3; do
+        exec 9>> "$lockfile"
+        flock -w 60 9 || return 1
+        if [ "$lockfile" -ef /dev/fd/9 ]; then
+            locked=1
+            return 0
+        fi
+    done
+    return 1
+}
+
 failed=
 swap=
 if ! kinds=$(LC_ALL=C tar -tvzf "$archive" 2>/dev/null) || ! names=$(LC_ALL=C tar -tzf "$archive" 2>/dev/null) \
@@ -78,40 +96,33 @@ if ! kinds=$(LC_ALL=C tar -tvzf "$archive" 2>/dev/null) || ! names=$(LC_ALL=C ta
     failed=damaged
 elif printf '%s\n' "$kinds" | grep -q -v '^[-d]' || printf '%s\n' "$names" | grep -q -E '^/|(^|/)\.\.(/|$)'; then
     failed=unsafe
-elif ! unpack=$(mktemp -d -- "$dir/.larkspindle-unpack.XXXXXX"); then
+elif ! true 2>/dev/null >> "$lockfile" || ! take_lock || ! swap=$(mktemp -d -- "$dir/.larkspindle-update.XXXXXX"); then
+    swap=
     failed=unwritable
 else
-    # Held while the script works: a start of the program meanwhile leaves its folders alone,
-    # where it takes one that nobody holds for one that a killed script left. Taken before the
-    # folder has the staging name that a start undoes; nothing is placed before it has it.
-    exec 9>"$unpack/lock"
-    flock -n 9 2>/dev/null
-    swap=$dir/.larkspindle-update.${unpack##*.} finished=$dir/.larkspindle-done.${unpack##*.}
-    if ! errors=$( { mkdir -- "$unpack/new" "$unpack/old" "$unpack/added" "$unpack/placed" \
-        && LC_ALL=C tar -xzf "$archive" --no-same-owner -C "$unpack/new"; } 2>&1 >/dev/null); then
+    new=$swap/new old=$swap/old added=$swap/added
+    finished=$dir/.larkspindle-done.${swap##*.}
+    if ! errors=$( { mkdir -- "$new" "$old" "$added" "$swap/placed" && LC_ALL=C tar -xzf "$archive" --no-same-owner -C "$new"; } 2>&1 >/dev/null); then
         case $errors in
         *"No space left on device"*) failed=full ;;
         *) failed=unwritable ;;
         esac
-        rm -rf -- "$unpack"
-    elif ! mv -T -- "$unpack" "$swap"; then
-        rm -rf -- "$unpack"
-        failed=unwritable
     # The executable goes first: from then on the one that starts is the new one, which can put
     # the old files back should the script be killed part-way.
-    elif ! { [ ! -f "$swap/new/$exe" ] || sh -c "$place" sh "$swap" "$dir" "" "$swap/new/$exe"; } \
-        || ! find "$swap/new" ! -type d -exec sh -c "$place" sh "$swap" "$dir" "$swap/new/$exe" {} +; then
+    elif ! { [ ! -f "$new/$exe" ] || sh -c "$place" sh "$swap" "$dir" "" "$new/$exe"; } \
+        || ! find "$new" ! -type d -exec sh -c "$place" sh "$swap" "$dir" "$new/$exe" {} +; then
         # Old files that could not be renamed back stay in the staging folder for the next start.
-        find "$swap/added" "$swap/old" ! -type d -exec sh -c "$restore" sh "$swap" "$dir" {} + || swap=
+        find "$added" "$old" ! -type d -exec sh -c "$restore" sh "$swap" "$dir" {} + || swap=
         failed=unwritable
     fi
     # One rename ends the update: a start takes a folder of this name for a finished update and
     # only removes it, however much of it is left.
-    if [ -n "$swap" ] && [ -d "$swap" ] && mv -T -- "$swap" "$finished"; then
+    if [ -n "$swap" ] && mv -T -- "$swap" "$finished"; then
         rm -rf -- "$finished"
     fi
-    exec 9>&-
 fi
+[ -z "$locked" ] || rm -f -- "$lockfile"
+exec 9>&-
 rm -f -- "$archive"
 if [ -n "$failed" ]; then
     LARKSPINDLE_UPDATE_FAILED=$failed
@@ -164,9 +175,9 @@ bool WriteNewFile(const std::string& path, std::string_view text)
     return close(fd) == 0 && written;
 }
 
-// The folders an update script makes in the program folder: one it unpacks into, which becomes
-// its staging folder before anything is placed, and that one once the update has ended.
-enum class ScriptFolder { Unpack, Staging, Done };
+// The folders an update script makes in the program folder: its staging folder, and that one
+// renamed once the update has ended.
+enum class ScriptFolder { Staging, Done };
 
 struct ScriptFolderName {
     std::string_view prefix;
@@ -174,7 +185,6 @@ struct ScriptFolderName {
 };
 
 constexpr ScriptFolderName ScriptFolderNames[] = {
-    {".larkspindle-unpack.", ScriptFolder::Unpack},
     {".larkspindle-update.", ScriptFolder::Staging},
     {".larkspindle-done.", ScriptFolder::Done},
 };
@@ -317,14 +327,14 @@ std::vector<FoundFolder> ScriptFolders(const std::string& programFolder)
 
 enum class Undone { Nothing, Whole, Failed };
 
-// What a folder nobody holds means: an unpack folder is an update that placed nothing yet, a done
-// folder one that ended; either only goes. A staging folder is undone, and goes once it is.
+// What a folder nobody holds means: a done folder is an update that ended, and only goes; a
+// staging folder is undone, and goes once it is.
 Undone Clear(const FoundFolder& found, const std::filesystem::path& folder)
 {
     std::error_code failed;
-    if (found.kind != ScriptFolder::Staging) {
+    if (found.kind == ScriptFolder::Done) {
         std::filesystem::remove_all(found.path, failed);
-        return found.kind == ScriptFolder::Unpack ? Undone::Whole : Undone::Nothing;
+        return Undone::Nothing;
     }
     const Undoing undoing = UndoPlacing(found.path, folder);
     if (undoing.failed)
@@ -336,11 +346,11 @@ Undone Clear(const FoundFolder& found, const std::filesystem::path& folder)
     return undoing.undone == 0 && undoing.keptChanged > 0 ? Undone::Nothing : Undone::Whole;
 }
 
-// A script at work holds the lock of its folder; held here meanwhile, so that two starts do not
-// undo one folder together.
+// A script of an earlier version holds the lock of its staging folder while it works; held here
+// meanwhile, so that two starts do not undo one folder together.
 Undone ClearUnlessHeld(const FoundFolder& found, const std::filesystem::path& folder)
 {
-    const int lock = open((found.path / "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int lock = open((found.path / "lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0)
         return found.kind == ScriptFolder::Staging ? Undone::Failed : Undone::Nothing;
     Undone result = Undone::Nothing;
@@ -350,6 +360,41 @@ Undone ClearUnlessHeld(const FoundFolder& found, const std::filesystem::path& fo
         result = Undone::Failed;
     close(lock);
     return result;
+}
+
+// The script holds this lock from before it makes its staging folder until it has ended; taken
+// here while the folders are looked at, so that a script starting meanwhile waits. Either holder
+// removes the file before it lets go, so that none stays in the program folder; the lock of a
+// file removed meanwhile is no lock, and the file is made again. A folder where it cannot be made
+// (read-only) has no script at work.
+constexpr const char* ScriptLockName = "/.larkspindle-update-lock";
+
+enum class ScriptLock { Taken, HeldByAScript, None };
+
+ScriptLock TakeScriptLock(const std::string& programFolder, int& lock)
+{
+    const std::string path = programFolder + ScriptLockName;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        lock = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0)
+            return ScriptLock::None;
+        const bool taken = flock(lock, LOCK_EX | LOCK_NB) == 0;
+        if (taken && StillNamed(lock, path))
+            return ScriptLock::Taken;
+        close(lock);
+        lock = -1;
+        if (!taken)
+            return ScriptLock::HeldByAScript;
+    }
+    return ScriptLock::None;
+}
+
+void ReleaseScriptLock(const std::string& programFolder, int lock)
+{
+    if (lock < 0)
+        return;
+    unlink((programFolder + ScriptLockName).c_str());
+    close(lock);
 }
 
 } // namespace
@@ -392,12 +437,16 @@ const char* TakeFailedUpdateReason()
 
 const char* PutBackInterruptedUpdate(const std::string& programFolder)
 {
+    int scriptLock = -1;
+    if (TakeScriptLock(programFolder, scriptLock) == ScriptLock::HeldByAScript)
+        return nullptr;
     Undone result = Undone::Nothing;
     for (const FoundFolder& found : ScriptFolders(programFolder)) {
         const Undone undone = ClearUnlessHeld(found, programFolder);
         if (undone != Undone::Nothing && result != Undone::Failed)
             result = undone;
     }
+    ReleaseScriptLock(programFolder, scriptLock);
     switch (result) {
     case Undone::Whole: return "The update was interrupted; the previous version was kept";
     case Undone::Failed:

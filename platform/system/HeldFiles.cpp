@@ -5,16 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 bool StillNamed(int file, const std::string& path)
 {
     struct stat opened {}, named {};
     return fstat(file, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
         && opened.st_ino == named.st_ino;
 }
-
-} // namespace
 
 bool HoldNewFile(int file, const std::string& path)
 {

@@ -9,6 +9,9 @@
 // cannot be had: the writer then makes another.
 bool HoldNewFile(int file, const std::string& path);
 
+// Whether path still names the open file (not removed, renamed over or made again since).
+bool StillNamed(int file, const std::string& path);
+
 // Removes the file at path unless a writer holds it; never follows a link, and leaves alone a
 // file that is not the one it looked at (renamed over, or made again, meanwhile).
 void RemoveUnlessHeld(const std::string& path);

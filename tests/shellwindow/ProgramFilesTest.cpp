@@ -575,42 +575,34 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder)
     return files;
 }
 
-// The tools the update script runs, put before the system's on its PATH: "mv" notes each
-// destination and, at its call numbered in "stop", does what "action" says ("kill": ends the
-// script's whole process group, as a logout or a power cut does; "hold": waits for "release"
-// first); "rm" does the same at a removal of one of the script's folders, after removing its
-// folder of old files as an interrupted removal would; "find" lists in reverse name order, so
-// that the executable is not the first file a listing gives, as on some file systems.
-constexpr const char* FakeMove = R"tool(#!/bin/sh
-here=$(dirname "$0")
+// The tools the update script runs, put before the system's on its PATH. Each counts its calls
+// (rm only those that remove a folder of the script's) and mv notes each destination; at the
+// call that "hold" names ("mv 2": the second move) it waits for "release", and at the call that
+// "kill" names it ends the script's whole process group, as a logout or a power cut does (rm
+// after removing the folder of old files, as an interrupted removal would).
+constexpr const char* FakeTool = R"tool(#!/bin/sh
+here=$(dirname "$0") tool=$(basename "$0")
 for last; do :; done
-printf '%s\n' "$last" >> "$here/moves"
-count=$(wc -l < "$here/moves")
-if [ "$(cat "$here/tool")" = mv ] && [ "$count" -eq "$(cat "$here/stop")" ]; then
-    if [ "$(cat "$here/action")" = hold ]; then
-        : > "$here/held"
-        while [ ! -e "$here/release" ]; do sleep 0.1; done
-    fi
+if [ "$tool" = rm ]; then
+    case ${last##*/} in .larkspindle-*) [ -d "$last" ] || exec /usr/bin/rm "$@" ;; *) exec /usr/bin/rm "$@" ;; esac
+fi
+[ "$tool" = mv ] && printf '%s\n' "$last" >> "$here/moves"
+echo >> "$here/$tool.calls"
+step="$tool $(wc -l < "$here/$tool.calls")"
+if [ "$step" = "$(cat "$here/hold")" ]; then
+    : > "$here/held"
+    while [ ! -e "$here/release" ]; do sleep 0.1; done
+fi
+if [ "$step" = "$(cat "$here/kill")" ]; then
+    [ "$tool" = rm ] && /usr/bin/rm -rf -- "$last/old"
     : > "$here/stopped"
     kill -KILL 0
 fi
-exec /bin/mv "$@"
+exec "/usr/bin/$tool" "$@"
 )tool";
 
-constexpr const char* FakeRemove = R"tool(#!/bin/sh
-here=$(dirname "$0")
-for last; do :; done
-case ${last##*/} in
-.larkspindle-*)
-    if [ "$(cat "$here/tool")" = rm ]; then
-        /bin/rm -rf -- "$last/old"
-        : > "$here/stopped"
-        kill -KILL 0
-    fi ;;
-esac
-exec /bin/rm "$@"
-)tool";
-
+// "find" lists in reverse name order, so that the executable is not the first file a listing
+// gives, as on some file systems.
 constexpr const char* FakeFind = R"tool(#!/usr/bin/python3
 # Only the form "find FOLDER... TESTS... -exec COMMAND... {} +".
 import subprocess, sys
@@ -643,8 +635,8 @@ protected:
         fs::create_directories(Archive().parent_path());
         RunOrFail({"tar", "-I", "gzip -1", "-cf", Archive().string(), "-C", release.string(), "."});
         fs::create_directories(Bin());
-        WriteTool("mv", FakeMove);
-        WriteTool("rm", FakeRemove);
+        for (const char* tool : {"mv", "rm", "tar"})
+            WriteTool(tool, FakeTool);
         WriteTool("find", FakeFind);
     }
 
@@ -657,34 +649,35 @@ protected:
         fs::permissions(Bin() / name, fs::perms::owner_all);
     }
 
-    // Starts the script against the program folder; back once it has stopped at the step.
-    void RunUpdateUntil(const char* tool, int stop, const char* action)
+    // Starts the script against the program folder, to be held and killed at the steps named
+    // (an empty one: never); back once it has been held, else killed.
+    void RunUpdate(const std::string& hold, const std::string& kill)
     {
-        WriteFileBytes(Bin() / "tool", tool);
-        WriteFileBytes(Bin() / "stop", std::to_string(stop));
-        WriteFileBytes(Bin() / "action", action);
+        WriteFileBytes(Bin() / "hold", hold);
+        WriteFileBytes(Bin() / "kill", kill);
         const ScopedEnvironment path("PATH", (Bin().string() + ":" + std::getenv("PATH")).c_str());
         ASSERT_EQ(LaunchArchiveUpdate(Archive().string(), App().string(), "larkspindle", 0x7ffffffe), UpdateLaunch::Started);
-        const char* sign = std::string(action) == "hold" ? "held" : "stopped";
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Bin() / sign); }, 60s)) << "the script never reached the step";
-        if (std::string(action) == "kill")
-            ASSERT_TRUE(WaitUntil([&] { return !ScriptRuns(); })) << "the script was not ended";
+        if (!hold.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(Bin() / "held"); }, 60s)) << "the script never reached " << hold;
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitUntilKilled());
     }
 
-    // Whether a process of the script still holds the lock of one of its folders.
+    void WaitUntilKilled() const
+    {
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Bin() / "stopped"); }, 60s)) << "the script was not stopped";
+        ASSERT_TRUE(WaitUntil([&] { return !ScriptRuns(); })) << "the script was not ended";
+    }
+
+    // Whether a process of the script still holds its lock.
     bool ScriptRuns() const
     {
-        for (const auto& entry : fs::directory_iterator(App())) {
-            if (!entry.path().filename().string().starts_with(".larkspindle-"))
-                continue;
-            const int lock = open((entry.path() / "lock").c_str(), O_RDONLY | O_CLOEXEC);
-            const bool held = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0;
-            if (lock >= 0)
-                close(lock);
-            if (held)
-                return true;
-        }
-        return false;
+        const int lock = open((App() / ".larkspindle-update-lock").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0;
+        if (lock >= 0)
+            close(lock);
+        return held;
     }
 
     // The destinations of the script's moves into the program folder, in order.
@@ -708,36 +701,35 @@ protected:
 
 constexpr const char* KeptPrevious = "The update was interrupted; the previous version was kept";
 
-// The script killed at each of its moves in turn (naming its staging folder, placing each of the
-// four files, marking the update done) and while it removes its finished folder: the program
-// folder always has an executable, the executable was the first file placed, and the next start
-// leaves one whole version, the previous one (saying so) or the new one.
+// The script killed at each of its moves in turn (placing each of the four files, marking the
+// update done) and while it removes its finished folder: the program folder always has an
+// executable, the executable was the first file placed, and the next start leaves one whole
+// version, the previous one (saying so) or the new one.
 struct KilledStep {
     const char* name;
-    const char* tool;
-    int call;
+    const char* step;
     bool updated;
 };
 
 const KilledStep KilledSteps[] = {
-    {"NamingTheStagingFolder", "mv", 1, false},
-    {"PlacingTheFirstFile", "mv", 2, false},
-    {"PlacingTheSecondFile", "mv", 3, false},
-    {"PlacingTheThirdFile", "mv", 4, false},
-    {"PlacingTheFourthFile", "mv", 5, false},
-    {"MarkingTheUpdateDone", "mv", 6, false},
-    {"RemovingTheFinishedFolder", "rm", 0, true},
+    {"PlacingTheFirstFile", "mv 1", false},
+    {"PlacingTheSecondFile", "mv 2", false},
+    {"PlacingTheThirdFile", "mv 3", false},
+    {"PlacingTheFourthFile", "mv 4", false},
+    {"MarkingTheUpdateDone", "mv 5", false},
+    {"RemovingTheFinishedFolder", "rm 1", true},
 };
 
 class KilledUpdate : public UpdateSteps, public testing::WithParamInterface<KilledStep> {};
 
 TEST_P(KilledUpdate, LeavesOneWholeVersionForTheNextStart)
 {
-    ASSERT_NO_FATAL_FAILURE(RunUpdateUntil(GetParam().tool, GetParam().call, "kill"));
+    ASSERT_NO_FATAL_FAILURE(RunUpdate("", GetParam().step));
     ASSERT_TRUE(HasExecutable()) << "no executable is left to start";
     const std::vector<std::string> placed = Placed();
-    if (!placed.empty())
+    if (!placed.empty()) {
         EXPECT_EQ(placed.front(), "larkspindle") << "the executable did not go first";
+    }
 
     auto program = Start();
     if (!GetParam().updated)
@@ -749,23 +741,60 @@ TEST_P(KilledUpdate, LeavesOneWholeVersionForTheNextStart)
 INSTANTIATE_TEST_SUITE_P(Steps, KilledUpdate, testing::ValuesIn(KilledSteps),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A start while the script is at work (held before its second file) leaves its folders as they
-// are; once the script is killed there, the next start puts the previous version back.
-TEST_F(UpdateSteps, AStartDuringAnUpdateLeavesItAlone)
+// A start while a script is at work (held as it unpacks the archive or between two files it
+// places; or a script of an earlier version, which holds a lock in its staging folder) leaves
+// the folder as it is; once the script is killed there, the next start puts the previous version
+// back.
+struct LiveStep {
+    const char* name;
+    const char* step;
+    bool earlierScript;
+};
+
+const LiveStep LiveSteps[] = {
+    {"UnpackingTheArchive", "tar 3", false},
+    {"PlacingItsFiles", "mv 2", false},
+    {"AnEarlierScriptPlacingItsFiles", "mv 2", true},
+};
+
+class LiveUpdate : public UpdateSteps, public testing::WithParamInterface<LiveStep> {};
+
+TEST_P(LiveUpdate, AStartMeanwhileLeavesItAlone)
 {
-    ASSERT_NO_FATAL_FAILURE(RunUpdateUntil("mv", 3, "hold"));
+    int earlierLock = -1;
+    if (GetParam().earlierScript) {
+        // Such a script took no lock of the program folder's, only the one in its staging folder.
+        ASSERT_NO_FATAL_FAILURE(RunUpdate("", GetParam().step));
+        fs::remove(App() / ".larkspindle-update-lock");
+        fs::path staging;
+        for (const auto& entry : fs::directory_iterator(App())) {
+            if (entry.path().filename().string().starts_with(".larkspindle-update."))
+                staging = entry.path();
+        }
+        earlierLock = open((staging / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(flock(earlierLock, LOCK_EX), 0);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(RunUpdate(GetParam().step, GetParam().step));
+    }
     const std::map<std::string, std::string> during = FolderFiles(App());
     auto program = Start();
     EXPECT_EQ(FolderFiles(App()), during) << "the start changed the files of a running update";
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 
-    WriteFileBytes(Bin() / "release", "");
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Bin() / "stopped") && !ScriptRuns(); }));
+    if (GetParam().earlierScript) {
+        close(earlierLock);
+    } else {
+        WriteFileBytes(Bin() / "release", "");
+        ASSERT_NO_FATAL_FAILURE(WaitUntilKilled());
+    }
     program = Start();
     ReadAndCloseBox(*program, KeptPrevious);
     EXPECT_EQ(FolderFiles(App()), previous_);
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, LiveUpdate, testing::ValuesIn(LiveSteps),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An undo that cannot finish (the program folder read-only) says so and keeps what it needs;
 // the listener then unpacks a fresh copy over the folder, as the box asks: the next start runs
@@ -773,7 +802,7 @@ TEST_F(UpdateSteps, AStartDuringAnUpdateLeavesItAlone)
 TEST_F(UpdateSteps, AFreshCopyUnpackedOverAFolderWhoseUndoFailedIsWhatStarts)
 {
     SKIP_WITHOUT_MOUNTS();
-    ASSERT_NO_FATAL_FAILURE(RunUpdateUntil("mv", 4, "kill"));
+    ASSERT_NO_FATAL_FAILURE(RunUpdate("", "mv 3"));
     {
         PrivateMounts mounts;
         ASSERT_TRUE(mounts.Mount(App().c_str(), App(), nullptr, MS_BIND, nullptr)
@@ -787,4 +816,5 @@ TEST_F(UpdateSteps, AFreshCopyUnpackedOverAFolderWhoseUndoFailedIsWhatStarts)
     EXPECT_EQ(FolderFiles(App()), fresh_);
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
+
 } // namespace
