@@ -797,9 +797,23 @@ INSTANTIATE_TEST_SUITE_P(Steps, LiveUpdate, testing::ValuesIn(LiveSteps),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An undo that cannot finish (the program folder read-only) says so and keeps what it needs;
-// the listener then unpacks a fresh copy over the folder, as the box asks: the next start runs
-// that copy and puts none of the old files back over it.
-TEST_F(UpdateSteps, AFreshCopyUnpackedOverAFolderWhoseUndoFailedIsWhatStarts)
+// the listener then unpacks a fresh copy of the same release over the folder, as the box asks,
+// with an unpacker that makes each file anew or one that writes into the files in place (which
+// keeps their inodes, sizes and times of modification): the next start runs that copy and puts
+// none of the old files back over it.
+struct FreshCopy {
+    const char* name;
+    const char* overwriting; // tar's option for files that exist; null: its own way, anew
+};
+
+const FreshCopy FreshCopies[] = {
+    {"MadeAnew", nullptr},
+    {"WrittenInPlace", "--overwrite"},
+};
+
+class FreshCopyAfterAFailedUndo : public UpdateSteps, public testing::WithParamInterface<FreshCopy> {};
+
+TEST_P(FreshCopyAfterAFailedUndo, IsWhatTheNextStartRuns)
 {
     SKIP_WITHOUT_MOUNTS();
     ASSERT_NO_FATAL_FAILURE(RunUpdate("", "mv 3"));
@@ -811,10 +825,16 @@ TEST_F(UpdateSteps, AFreshCopyUnpackedOverAFolderWhoseUndoFailedIsWhatStarts)
         ReadAndCloseBox(*program, "could not be put back whole. Download Larkspindle again and unpack it over its folder.");
         EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
     }
-    RunOrFail({"tar", "-xzf", Archive().string(), "-C", App().string()});
+    std::vector<std::string> unpack{"tar", "-xzf", Archive().string(), "-C", App().string()};
+    if (GetParam().overwriting != nullptr)
+        unpack.push_back(GetParam().overwriting);
+    RunOrFail(unpack);
     auto program = Start();
     EXPECT_EQ(FolderFiles(App()), fresh_);
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Unpackers, FreshCopyAfterAFailedUndo, testing::ValuesIn(FreshCopies),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
