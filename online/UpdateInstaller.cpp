@@ -43,7 +43,8 @@ done
 # which goes to $swap/old: linked there first where the file system allows it, so that the old
 # file stays in place until the new one replaces it in one rename. A file that had none is noted
 # in $swap/added, so that it can be taken out again. Each is noted in $swap/placed as it is
-# placed (inode, size and time of change), so that an undo leaves alone a file replaced since.
+# placed (inode, size and modification time, then the change time the rename gave it), so that
+# an undo leaves alone a file replaced or rewritten since.
 place='swap=$1 dir=$2 skip=$3; shift 3
 new=$swap/new old=$swap/old added=$swap/added placed=$swap/placed
 for file; do
