@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "platform/system/AtomicFileWrite.h"
 #include "platform/system/DamagedFiles.h"
+#include "platform/system/HeldFiles.h"
 #include "platform/system/NumberText.h"
 #include "platform/system/TextHelpers.h"
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -232,8 +234,45 @@ void Refresh(SettingsStore& store)
         Load(store);
 }
 
+// The temporary copy a write makes beside the settings file, "<name>.larkspindle-XXXXXX.tmp": a
+// marker no user's copy of the file ("Larkspindle.ini.backup") has, so that copies a killed
+// program left can be told apart and removed.
+constexpr std::string_view TemporaryMarker = ".larkspindle-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+constexpr std::size_t TemporaryRandomLetters = 6;
+
+// A new temporary copy beside target, held by this writer until it has been renamed over it.
+int CreateTemporary(const std::string& target, std::string& temporary)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        temporary = target + std::string(TemporaryMarker) + std::string(TemporaryRandomLetters, 'X')
+            + std::string(TemporarySuffix);
+        const int fd = mkostemps(temporary.data(), static_cast<int>(TemporarySuffix.size()), O_CLOEXEC);
+        if (fd < 0 || HoldNewFile(fd, temporary))
+            return fd;
+        close(fd);
+    }
+    return -1;
+}
+
+bool IsTemporaryLetter(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view settingsName)
+{
+    const std::size_t length = settingsName.size() + TemporaryMarker.size() + TemporaryRandomLetters + TemporarySuffix.size();
+    if (name.size() != length || !name.starts_with(settingsName) || !name.ends_with(TemporarySuffix)
+        || name.substr(settingsName.size(), TemporaryMarker.size()) != TemporaryMarker)
+        return false;
+    const std::string_view letters = name.substr(settingsName.size() + TemporaryMarker.size(), TemporaryRandomLetters);
+    return std::all_of(letters.begin(), letters.end(), IsTemporaryLetter);
+}
+
 // Writes the copy to a temporary file beside the settings file and renames it over the file;
-// when the settings file is a symbolic link, over the link's target, so the link stays.
+// when the settings file is a symbolic link, over the link's target, so the link stays. The
+// copy is held until it has its place, so that a clean-up at another start leaves it alone.
 bool WriteOut(SettingsStore& store)
 {
     if (!store.readable || store.path.empty())
@@ -242,18 +281,19 @@ bool WriteOut(SettingsStore& store)
     std::string bytes;
     if (target.empty() || store.ini.Save(bytes) < 0 || bytes.size() > LargestSettingsFileBytes)
         return false;
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    const int fd = CreateTemporary(target, temporary);
     if (fd < 0)
         return false;
     struct stat info {};
     const bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0
         && fstat(fd, &info) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
+        close(fd);
         return false;
     }
+    close(fd);
     store.seen = IdentityOf(info);
     store.dirty = false;
     return true;
@@ -504,4 +544,26 @@ SettingsWriteBatch::~SettingsWriteBatch()
     std::lock_guard guard(store.lock);
     if (--store.batchDepth == 0 && store.dirty)
         Flush(store);
+}
+
+void RemoveStaleSettingsCopies(const std::string& settingsPath)
+{
+    // Beside the file the writes replace: the target, when the settings file is a link.
+    const std::string target = ResolveWriteTarget(settingsPath);
+    const std::size_t slash = target.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    const std::string folder = target.substr(0, slash);
+    const std::string settingsName = target.substr(slash + 1);
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(listing)) {
+        if (IsTemporaryName(entry->d_name, settingsName))
+            stale.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(listing);
+    for (const std::string& copy : stale)
+        RemoveUnlessHeld(copy);
 }

@@ -73,6 +73,11 @@ void SetSettingsFileObserver(SettingsFileObserver observer);
 bool EraseSettingKey(std::wstring_view section, std::wstring_view key);
 bool EraseSettingsSection(std::wstring_view section);
 
+// Removes the temporary copies that killed writes left beside the settings file at settingsPath
+// (of the name its writes give them only, and only those no running write holds). Called at the
+// start; it takes no lock of the store, so it never waits for a write.
+void RemoveStaleSettingsCopies(const std::string& settingsPath);
+
 // While at least one batch exists, writes and erasures change only the copy in memory; the file
 // is written once when the last batch ends (when anything changed). Writes of other threads
 // made meanwhile join the same file write.

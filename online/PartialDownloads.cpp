@@ -1,5 +1,6 @@
 #include "online/PartialDownloads.h"
 
+#include "platform/system/HeldFiles.h"
 #include "platform/system/TextHelpers.h"
 
 #include <dirent.h>
@@ -41,18 +42,6 @@ bool IsPartialDownloadName(std::string_view name)
             return false;
     }
     return true;
-}
-
-// Removes the file unless a running download holds its lock; never follows a link.
-void RemoveUnlessHeld(const std::string& path)
-{
-    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
-        return;
-    struct stat info {};
-    if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && flock(file, LOCK_EX | LOCK_NB) == 0)
-        unlink(path.c_str());
-    close(file);
 }
 
 struct FolderEntries {

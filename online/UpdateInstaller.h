@@ -25,9 +25,11 @@ UpdateLaunch LaunchArchiveUpdate(const std::string& archive, const std::string& 
 const char* TakeFailedUpdateReason();
 
 // An update script killed part-way (a logout, a power cut) leaves new files in the program folder
-// beside old ones, the old ones in its staging folder ".larkspindle-update.*" there. Each such
-// folder that no running script holds is undone: the old files go back, the new ones the update
-// added go, and the staging folder is removed, so that the folder holds the previous version
-// whole. What it found, as a program notice's key: null when there was nothing to undo. Call it
-// at the start, before anything uses the program's files.
+// beside old ones, the old ones in its staging folder ".larkspindle-update.*" there. While no
+// script is at work, each such folder is undone: the old files go back over the files the update
+// placed (never over one that changed since, as a fresh copy unpacked over the folder), the new
+// ones it added go, and the staging folder is removed, so that the folder holds one version whole.
+// A script that ended renames its staging folder ".larkspindle-done.*" first, which only goes.
+// What it found, as a program notice's key: null when there was nothing to undo. Call it at the
+// start, before anything uses the program's files.
 const char* PutBackInterruptedUpdate(const std::string& programFolder);

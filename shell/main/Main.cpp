@@ -105,6 +105,7 @@ void StartUpBeforeWindow(const std::vector<std::wstring>& paths)
     // Taken before the settings start a keyring lookup on a thread of its own.
     const char* failedUpdate = TakeFailedUpdateReason();
     LoadSettings(KeyLookup::Deferred);
+    RemoveStaleSettingsCopies(WideToUtf8(SettingsPath));
     if (failedUpdate != nullptr)
         AddProgramNotice(failedUpdate);
     StartPartialDownloadCleanup(DownloadsPath);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -339,4 +341,25 @@ TEST(SettingsStore, AWriteLargerThanTheFileReadIsRefusedAndTheOldFileStays)
     EXPECT_EQ(events.size(), 1u);
     SetSettingsFileObserver({});
     EXPECT_EQ(ReadFileBytes(file), "[Playback]\nVolume=60\n");
+}
+
+// Another instance's start cleans the settings folder of the copies a killed write left while
+// this one saves, again and again: every save of this one still lands whole.
+TEST(SettingsStore, ACleanUpAtAnotherStartLeavesARunningWriteAlone)
+{
+    PrivateSettings settings;
+    const std::filesystem::path file = settings.UseFile("race.ini", "[Playback]\nShuffle=0\n");
+    const std::wstring large(512 * 1024, L'x');
+    std::atomic<bool> writing = true;
+    std::thread cleaner([&] {
+        while (writing)
+            RemoveStaleSettingsCopies(file.string());
+    });
+    int failed = 0;
+    for (int save = 0; save < 40; ++save)
+        failed += !WriteSettingText(L"Playback", L"Filler", large + std::to_wstring(save));
+    writing = false;
+    cleaner.join();
+    EXPECT_EQ(failed, 0) << "saves were lost to the clean-up";
+    EXPECT_EQ(FindIniValue(ParseIniText(ReadFileBytes(file)), "Playback", "Filler"), WideToUtf8(large) + "39");
 }

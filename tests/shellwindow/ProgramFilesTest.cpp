@@ -504,6 +504,33 @@ TEST_F(ProgramFiles, PartialDownloadsLeftBehindAreRemovedAtTheStart)
         EXPECT_TRUE(fs::exists(file)) << file;
 }
 
+// Temporary copies of the settings file that killed writes left go at the start; a copy another
+// instance is writing right now (it holds its lock) stays, as do the user's own copies and files
+// that look like ours but for a letter.
+TEST_F(ProgramFiles, SettingsCopiesLeftByAKilledWriteAreRemovedAtTheStart)
+{
+    const std::vector<fs::path> stale = {App() / "Larkspindle.ini.larkspindle-Q7x2Ab.tmp",
+        App() / "Larkspindle.ini.larkspindle-000000.tmp"};
+    const std::vector<fs::path> kept = {App() / "Larkspindle.ini.larkspindle-HeLd01.tmp", App() / "Larkspindle.ini.backup",
+        App() / "Larkspindle.ini.X7k2Pq", App() / "Larkspindle.ini.larkspindle-Q7x2A.tmp",
+        App() / "Larkspindle.ini.larkspindle-Q7x2Ab.tmp.old", App() / "Larkspindle.ini.larkspindle-Q7x-Ab.tmp",
+        App() / "Other.ini.larkspindle-Q7x2Ab.tmp"};
+    for (const fs::path& file : stale)
+        WriteFileBytes(file, "[Playback]\nCheckForUpdates=0\n" + std::string(64 * 1024, ';'));
+    for (const fs::path& file : kept)
+        WriteFileBytes(file, "kept");
+    const int held = open(kept[0].c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    auto program = Start();
+    EXPECT_TRUE(WaitUntil([&] { return std::none_of(stale.begin(), stale.end(), [](const fs::path& f) { return fs::exists(f); }); }))
+        << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    close(held);
+    for (const fs::path& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 // The update script starts the program again after an update it could not install, with its
 // reason: the box says it in the language of the settings.
 struct FailedUpdate {
@@ -548,45 +575,266 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder)
     return files;
 }
 
-// The update script killed at its fourth rename with its whole process group, as a logout or a
-// power cut ends it, left the new executable beside old files and the old ones only in its
-// staging folder: the next start puts the previous version back whole, says so and runs.
-TEST_F(ProgramFiles, AnUpdateKilledPartWayLeavesTheWholePreviousVersion)
-{
-    for (const char* file : {"docs/readme.txt", "lib/helper.so"}) {
-        fs::create_directories((App() / file).parent_path());
-        WriteFileBytes(App() / file, std::string("old ") + file);
-    }
-    const std::map<std::string, std::string> previous = FolderFiles(App());
-    const fs::path release = folder_ / "release";
-    fs::create_directories(release / "docs");
-    fs::create_directories(release / "lib");
-    WriteFileBytes(release / "larkspindle", ReadFileBytes(App() / "larkspindle") + "new version");
-    fs::permissions(release / "larkspindle", fs::perms::owner_all);
-    for (const char* file : {"docs/readme.txt", "lib/helper.so", "lib/added.so"})
-        WriteFileBytes(release / file, std::string("new ") + file);
-    const fs::path archive = folder_ / "download" / "Larkspindle-update.tar.gz";
-    fs::create_directories(archive.parent_path());
-    RunOrFail({"tar", "-I", "gzip -1", "-cf", archive.string(), "-C", release.string(), "."});
+// The tools the update script runs, put before the system's on its PATH. Each counts its calls
+// (rm only those that remove a folder of the script's) and mv notes each destination; at the
+// call that "hold" names ("mv 2": the second move) it waits for "release", and at the call that
+// "kill" names it ends the script's whole process group, as a logout or a power cut does (rm
+// after removing the folder of old files, as an interrupted removal would).
+constexpr const char* FakeTool = R"tool(#!/bin/sh
+here=$(dirname "$0") tool=$(basename "$0")
+for last; do :; done
+if [ "$tool" = rm ]; then
+    case ${last##*/} in .larkspindle-*) [ -d "$last" ] || exec /usr/bin/rm "$@" ;; *) exec /usr/bin/rm "$@" ;; esac
+fi
+[ "$tool" = mv ] && printf '%s\n' "$last" >> "$here/moves"
+echo >> "$here/$tool.calls"
+step="$tool $(wc -l < "$here/$tool.calls")"
+if [ "$step" = "$(cat "$here/hold")" ]; then
+    : > "$here/held"
+    while [ ! -e "$here/release" ]; do sleep 0.1; done
+fi
+if [ "$step" = "$(cat "$here/kill")" ]; then
+    [ "$tool" = rm ] && /usr/bin/rm -rf -- "$last/old"
+    : > "$here/stopped"
+    kill -KILL 0
+fi
+exec "/usr/bin/$tool" "$@"
+)tool";
 
-    const fs::path bin = folder_ / "bin";
-    fs::create_directories(bin);
-    WriteFileBytes(bin / "mv", "#!/bin/sh\ncount=$(($(cat \"$0.count\" 2>/dev/null || echo 0) + 1))\necho $count > \"$0.count\"\n"
-                               "[ $count -le 3 ] || kill -KILL 0\nexec /bin/mv \"$@\"\n");
-    fs::permissions(bin / "mv", fs::perms::owner_all);
+// "find" lists in reverse name order, so that the executable is not the first file a listing
+// gives, as on some file systems.
+constexpr const char* FakeFind = R"tool(#!/usr/bin/python3
+# Only the form "find FOLDER... TESTS... -exec COMMAND... {} +".
+import subprocess, sys
+args = sys.argv[1:]
+at = args.index("-exec")
+listed = subprocess.run(["/usr/bin/find", *args[:at], "-print0"], capture_output=True, check=True).stdout.split(b"\0")[:-1]
+sys.exit(subprocess.run([*args[at + 1:-2], *sorted(listed, reverse=True)]).returncode if listed else 0)
+)tool";
+
+// The program folder holds the old version (the executable, a library and a readme); the update
+// archive replaces each and adds a library. The script runs with the tools above.
+class UpdateSteps : public ProgramFiles {
+protected:
+    void SetUp() override
     {
-        const ScopedEnvironment path("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str());
-        ASSERT_EQ(LaunchArchiveUpdate(archive.string(), App().string(), "larkspindle", 0x7ffffffe), UpdateLaunch::Started);
+        ProgramFiles::SetUp();
+        for (const char* file : {"docs/readme.txt", "lib/helper.so"}) {
+            fs::create_directories((App() / file).parent_path());
+            WriteFileBytes(App() / file, std::string("old ") + file);
+        }
+        previous_ = FolderFiles(App());
+        const fs::path release = folder_ / "release";
+        fs::create_directories(release / "docs");
+        fs::create_directories(release / "lib");
+        WriteFileBytes(release / "larkspindle", ReadFileBytes(App() / "larkspindle") + "new version");
+        fs::permissions(release / "larkspindle", fs::perms::owner_all);
+        for (const char* file : {"docs/readme.txt", "lib/helper.so", "lib/added.so"})
+            WriteFileBytes(release / file, std::string("new ") + file);
+        fresh_ = FolderFiles(release);
+        fs::create_directories(Archive().parent_path());
+        RunOrFail({"tar", "-I", "gzip -1", "-cf", Archive().string(), "-C", release.string(), "."});
+        fs::create_directories(Bin());
+        for (const char* tool : {"mv", "rm", "tar"})
+            WriteTool(tool, FakeTool);
+        WriteTool("find", FakeFind);
     }
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(bin / "mv.count") && ReadFileBytes(bin / "mv.count") == "4\n"; }, 60s));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_NE(FolderFiles(App()), previous) << "the script was not stopped part-way";
-    EXPECT_EQ(fs::file_size(App() / "larkspindle"), fs::file_size(release / "larkspindle")) << "the executable went first";
+
+    fs::path Bin() const { return folder_ / "bin"; }
+    fs::path Archive() const { return folder_ / "download" / "Larkspindle-update.tar.gz"; }
+
+    void WriteTool(const std::string& name, const std::string& text) const
+    {
+        WriteFileBytes(Bin() / name, text);
+        fs::permissions(Bin() / name, fs::perms::owner_all);
+    }
+
+    // Starts the script against the program folder, to be held and killed at the steps named
+    // (an empty one: never); back once it has been held, else killed.
+    void RunUpdate(const std::string& hold, const std::string& kill)
+    {
+        WriteFileBytes(Bin() / "hold", hold);
+        WriteFileBytes(Bin() / "kill", kill);
+        const ScopedEnvironment path("PATH", (Bin().string() + ":" + std::getenv("PATH")).c_str());
+        ASSERT_EQ(LaunchArchiveUpdate(Archive().string(), App().string(), "larkspindle", 0x7ffffffe), UpdateLaunch::Started);
+        if (!hold.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(Bin() / "held"); }, 60s)) << "the script never reached " << hold;
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitUntilKilled());
+    }
+
+    void WaitUntilKilled() const
+    {
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Bin() / "stopped"); }, 60s)) << "the script was not stopped";
+        ASSERT_TRUE(WaitUntil([&] { return !ScriptRuns(); })) << "the script was not ended";
+    }
+
+    // Whether a process of the script still holds its lock.
+    bool ScriptRuns() const
+    {
+        const int lock = open((App() / ".larkspindle-update-lock").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0;
+        if (lock >= 0)
+            close(lock);
+        return held;
+    }
+
+    // The destinations of the script's moves into the program folder, in order.
+    std::vector<std::string> Placed() const
+    {
+        std::vector<std::string> placed;
+        const std::string moves = fs::exists(Bin() / "moves") ? ReadFileBytes(Bin() / "moves") : "";
+        const std::string prefix = App().string() + "/";
+        for (size_t at = 0, end; (end = moves.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = moves.substr(at, end - at);
+            if (line.starts_with(prefix) && !line.substr(prefix.size()).starts_with(".larkspindle-"))
+                placed.push_back(line.substr(prefix.size()));
+        }
+        return placed;
+    }
+
+    bool HasExecutable() const { return access((App() / "larkspindle").c_str(), X_OK) == 0; }
+
+    std::map<std::string, std::string> previous_, fresh_;
+};
+
+constexpr const char* KeptPrevious = "The update was interrupted; the previous version was kept";
+
+// The script killed at each of its moves in turn (placing each of the four files, marking the
+// update done) and while it removes its finished folder: the program folder always has an
+// executable, the executable was the first file placed, and the next start leaves one whole
+// version, the previous one (saying so) or the new one.
+struct KilledStep {
+    const char* name;
+    const char* step;
+    bool updated;
+};
+
+const KilledStep KilledSteps[] = {
+    {"PlacingTheFirstFile", "mv 1", false},
+    {"PlacingTheSecondFile", "mv 2", false},
+    {"PlacingTheThirdFile", "mv 3", false},
+    {"PlacingTheFourthFile", "mv 4", false},
+    {"MarkingTheUpdateDone", "mv 5", false},
+    {"RemovingTheFinishedFolder", "rm 1", true},
+};
+
+class KilledUpdate : public UpdateSteps, public testing::WithParamInterface<KilledStep> {};
+
+TEST_P(KilledUpdate, LeavesOneWholeVersionForTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUpdate("", GetParam().step));
+    ASSERT_TRUE(HasExecutable()) << "no executable is left to start";
+    const std::vector<std::string> placed = Placed();
+    if (!placed.empty()) {
+        EXPECT_EQ(placed.front(), "larkspindle") << "the executable did not go first";
+    }
 
     auto program = Start();
-    ReadAndCloseBox(*program, "The update was interrupted; the previous version was kept");
-    EXPECT_EQ(FolderFiles(App()), previous);
+    if (!GetParam().updated)
+        ReadAndCloseBox(*program, KeptPrevious);
+    EXPECT_EQ(FolderFiles(App()), GetParam().updated ? fresh_ : previous_);
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledUpdate, testing::ValuesIn(KilledSteps),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start while a script is at work (held as it unpacks the archive or between two files it
+// places; or a script of an earlier version, which holds a lock in its staging folder) leaves
+// the folder as it is; once the script is killed there, the next start puts the previous version
+// back.
+struct LiveStep {
+    const char* name;
+    const char* step;
+    bool earlierScript;
+};
+
+const LiveStep LiveSteps[] = {
+    {"UnpackingTheArchive", "tar 3", false},
+    {"PlacingItsFiles", "mv 2", false},
+    {"AnEarlierScriptPlacingItsFiles", "mv 2", true},
+};
+
+class LiveUpdate : public UpdateSteps, public testing::WithParamInterface<LiveStep> {};
+
+TEST_P(LiveUpdate, AStartMeanwhileLeavesItAlone)
+{
+    int earlierLock = -1;
+    if (GetParam().earlierScript) {
+        // Such a script took no lock of the program folder's, only the one in its staging folder.
+        ASSERT_NO_FATAL_FAILURE(RunUpdate("", GetParam().step));
+        fs::remove(App() / ".larkspindle-update-lock");
+        fs::path staging;
+        for (const auto& entry : fs::directory_iterator(App())) {
+            if (entry.path().filename().string().starts_with(".larkspindle-update."))
+                staging = entry.path();
+        }
+        earlierLock = open((staging / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(flock(earlierLock, LOCK_EX), 0);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(RunUpdate(GetParam().step, GetParam().step));
+    }
+    const std::map<std::string, std::string> during = FolderFiles(App());
+    auto program = Start();
+    EXPECT_EQ(FolderFiles(App()), during) << "the start changed the files of a running update";
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+
+    if (GetParam().earlierScript) {
+        close(earlierLock);
+    } else {
+        WriteFileBytes(Bin() / "release", "");
+        ASSERT_NO_FATAL_FAILURE(WaitUntilKilled());
+    }
+    program = Start();
+    ReadAndCloseBox(*program, KeptPrevious);
+    EXPECT_EQ(FolderFiles(App()), previous_);
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LiveUpdate, testing::ValuesIn(LiveSteps),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An undo that cannot finish (the program folder read-only) says so and keeps what it needs;
+// the listener then unpacks a fresh copy of the same release over the folder, as the box asks,
+// with an unpacker that makes each file anew or one that writes into the files in place (which
+// keeps their inodes, sizes and times of modification): the next start runs that copy and puts
+// none of the old files back over it.
+struct FreshCopy {
+    const char* name;
+    const char* overwriting; // tar's option for files that exist; null: its own way, anew
+};
+
+const FreshCopy FreshCopies[] = {
+    {"MadeAnew", nullptr},
+    {"WrittenInPlace", "--overwrite"},
+};
+
+class FreshCopyAfterAFailedUndo : public UpdateSteps, public testing::WithParamInterface<FreshCopy> {};
+
+TEST_P(FreshCopyAfterAFailedUndo, IsWhatTheNextStartRuns)
+{
+    SKIP_WITHOUT_MOUNTS();
+    ASSERT_NO_FATAL_FAILURE(RunUpdate("", "mv 3"));
+    {
+        PrivateMounts mounts;
+        ASSERT_TRUE(mounts.Mount(App().c_str(), App(), nullptr, MS_BIND, nullptr)
+            && mounts.Mount(nullptr, App(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr));
+        auto program = Start();
+        ReadAndCloseBox(*program, "could not be put back whole. Download Larkspindle again and unpack it over its folder.");
+        EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    }
+    std::vector<std::string> unpack{"tar", "-xzf", Archive().string(), "-C", App().string()};
+    if (GetParam().overwriting != nullptr)
+        unpack.push_back(GetParam().overwriting);
+    RunOrFail(unpack);
+    auto program = Start();
+    EXPECT_EQ(FolderFiles(App()), fresh_);
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Unpackers, FreshCopyAfterAFailedUndo, testing::ValuesIn(FreshCopies),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
