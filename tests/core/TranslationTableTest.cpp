@@ -151,7 +151,7 @@ protected:
 TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
 {
     const std::map<std::string, size_t> expectedSizes = {
-        { "buttons", 13 }, { "messages", 397 }, { "menus and dialogs", 282 }, { "dialog messages", 121 }
+        { "buttons", 13 }, { "messages", 397 }, { "menus and dialogs", 282 }, { "dialog messages", 122 }
     };
     std::map<std::string, std::string> groupOfKey;
     for (const Group& group : Groups()) {
@@ -162,7 +162,7 @@ TEST_F(TranslationTable, RegistersEveryKeyOnceInItsGroup)
                                << it->second;
         }
     }
-    EXPECT_EQ(groupOfKey.size(), 813u);
+    EXPECT_EQ(groupOfKey.size(), 814u);
 }
 
 TEST_F(TranslationTable, EveryKeyTranslatesToItsRowInBothLanguages)

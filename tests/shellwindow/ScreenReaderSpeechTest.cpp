@@ -5,6 +5,7 @@
 
 #include "core/Translation.h"
 #include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
 #include "tests/support/ScreenReaderDesktop.h"
 #include "tests/support/TempFolder.h"
 
@@ -63,10 +64,14 @@ protected:
         std::filesystem::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
         WriteFileBytes(folder_ / "app" / "Larkspindle.ini",
             std::string("[Playback]\nCheckForUpdates=0\n[General]\nLanguage=") + GetParam() + "\n");
-        program_ = std::make_unique<ProgramProcess>(std::vector<std::string>{(folder_ / "app" / "larkspindle").string()},
-            folder_ / "program.txt", desktop_.Environment());
-        ASSERT_TRUE(desktop_.WaitForOrca(0, [](const std::string& said) { return Holds(said, "Larkspindle frame"); }))
-            << Joined(desktop_.OrcaSaid(), 0) << program_->Output();
+        std::vector<std::string> arguments{(folder_ / "app" / "larkspindle").string()};
+        for (const std::string& item : Items())
+            arguments.push_back(item);
+        program_ = std::make_unique<ProgramProcess>(arguments, folder_ / "program.txt", desktop_.Environment());
+        // "Larkspindle frame", or "Larkspindle - item frame" with an item.
+        ASSERT_TRUE(desktop_.WaitForOrca(0, [](const std::string& said) {
+            return said.starts_with("Larkspindle") && Holds(said, " frame");
+        })) << Joined(desktop_.OrcaSaid(), 0) << program_->Output();
     }
     void TearDown() override
     {
@@ -77,6 +82,9 @@ protected:
         }
         SetLanguage("en");
     }
+
+    // What the program is started with, after its path.
+    virtual std::vector<std::string> Items() { return {}; }
 
     void Walk(const std::vector<HeardStep>& steps)
     {
@@ -257,5 +265,54 @@ TEST_P(ScreenReaderSpeech, AMessageBoxIsReadOnceWithItsOwnTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenReaderSpeech, testing::Values("en", "fr"));
+
+// Started on the first of two items, which outlast the test.
+class ScreenReaderSpeechOfItems : public ScreenReaderSpeech {
+protected:
+    std::vector<std::string> Items() override
+    {
+        std::vector<std::string> items;
+        for (const char* name : {"first.wav", "second.wav"}) {
+            items.push_back((folder_ / name).string());
+            RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", items.back(), "synth", "300", "sine", "440"});
+        }
+        return items;
+    }
+
+    // How often Orca said the text since `from`, up to its first utterance that holds `until`.
+    size_t TimesSaidBefore(size_t from, const std::string& text, const std::string& until) const
+    {
+        size_t times = 0;
+        const std::vector<std::string> said = desktop_.OrcaSaid();
+        for (size_t i = from; i < said.size() && !Holds(said[i], until); ++i) {
+            for (size_t at = said[i].find(text); at != std::string::npos; at = said[i].find(text, at + 1))
+                ++times;
+        }
+        return times;
+    }
+};
+
+// The caption names the item; the area inside the window that holds the focus is read by what it
+// is, so that the caption is heard once where the item changes and where the window comes back.
+// What Orca says of each comes before what it says of the dialog opened next.
+TEST_P(ScreenReaderSpeechOfItems, TheCaptionIsReadOnceAtAnItemChangeAndAReturnToTheWindow)
+{
+    const std::string caption = "Larkspindle - second.wav";
+    size_t from = desktop_.OrcaSaid().size();
+    Walk({
+        {"the next item", {"b"}, {caption}},
+        {"the Options dialog opens", {"ctrl+comma"}, {Said("Options") + " dialog"}},
+    });
+    EXPECT_EQ(TimesSaidBefore(from, caption, Said("Options") + " dialog"), 1u) << Joined(desktop_.OrcaSaid(), from);
+    from = desktop_.OrcaSaid().size();
+    Walk({
+        {"the Options dialog closes", {"Escape"}, {caption}},
+        {"the Playlist Manager opens", {"ctrl+p"}, {Said("Playlist Manager") + " dialog"}},
+    });
+    EXPECT_EQ(TimesSaidBefore(from, caption, Said("Playlist Manager") + " dialog"), 1u) << Joined(desktop_.OrcaSaid(), from);
+    Walk({{"the Playlist Manager closes", {"Escape"}, {caption}}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenReaderSpeechOfItems, testing::Values("en", "fr"));
 
 } // namespace
