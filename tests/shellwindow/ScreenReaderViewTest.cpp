@@ -99,6 +99,13 @@ int CountIn(const fs::path& library, const std::string& query)
     return std::atoi(RunProcess({"sqlite3", library.string(), query}).output.c_str());
 }
 
+// The library file's table lost one row, the one the condition picks.
+bool LostOnly(const fs::path& library, const std::string& table, const std::string& picked)
+{
+    return CountIn(library, "SELECT COUNT(*) FROM " + table) == LongListRows - 1
+        && CountIn(library, "SELECT COUNT(*) FROM " + table + " WHERE " + picked) == 0;
+}
+
 // The rows LongListRows numbered rows make in the library file's table: the values' SQL, where i
 // is the row's number from 1.
 void InsertNumberedRows(const fs::path& library, const std::string& table, const std::string& columns,
@@ -162,10 +169,7 @@ const LongList LongLists[] = {
             AddBookmarks(world.library.string(), L"/music/talk.mp3", 10, 3);
         },
         {"ctrl+m"}, "Bookmarks", {}, "talk.mp3 @ 0:20", "Delete",
-        [](const ListWorld& world) {
-            return CountIn(world.library, "SELECT COUNT(*) FROM bookmarks") == LongListRows - 1
-                && CountIn(world.library, "SELECT COUNT(*) FROM bookmarks WHERE position = 20") == 0;
-        }},
+        [](const ListWorld& world) { return LostOnly(world.library, "bookmarks", "position = 20"); }},
     {"PlaylistManager",
         [](ListWorld& world) {
             // Four tones the program can play, the first playing all along, and names of files
@@ -189,20 +193,14 @@ const LongList LongLists[] = {
                 "'event' || i, 0, 0, '', 4102444800, 0");
         },
         {"ctrl+s"}, "Scheduler", {}, "[Off] event4 - ", "Delete",
-        [](const ListWorld& world) {
-            return CountIn(world.library, "SELECT COUNT(*) FROM scheduled_events") == LongListRows - 1
-                && CountIn(world.library, "SELECT COUNT(*) FROM scheduled_events WHERE name = 'event4'") == 0;
-        }},
+        [](const ListWorld& world) { return LostOnly(world.library, "scheduled_events", "name = 'event4'"); }},
     {"RadioFavorites",
         [](ListWorld& world) {
             InsertNumberedRows(world.library, "radio_favorites", "name, url, created, sort_order",
                 "printf('station%06d', i), 'http://127.0.0.1:9/' || i, 1700000000, i");
         },
         {"ctrl+r"}, "Internet Radio", {}, "station000004", "Delete",
-        [](const ListWorld& world) {
-            return CountIn(world.library, "SELECT COUNT(*) FROM radio_favorites") == LongListRows - 1
-                && CountIn(world.library, "SELECT COUNT(*) FROM radio_favorites WHERE name = 'station000004'") == 0;
-        }},
+        [](const ListWorld& world) { return LostOnly(world.library, "radio_favorites", "name = 'station000004'"); }},
     {"PodcastSubscriptions",
         [](ListWorld& world) {
             InsertNumberedRows(world.library, "podcast_subscriptions", "name, feed_url, last_updated, sort_order",

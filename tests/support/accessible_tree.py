@@ -53,43 +53,28 @@ def print_selected_tabs(accessible):
             print_selected_tabs(child)
 
 
-def print_focused_row(accessible):
-    # The rows of a list are not walked: a long one has 100,000. Its focused row is a selected
-    # one where the caret selects, as in a list of one selection or after a plain arrow key.
-    try:
-        if accessible.getRoleName() in ("table", "tree table"):
-            if accessible.getState().contains(pyatspi.STATE_FOCUSED):
-                table = accessible.queryTable()
-                selection = accessible.querySelection()
-                for i in range(selection.nSelectedChildren):
-                    cell = selection.getSelectedChild(i)
-                    if cell is not None and cell.getState().contains(pyatspi.STATE_FOCUSED):
-                        row = table.getRowAtIndex(cell.getIndexInParent())
-                        print("%s\t%d\t%d" % ((cell.name or "").replace("\n", " "), row + 1, table.nRows))
-            return
-        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
-    except Exception:
-        return
-    for child in children:
-        if child is not None:
-            print_focused_row(child)
-
-
-def print_list_rows(accessible):
-    # As print_focused_row, without walking a list's rows.
-    try:
-        if accessible.getRoleName() in ("table", "tree table"):
-            print("%s\t%d" % ((accessible.name or "").replace("\n", " "), accessible.queryTable().nRows))
-            return
-        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
-    except Exception:
-        return
-    for child in children:
-        if child is not None:
-            print_list_rows(child)
+def print_focused_row(application):
+    # Its focused row is a selected one where the caret selects, as in a list of one selection
+    # or after a plain arrow key.
+    lists = []
+    lists_of(application, lists)
+    for accessible in lists:
+        try:
+            if not accessible.getState().contains(pyatspi.STATE_FOCUSED):
+                continue
+            table = accessible.queryTable()
+            selection = accessible.querySelection()
+            for i in range(selection.nSelectedChildren):
+                cell = selection.getSelectedChild(i)
+                if cell is not None and cell.getState().contains(pyatspi.STATE_FOCUSED):
+                    row = table.getRowAtIndex(cell.getIndexInParent())
+                    print("%s\t%d\t%d" % ((cell.name or "").replace("\n", " "), row + 1, table.nRows))
+        except Exception:
+            pass
 
 
 def lists_of(accessible, found):
+    # The rows of a list are not walked: a long one has 100,000.
     try:
         if accessible.getRoleName() in ("table", "tree table"):
             found.append(accessible)
@@ -100,6 +85,16 @@ def lists_of(accessible, found):
     for child in children:
         if child is not None:
             lists_of(child, found)
+
+
+def print_list_rows(application):
+    lists = []
+    lists_of(application, lists)
+    for table in lists:
+        try:
+            print("%s\t%d" % ((table.name or "").replace("\n", " "), table.queryTable().nRows))
+        except Exception:
+            pass
 
 
 def wait_for_rows(application, minimum):
