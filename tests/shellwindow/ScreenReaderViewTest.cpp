@@ -239,10 +239,10 @@ HttpServerReply FeedReply(const std::string& target, const std::string& server)
     return {404, "", "missing"};
 }
 
-// Each list that fills in batches, opened long. Home and Down
-// pressed three times as it fills leave caret and selection on the fourth row, which the screen reader reads,
-// and the key that acts on the selection acts on that row: the line the program selects as the
-// list opens gave way to the listener's keys.
+// Each list that fills in batches, opened long. Home and Down pressed three times as it fills
+// leave caret and selection on the fourth row, which the screen reader reads, and the key that
+// acts on the selection acts on that row: the line the program selects as the list opens gave
+// way to the listener's keys.
 class LongListKeys : public testing::TestWithParam<LongList> {
 protected:
     void SetUp() override
