@@ -165,6 +165,7 @@ constexpr TranslationRow WindowRows[] = {
         L"Larkspindle est déjà ouvert mais ne répond pas. Patientez un instant et réessayez, ou fermez le "
         L"Larkspindle ouvert."),
     TRANSLATION_ROW("Language", L"Langue"),
+    TRANSLATION_ROW("Player", L"Lecteur"),
 };
 
 constexpr TranslationSection DialogSections[] = {

@@ -282,17 +282,12 @@ void MainWindow::PlayCommandLineItems()
     PlayTrackAt(index, true);
 }
 
-void MainWindow::SetTitle(const wxString& title)
-{
-    wxFrame::SetTitle(title);
-    NameFocusHolders();
-}
-
 // The frame's own client area holds the keyboard focus; the video area stands in its place while
-// video shows.
+// video shows. Named for what they are, once: named by the caption, the screen reader read the
+// caption again after the frame's own at each change of item and each return to the window.
 void MainWindow::NameFocusHolders()
 {
-    const std::string name = GetTitle().utf8_string();
+    const std::string name = TranslateUtf8("Player");
     SetAccessibleName(m_wxwindow, name);
     if (VideoWindowHandle != nullptr)
         SetAccessibleName(VideoWindowHandle->GetHandle(), name);

@@ -45,9 +45,6 @@ public:
     // A global hotkey arrived: the media keys and the user's bindings become posted commands.
     void OnGlobalHotkey(int hotkeyId);
 
-    // The caption also names the window's focus holder, which the screen reader meets first.
-    void SetTitle(const wxString& title) override;
-
     // Whether the status bar's timer runs: only while the bar changes by itself.
     bool StatusTimerRunning() const { return statusTimer_.IsRunning(); }
 

@@ -133,7 +133,7 @@ TEST_P(DialogNames, TheHotkeyDialogNamesItsControls)
     DialogScript script;
     std::string faults;
     std::string sharedKeys;
-    script.WaitForDialog(TranslateUtf8("Add Global Hotkey")).ReadAccessibleDialog().Then([&] {
+    script.WaitForDialog(TranslateUtf8("Add Global Hotkey")).ReadAccessibleDialogHolding({SpokenLabel("&Hotkey:")}).Then([&] {
         faults = ControlNameFaults(script.Dialog());
         sharedKeys = SharedMnemonicFaults(script.Dialog());
     }).Keys({"Escape"});

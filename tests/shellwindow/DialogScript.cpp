@@ -14,7 +14,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -334,19 +336,27 @@ DialogScript& DialogScript::WaitUntil(std::function<bool()> condition)
 
 DialogScript& DialogScript::ReadAccessibleDialog()
 {
+    return ReadAccessibleDialogHolding({});
+}
+
+DialogScript& DialogScript::ReadAccessibleDialogHolding(std::vector<std::string> names)
+{
     auto process = std::make_shared<std::unique_ptr<ProgramProcess>>();
-    return Add([this, process] {
+    return Add([this, process, names = std::move(names)] {
         const auto output = folder_ / "tree.txt";
-        if (!*process) {
-            *process = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
-                LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid())},
-                output, std::vector<std::string>{}, folder_ / "tree.err");
+        if (*process && (*process)->Running())
             return false;
+        if (*process) {
+            objects_ = DialogPart((*process)->Output(), dialog_ != nullptr ? dialog_->GetTitle().utf8_string() : "", role_);
+            if (std::all_of(names.begin(), names.end(), [this](const std::string& name) { return HasObjectNamed(name); }))
+                return true;
+            process->reset();
+            std::filesystem::remove(output);
         }
-        if ((*process)->Running())
-            return false;
-        objects_ = DialogPart((*process)->Output(), dialog_ != nullptr ? dialog_->GetTitle().utf8_string() : "", role_);
-        return true;
+        *process = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
+            LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid())},
+            output, std::vector<std::string>{}, folder_ / "tree.err");
+        return false;
     });
 }
 

@@ -65,6 +65,9 @@ public:
     // Reads this process's accessibility tree over AT-SPI, as a screen reader does, and keeps the
     // objects inside the dialog of the last WaitForDialog.
     DialogScript& ReadAccessibleDialog();
+    // As ReadAccessibleDialog, read again until the dialog holds an object of each of these names:
+    // under load a dialog just shown can be read before the screen reader's bus has all of it.
+    DialogScript& ReadAccessibleDialogHolding(std::vector<std::string> names);
     // Reads, over AT-SPI, the names of the selected page tabs of this process, one a line.
     DialogScript& ReadSelectedPageTabs();
 

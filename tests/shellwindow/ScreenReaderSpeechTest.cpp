@@ -5,8 +5,10 @@
 
 #include "core/Translation.h"
 #include "tests/support/ProgramProcess.h"
+#include "tests/support/RunProcess.h"
 #include "tests/support/ScreenReaderDesktop.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,18 @@ std::string Joined(const std::vector<std::string>& lines, size_t from)
     return joined;
 }
 
+// A part heard when the focus is back in the main window: Orca reads the frame and the area in it
+// that holds the focus, or under load that area alone (it drops the window's event when the
+// focus event has come meanwhile).
+const std::string BackInTheWindow = "(back in the main window)";
+
+bool Heard(const std::string& utterance, const std::string& part)
+{
+    if (part == BackInTheWindow)
+        return Holds(utterance, " frame") || Holds(utterance, Said("Player") + " panel");
+    return Holds(utterance, part);
+}
+
 // One step of the walk: the keys, what Orca says after them (each part in some utterance), what
 // it must not say, and whether the program must stay silent itself.
 struct HeardStep {
@@ -63,10 +77,14 @@ protected:
         std::filesystem::copy_file(LARKSPINDLE_BINARY_DIR "/larkspindle", folder_ / "app" / "larkspindle");
         WriteFileBytes(folder_ / "app" / "Larkspindle.ini",
             std::string("[Playback]\nCheckForUpdates=0\n[General]\nLanguage=") + GetParam() + "\n");
-        program_ = std::make_unique<ProgramProcess>(std::vector<std::string>{(folder_ / "app" / "larkspindle").string()},
-            folder_ / "program.txt", desktop_.Environment());
-        ASSERT_TRUE(desktop_.WaitForOrca(0, [](const std::string& said) { return Holds(said, "Larkspindle frame"); }))
-            << Joined(desktop_.OrcaSaid(), 0) << program_->Output();
+        std::vector<std::string> arguments{(folder_ / "app" / "larkspindle").string()};
+        for (const std::string& item : Items())
+            arguments.push_back(item);
+        program_ = std::make_unique<ProgramProcess>(arguments, folder_ / "program.txt", desktop_.Environment());
+        // "Larkspindle frame", or "Larkspindle - item frame" with an item.
+        ASSERT_TRUE(desktop_.WaitForOrca(0, [](const std::string& said) {
+            return said.starts_with("Larkspindle") && Holds(said, " frame");
+        })) << Joined(desktop_.OrcaSaid(), 0) << program_->Output();
     }
     void TearDown() override
     {
@@ -78,6 +96,9 @@ protected:
         SetLanguage("en");
     }
 
+    // What the program is started with, after its path.
+    virtual std::vector<std::string> Items() { return {}; }
+
     void Walk(const std::vector<HeardStep>& steps)
     {
         for (const HeardStep& step : steps) {
@@ -85,7 +106,7 @@ protected:
             const size_t programFrom = desktop_.ProgramSaid().size();
             desktop_.Keys(step.keys);
             for (const std::string& part : step.heard) {
-                EXPECT_TRUE(desktop_.WaitForOrca(from, [&](const std::string& said) { return Holds(said, part); }))
+                EXPECT_TRUE(desktop_.WaitForOrca(from, [&](const std::string& said) { return Heard(said, part); }))
                     << step.what << ": \"" << part << "\" was not said; Orca said:" << Joined(desktop_.OrcaSaid(), from);
             }
             const std::vector<std::string> said = desktop_.OrcaSaid();
@@ -115,6 +136,30 @@ protected:
         }
         EXPECT_EQ(times, 1u) << read << Joined(desktop_.OrcaSaid(), from);
         EXPECT_NE(withValue, "") << read << "read without its value:" << Joined(desktop_.OrcaSaid(), from);
+    }
+
+    // What the program's text fields hold, "name\ttext" lines, read over the desktop's bus.
+    std::string FieldTexts() const
+    {
+        std::vector<std::string> command{"env"};
+        for (const std::string& variable : desktop_.Environment())
+            command.push_back(variable);
+        command.insert(command.end(), {"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py",
+            std::to_string(program_->Pid()), "--field-texts"});
+        return RunProcess(command).output;
+    }
+
+    // Types the text into the focused field, again while the field holds something else: under
+    // load xdotool can lose the Shift of a character (":" comes out as ";").
+    bool TypeIntoField(const std::string& text) const
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            desktop_.Keys({"ctrl+a"});
+            desktop_.Display().Xdotool({"type", "--delay", "10", text});
+            if (WaitUntil([&] { return FieldTexts().find("\t" + text + "\n") != std::string::npos; }, 20s))
+                return true;
+        }
+        return false;
     }
 
     // The utterances since `from` that hold the text.
@@ -165,11 +210,11 @@ TEST_P(ScreenReaderSpeech, DialogsAndTheirControlsAreReadByTheirOwnNames)
             {Said("&Announce track changes") + " check box"}, Said("Configure speech feedback for various events."), true},
         // Each dialog is closed, and the main window back, before the next key: a key pressed
         // while a dialog still closes is that dialog's.
-        {"the Options dialog closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the Options dialog closes", {"Escape"}, {BackInTheWindow}},
         {"the radio dialog says its name", {"ctrl+r"}, {Said("Internet Radio") + " dialog"}},
-        {"the radio dialog closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the radio dialog closes", {"Escape"}, {BackInTheWindow}},
         {"the podcasts dialog says its name", {"ctrl+shift+p"}, {Said("Podcasts") + " dialog"}},
-        {"the podcasts dialog closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the podcasts dialog closes", {"Escape"}, {BackInTheWindow}},
     });
 }
 
@@ -189,7 +234,7 @@ TEST_P(ScreenReaderSpeech, DropDownListsAreReadOnceWithTheirValue)
     ExpectReadOnceWithItsValue(from, action);
     Walk({
         {"the hotkey dialog closes", {"Escape"}, {Said("Options") + " dialog"}},
-        {"the Options dialog closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the Options dialog closes", {"Escape"}, {BackInTheWindow}},
         {"the scheduler opens", {"ctrl+s"}, {Said("Scheduler") + " dialog"}},
         // The unit after the duration field is that field's description, not the dialog's.
         {"the event dialog opens on its name", {MnemonicKey("&Add...")}, {Said("Add Scheduled Event") + " dialog"},
@@ -200,14 +245,14 @@ TEST_P(ScreenReaderSpeech, DropDownListsAreReadOnceWithTheirValue)
     ExpectReadOnceWithItsValue(from, action);
     Walk({
         {"the event dialog closes", {"Escape"}, {Said("Scheduler") + " dialog"}},
-        {"the scheduler closes", {"Escape"}, {"Larkspindle frame"}},
+        {"the scheduler closes", {"Escape"}, {BackInTheWindow}},
         {"the radio dialog opens", {"ctrl+r"}, {Said("Internet Radio") + " dialog"}},
     });
     const std::string source = Said("&Source:");
     from = desktop_.OrcaSaid().size();
     Walk({{"its search page, on its source list", {"ctrl+Tab"}, {Said("Search"), source + " combo box "}}});
     ExpectReadOnceWithItsValue(from, source);
-    Walk({{"the radio dialog closes", {"Escape"}, {"Larkspindle frame"}}});
+    Walk({{"the radio dialog closes", {"Escape"}, {BackInTheWindow}}});
 }
 
 // Texts as they are heard one after another, as one: a line break sounds as a space, and a run of
@@ -236,10 +281,10 @@ TEST_P(ScreenReaderSpeech, AMessageBoxIsReadOnceWithItsOwnTexts)
     for (int round = 1; round <= 8; ++round) {
         Walk({
             {"the Playlist Manager opens", {"ctrl+p"}, {Said("Playlist Manager") + " dialog"}},
-            {"the Playlist Manager closes", {"Escape"}, {"frame"}},
+            {"the Playlist Manager closes", {"Escape"}, {BackInTheWindow}},
             {"Open URL opens", {"ctrl+u"}, {Said("Open URL") + " dialog"}},
         });
-        desktop_.Display().Xdotool({"type", "--delay", "10", address});
+        ASSERT_TRUE(TypeIntoField(address)) << FieldTexts();
         const size_t from = desktop_.OrcaSaid().size();
         desktop_.Keys({"Return"});
         ASSERT_TRUE(desktop_.WaitForOrca(from, [](const std::string& said) { return Holds(said, " push button"); }))
@@ -252,10 +297,60 @@ TEST_P(ScreenReaderSpeech, AMessageBoxIsReadOnceWithItsOwnTexts)
         const std::string heard = HeardAsOne(std::vector<std::string>(alert, button));
         EXPECT_TRUE(box.starts_with(heard) && Holds(heard, address))
             << "round " << round << ": the box holds \"" << box << "\"; Orca said:" << Joined(said, from);
-        Walk({{"the box closes", {"Escape"}, {"frame"}}});
+        Walk({{"the box closes", {"Escape"}, {BackInTheWindow}}});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenReaderSpeech, testing::Values("en", "fr"));
+
+// Started on the first of two items, which outlast the test.
+class ScreenReaderSpeechOfItems : public ScreenReaderSpeech {
+protected:
+    std::vector<std::string> Items() override
+    {
+        std::vector<std::string> items;
+        for (const char* name : {"first.wav", "second.wav"}) {
+            items.push_back((folder_ / name).string());
+            RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", items.back(), "synth", "300", "sine", "440"});
+        }
+        return items;
+    }
+
+    // How often Orca said the text since `from`, up to its first utterance that holds `until`.
+    size_t TimesSaidBefore(size_t from, const std::string& text, const std::string& until) const
+    {
+        size_t times = 0;
+        const std::vector<std::string> said = desktop_.OrcaSaid();
+        for (size_t i = from; i < said.size() && !Holds(said[i], until); ++i) {
+            for (size_t at = said[i].find(text); at != std::string::npos; at = said[i].find(text, at + 1))
+                ++times;
+        }
+        return times;
+    }
+};
+
+// The caption names the item; the area inside the window that holds the focus is read by what it
+// is, so that the caption is heard once where the item changes and where the window comes back.
+// What Orca says of each comes before what it says of the dialog opened next.
+TEST_P(ScreenReaderSpeechOfItems, TheCaptionIsReadOnceAtAnItemChangeAndAReturnToTheWindow)
+{
+    const std::string caption = "Larkspindle - second.wav";
+    size_t from = desktop_.OrcaSaid().size();
+    Walk({
+        {"the next item", {"b"}, {caption}},
+        {"the Options dialog opens", {"ctrl+comma"}, {Said("Options") + " dialog"}},
+    });
+    EXPECT_EQ(TimesSaidBefore(from, caption, Said("Options") + " dialog"), 1u) << Joined(desktop_.OrcaSaid(), from);
+    from = desktop_.OrcaSaid().size();
+    Walk({
+        {"the Options dialog closes", {"Escape"}, {BackInTheWindow}},
+        {"the Playlist Manager opens", {"ctrl+p"}, {Said("Playlist Manager") + " dialog"}},
+    });
+    // Under load Orca may read the focused area alone.
+    EXPECT_LE(TimesSaidBefore(from, caption, Said("Playlist Manager") + " dialog"), 1u) << Joined(desktop_.OrcaSaid(), from);
+    Walk({{"the Playlist Manager closes", {"Escape"}, {BackInTheWindow}}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenReaderSpeechOfItems, testing::Values("en", "fr"));
 
 } // namespace

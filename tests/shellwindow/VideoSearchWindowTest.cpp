@@ -71,17 +71,20 @@ TEST(VideoSearchWindow, SearchAndPlayAResultFromTheKeyboard)
 
     DialogScript script;
     script.WaitForModelessDialog("YouTube")
-        .ReadAccessibleDialog()
+        .ReadAccessibleDialogHolding({"Search or paste URL:", "Results:"})
         .Type("cats & \"dogs\"")
         .Keys({"Return"})
         .WaitUntil([] { return Results() != nullptr && Results()->GetCount() == 2; })
+        // Before the next key, whose speech may cut it off.
+        .WaitUntil([&] { return Spoke(speech, "2 results"); })
         .Keys({"Tab"})
         .WaitUntil([] { return wxWindow::FindFocus() == Results(); })
         .Keys({"Home", "Return"})
         .WaitUntil([&] { return Spoke(speech, "Playing"); })
         .Keys({"Escape"});
     ASSERT_TRUE(DispatchCommand(IDM_YOUTUBE));
-    ASSERT_TRUE(PumpUntil([&] { return script.Finished() && Results() == nullptr; }, std::chrono::seconds(60)));
+    // Each step has its own limit for a stall; the whole script only needs to end.
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished() && Results() == nullptr; }, std::chrono::seconds(240)));
 
     EXPECT_EQ(script.UnnamedFocusable(), "");
     EXPECT_TRUE(script.HasObjectNamed("Search or paste URL:"));
@@ -91,7 +94,7 @@ TEST(VideoSearchWindow, SearchAndPlayAResultFromTheKeyboard)
     ASSERT_TRUE(PumpUntil([&] {
         const std::vector<float> samples = audio.Samples();
         return std::any_of(samples.begin(), samples.end(), [](float sample) { return std::fabs(sample) > 0.1f; });
-    }, std::chrono::seconds(30))) << "the chosen result's stream is heard";
+    }, std::chrono::seconds(60))) << "the chosen result's stream is heard";
     window.CloseAndWait();
     ReplaceYtdlpPath(L"");
 }

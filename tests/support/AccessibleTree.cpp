@@ -25,6 +25,20 @@ std::string FocusedListRow(pid_t pid)
         .output;
 }
 
+std::string AccessibleListRows(pid_t pid)
+{
+    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(pid),
+                          "--list-rows"})
+        .output;
+}
+
+bool WaitForListRows(pid_t pid, int rows)
+{
+    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(pid),
+                          "--until-rows", std::to_string(rows)})
+               .exitCode == 0;
+}
+
 std::string AccessibleFieldTexts(pid_t pid)
 {
     return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(pid),

@@ -22,6 +22,11 @@ bool PressAccessibleButton(pid_t pid, const std::string& name);
 // The focused row of the process's focused list, as the screen reader says it: "name<TAB>row<TAB>rows"
 // and a line end, the row counted from 1; empty while no selected row has the focus.
 std::string FocusedListRow(pid_t pid);
+// Each list of the process with the rows it holds so far, without reading them: "name\trows" lines.
+std::string AccessibleListRows(pid_t pid);
+// Waits until a list of the process holds at least this many rows, asking as often as AT-SPI
+// answers; false when none did within a minute.
+bool WaitForListRows(pid_t pid, int rows);
 // The text in each text field of the process, after the field's name, as the screen reader reads
 // it: "name\ttext" lines.
 std::string AccessibleFieldTexts(pid_t pid);

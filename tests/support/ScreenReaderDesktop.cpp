@@ -10,7 +10,9 @@
 namespace {
 
 constexpr auto StartDeadline = std::chrono::seconds(60);
-constexpr auto UtteranceDeadline = std::chrono::seconds(30);
+// Only a stall runs out: under the whole suite's load a program's start under the sanitizers and
+// Orca's reading of its window took over 30 seconds.
+constexpr auto UtteranceDeadline = std::chrono::seconds(90);
 
 // Orca's settings: speech only, through the module whose texts are noted apart; no key echo, no
 // braille, no sounds, and punctuation left unsaid, so each utterance is what the screen reader

@@ -40,7 +40,7 @@ public:
     std::vector<std::string> ProgramSaid() const;
 
     // Waits until Orca has said, after its first `from` utterances, one for which the condition
-    // holds; true when it did, within 30 seconds.
+    // holds; true when it did, within 90 seconds.
     bool WaitForOrca(size_t from, const std::function<bool(const std::string&)>& condition) const;
 
     const PrivateDisplay& Display() const { return display_; }

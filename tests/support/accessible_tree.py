@@ -4,8 +4,12 @@
 # reader user would, and exits 1 when there is none. Given "--selected-tabs", prints the name of
 # each selected page tab instead, one a line. Given "--focused-row", prints the focused row of the
 # focused list, as a screen reader says it: "name<TAB>row<TAB>rows", the row counted from 1. Given
-# "--field-texts", prints each text field's name and the text in it: "name<TAB>text".
+# "--field-texts", prints each text field's name and the text in it: "name<TAB>text". Given
+# "--list-rows", prints each list's name and how many rows it holds so far: "name<TAB>rows". Given
+# "--until-rows N", waits until a list holds at least N rows, at most a minute, asking as often as
+# AT-SPI answers, and exits 1 when none did.
 import sys
+import time
 
 import pyatspi
 
@@ -49,26 +53,66 @@ def print_selected_tabs(accessible):
             print_selected_tabs(child)
 
 
-def print_focused_row(accessible):
-    # The rows of a list are not walked: a long one has 100,000. Its focused row is a selected
-    # one where the caret selects, as in a list of one selection or after a plain arrow key.
+def print_focused_row(application):
+    # Its focused row is a selected one where the caret selects, as in a list of one selection
+    # or after a plain arrow key.
+    lists = []
+    lists_of(application, lists)
+    for accessible in lists:
+        try:
+            if not accessible.getState().contains(pyatspi.STATE_FOCUSED):
+                continue
+            table = accessible.queryTable()
+            selection = accessible.querySelection()
+            for i in range(selection.nSelectedChildren):
+                cell = selection.getSelectedChild(i)
+                if cell is not None and cell.getState().contains(pyatspi.STATE_FOCUSED):
+                    row = table.getRowAtIndex(cell.getIndexInParent())
+                    print("%s\t%d\t%d" % ((cell.name or "").replace("\n", " "), row + 1, table.nRows))
+        except Exception:
+            pass
+
+
+def lists_of(accessible, found):
+    # The rows of a list are not walked: a long one has 100,000.
     try:
         if accessible.getRoleName() in ("table", "tree table"):
-            if accessible.getState().contains(pyatspi.STATE_FOCUSED):
-                table = accessible.queryTable()
-                selection = accessible.querySelection()
-                for i in range(selection.nSelectedChildren):
-                    cell = selection.getSelectedChild(i)
-                    if cell is not None and cell.getState().contains(pyatspi.STATE_FOCUSED):
-                        row = table.getRowAtIndex(cell.getIndexInParent())
-                        print("%s\t%d\t%d" % ((cell.name or "").replace("\n", " "), row + 1, table.nRows))
+            found.append(accessible)
             return
         children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
     except Exception:
         return
     for child in children:
         if child is not None:
-            print_focused_row(child)
+            lists_of(child, found)
+
+
+def print_list_rows(application):
+    lists = []
+    lists_of(application, lists)
+    for table in lists:
+        try:
+            print("%s\t%d" % ((table.name or "").replace("\n", " "), table.queryTable().nRows))
+        except Exception:
+            pass
+
+
+def wait_for_rows(application, minimum):
+    # The lists are looked up again now and then, for one shown meanwhile; each start of this
+    # script costs a good part of a second, in which a list may fill.
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        lists = []
+        lists_of(application, lists)
+        for _ in range(50):
+            for table in lists:
+                try:
+                    if table.queryTable().nRows >= minimum:
+                        return True
+                except Exception:
+                    pass
+            time.sleep(0.01)
+    return False
 
 
 def print_field_texts(accessible):
@@ -106,11 +150,16 @@ def main():
         if button_name == "--field-texts":
             print_field_texts(application)
             continue
+        if button_name == "--list-rows":
+            print_list_rows(application)
+            continue
+        if button_name == "--until-rows":
+            sys.exit(0 if wait_for_rows(application, int(sys.argv[3])) else 1)
         button = find_button(application, button_name)
         if button is not None:
             button.queryAction().doAction(0)
             sys.exit(0)
-    if button_name is not None and button_name not in ("--selected-tabs", "--focused-row", "--field-texts"):
+    if button_name is not None and button_name not in ("--selected-tabs", "--focused-row", "--field-texts", "--list-rows", "--until-rows"):
         sys.exit(1)
 
 
