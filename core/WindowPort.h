@@ -31,6 +31,7 @@ enum class WindowMessage {
     OnlineRequestTick, // value: an online request's serial, still running; the window calls TickOnlineRequest
     NoticesPending, // AddProgramNotice added a notice; the window shows what TakeProgramNotices gives
     PathsExpanded, // a handed-over path's items are ready; the window calls OnPathsExpanded
+    OpenedListReady, // value: the serial of an Open Files list that is built; the window calls FinishOpenFiles
 };
 
 // A member left empty acts as if there were no window.

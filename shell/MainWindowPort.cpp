@@ -3,6 +3,7 @@
 #include "effects/SpatialAudioDsp.h"
 #include "online/OnlineRequest.h"
 #include "platform/system/NativeWindow.h"
+#include "playback/ui/OpenCommands.h"
 #include "shell/HandOver.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowMessages.h"
@@ -82,6 +83,7 @@ void QueueMessage(WindowMessage message, int value, long param)
     case WindowMessage::OnlineRequestTick: PostToUserInterface([value] { TickOnlineRequest(value); }); return;
     case WindowMessage::NoticesPending: PostToUserInterface(ShowProgramNotices); return;
     case WindowMessage::PathsExpanded: PostToUserInterface(OnPathsExpanded); return;
+    case WindowMessage::OpenedListReady: PostToUserInterface([value] { FinishOpenFiles(value); }); return;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/Translation.h"
 #include "core/WindowPort.h"
 #include "playback/MediaSelection.h"
+#include "playback/OpenedListLater.h"
 #include "playback/PlayTrack.h"
 
 #include <wx/clipbrd.h>
@@ -78,8 +79,14 @@ void OpenFilesCommand()
     const std::vector<std::wstring> chosen = ChooseFiles();
     if (chosen.empty())
         return;
-    OpenedList opened = BuildOpenedList(chosen, LoadFolder);
-    ReplacePlaylistAndPlay(std::move(opened.items), opened.itemToPlay, true);
+    BuildOpenedListLater(chosen, LoadFolder);
+}
+
+void FinishOpenFiles(int serial)
+{
+    std::optional<OpenedList> opened = TakeOpenedList(serial);
+    if (opened)
+        ReplacePlaylistAndPlay(std::move(opened->items), opened->itemToPlay, true);
 }
 
 void AddFolderCommand()

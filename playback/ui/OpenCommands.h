@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+// Open Files builds its list off the window's thread; FinishOpenFiles plays it once it is built
+// (WindowMessage::OpenedListReady), unless a later Open came meanwhile.
 void OpenFilesCommand();
+void FinishOpenFiles(int serial);
 void AddFolderCommand();
 
 // The media named on the clipboard (its file list, else its text), in clipboard order; empty

@@ -262,4 +262,37 @@ TEST_F(UnplayableItemsRun, AFolderHandedOverFromAStalledShareLeavesTheWindowAnsw
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
+// A playlist chosen in Open names a folder on a share that stopped answering: the window goes on
+// answering while the folder is read, and plays its files once the share answers.
+TEST_F(UnplayableItemsRun, APlaylistOpenedWhoseEntryIsAFolderOnAStalledShareLeavesTheWindowAnswering)
+{
+    SKIP_WITHOUT_FUSE();
+    Tone("share/album/1.wav", 5);
+    StallingFolder share(folder_ / "share", folder_ / "mnt");
+    ASSERT_EQ(share.StartError(), "");
+    const std::string list = Media("list.m3u");
+    WriteFileBytes(list, Media("mnt/album") + "\n");
+    auto program = Start({Tone("long.wav", 60)});
+    ASSERT_TRUE(TitleBecomes(*program, "Larkspindle - long.wav")) << Title(*program) << program->Output();
+
+    const auto chooserOpen = [](const std::vector<AccessibleObject>& tree) { return HasObject(tree, "file chooser", "Open"); };
+    display_.Xdotool({"key", "--clearmodifiers", "ctrl+o"});
+    ASSERT_TRUE(chooserOpen(AccessibleTreeWhen(program->Pid(), chooserOpen))) << AccessibleTreeText(program->Pid());
+    display_.Xdotool({"type", "--delay", "20", list});
+    // The chooser takes Enter once its field holds the whole path, which a busy machine may delay.
+    EXPECT_TRUE(WaitUntil([&] { return AccessibleFieldTexts(program->Pid()).find(list) != std::string::npos; }, 20s))
+        << AccessibleFieldTexts(program->Pid());
+    display_.Xdotool({"key", "Return"});
+    EXPECT_FALSE(chooserOpen(AccessibleTreeWhen(program->Pid(), [&](const auto& tree) { return !chooserOpen(tree); })));
+
+    const size_t saidBefore = Spoken().size();
+    display_.Xdotool({"key", "--clearmodifiers", "ctrl+shift+e"});
+    EXPECT_TRUE(WaitUntil([&] { return std::regex_search(Spoken().substr(saidBefore), std::regex("[0-9]+:[0-9]{2}")); }, 20s))
+        << Spoken() << program->Output();
+    EXPECT_EQ(Title(*program), "Larkspindle - long.wav");
+    share.Release();
+    EXPECT_TRUE(TitleBecomes(*program, "Larkspindle - 1.wav")) << Title(*program) << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
 } // namespace

@@ -120,6 +120,8 @@ TEST_F(FileDialogs, OpenTakesATypedFileAndEnter)
     TypedPath typed(file, folder_);
     ASSERT_TRUE(DispatchCommand(IDM_OPEN));
     EXPECT_EQ(typed.Title(), "Open");
+    // The chosen files are read off the window's thread and play once they are.
+    EXPECT_TRUE(PumpUntil([] { return !Playlist.empty(); }));
     ASSERT_GE(CurrentTrackIndex, 0);
     ASSERT_LT(static_cast<size_t>(CurrentTrackIndex), Playlist.size());
     EXPECT_EQ(Playlist[static_cast<size_t>(CurrentTrackIndex)], Utf8ToWide(file));
