@@ -259,8 +259,8 @@ std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t
     std::uint64_t length, std::uint32_t flags);
 // The layer's own extension, no call of the original library: whether a local file holds a moving
 // picture, a video stream other than an attached cover picture, as the container's header tells
-// FFmpeg. False, with the error set, when the file cannot be read, is not a regular file, does
-// not answer within a few seconds, or FFmpeg is missing.
+// FFmpeg. False, with the error set, when the file cannot be read, is not a regular file, has
+// stopped answering (its reads give nothing for a few seconds), or FFmpeg is missing.
 bool BASS_FileHasVideo(const void* file, std::uint32_t flags);
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags,
     DOWNLOADPROC* proc, void* user);
@@ -271,6 +271,11 @@ std::uint32_t BASS_AAC_StreamCreateURL(const char* url, std::uint32_t offset, st
 // returns 0 with BASS_ERROR_TIMEOUT. Opens begun after it are not affected. Any thread may call
 // it (not a signal handler); the window's close does, so that closing never waits for a server.
 void BASS_StreamAbortURLOpens();
+// The layer's own extension, no call of the original library: from now on, the local files the
+// calling thread opens (BASS_StreamCreateFile, BASS_FileHasVideo) are ended by
+// BASS_StreamAbortURLOpens as well, for a thread that opens what the listener may cancel; the
+// read that holds such an open up is left behind. Other threads' opens are never ended so.
+void BASS_SetThreadFileOpensAbortable(bool abortable);
 std::uint32_t BASS_StreamCreate(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags,
     STREAMPROC* proc, void* user);
 bool BASS_StreamFree(std::uint32_t handle);

@@ -9,6 +9,7 @@
 #include "tests/support/RunProcess.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/SpeechCapture.h"
+#include "tests/support/StallingFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
@@ -124,6 +125,16 @@ TEST_F(UnplayableItemsRun, AListWhoseTriedItemsAllFailSaysHowManyAndWhy)
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(Spoken().substr(saidBefore), "");
     EXPECT_EQ(AccessibleTreeText(program->Pid()).find("Cannot play"), std::string::npos);
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// A named pipe and a device are no files to play: both are refused at once, untouched, as files
+// that cannot be opened, not given up on after waiting for their reads.
+TEST_F(UnplayableItemsRun, APipeAndADeviceAreRefusedAtOnce)
+{
+    const NamedPipe pipe(folder_ / "pipe.flac");
+    auto program = Start({pipe.Path().string(), "/dev/zero"});
+    EXPECT_TRUE(Said("Could not play 2 items. Could not open the file.", 3s)) << Spoken() << program->Output();
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
