@@ -253,8 +253,9 @@ int BASS_ErrorGetCode();
 
 // Streams.
 // Only a regular file is opened (a pipe, socket or device fails with BASS_ERROR_FILEOPEN without
-// being touched), an empty one fails with BASS_ERROR_FILEEMPTY, and one that has not opened
-// within a few seconds (a stalled mount) with BASS_ERROR_TIMEOUT.
+// being touched), an empty one fails with BASS_ERROR_FILEEMPTY, and one whose reads have given
+// nothing for a few seconds (a stalled mount), or whose header keeps FFmpeg busy for seconds of
+// its own, with BASS_ERROR_TIMEOUT. A slow mount that answers every read is waited for.
 std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t offset,
     std::uint64_t length, std::uint32_t flags);
 // The layer's own extension, no call of the original library: whether a local file holds a moving

@@ -89,11 +89,10 @@ std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t
     // Loaded before the file is waited for: that wait is for the libraries, not the file.
     if (!Ffmpeg())
         return Fail(BASS_ERROR_CODEC);
-    // Local files open with the file protocol alone, so "concat:" or "http:" in a name is just
-    // part of a file name. Whether it is a regular file is asked on the open's thread: on a mount
-    // that stopped answering, the question waits as long as a read.
+    // Whether it is a regular file is asked on the open's thread: on a mount that stopped
+    // answering, the question waits as long as a read.
     int error = BASS_OK;
-    OpenedDecoder opened = OpenWhileReading("file:" + path, {{"protocol_whitelist", "file"}},
+    OpenedDecoder opened = OpenWhileReading("file:" + path, LocalFileOptions(),
         [path] { return static_cast<int>(RegularFileError(path)); }, error);
     if (!opened.decoder)
         return Fail(error);

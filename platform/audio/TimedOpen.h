@@ -21,6 +21,17 @@ inline constexpr std::chrono::milliseconds FileStallTimeout{5000};
 // The processor time a local file's open may spend of its own: one whose header sends FFmpeg
 // through gigabytes that hold nothing reads quickly, but never ends.
 inline constexpr std::chrono::milliseconds FileOpenWorkLimit{5000};
+// The most one read of a local file asks for (the file protocol's "blocksize"): FFmpeg would read
+// a cover of megabytes in one read, which a slow mount takes longer to answer than a stalled one
+// may stay quiet.
+inline constexpr const char* FileReadBlockSize = "65536";
+
+// FFmpeg's options for a local file: the file protocol alone, so that "concat:" or "http:" in a
+// name is just part of a file name, and reads of FileReadBlockSize.
+inline OpenOptions LocalFileOptions()
+{
+    return {{"protocol_whitelist", "file"}, {"blocksize", FileReadBlockSize}};
+}
 
 // The state FFmpeg's interrupt callback reads: a stop, and the open's deadline (none after it).
 // The callback is asked before every read, so its last ask tells when a read last came back.

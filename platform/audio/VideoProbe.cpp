@@ -30,9 +30,10 @@ void ProbeHeader(const FfmpegApi& av, const std::string& path, ReadInterrupt& in
     if (!format)
         return;
     format->interrupt_callback = {ReadInterrupted, &interrupt};
-    // The file protocol alone, as for the file's decode stream.
+    // As for the file's decode stream.
     AVDictionary* options = nullptr;
-    av.dictSet(&options, "protocol_whitelist", "file", 0);
+    for (const auto& [key, value] : LocalFileOptions())
+        av.dictSet(&options, key, value.c_str(), 0);
     const int opened = av.formatOpenInput(&format, ("file:" + path).c_str(), nullptr, &options);
     av.dictFree(&options);
     if (opened < 0)

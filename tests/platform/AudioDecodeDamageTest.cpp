@@ -3,6 +3,7 @@
 // noise written into it, and a file whose reads never answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -178,12 +179,53 @@ TEST(AudioStalledFile, AnOpenWhoseReadsNeverAnswerFailsOnceTheyHaveGivenNothingF
     const auto started = std::chrono::steady_clock::now();
     int error = BASS_OK;
     const audio::OpenedDecoder opened = audio::OpenWhileReading(
-        "file:" + pipe.Path().string(), {{"protocol_whitelist", "file"}}, [] { return BASS_OK; }, error);
+        "file:" + pipe.Path().string(), audio::LocalFileOptions(), [] { return BASS_OK; }, error);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(opened.decoder, nullptr);
     EXPECT_EQ(error, BASS_ERROR_TIMEOUT);
     EXPECT_GE(took, audio::FileStallTimeout);
     EXPECT_LT(took, audio::FileStallTimeout + std::chrono::seconds(3));
+    pipe.ReleaseReadersAfter(std::chrono::milliseconds(0));
+}
+
+// A file's open that waits on a stalled read ends at the abort of opens when its thread asked for
+// that, and only then: another thread's open of a file is no one's to cancel.
+TEST(AudioStalledFile, TheAbortEndsTheFileOpensOfThreadsThatAskedForIt)
+{
+    TempFolder folder;
+    NamedPipe pipe(folder / "stalled.flac");
+    pipe.HoldSilentWriter();
+    ASSERT_NE(Ffmpeg(), nullptr);
+    // Opened without the regular-file check, which a pipe fails, so that its first read stalls.
+    const auto openStalled = [&](bool abortable, std::chrono::nanoseconds& took, int& error) {
+        std::thread([&, abortable] {
+            BASS_SetThreadFileOpensAbortable(abortable);
+            const auto started = std::chrono::steady_clock::now();
+            const audio::OpenedDecoder opened = audio::OpenWhileReading(
+                "file:" + pipe.Path().string(), audio::LocalFileOptions(), [] { return BASS_OK; }, error);
+            took = std::chrono::steady_clock::now() - started;
+        }).join();
+    };
+    for (const bool abortable : {true, false}) {
+        SCOPED_TRACE(abortable ? "abortable" : "not abortable");
+        std::atomic<bool> opening{true};
+        std::thread aborter([&] {
+            while (opening) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                BASS_StreamAbortURLOpens();
+            }
+        });
+        std::chrono::nanoseconds took{};
+        int error = BASS_OK;
+        openStalled(abortable, took, error);
+        opening = false;
+        aborter.join();
+        EXPECT_EQ(error, BASS_ERROR_TIMEOUT);
+        if (abortable)
+            EXPECT_LT(took, std::chrono::seconds(2));
+        else
+            EXPECT_GE(took, audio::FileStallTimeout);
+    }
     pipe.ReleaseReadersAfter(std::chrono::milliseconds(0));
 }
 
@@ -212,7 +254,7 @@ TEST(AudioStalledFile, ASlowSourceThatKeepsAnsweringOpens)
     });
     int error = BASS_OK;
     const audio::OpenedDecoder opened = audio::OpenWhileReading(
-        "file:" + pipe.Path().string(), {{"protocol_whitelist", "file"}}, [] { return BASS_OK; }, error);
+        "file:" + pipe.Path().string(), audio::LocalFileOptions(), [] { return BASS_OK; }, error);
     writer.join();
     ASSERT_NE(opened.decoder, nullptr) << error;
     EXPECT_EQ(opened.decoder->Rate(), 8000u);

@@ -360,11 +360,13 @@ protected:
         return program;
     }
 
+    // By the names of the windows found: the search also finds the main window once the box has
+    // been shown.
     bool OpenUrlBoxShown(ProgramProcess& program) const
     {
-        return RunProcess({"env", display_.Variable(), "xdotool", "search", "--onlyvisible", "--pid",
-                   std::to_string(program.Pid()), "--name", "^Open URL$"})
-                   .exitCode == 0;
+        const ProcessResult found = RunProcess({"env", display_.Variable(), "xdotool", "search", "--onlyvisible",
+            "--pid", std::to_string(program.Pid()), "--name", "^Open URL$", "getwindowname", "%@"});
+        return ("\n" + found.output).find("\nOpen URL\n") != std::string::npos;
     }
 
     // Ctrl+U brings the Open URL box within a second, and Escape takes it away again.
@@ -390,7 +392,7 @@ TEST_F(ProgramRunShare, AFileOnASlowShareOpensWhileTheWindowAnswers)
     RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
         "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k",
         served.string()});
-    RunOrFail({"python3", "-c",
+    RunOrFail({"/usr/bin/python3", "-c",
         "import os, sys\nfrom mutagen.id3 import ID3, APIC\ntags = ID3()\n"
         "tags.add(APIC(encoding=3, mime='image/jpeg', type=3, desc='Cover', data=os.urandom(6 << 20)))\n"
         "tags.save(sys.argv[1])",

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A network share that is slow or has stopped answering, for tests: a read-only FUSE mirror of a
 folder. "slow" answers every read after a fixed delay and at a limited rate; "stalled" answers
-every question about names and attributes but never returns from a read. Runs in the foreground
+every question about names and attributes but never returns from a read, unless the reader is
+killed: as the client of a network file system, the kernel then asks the share to drop the read,
+so that a process can end while its read waits. Runs in the foreground
 until unmounted or killed.
 
     slow_share.py SOURCE MOUNTPOINT slow|stalled [--rate BYTES_PER_SECOND] [--delay SECONDS]
@@ -9,10 +11,13 @@ until unmounted or killed.
 import argparse
 import errno
 import os
-import threading
 import time
 
+import fusepy
 from fusepy import FUSE, FuseOSError, Operations
+
+# Whether the kernel asked to drop the request this thread answers.
+interrupted = fusepy._libfuse.fuse_interrupted
 
 
 class Share(Operations):
@@ -21,7 +26,6 @@ class Share(Operations):
         self.mode = mode
         self.rate = rate
         self.delay = delay
-        self.never = threading.Event()
 
     def _real(self, path):
         return os.path.join(self.source, path.lstrip("/"))
@@ -44,7 +48,9 @@ class Share(Operations):
 
     def read(self, path, size, offset, fh):
         if self.mode == "stalled":
-            self.never.wait()
+            while not interrupted():
+                time.sleep(0.05)
+            raise FuseOSError(errno.EINTR)
         data = os.pread(fh, size, offset)
         time.sleep(self.delay + len(data) / self.rate)
         return data
