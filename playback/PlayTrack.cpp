@@ -261,9 +261,9 @@ bool EndedEarly()
 
 } // namespace
 
-void PlayTrackAt(int index, bool play, ItemRequest request)
+void PlayTrackAt(int index, bool play, ItemRequest request, TrackChangeDone done)
 {
-    RequestChange(index, play, request, {});
+    RequestChange(index, play, request, std::move(done));
 }
 
 void PlayNextTrack(bool play)
