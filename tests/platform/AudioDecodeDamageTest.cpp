@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <thread>
@@ -239,6 +240,9 @@ TEST(AudioStalledFile, ASlowSourceThatKeepsAnsweringOpens)
     const std::string bytes = ReadFileBytes(wav);
     NamedPipe pipe(folder / "slow.wav");
     ASSERT_NE(Ffmpeg(), nullptr);
+    // An open that gives up leaves the writer a pipe with no reader: that fails the test below
+    // rather than ending it.
+    std::signal(SIGPIPE, SIG_IGN);
     constexpr std::size_t Piece = 256;
     const auto gap = std::chrono::milliseconds(700);
     ASSERT_GT(gap * (bytes.size() / Piece), audio::FileStallTimeout + std::chrono::seconds(1));
