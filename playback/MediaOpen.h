@@ -46,11 +46,12 @@ bool IsUrlOpenPending();
 // The window's handling of WindowMessage::UrlOpened: finishes the open with that serial when it
 // is still the pending one; a superseded open's stream is freed and never plays.
 void FinishUrlOpen(int serial);
-// Supersedes a pending URL open (Stop, the window's close) and ends its wait for the server at
-// once; it shows nothing, "Connection timed out." included.
+// Supersedes a pending open of a URL or file (Stop, the window's close) and ends its wait for the
+// server or share at once; it shows nothing, "Connection timed out." included.
 void CancelUrlOpen();
-// CancelUrlOpen, then waits for the connecting workers, which no longer wait for any server, and
-// frees what they made: before the audio library is freed or set up again.
+// CancelUrlOpen, then waits for the opening workers, which no longer wait for any server or
+// share (a read that never returns is left behind), and frees what they made: before the audio
+// library is freed or set up again.
 void EndUrlOpens();
 bool OpenVideoFile(const std::wstring& path);
 bool OpenVideoUrl(const std::wstring& url);

@@ -1,8 +1,8 @@
 #pragma once
 // Connecting an internet stream, or opening a local file, off the user-interface thread, so that
-// the window keeps answering while a server or a network mount is slow or silent. At most one connect is current; starting another, or a
-// cancel, supersedes it: the stream it may still make is freed, never played. User-interface
-// thread; the workers only queue WindowMessage::UrlOpened.
+// the window keeps answering while a server or a network mount is slow or silent. At most one
+// connect is current; starting another, or a cancel, supersedes it: the stream it may still make
+// is freed, never played. User-interface thread; the workers only queue WindowMessage::UrlOpened.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,7 +31,8 @@ bool IsUrlConnectPending();
 // with no window to hand the result back.
 void WaitForOpenEnd(int serial);
 
-// Supersedes the current connect and ends every wait for a server at once.
+// Supersedes the current connect and ends every wait for a server, or for a share the workers
+// read, at once.
 void CancelUrlConnect();
 
 // Supersedes and ends every connect and joins the workers, freeing what they made: before the

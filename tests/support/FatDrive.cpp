@@ -1,25 +1,13 @@
 #include "tests/support/FatDrive.h"
 
+#include "tests/support/MountRights.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/WaitUntil.h"
 
 #include <sys/mount.h>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-namespace {
-
-// A mount point sits on another device than its parent folder.
-bool IsMounted(const fs::path& mountPoint)
-{
-    struct stat folder {}, parent {};
-    return ::stat(mountPoint.c_str(), &folder) == 0 && ::stat(mountPoint.parent_path().c_str(), &parent) == 0
-        && folder.st_dev != parent.st_dev;
-}
-
-} // namespace
 
 FatDrive::FatDrive(const fs::path& image, const fs::path& mountPoint, int megabytes) : mountPoint_(mountPoint)
 {
@@ -33,13 +21,13 @@ FatDrive::FatDrive(const fs::path& image, const fs::path& mountPoint, int megaby
     fusefat_ = std::make_unique<ProgramProcess>(
         std::vector<std::string>{"/usr/bin/fusefat", "-f", "-o", "rw+", image.string(), mountPoint.string()},
         image.string() + ".log", std::vector<std::string>{});
-    if (!WaitUntil([&] { return IsMounted(mountPoint) || !fusefat_->Running(); }, 10s) || !IsMounted(mountPoint))
+    if (!WaitUntil([&] { return IsMountPoint(mountPoint) || !fusefat_->Running(); }, 10s) || !IsMountPoint(mountPoint))
         error_ = "fusefat did not mount the image: " + fusefat_->Output();
 }
 
 FatDrive::~FatDrive()
 {
-    if (IsMounted(mountPoint_))
+    if (IsMountPoint(mountPoint_))
         ::umount2(mountPoint_.c_str(), MNT_DETACH);
     if (fusefat_)
         fusefat_->WaitForExit(10s);

@@ -1,6 +1,7 @@
 #include "tests/support/MountRights.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,4 +73,11 @@ std::string FuseUnavailable()
         return cause;
     std::error_code failed;
     return std::filesystem::exists("/dev/fuse", failed) ? std::string() : "FUSE is not available here (no /dev/fuse)";
+}
+
+bool IsMountPoint(const std::filesystem::path& folder)
+{
+    struct stat mounted {}, parent {};
+    return ::stat(folder.c_str(), &mounted) == 0 && ::stat(folder.parent_path().c_str(), &parent) == 0
+        && mounted.st_dev != parent.st_dev;
 }

@@ -3,6 +3,7 @@
 // read-only bind) in a private mount namespace, which needs root and a machine that allows it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 // Why this process cannot make such mounts, in words that name the real cause; empty when it
@@ -11,6 +12,9 @@ std::string MountsUnavailable();
 
 // The same for a FUSE file system (fusefat), which needs /dev/fuse as well.
 std::string FuseUnavailable();
+
+// Whether a file system is mounted at the folder: it lies on another device than its parent.
+bool IsMountPoint(const std::filesystem::path& folder);
 
 // Skips the test with that cause; scripts/test lists every skipped test and its cause at the end.
 #define SKIP_WITHOUT_MOUNTS()                                                                      \

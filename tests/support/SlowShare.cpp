@@ -1,23 +1,12 @@
 #include "tests/support/SlowShare.h"
 
+#include "tests/support/MountRights.h"
 #include "tests/support/WaitUntil.h"
 
 #include <sys/mount.h>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-namespace {
-
-bool IsMounted(const fs::path& mountPoint)
-{
-    struct stat folder {}, parent {};
-    return ::stat(mountPoint.c_str(), &folder) == 0 && ::stat(mountPoint.parent_path().c_str(), &parent) == 0
-        && folder.st_dev != parent.st_dev;
-}
-
-} // namespace
 
 SlowShare::SlowShare(const fs::path& source, const fs::path& mountPoint, Mode mode) : mountPoint_(mountPoint)
 {
@@ -26,7 +15,7 @@ SlowShare::SlowShare(const fs::path& source, const fs::path& mountPoint, Mode mo
         std::vector<std::string>{"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/slow_share.py",
             source.string(), mountPoint.string(), mode == Mode::Slow ? "slow" : "stalled"},
         mountPoint.string() + ".log", std::vector<std::string>{});
-    if (!WaitUntil([&] { return IsMounted(mountPoint) || !server_->Running(); }, 10s) || !IsMounted(mountPoint))
+    if (!WaitUntil([&] { return IsMountPoint(mountPoint) || !server_->Running(); }, 10s) || !IsMountPoint(mountPoint))
         error_ = "slow_share.py did not mount the folder: " + server_->Output();
 }
 
