@@ -50,6 +50,12 @@ void QueueWindowMessage(WindowMessage message, int value, long param)
         queue(message, value, param);
 }
 
+bool WindowFinishesOpens()
+{
+    std::lock_guard lock(portLock);
+    return installed.finishesOpens && installed.queueMessage;
+}
+
 std::uint64_t WindowPortSerial()
 {
     std::lock_guard lock(portLock);

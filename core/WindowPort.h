@@ -45,6 +45,7 @@ struct WindowPort {
     std::function<void*()> ownerWindow;
     std::function<std::int64_t()> videoHost;
     std::function<void(bool shown)> showVideoHost;
+    bool finishesOpens = false; // queueMessage takes UrlOpened to FinishUrlOpen, whatever opened
 };
 
 void InstallWindowPort(WindowPort port);
@@ -57,6 +58,9 @@ MessageBoxAnswer ShowWindowMessageBox(const std::wstring& text, const std::wstri
 void ShowProgramMessageBox(const std::wstring& text, MessageBoxIcon icon);
 
 void QueueWindowMessage(WindowMessage message, int value = 0, long param = 0);
+// Whether the window hands the end of every open back (WindowMessage::UrlOpened), so that local
+// files too open off its thread; without it, they open in line.
+bool WindowFinishesOpens();
 
 // Names the window whose port is installed now; it changes whenever a window installs its port
 // or removes it. Work that outlives its window (a check started by one window must not report to

@@ -49,14 +49,19 @@ bool BookmarkList::Remove(size_t line)
 
 void JumpToBookmark(const Bookmark& bookmark)
 {
+    // Another item goes to the bookmark once it has opened, which may be after this returns.
+    const auto seek = [path = bookmark.path, position = bookmark.position](bool opened) {
+        if (opened && CurrentItemIs(path))
+            SeekTo(position);
+    };
     const auto found = std::find(Playlist.begin(), Playlist.end(), bookmark.path);
     if (found == Playlist.end()) {
-        ReplacePlaylistAndPlay({bookmark.path}, 0, true);
-    } else {
-        const int index = static_cast<int>(found - Playlist.begin());
-        if (index != CurrentTrackIndex)
-            PlayTrackAt(index, true, ItemRequest::ByKey);
+        ReplacePlaylistAndPlay({bookmark.path}, 0, true, seek);
+        return;
     }
-    if (CurrentItemIs(bookmark.path))
-        SeekTo(bookmark.position);
+    const int index = static_cast<int>(found - Playlist.begin());
+    if (index != CurrentTrackIndex)
+        PlayTrackAt(index, true, ItemRequest::ByKey, seek);
+    else
+        seek(true);
 }

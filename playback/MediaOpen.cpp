@@ -65,11 +65,14 @@ public:
     OpeningScope& operator=(const OpeningScope&) = delete;
 };
 
-// The URL whose connection is being made, and what its caller does once it ends.
+// The URL whose connection is being made, or the local file being opened, and what its caller
+// does once it ends.
 struct PendingUrl {
     int serial = 0;
     std::wstring url;
     UrlOpenDone done;
+    bool file = false;
+    bool midiFonts = false; // a MIDI stream that takes the chosen SoundFont
 };
 std::optional<PendingUrl> Pending;
 // Counts every open begun and every cancel, so an open that ends after a box can tell whether a
@@ -200,19 +203,47 @@ void PrepareMidiFont()
             false);
 }
 
-std::uint32_t CreateFileStream(const std::wstring& path)
+// What the open of a local file needs of the window's state, copied before the worker starts.
+struct FileOpenRequest {
+    std::wstring path;
+    bool probeVideo = false; // a container that may hold a film or sound alone
+    bool midiFonts = false;
+};
+
+// Every kind of tag a file stream answers, read on the worker: the window then finds them kept
+// by the stream, rather than reading the file (a cover of megabytes on a slow mount) itself.
+constexpr std::array<std::uint32_t, 8> FileTagKinds = {BASS_TAG_ID3, BASS_TAG_ID3V2, BASS_TAG_OGG, BASS_TAG_APE,
+    BASS_TAG_MP4, BASS_TAG_WMA, BASS_TAG_MF, BASS_TAG_RIFF_INFO};
+
+// -1 when the file cannot be reached.
+std::int64_t FileSize(const std::wstring& path)
 {
-    const bool midi = HasExtensionIn(path, MidiExtensions);
-    if (midi)
-        PrepareMidiFont();
-    if (!(SincInterp && midi))
-        return BASS_StreamCreateFile(false, path.c_str(), 0, 0, FileFlags);
-    const std::uint32_t stream = BASS_MIDI_StreamCreateFile(false, path.c_str(), 0, 0, MidiFlags, 0);
-    if (stream != 0 && SoundFontHandle != 0) {
-        const BASS_MIDI_FONT font{SoundFontHandle, -1, 0};
-        BASS_MIDI_StreamSetFonts(stream, &font, 1);
+    struct stat info {};
+    return stat(WideToUtf8(path).c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+// On the worker: a film for the video player, or the file's stream with its tags read.
+UrlConnectResult OpenFileOnWorker(const FileOpenRequest& request)
+{
+    const wchar_t* path = request.path.c_str();
+    if (request.probeVideo) {
+        if (BASS_FileHasVideo(path, BASS_UNICODE))
+            return {0, BASS_OK, true};
+        // A file that stopped answering would only stall the stream's open as well.
+        if (BASS_ErrorGetCode() == BASS_ERROR_TIMEOUT)
+            return {0, BASS_ERROR_TIMEOUT};
     }
-    return stream;
+    UrlConnectResult result;
+    result.stream = request.midiFonts ? BASS_MIDI_StreamCreateFile(false, path, 0, 0, MidiFlags, 0)
+                                      : BASS_StreamCreateFile(false, path, 0, 0, FileFlags);
+    if (result.stream == 0) {
+        result.error = BASS_ErrorGetCode();
+        return result;
+    }
+    for (const std::uint32_t kind : FileTagKinds)
+        BASS_ChannelGetTags(result.stream, kind);
+    result.size = FileSize(request.path);
+    return result;
 }
 
 // Schemes are case-insensitive, but FFmpeg knows its protocols by their lower-case names only.
@@ -295,13 +326,6 @@ void ShowWhatIsOpen()
     RefreshStatusBar();
 }
 
-// -1 when the file cannot be reached.
-std::int64_t FileSize(const std::wstring& path)
-{
-    struct stat info {};
-    return stat(WideToUtf8(path).c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
-
 // By its extension; in the containers that also hold sound alone, by a moving picture inside.
 bool HoldsVideo(const std::wstring& path)
 {
@@ -381,6 +405,73 @@ bool PlayConnectedStream(const std::wstring& url, const UrlConnectResult& connec
     return true;
 }
 
+// The steps of a local file's open once the worker has ended: the video player, the tempo
+// stream, effects and playback, or the error box. True when something now plays.
+bool PlayOpenedFile(const std::wstring& path, const UrlConnectResult& opened, bool midiFonts)
+{
+    if (opened.video) {
+        ShowWhatIsOpen();
+        if (!VideoPlayer::IsAvailable()) {
+            ShowVideoHint(path);
+            return false;
+        }
+        // The film is how this open ends, not a newer open that supersedes it.
+        const unsigned generation = OpenGeneration;
+        const bool shown = OpenVideoFile(path);
+        OpenGeneration = generation;
+        return shown;
+    }
+    if (opened.stream == 0) {
+        ShowWhatIsOpen();
+        ShowFileError(path, opened.error);
+        return false;
+    }
+    SourceStream = opened.stream;
+    if (midiFonts && SoundFontHandle != 0) {
+        const BASS_MIDI_FONT font{SoundFontHandle, -1, 0};
+        BASS_MIDI_StreamSetFonts(SourceStream, &font, 1);
+    }
+    ReadStreamFacts();
+    PlaybackStream = CreateProcessorStream(TempoAlgorithm, true);
+    if (PlaybackStream == 0 && TempoAlgorithm != TempoKindSoundTouch)
+        PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, true);
+    if (PlaybackStream == 0) {
+        FreeSourceStream();
+        ShowWhatIsOpen();
+        const std::wstring reason = Translate("Failed to create tempo stream.");
+        ShowFileBox(reason, reason);
+        return false;
+    }
+    ForgetOwnedSource();
+    ApplyRate();
+    ApplyChannelEffects();
+    EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
+    BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_DEV_FAIL, 0, OnDeviceFailSync, nullptr);
+    const double resume = SavedResumePosition(path);
+    TempoProcessor* processor = CurrentTempoProcessor();
+    if (resume > 0 && processor != nullptr)
+        processor->SeekSeconds(resume);
+    BASS_ChannelPlay(PlaybackStream, false);
+    ReadChapters();
+    LeaveVideoMode();
+    OpenedPath = path;
+    OpenedSize = opened.size;
+    ShowWhatIsOpen();
+    return true;
+}
+
+// Ends the pending open with that serial, whose worker has ended: whether something now plays;
+// nothing when it is no longer the pending one (its stream is freed).
+std::optional<bool> FinishPendingOpen(int serial)
+{
+    const std::optional<UrlConnectResult> result = TakeUrlConnectResult(serial);
+    if (!result || !Pending || Pending->serial != serial)
+        return std::nullopt;
+    const PendingUrl opened = std::move(*Pending);
+    Pending.reset();
+    return opened.file ? PlayOpenedFile(opened.url, *result, opened.midiFonts) : PlayConnectedStream(opened.url, *result);
+}
+
 } // namespace
 
 bool IsVideoFile(const std::wstring& path)
@@ -418,51 +509,34 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
 {
     if (IsNetworkUrl(path))
         return OpenMediaUrl(path, std::move(done));
-    // A film without libmpv gets the hint, whatever its container; a song in one plays.
-    if (HoldsVideo(path)) {
+    // A film without libmpv gets the hint, whatever its container; a song in one plays. What a
+    // container of either kind holds is read on the worker.
+    const bool probeVideo = HasExtensionIn(path, FilmOrSoundExtensions);
+    if (!probeVideo && HasExtensionIn(path, VideoFileExtensions)) {
         if (VideoPlayer::IsAvailable())
             return OpenVideoFile(path);
         ShowVideoHint(path);
         return false;
     }
     CloseAudioStreams();
-    OpeningScope opening;
+    // The item that played is gone while the file opens.
+    RefreshWindowTitle();
+    IsOpening = true;
     ++OpenGeneration;
     IsLiveStream = false;
-    SourceStream = CreateFileStream(path);
-    if (SourceStream == 0) {
-        const int error = BASS_ErrorGetCode();
-        ShowWhatIsOpen();
-        ShowFileError(path, error);
-        return false;
+    const bool midi = HasExtensionIn(path, MidiExtensions);
+    if (midi)
+        PrepareMidiFont();
+    const FileOpenRequest request{path, probeVideo, midi && SincInterp};
+    const int serial = StartFileOpen([request] { return OpenFileOnWorker(request); });
+    Pending = PendingUrl{serial, path, {}, true, request.midiFonts};
+    if (WindowFinishesOpens()) {
+        Pending->done = std::move(done);
+        return true;
     }
-    ReadStreamFacts();
-    PlaybackStream = CreateProcessorStream(TempoAlgorithm, true);
-    if (PlaybackStream == 0 && TempoAlgorithm != TempoKindSoundTouch)
-        PlaybackStream = CreateProcessorStream(TempoKindSoundTouch, true);
-    if (PlaybackStream == 0) {
-        FreeSourceStream();
-        ShowWhatIsOpen();
-        const std::wstring reason = Translate("Failed to create tempo stream.");
-        ShowFileBox(reason, reason);
-        return false;
-    }
-    ForgetOwnedSource();
-    ApplyRate();
-    ApplyChannelEffects();
-    EndSyncHandle = BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_END, 0, OnEndSync, nullptr);
-    BASS_ChannelSetSync(PlaybackStream, BASS_SYNC_DEV_FAIL, 0, OnDeviceFailSync, nullptr);
-    const double resume = SavedResumePosition(path);
-    TempoProcessor* processor = CurrentTempoProcessor();
-    if (resume > 0 && processor != nullptr)
-        processor->SeekSeconds(resume);
-    BASS_ChannelPlay(PlaybackStream, false);
-    ReadChapters();
-    LeaveVideoMode();
-    OpenedPath = path;
-    OpenedSize = FileSize(path);
-    ShowWhatIsOpen();
-    return true;
+    // Without a window nothing hands the result back: the open ends here.
+    WaitForOpenEnd(serial);
+    return FinishPendingOpen(serial).value_or(false);
 }
 
 bool OpenMediaUrl(const std::wstring& url, UrlOpenDone done)
@@ -500,15 +574,11 @@ void CancelUrlOpen()
 
 void FinishUrlOpen(int serial)
 {
-    const std::optional<UrlConnectResult> result = TakeUrlConnectResult(serial);
-    if (!result || !Pending || Pending->serial != serial)
-        return;
-    PendingUrl opened = std::move(*Pending);
-    Pending.reset();
+    UrlOpenDone done = Pending && Pending->serial == serial ? std::move(Pending->done) : UrlOpenDone{};
     const unsigned generation = OpenGeneration;
-    const bool playing = PlayConnectedStream(opened.url, *result);
-    if (opened.done && generation == OpenGeneration)
-        opened.done(playing);
+    const std::optional<bool> playing = FinishPendingOpen(serial);
+    if (playing && done && generation == OpenGeneration)
+        done(*playing);
 }
 
 void EndUrlOpens()

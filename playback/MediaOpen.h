@@ -2,8 +2,9 @@
 // What is open and how it was opened: the local file or internet stream playing through the
 // audio library, or a video through the video player. User-interface thread: the opening
 // operations show message boxes, whose nested message loops may run commands meanwhile; those
-// test IsOpening. An internet stream connects on a worker thread (playback/UrlConnect), and its
-// open ends when the window hands the result back through FinishUrlOpen.
+// test IsOpening. A local file opens, and an internet stream connects, on a worker thread
+// (playback/UrlConnect), so that the window answers meanwhile however slow or stalled the source;
+// the open ends when the window hands the result back through FinishUrlOpen.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,9 +30,13 @@ extern bool IsOpening;               // inside an opening operation, and while a
 // stop or the window's close superseded, nor for one that ended before its opening call returned.
 using UrlOpenDone = std::function<void(bool opened)>;
 
-// Opens and plays a local file; hands URLs to OpenMediaUrl and video files to OpenVideoFile.
-// True when something now plays, or when a URL now connects (IsUrlOpenPending). Failures show
-// their box (file errors only while the playlist holds at most one item) and leave nothing open.
+// Starts opening a local file and returns true, with IsOpening set until the open ends (as for a
+// URL, IsUrlOpenPending); the rest of the open, its error box and the hand-over of a film to the
+// video player follow in FinishUrlOpen. Whatever was open closes at once. Without a window that hands
+// the result back (WindowFinishesOpens), the open ends before this returns: true when something
+// then plays. Hands URLs
+// to OpenMediaUrl and video files by their extension to OpenVideoFile. Failures show their box
+// (file errors only while the playlist holds at most one item) and leave nothing open.
 bool OpenMediaFile(const std::wstring& path, UrlOpenDone done = {});
 // Starts connecting an http or https stream and returns true, with IsOpening set until the
 // connection ends; the rest of the open, and its error box, follow in FinishUrlOpen. Whatever
@@ -41,11 +46,12 @@ bool IsUrlOpenPending();
 // The window's handling of WindowMessage::UrlOpened: finishes the open with that serial when it
 // is still the pending one; a superseded open's stream is freed and never plays.
 void FinishUrlOpen(int serial);
-// Supersedes a pending URL open (Stop, the window's close) and ends its wait for the server at
-// once; it shows nothing, "Connection timed out." included.
+// Supersedes a pending open of a URL or file (Stop, the window's close) and ends its wait for the
+// server or share at once; it shows nothing, "Connection timed out." included.
 void CancelUrlOpen();
-// CancelUrlOpen, then waits for the connecting workers, which no longer wait for any server, and
-// frees what they made: before the audio library is freed or set up again.
+// CancelUrlOpen, then waits for the opening workers, which no longer wait for any server or
+// share (a read that never returns is left behind), and frees what they made: before the audio
+// library is freed or set up again.
 void EndUrlOpens();
 bool OpenVideoFile(const std::wstring& path);
 bool OpenVideoUrl(const std::wstring& url);

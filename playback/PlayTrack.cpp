@@ -200,14 +200,16 @@ void RunRequestedChanges()
 }
 
 // The change goes on as if the open had just returned, while the item is still where it was (the
-// playlist may have been edited meanwhile): one that plays is announced, one that failed gives
-// way to the next.
+// playlist may have been edited meanwhile): one that plays is announced, one that failed is noted
+// as a failure in line is and gives way to the next.
 void ContinueAfterConnect(const TriedItem& item, bool opened)
 {
     if (!IsStillAt(item))
         return;
     IsChangingTrack = true;
     Attempts attempts = item.attempts;
+    if (!opened)
+        NoteFailedItem(attempts);
     ++attempts.tried;
     Attempt attempt = opened ? Attempt::Opened : Attempt::Failed;
     if (!opened && Playlist.size() >= 2)
@@ -259,9 +261,9 @@ bool EndedEarly()
 
 } // namespace
 
-void PlayTrackAt(int index, bool play, ItemRequest request)
+void PlayTrackAt(int index, bool play, ItemRequest request, TrackChangeDone done)
 {
-    RequestChange(index, play, request, {});
+    RequestChange(index, play, request, std::move(done));
 }
 
 void PlayNextTrack(bool play)

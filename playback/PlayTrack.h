@@ -20,7 +20,12 @@ enum class ItemRequest { Automatic, ByKey };
 // reason of the last. play false leaves it paused after opening. Called while it already runs
 // (from a nested message loop that replaced the playlist), the request ends the interrupted
 // attempts and is carried out after them, so a replaced list starts from the item it asks for.
-void PlayTrackAt(int index, bool play, ItemRequest request = ItemRequest::Automatic);
+// How a change that PlayTrackAt or ReplacePlaylistAndPlay asked for ended, once it has (after a
+// file's open or a stream's connection too): opened is true when an item of the list now plays.
+// Never called for a change that a later one superseded.
+using TrackChangeDone = std::function<void(bool opened)>;
+// done, when given, is told how the change ended.
+void PlayTrackAt(int index, bool play, ItemRequest request = ItemRequest::Automatic, TrackChangeDone done = {});
 // The next item by the repeat, shuffle and auto-advance settings; asked for by a key unless the
 // end of an item moves on (OnNextTrackCommand).
 void PlayNextTrack(bool play);
@@ -31,10 +36,6 @@ void PreviousTrack();
 // of the item that plays under that item's own path, then sets CurrentTrackIndex to -1, so that
 // PlayTrackAt stores nothing under a path of the new list.
 void LeaveCurrentTrack();
-// How a change that ReplacePlaylistAndPlay asked for ended, once it has (after a stream's
-// connection too): opened is true when an item of the new list now plays. Never called for a
-// change that a later one superseded.
-using TrackChangeDone = std::function<void(bool opened)>;
 // LeaveCurrentTrack, the list replaced by items, then PlayTrackAt(index, play) when it is not
 // empty.
 void ReplacePlaylistAndPlay(std::vector<std::wstring> items, int index, bool play, TrackChangeDone done = {});

@@ -71,13 +71,18 @@ void Reopen()
         return;
     }
     const std::wstring path = Playlist[static_cast<size_t>(CurrentTrackIndex)];
-    const bool opened = IsNetworkUrl(path) ? OpenMediaUrl(path) : OpenMediaFile(path);
-    if (!opened)
-        ShowHeldBackFailure();
-    if (PlaybackStream != 0) {
-        BASS_ChannelPlay(PlaybackStream, false);
-        RefreshDisplay();
-    }
+    // A file or stream still opening goes on the same way once it has.
+    const auto finish = [](bool opened) {
+        if (!opened)
+            ShowHeldBackFailure();
+        if (PlaybackStream != 0) {
+            BASS_ChannelPlay(PlaybackStream, false);
+            RefreshDisplay();
+        }
+    };
+    const bool opened = IsNetworkUrl(path) ? OpenMediaUrl(path, finish) : OpenMediaFile(path, finish);
+    if (!opened || !IsUrlOpenPending())
+        finish(opened);
 }
 
 void CloseLiveStream()

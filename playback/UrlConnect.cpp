@@ -72,9 +72,10 @@ UrlConnectResult CreateUrlStream(const std::string& url, const ConnectState& sta
     return result;
 }
 
-void RunConnect(const std::shared_ptr<ConnectState>& state, const std::string& url, int serial)
+void RunOpen(const std::shared_ptr<ConnectState>& state, const std::function<UrlConnectResult()>& open, int serial)
 {
-    const UrlConnectResult result = CreateUrlStream(url, *state);
+    BASS_SetThreadFileOpensAbortable(true);
+    const UrlConnectResult result = open();
     {
         std::lock_guard guard(state->lock);
         state->result = result;
@@ -115,15 +116,14 @@ void WaitUntilFinished(ConnectState& state)
     }
 }
 
-} // namespace
-
-int StartUrlConnect(std::string url)
+int StartOpenWorker(std::function<UrlConnectResult(const ConnectState&)> open)
 {
     CancelUrlConnect();
     RetireFinishedSuperseded();
     Worker worker{++lastSerial, std::make_shared<ConnectState>(), {}};
     try {
-        worker.thread = std::thread(RunConnect, worker.state, std::move(url), worker.serial);
+        worker.thread = std::thread(RunOpen, worker.state,
+            [open = std::move(open), state = worker.state.get()] { return open(*state); }, worker.serial);
     } catch (const std::system_error&) {
         worker.state->result = {0, BASS_ERROR_MEM};
         worker.state->finished = true;
@@ -132,6 +132,18 @@ int StartUrlConnect(std::string url)
     currentSerial = worker.serial;
     workers.push_back(std::move(worker));
     return currentSerial;
+}
+
+} // namespace
+
+int StartUrlConnect(std::string url)
+{
+    return StartOpenWorker([url = std::move(url)](const ConnectState& state) { return CreateUrlStream(url, state); });
+}
+
+int StartFileOpen(std::function<UrlConnectResult()> open)
+{
+    return StartOpenWorker([open = std::move(open)](const ConnectState&) { return open(); });
 }
 
 std::optional<UrlConnectResult> TakeUrlConnectResult(int serial)
@@ -154,6 +166,15 @@ std::optional<UrlConnectResult> TakeUrlConnectResult(int serial)
 bool IsUrlConnectPending()
 {
     return currentSerial != 0;
+}
+
+void WaitForOpenEnd(int serial)
+{
+    const auto found = std::find_if(workers.begin(), workers.end(), [serial](const Worker& w) { return w.serial == serial; });
+    if (found == workers.end())
+        return;
+    std::unique_lock lock(found->state->lock);
+    found->state->done.wait(lock, [&] { return found->state->finished; });
 }
 
 void CancelUrlConnect()

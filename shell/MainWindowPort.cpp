@@ -102,6 +102,7 @@ WindowPort MainWindowPort()
     WindowPort port;
     port.showMessageBox = ShowBox;
     port.queueMessage = QueueMessage;
+    port.finishesOpens = true;
     port.refreshStatusBar = UpdateStatusBar;
     port.refreshTitle = UpdateWindowTitle;
     port.ownerWindow = [] { return static_cast<void*>(GetOwnerWindow()); };

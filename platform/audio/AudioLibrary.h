@@ -258,14 +258,15 @@ int BASS_ErrorGetCode();
 
 // Streams.
 // Only a regular file is opened (a pipe, socket or device fails with BASS_ERROR_FILEOPEN without
-// being touched), an empty one fails with BASS_ERROR_FILEEMPTY, and one that has not opened
-// within a few seconds (a stalled mount) with BASS_ERROR_TIMEOUT.
+// being touched), an empty one fails with BASS_ERROR_FILEEMPTY, and one whose reads have given
+// nothing for a few seconds (a stalled mount), or whose header keeps FFmpeg busy for seconds of
+// its own, with BASS_ERROR_TIMEOUT. A slow mount that answers every read is waited for.
 std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t offset,
     std::uint64_t length, std::uint32_t flags);
 // The layer's own extension, no call of the original library: whether a local file holds a moving
 // picture, a video stream other than an attached cover picture, as the container's header tells
-// FFmpeg. False, with the error set, when the file cannot be read, is not a regular file, does
-// not answer within a few seconds, or FFmpeg is missing.
+// FFmpeg. False, with the error set, when the file cannot be read, is not a regular file, has
+// stopped answering (its reads give nothing for a few seconds), or FFmpeg is missing.
 bool BASS_FileHasVideo(const void* file, std::uint32_t flags);
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags,
     DOWNLOADPROC* proc, void* user);
@@ -276,6 +277,11 @@ std::uint32_t BASS_AAC_StreamCreateURL(const char* url, std::uint32_t offset, st
 // returns 0 with BASS_ERROR_TIMEOUT. Opens begun after it are not affected. Any thread may call
 // it (not a signal handler); the window's close does, so that closing never waits for a server.
 void BASS_StreamAbortURLOpens();
+// The layer's own extension, no call of the original library: from now on, the local files the
+// calling thread opens (BASS_StreamCreateFile, BASS_FileHasVideo) are ended by
+// BASS_StreamAbortURLOpens as well, for a thread that opens what the listener may cancel; the
+// read that holds such an open up is left behind. Other threads' opens are never ended so.
+void BASS_SetThreadFileOpensAbortable(bool abortable);
 std::uint32_t BASS_StreamCreate(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags,
     STREAMPROC* proc, void* user);
 bool BASS_StreamFree(std::uint32_t handle);

@@ -79,18 +79,21 @@ std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t
     std::uint64_t length, std::uint32_t flags)
 {
     std::string path;
-    if (const std::uint32_t error = FileStreamPath(memory, file, offset, length, flags, path))
+    if (const std::uint32_t error = FileStreamArguments(memory, file, offset, length, flags, path))
         return Fail(error);
-    if (IsMidiPath(path))
+    if (IsMidiPath(path)) {
+        if (const std::uint32_t error = RegularFileError(path))
+            return Fail(error);
         return CreateMidiFileStream(path, flags, 0);
-    // Loaded before the deadline starts: that wait is for the libraries, not the file.
+    }
+    // Loaded before the file is waited for: that wait is for the libraries, not the file.
     if (!Ffmpeg())
         return Fail(BASS_ERROR_CODEC);
-    // Local files open with the file protocol alone, so "concat:" or "http:" in a name is just
-    // part of a file name.
+    // Whether it is a regular file is asked on the open's thread: on a mount that stopped
+    // answering, the question waits as long as a read.
     int error = BASS_OK;
-    OpenedDecoder opened =
-        OpenBeforeDeadline("file:" + path, {{"protocol_whitelist", "file"}}, FileOpenTimeout, false, error);
+    OpenedDecoder opened = OpenWhileReading("file:" + path, LocalFileOptions(),
+        [path] { return static_cast<int>(RegularFileError(path)); }, error);
     if (!opened.decoder)
         return Fail(error);
     std::uint32_t handle = AddChannel(std::make_shared<DecodeStream>(std::move(opened), path, flags));

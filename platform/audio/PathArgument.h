@@ -30,8 +30,9 @@ inline std::uint32_t RegularFileError(const std::string& path)
     return status.st_size == 0 ? BASS_ERROR_FILEEMPTY : 0;
 }
 
-// The checks every file stream's creation makes; 0 with the path filled, else the error code.
-inline std::uint32_t FileStreamPath(bool memory, const void* file, std::uint64_t offset,
+// The checks of a file stream's arguments, before the file is reached; 0 with the path filled,
+// else the error code.
+inline std::uint32_t FileStreamArguments(bool memory, const void* file, std::uint64_t offset,
     std::uint64_t length, std::uint32_t flags, std::string& path)
 {
     if (!DeviceReady())
@@ -41,6 +42,15 @@ inline std::uint32_t FileStreamPath(bool memory, const void* file, std::uint64_t
     if (flags & BASS_SAMPLE_8BITS)
         return BASS_ERROR_FORMAT;
     path = PathArgument(file, flags);
+    return 0;
+}
+
+// The checks every file stream's creation makes; 0 with the path filled, else the error code.
+inline std::uint32_t FileStreamPath(bool memory, const void* file, std::uint64_t offset,
+    std::uint64_t length, std::uint32_t flags, std::string& path)
+{
+    if (const std::uint32_t error = FileStreamArguments(memory, file, offset, length, flags, path))
+        return error;
     return RegularFileError(path);
 }
 

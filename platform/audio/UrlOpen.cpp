@@ -96,3 +96,8 @@ void BASS_StreamAbortURLOpens()
 {
     AbortTimedOpens();
 }
+
+void BASS_SetThreadFileOpensAbortable(bool abortable)
+{
+    SetOpensAbortable(abortable);
+}

@@ -19,6 +19,7 @@ bool IsMovingPicture(const AVStream& stream)
 
 // What the header tells, or nothing when FFmpeg could not read it.
 struct ProbeOutcome {
+    int refused = 0; // why it is no file to probe
     bool opened = false;
     bool video = false;
 };
@@ -29,9 +30,10 @@ void ProbeHeader(const FfmpegApi& av, const std::string& path, ReadInterrupt& in
     if (!format)
         return;
     format->interrupt_callback = {ReadInterrupted, &interrupt};
-    // The file protocol alone, as for the file's decode stream.
+    // As for the file's decode stream.
     AVDictionary* options = nullptr;
-    av.dictSet(&options, "protocol_whitelist", "file", 0);
+    for (const auto& [key, value] : LocalFileOptions())
+        av.dictSet(&options, key, value.c_str(), 0);
     const int opened = av.formatOpenInput(&format, ("file:" + path).c_str(), nullptr, &options);
     av.dictFree(&options);
     if (opened < 0)
@@ -47,18 +49,24 @@ void ProbeHeader(const FfmpegApi& av, const std::string& path, ReadInterrupt& in
 bool BASS_FileHasVideo(const void* file, std::uint32_t flags)
 {
     const std::string path = PathArgument(file, flags);
-    if (const std::uint32_t refused = RegularFileError(path))
-        return FailFalse(static_cast<int>(refused));
     const FfmpegApi* av = Ffmpeg();
     if (!av)
         return FailFalse(BASS_ERROR_CODEC);
     auto interrupt = std::make_shared<ReadInterrupt>();
     auto outcome = std::make_shared<ProbeOutcome>();
-    const int ended = RunBeforeDeadline(
-        [av, path, interrupt, outcome] { ProbeHeader(*av, path, *interrupt, *outcome); }, interrupt, FileOpenTimeout,
-        false);
+    // Whether it is a regular file is asked on the probe's thread: on a mount that stopped
+    // answering, the question waits as long as a read.
+    const int ended = RunWhileReading(
+        [av, path, interrupt, outcome] {
+            outcome->refused = static_cast<int>(RegularFileError(path));
+            if (outcome->refused == 0)
+                ProbeHeader(*av, path, *interrupt, *outcome);
+        },
+        interrupt);
     if (ended != BASS_OK)
         return FailFalse(ended);
+    if (outcome->refused != 0)
+        return FailFalse(outcome->refused);
     if (!outcome->opened)
         return FailFalse(BASS_ERROR_FILEOPEN);
     Succeed();

@@ -3,9 +3,14 @@
 // noise written into it, and a file whose reads never answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
+#include <thread>
+#include <cstdio>
+#include <algorithm>
 
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/FfmpegLibrary.h"
@@ -147,8 +152,8 @@ TEST(AudioHugeLength, LengthsClaimedPast2To31SecondsAreCutThere)
     }
 }
 
-// A WAV whose header claims 4 GB over a sparse body, which FFmpeg reads through for minutes: the
-// open gives up within a few seconds and says why.
+// A WAV whose header claims 4 GB over a sparse body, which FFmpeg reads through for minutes,
+// every read answering at once: the open gives up once its own work passes its limit, and says why.
 TEST(AudioHugeLength, AFileClaimingGigabytesOverASparseBodyFailsWithinSeconds)
 {
     TempFolder folder;
@@ -156,32 +161,107 @@ TEST(AudioHugeLength, AFileClaimingGigabytesOverASparseBodyFailsWithinSeconds)
     const auto file = folder / "claims4gb.wav";
     WriteWavClaimingGigabytes(file);
 
-    const auto bound = audio::FileOpenTimeout + std::chrono::seconds(3);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenFile(file), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_TIMEOUT);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, bound);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, audio::FileOpenWorkLimit);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
 // A pipe with a writer that never writes stands in for a network mount that stopped answering:
-// the read that waits cannot be interrupted, yet the open answers by its deadline, and the
-// thread that waited ends once the pipe lets it go.
-TEST(AudioStalledFile, AnOpenWhoseReadsNeverAnswerFailsAtItsDeadline)
+// the read that waits cannot be interrupted, yet the open answers once it has waited a few
+// seconds, and the thread that waited ends once the pipe lets it go.
+TEST(AudioStalledFile, AnOpenWhoseReadsNeverAnswerFailsOnceTheyHaveGivenNothingForAWhile)
 {
     TempFolder folder;
     NamedPipe pipe(folder / "stalled.flac");
     pipe.HoldSilentWriter();
-    ASSERT_NE(Ffmpeg(), nullptr); // loaded first: the deadline is the file's
+    ASSERT_NE(Ffmpeg(), nullptr); // loaded first: the wait is the file's
     const auto started = std::chrono::steady_clock::now();
     int error = BASS_OK;
-    const audio::OpenedDecoder opened = audio::OpenBeforeDeadline(
-        "file:" + pipe.Path().string(), {{"protocol_whitelist", "file"}}, std::chrono::milliseconds(500), false, error);
+    const audio::OpenedDecoder opened = audio::OpenWhileReading(
+        "file:" + pipe.Path().string(), audio::LocalFileOptions(), [] { return BASS_OK; }, error);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(opened.decoder, nullptr);
     EXPECT_EQ(error, BASS_ERROR_TIMEOUT);
-    EXPECT_GE(took, std::chrono::milliseconds(500));
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_GE(took, audio::FileStallTimeout);
+    EXPECT_LT(took, audio::FileStallTimeout + std::chrono::seconds(3));
     pipe.ReleaseReadersAfter(std::chrono::milliseconds(0));
+}
+
+// A file's open that waits on a stalled read ends at the abort of opens when its thread asked for
+// that, and only then: another thread's open of a file is no one's to cancel.
+TEST(AudioStalledFile, TheAbortEndsTheFileOpensOfThreadsThatAskedForIt)
+{
+    TempFolder folder;
+    NamedPipe pipe(folder / "stalled.flac");
+    pipe.HoldSilentWriter();
+    ASSERT_NE(Ffmpeg(), nullptr);
+    // Opened without the regular-file check, which a pipe fails, so that its first read stalls.
+    const auto openStalled = [&](bool abortable, std::chrono::nanoseconds& took, int& error) {
+        std::thread([&, abortable] {
+            BASS_SetThreadFileOpensAbortable(abortable);
+            const auto started = std::chrono::steady_clock::now();
+            const audio::OpenedDecoder opened = audio::OpenWhileReading(
+                "file:" + pipe.Path().string(), audio::LocalFileOptions(), [] { return BASS_OK; }, error);
+            took = std::chrono::steady_clock::now() - started;
+        }).join();
+    };
+    for (const bool abortable : {true, false}) {
+        SCOPED_TRACE(abortable ? "abortable" : "not abortable");
+        std::atomic<bool> opening{true};
+        std::thread aborter([&] {
+            while (opening) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                BASS_StreamAbortURLOpens();
+            }
+        });
+        std::chrono::nanoseconds took{};
+        int error = BASS_OK;
+        openStalled(abortable, took, error);
+        opening = false;
+        aborter.join();
+        EXPECT_EQ(error, BASS_ERROR_TIMEOUT);
+        if (abortable)
+            EXPECT_LT(took, std::chrono::seconds(2));
+        else
+            EXPECT_GE(took, audio::FileStallTimeout);
+    }
+    pipe.ReleaseReadersAfter(std::chrono::milliseconds(0));
+}
+
+// A source that answers every read, if slowly, is never given up on, however long the whole open
+// takes: a WAV that trickles into a pipe over more than the stall's time opens and decodes whole.
+TEST(AudioStalledFile, ASlowSourceThatKeepsAnsweringOpens)
+{
+    TempFolder folder;
+    const auto wav = folder / "tone.wav";
+    RunOrFail({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", wav.string(), "synth", "0.2", "sine", "440"});
+    const std::string bytes = ReadFileBytes(wav);
+    NamedPipe pipe(folder / "slow.wav");
+    ASSERT_NE(Ffmpeg(), nullptr);
+    // An open that gives up leaves the writer a pipe with no reader: that fails the test below
+    // rather than ending it.
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr std::size_t Piece = 256;
+    const auto gap = std::chrono::milliseconds(700);
+    ASSERT_GT(gap * (bytes.size() / Piece), audio::FileStallTimeout + std::chrono::seconds(1));
+    std::thread writer([&] {
+        std::FILE* out = std::fopen(pipe.Path().c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        for (std::size_t at = 0; at < bytes.size(); at += Piece) {
+            std::fwrite(bytes.data() + at, 1, std::min(Piece, bytes.size() - at), out);
+            std::fflush(out);
+            std::this_thread::sleep_for(gap);
+        }
+        std::fclose(out);
+    });
+    int error = BASS_OK;
+    const audio::OpenedDecoder opened = audio::OpenWhileReading(
+        "file:" + pipe.Path().string(), audio::LocalFileOptions(), [] { return BASS_OK; }, error);
+    writer.join();
+    ASSERT_NE(opened.decoder, nullptr) << error;
+    EXPECT_EQ(opened.decoder->Rate(), 8000u);
 }
 
 // Pseudo-random bytes over bytes[from, to).

@@ -9,7 +9,9 @@
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/MountRights.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SlowShare.h"
 #include "tests/support/StallingFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -335,6 +337,103 @@ TEST_F(ProgramRun, WithANamedPipeOnTheCommandLineTheWindowAnswersAndEndsAtSigter
         << program->Output();
     kill(program->Pid(), SIGTERM);
     EXPECT_EQ(program->WaitForExit(10s), 0) << program->Output();
+}
+
+// Files on a network share, a test's own FUSE mount of a folder: the program is started on a
+// display of its own with files there, and its window must answer its keys while they open.
+class ProgramRunShare : public ProgramRun {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_FUSE();
+        ProgramRun::SetUp();
+        ASSERT_EQ(display_.StartError(), "");
+        fs::create_directories(folder_ / "served");
+    }
+
+    std::unique_ptr<ProgramProcess> StartOnDisplay(const std::vector<std::string>& arguments, const fs::path& capture)
+    {
+        std::unique_ptr<ProgramProcess> program = Start(arguments, capture, {display_.Variable()});
+        const ScopedEnvironment onDisplay("DISPLAY", display_.Name().c_str());
+        EXPECT_TRUE(WaitUntil([&] { return HasProgramWindow(program->Pid()); }, 10s))
+            << "no window within a few seconds:\n" << program->Output();
+        return program;
+    }
+
+    // By the names of the windows found: the search also finds the main window once the box has
+    // been shown.
+    bool OpenUrlBoxShown(ProgramProcess& program) const
+    {
+        const ProcessResult found = RunProcess({"env", display_.Variable(), "xdotool", "search", "--onlyvisible",
+            "--pid", std::to_string(program.Pid()), "--name", "^Open URL$", "getwindowname", "%@"});
+        return ("\n" + found.output).find("\nOpen URL\n") != std::string::npos;
+    }
+
+    // Ctrl+U brings the Open URL box within a second, and Escape takes it away again.
+    void ExpectKeysAnswered(ProgramProcess& program) const
+    {
+        display_.FocusProgramWindow(program);
+        display_.Xdotool({"key", "--clearmodifiers", "ctrl+u"});
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([&] { return OpenUrlBoxShown(program); }, 10s)) << program.Output();
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s) << "the window was slow to answer";
+        display_.Xdotool({"key", "Escape"});
+        ASSERT_TRUE(WaitUntil([&] { return !OpenUrlBoxShown(program); }, 10s)) << program.Output();
+    }
+
+    PrivateDisplay display_;
+};
+
+// An MP3 with a 6 MiB cover on a share that gives 1 MB/s, 20 ms a read: it takes many seconds to
+// open, during which the window answers, and then it plays.
+TEST_F(ProgramRunShare, AFileOnASlowShareOpensWhileTheWindowAnswers)
+{
+    const fs::path served = folder_ / "served" / "covered.mp3";
+    RunOrFail({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k",
+        served.string()});
+    RunOrFail({"/usr/bin/python3", "-c",
+        "import os, sys\nfrom mutagen.id3 import ID3, APIC\ntags = ID3()\n"
+        "tags.add(APIC(encoding=3, mime='image/jpeg', type=3, desc='Cover', data=os.urandom(6 << 20)))\n"
+        "tags.save(sys.argv[1])",
+        served.string()});
+    const SlowShare share(folder_ / "served", folder_ / "share", SlowShare::Mode::Slow);
+    ASSERT_EQ(share.StartError(), "");
+    const fs::path capture = NextCapture();
+    std::unique_ptr<ProgramProcess> program = StartOnDisplay({(folder_ / "share" / "covered.mp3").string()}, capture);
+    const auto heard = [&] { return FindLoudSpan(playbacktest::WithoutGaps(CapturedLeft(capture))).Seconds() >= 2; };
+    bool answeredWhileOpening = false;
+    const auto until = std::chrono::steady_clock::now() + 90s;
+    while (!heard() && program->Running() && std::chrono::steady_clock::now() < until) {
+        ExpectKeysAnswered(*program);
+        answeredWhileOpening = answeredWhileOpening || !heard();
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_TRUE(answeredWhileOpening) << "the file opened before any key was tried";
+    EXPECT_TRUE(heard()) << "the file did not play:\n" << program->Output();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+}
+
+// Ten files on a share that stopped answering: every open waits on a read that never returns,
+// yet the window answers its keys all the while, and closing it ends the program at once.
+TEST_F(ProgramRunShare, FilesOnAStalledShareNeverHoldTheWindowNorItsClose)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "tone" + std::to_string(i) + ".flac";
+        playbacktest::MakeTone(folder_ / "served" / name, 440, 1);
+        files.push_back((folder_ / "share" / name).string());
+    }
+    const SlowShare share(folder_ / "served", folder_ / "share", SlowShare::Mode::Stalled);
+    ASSERT_EQ(share.StartError(), "");
+    std::unique_ptr<ProgramProcess> program = StartOnDisplay(files, NextCapture());
+    // Past two of the opens' waits for their reads.
+    const auto until = std::chrono::steady_clock::now() + 12s;
+    while (std::chrono::steady_clock::now() < until && program->Running())
+        ExpectKeysAnswered(*program);
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s) << "closing waited for a read";
 }
 
 TEST_F(ProgramRun, ThePlaylistPositionsAndRecentFilesSurviveARestart)

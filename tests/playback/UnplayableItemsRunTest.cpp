@@ -149,6 +149,26 @@ TEST_F(UnplayableItemsRun, AListWhoseTriedItemsAllFailSaysHowManyAndWhy)
     EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
 }
 
+// A named pipe and a device are no files to play: each is refused at once, untouched, as a file
+// that cannot be opened, rather than given up on after waiting for its reads.
+TEST_F(UnplayableItemsRun, APipeOrADeviceIsRefusedAtOnce)
+{
+    const NamedPipe pipe(folder_ / "pipe.flac");
+    for (const fs::path& refused : {pipe.Path(), fs::path("/dev/zero")}) {
+        SCOPED_TRACE(refused);
+        auto program = Start({refused.string()});
+        const auto focused = std::chrono::steady_clock::now();
+        const std::string box = "Cannot play file: " + refused.filename().string();
+        std::string tree;
+        EXPECT_TRUE(WaitUntil([&] { return (tree = AccessibleTreeText(program->Pid())).find(box) != std::string::npos; }, 20s))
+            << tree << program->Output();
+        EXPECT_LT(std::chrono::steady_clock::now() - focused, 4s) << "the box came only after a wait";
+        EXPECT_NE(tree.find(box + " Could not open the file."), std::string::npos) << tree;
+        EXPECT_TRUE(PressAccessibleButton(program->Pid(), "OK"));
+        EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    }
+}
+
 // The folder of the playing file is removed, then B: the next item's box says why it cannot
 // play, as a lone file's does; the item after it is tried in silence, and once it failed as well
 // the two are said. Space on the item then shows its box again.

@@ -66,6 +66,7 @@ TEST_F(BookmarksWindow, EnterOnTheCurrentFilesBookmarkOnlySeeks)
     DbAddBookmark(paths_[1], 10);
     DbAddBookmark(paths_[0], 65);
     ReplacePlaylistAndPlay({paths_[0], paths_[2]}, 0, true);
+    ASSERT_TRUE(PumpUntilOpened());
     std::string shown;
     DialogScript script;
     script.WaitForDialog("Bookmarks").Then([&] { shown = Shown(script); }).Keys({"Down", "Return"});
@@ -84,6 +85,7 @@ TEST_F(BookmarksWindow, DeletingAndJumpingToOtherFiles)
     DbAddBookmark(paths_[2], 50);
     DbAddBookmark(paths_[0], 65);
     ReplacePlaylistAndPlay({paths_[0], paths_[2]}, 0, true);
+    ASSERT_TRUE(PumpUntilOpened());
     std::string afterDelete, all;
     DialogScript first;
     first.WaitForDialog("Bookmarks")
@@ -95,6 +97,7 @@ TEST_F(BookmarksWindow, DeletingAndJumpingToOtherFiles)
         .Keys({"Return"});
     ASSERT_TRUE(DispatchCommand(IDM_BOOKMARKS));
     ASSERT_TRUE(first.Finished());
+    ASSERT_TRUE(PumpUntilOpened());
     EXPECT_EQ(afterDelete, "Current file|a.wav @ 0:30*;");
     EXPECT_EQ(all, "All bookmarks|c.wav @ 0:50*;b.wav @ 0:10;a.wav @ 0:30;");
     EXPECT_EQ(DbLoadBookmarks().size(), 3u);
@@ -110,6 +113,7 @@ TEST_F(BookmarksWindow, DeletingAndJumpingToOtherFiles)
         .Keys({"Down", "Return"});
     ASSERT_TRUE(DispatchCommand(IDM_BOOKMARKS));
     ASSERT_TRUE(second.Finished());
+    ASSERT_TRUE(PumpUntilOpened());
     // b.wav is not in the playlist: it becomes the playlist.
     EXPECT_EQ(Playlist, (std::vector<std::wstring>{paths_[1]}));
     EXPECT_EQ(CurrentTrackIndex, 0);
@@ -154,6 +158,7 @@ TEST_F(BookmarksWindow, ALongListOpensOnItsNewestBookmark)
     ASSERT_TRUE(DispatchCommand(IDM_BOOKMARKS));
     EXPECT_EQ(selected, 0);
     ASSERT_TRUE(script.Finished());
+    ASSERT_TRUE(PumpUntilOpened());
     EXPECT_EQ(Playlist, (std::vector<std::wstring>{paths_[1]}));
     EXPECT_NEAR(GetPlaybackPosition(), 100, 2);
 }

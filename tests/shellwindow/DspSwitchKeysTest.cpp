@@ -27,6 +27,7 @@ TEST(DspSwitchKeys, CtrlZeroMinusAndEqualsSwitchTheirEnginesWhilePlaying)
     const std::string tone = (media / "tone.flac").string();
     RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", tone, "synth", "30", "sine", "440", "vol", "0.3"});
     ReplacePlaylistAndPlay({(media / "tone.flac").wstring()}, 0, true);
+    ASSERT_TRUE(PumpUntilOpened());
     ASSERT_NE(PlaybackStream, 0u);
     const struct { int key; ChainMember member; const char* on; const char* off; } switches[] = {
         {'0', CenterCancelMember, "Center Cancel enabled", "Center Cancel disabled"},

@@ -78,6 +78,7 @@ TEST(EffectCommandIds, TurningEchoOnWhilePlayingAddsItToThePlayingStream)
     const std::string tone = (media / "tone.flac").string();
     RunOrFail({"sox", "-n", "-r", "44100", "-c", "2", tone, "synth", "10", "sine", "440"});
     ReplacePlaylistAndPlay({(media / "tone.flac").wstring()}, 0, true);
+    ASSERT_TRUE(PumpUntilOpened());
     ASSERT_NE(PlaybackStream, 0u);
     EXPECT_EQ(ChannelEffectHandle(EchoMember), 0u);
     DispatchCommand(IDM_TOGGLE_ECHO);

@@ -97,6 +97,7 @@ TEST_F(FinishedItem, RepeatTrackPlaysItAgainFromItsStart)
 {
     RepeatMode = 1;
     ReplacePlaylistAndPlay({book_.wstring()}, 0, true);
+    ASSERT_TRUE(PumpUntilOpened());
     PlayBookToItsEnd();
     const std::vector<float> heard = Listen();
     EXPECT_GT(ToneLevel(heard, StartTone), 10 * ToneLevel(heard, EndTone)) << "the start is heard, not the end again";
@@ -107,6 +108,7 @@ TEST_F(FinishedItem, RepeatTrackPlaysItAgainFromItsStart)
 TEST_F(FinishedItem, PreviousAfterItsEndPlaysItFromItsStart)
 {
     ReplacePlaylistAndPlay({book_.wstring(), next_.wstring()}, 0, true);
+    ASSERT_TRUE(PumpUntilOpened());
     PlayBookToItsEnd();
     ASSERT_EQ(CurrentTrackIndex, 1);
     ASSERT_TRUE(DispatchCommand(IDM_PREV_TRACK));

@@ -172,6 +172,7 @@ TEST(HandOverDuringABox, TheNewListStartsFromItsFirstItem)
     boxWatch.Start(50);
     Playlist = {Wide(files / "corrupt.mp3")};
     PlayTrackAt(0, true);
+    EXPECT_TRUE(PumpUntil([&] { return handedOver && PendingOpenList.empty() && !IsUrlOpenPending(); }));
     boxWatch.Stop();
     DisableBatchDelay = false;
     EXPECT_TRUE(handedOver);

@@ -303,6 +303,7 @@ TEST_F(OptionsWindow, OkSavesAndAppliesWhatEachPageChanged)
             "TempoAlgorithm=1",
             [&] {
                 ReplacePlaylistAndPlay({Utf8ToWide(tone)}, 0, true);
+                ASSERT_TRUE(PumpUntilOpened());
                 ASSERT_NE(CurrentTempoProcessor(), nullptr);
                 EXPECT_EQ(CurrentTempoProcessor()->GetKind(), TempoKindSpeedy);
             }},

@@ -85,6 +85,7 @@ TEST_F(PlayingWindow, TheStatusBarAndCaptionFollowPlayPauseAndStop)
 
     RecentFileList = {MakeTone(media_, "tone.flac", 8)};
     DispatchCommand(IDM_RECENT_FIRST);
+    ASSERT_TRUE(PumpUntilOpened());
     ASSERT_NE(PlaybackStream, 0u);
     EXPECT_EQ(window_.Window()->GetTitle(), "Larkspindle - tone.flac");
     ASSERT_TRUE(PumpUntil([] { return FieldStartsWith(2, "Playing"); })) << Field(2);
@@ -177,6 +178,7 @@ TEST_F(PlayingWindow, TransportCommandsThroughTheDispatcher)
     EXPECT_EQ(CurrentTrackIndex, 1);
     DispatchCommand(IDM_PREV_TRACK);
     EXPECT_EQ(CurrentTrackIndex, 0);
+    ASSERT_TRUE(PumpUntilOpened());
 
     // The default seek unit is 5 seconds.
     DispatchCommand(IDM_PAUSE);

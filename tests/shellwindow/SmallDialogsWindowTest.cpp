@@ -45,7 +45,11 @@ protected:
         Playlist.clear();
         CurrentTrackIndex = -1;
     }
-    void PlayTone() { ReplacePlaylistAndPlay({Utf8ToWide(tone_)}, 0, true); }
+    void PlayTone()
+    {
+        ReplacePlaylistAndPlay({Utf8ToWide(tone_)}, 0, true);
+        ASSERT_TRUE(PumpUntilOpened());
+    }
 
     static std::string FieldText(wxDialog* dialog, int id)
     {

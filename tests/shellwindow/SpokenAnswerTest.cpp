@@ -74,6 +74,7 @@ TEST(SpokenAnswer, TheRecordingCommandsAnswersInterrupt)
     ASSERT_TRUE(DispatchCommand(IDM_RECORD));
     PumpUntil([&] { return capture.Lines().size() == 2; });
     ReplacePlaylistAndPlay({Utf8ToWide(tone)}, 0, true);
+    ASSERT_TRUE(PumpUntilOpened());
     ASSERT_TRUE(DispatchCommand(IDM_VOLUME_UP));
     PumpUntil([&] { return capture.Lines().size() == 3; });
     ASSERT_TRUE(DispatchCommand(IDM_RECORD));

@@ -58,6 +58,7 @@ TEST(TagTitleWindow, TheCaptionAndTheSpokenAnswersUseTheTags)
         "-metadata", "title=Night Train", "-metadata", "artist=Ann Example", file.string()});
     RecentFileList = {file.wstring()};
     DispatchCommand(IDM_RECENT_FIRST);
+    ASSERT_TRUE(PumpUntilOpened());
     ASSERT_NE(PlaybackStream, 0u);
     EXPECT_EQ(window.Window()->GetTitle(), "Larkspindle - Ann Example - Night Train");
 

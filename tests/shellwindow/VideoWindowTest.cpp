@@ -183,6 +183,7 @@ protected:
         for (const fs::path& item : items)
             paths.push_back(item.wstring());
         ReplacePlaylistAndPlay(paths, 0, true);
+        ASSERT_TRUE(PumpUntilOpened());
     }
 
     // Waits for the clip to play past the given second.

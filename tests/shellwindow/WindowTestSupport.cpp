@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Translation.h"
 #include "platform/system/TextHelpers.h"
+#include "playback/MediaOpen.h"
 #include "shell/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,11 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+bool PumpUntilOpened(std::chrono::milliseconds timeout)
+{
+    return PumpUntil([] { return !IsUrlOpenPending(); }, timeout);
 }
 
 void PumpFor(std::chrono::milliseconds duration)

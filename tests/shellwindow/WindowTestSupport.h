@@ -37,6 +37,9 @@ void AddBookmarks(const std::string& database, const std::wstring& path, double 
 bool PumpUntil(const std::function<bool()>& condition,
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 void PumpFor(std::chrono::milliseconds duration);
+// Runs the event loop until no file or stream is opening: an open ends on the window's thread,
+// after the call that began it has returned. False when one still opens after the time.
+bool PumpUntilOpened(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // A popup menu (GTK's own window for it) is shown.
 bool PopupMenuShown();

@@ -5,7 +5,6 @@
 #include "tests/support/WaitUntil.h"
 
 #include <sys/mount.h>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
