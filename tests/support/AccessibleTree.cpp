@@ -1,6 +1,7 @@
 #include "tests/support/AccessibleTree.h"
 
 #include "tests/support/RunProcess.h"
+#include "tests/support/WaitUntil.h"
 
 #include <chrono>
 #include <sstream>
@@ -14,8 +15,19 @@ std::string AccessibleTreeText(pid_t pid)
 
 bool PressAccessibleButton(pid_t pid, const std::string& name)
 {
-    return RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(pid), name})
-               .exitCode == 0;
+    // Under a heavy load AT-SPI's calls time out: a walk that timed out misses the button, and a
+    // press whose answer timed out may still have been made. So the press is tried again until it
+    // is answered, or until the button is gone after a press that may have reached it.
+    bool mayHavePressed = false;
+    return WaitUntil([&] {
+        const int code =
+            RunProcess({"/usr/bin/python3", LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(pid), name})
+                .exitCode;
+        if (code == 0 || (code == 1 && mayHavePressed))
+            return true;
+        mayHavePressed = mayHavePressed || code == 3;
+        return false;
+    }, std::chrono::seconds(20));
 }
 
 std::string FocusedListRow(pid_t pid)

@@ -1,7 +1,7 @@
 # Prints the accessibility tree of one process as a screen reader sees it over AT-SPI: one line
 # per object, "depth<TAB>role<TAB>focusable (0/1)<TAB>name" (line breaks in names become spaces).
 # Given a button name as well, presses the first push button of that name instead, as a screen
-# reader user would, and exits 1 when there is none. Given "--selected-tabs", prints the name of
+# reader user would, and exits 1 when there is none (3 when the press went unanswered). Given "--selected-tabs", prints the name of
 # each selected page tab instead, one a line. Given "--focused-row", prints the focused row of the
 # focused list, as a screen reader says it: "name<TAB>row<TAB>rows", the row counted from 1. Given
 # "--field-texts", prints each text field's name and the text in it: "name<TAB>text". Given
@@ -157,7 +157,11 @@ def main():
             sys.exit(0 if wait_for_rows(application, int(sys.argv[3])) else 1)
         button = find_button(application, button_name)
         if button is not None:
-            button.queryAction().doAction(0)
+            try:
+                button.queryAction().doAction(0)
+            except Exception:
+                # Its answer timed out, as under a heavy load: the press may have been made.
+                sys.exit(3)
             sys.exit(0)
     if button_name is not None and button_name not in ("--selected-tabs", "--focused-row", "--field-texts", "--list-rows", "--until-rows"):
         sys.exit(1)
