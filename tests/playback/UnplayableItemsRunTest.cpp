@@ -108,6 +108,21 @@ protected:
         return WaitUntil([&] { return Spoken().find(text, from) != std::string::npos; }, within);
     }
 
+    // Playing long.wav while the folder mnt/album (of 1.wav) on a stalled share is being read: the
+    // window goes on answering its keys (the elapsed time) and plays the folder's file once the
+    // share answers; then it closes.
+    void ExpectAnswersUntilTheShareAnswers(ProgramProcess& program, StallingFolder& share) const
+    {
+        const size_t saidBefore = Spoken().size();
+        display_.Xdotool({"key", "--clearmodifiers", "ctrl+shift+e"});
+        EXPECT_TRUE(WaitUntil([&] { return std::regex_search(Spoken().substr(saidBefore), std::regex("[0-9]+:[0-9]{2}")); }, 20s))
+            << Spoken() << program.Output();
+        EXPECT_EQ(Title(program), "Larkspindle - long.wav");
+        share.Release();
+        EXPECT_TRUE(TitleBecomes(program, "Larkspindle - 1.wav")) << Title(program) << program.Output();
+        EXPECT_EQ(display_.CloseWindowAndWait(program, 30s), 0) << program.Output();
+    }
+
     // Waits for a box whose text holds the words and closes it with its OK button, as a screen
     // reader user would; the box's text as the tree gave it.
     std::string ReadAndCloseBox(ProgramProcess& program, const std::string& words) const
@@ -272,14 +287,7 @@ TEST_F(UnplayableItemsRun, AFolderHandedOverFromAStalledShareLeavesTheWindowAnsw
     // Past the moment after the window opens in which a later start's files join its list.
     std::this_thread::sleep_for(1s);
     HandOver({Media("mnt/album")});
-    const size_t saidBefore = Spoken().size();
-    display_.Xdotool({"key", "--clearmodifiers", "ctrl+shift+e"});
-    EXPECT_TRUE(WaitUntil([&] { return std::regex_search(Spoken().substr(saidBefore), std::regex("[0-9]+:[0-9]{2}")); }, 20s))
-        << Spoken() << program->Output();
-    EXPECT_EQ(Title(*program), "Larkspindle - long.wav");
-    share.Release();
-    EXPECT_TRUE(TitleBecomes(*program, "Larkspindle - 1.wav")) << Title(*program) << program->Output();
-    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    ExpectAnswersUntilTheShareAnswers(*program, share);
 }
 
 // A playlist chosen in Open names a folder on a share that stopped answering: the window goes on
@@ -305,14 +313,7 @@ TEST_F(UnplayableItemsRun, APlaylistOpenedWhoseEntryIsAFolderOnAStalledShareLeav
     display_.Xdotool({"key", "Return"});
     EXPECT_FALSE(chooserOpen(AccessibleTreeWhen(program->Pid(), [&](const auto& tree) { return !chooserOpen(tree); })));
 
-    const size_t saidBefore = Spoken().size();
-    display_.Xdotool({"key", "--clearmodifiers", "ctrl+shift+e"});
-    EXPECT_TRUE(WaitUntil([&] { return std::regex_search(Spoken().substr(saidBefore), std::regex("[0-9]+:[0-9]{2}")); }, 20s))
-        << Spoken() << program->Output();
-    EXPECT_EQ(Title(*program), "Larkspindle - long.wav");
-    share.Release();
-    EXPECT_TRUE(TitleBecomes(*program, "Larkspindle - 1.wav")) << Title(*program) << program->Output();
-    EXPECT_EQ(display_.CloseWindowAndWait(*program, 30s), 0) << program->Output();
+    ExpectAnswersUntilTheShareAnswers(*program, share);
 }
 
 } // namespace

@@ -363,8 +363,10 @@ DialogScript& DialogScript::ReadAccessibleDialogHolding(std::vector<std::string>
 DialogScript& DialogScript::ReadSelectedPageTabs()
 {
     auto process = std::make_shared<std::unique_ptr<ProgramProcess>>();
-    return Add([this, process] {
+    auto reads = std::make_shared<int>(0);
+    return Add([this, process, reads] {
         if (!*process) {
+            ++*reads;
             *process = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
                 LARKSPINDLE_SOURCE_DIR "/tests/support/accessible_tree.py", std::to_string(getpid()), "--selected-tabs"},
                 folder_ / ("tabs" + std::to_string(selectedTabs_.size()) + ".txt"), std::vector<std::string>{},
@@ -373,6 +375,12 @@ DialogScript& DialogScript::ReadSelectedPageTabs()
         }
         if ((*process)->Running())
             return false;
+        // A loaded machine can let AT-SPI's answers time out, and the read then finds no tab:
+        // it is read again, a few times.
+        if ((*process)->Output().empty() && *reads < 5) {
+            process->reset();
+            return false;
+        }
         selectedTabs_.push_back((*process)->Output());
         return true;
     });

@@ -335,6 +335,9 @@ protected:
 TEST_P(ScreenReaderSpeechOfItems, TheCaptionIsReadOnceAtAnItemChangeAndAReturnToTheWindow)
 {
     const std::string caption = "Larkspindle - second.wav";
+    // The window takes its first key once the area that holds the focus has it.
+    ASSERT_TRUE(desktop_.WaitForOrca(0, [](const std::string& said) { return Heard(said, Said("Player") + " panel"); }))
+        << Joined(desktop_.OrcaSaid(), 0);
     size_t from = desktop_.OrcaSaid().size();
     Walk({
         {"the next item", {"b"}, {caption}},

@@ -85,7 +85,8 @@ StallingFolder::StallingFolder(const std::filesystem::path& backing, const std::
     std::filesystem::create_directories(mountPoint);
     WriteFileBytes(hold_, "");
     fuse_ = std::make_unique<ProgramProcess>(std::vector<std::string>{"/usr/bin/python3",
-        LARKSPINDLE_SOURCE_DIR "/tests/support/stalling_folder.py", backing.string(), mountPoint.string(), hold_.string()},
+        LARKSPINDLE_SOURCE_DIR "/tests/support/slow_share.py", backing.string(), mountPoint.string(), "held-listings",
+        "--hold", hold_.string()},
         mountPoint.string() + ".log", std::vector<std::string>{});
     if (!WaitUntil([&] { return IsMountPoint(mountPoint) || !fuse_->Running(); }, 10s) || !IsMountPoint(mountPoint))
         error_ = "the stalling folder did not mount: " + fuse_->Output();

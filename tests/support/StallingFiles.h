@@ -43,7 +43,7 @@ private:
     std::thread releaser_;
 };
 
-// A folder mounted with FUSE (stalling_folder.py) that mirrors another: its names and files answer
+// A folder mounted with FUSE (slow_share.py) that mirrors another: its names and files answer
 // at once, but every listing waits while it is held, as on a share that stopped answering.
 // Mounting needs root (/dev/fuse); see SKIP_WITHOUT_FUSE.
 class StallingFolder {
