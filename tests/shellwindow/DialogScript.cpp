@@ -348,7 +348,9 @@ DialogScript& DialogScript::ReadAccessibleDialogHolding(std::vector<std::string>
             return false;
         if (*process) {
             objects_ = DialogPart((*process)->Output(), dialog_ != nullptr ? dialog_->GetTitle().utf8_string() : "", role_);
-            if (std::all_of(names.begin(), names.end(), [this](const std::string& name) { return HasObjectNamed(name); }))
+            // A read that AT-SPI let time out on a loaded machine finds no dialog: it is read again.
+            if (!objects_.empty()
+                && std::all_of(names.begin(), names.end(), [this](const std::string& name) { return HasObjectNamed(name); }))
                 return true;
             process->reset();
             std::filesystem::remove(output);
