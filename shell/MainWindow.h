@@ -45,6 +45,9 @@ public:
     // A global hotkey arrived: the media keys and the user's bindings become posted commands.
     void OnGlobalHotkey(int hotkeyId);
 
+    // Names the areas that hold the keyboard focus for the screen reader, in the language of now.
+    void NameFocusHolders();
+
     // Whether the status bar's timer runs: only while the bar changes by itself.
     bool StatusTimerRunning() const { return statusTimer_.IsRunning(); }
 
@@ -69,7 +72,6 @@ private:
     void OnTrayNotify(wxThreadEvent& event);
     void BindMouse(wxWindow* window);
     void PlayCommandLineItems();
-    void NameFocusHolders();
 
     wxTimer statusTimer_;
     wxTimer handOverTimer_;

@@ -352,7 +352,7 @@ void ApplyTextsAndEngines(wxDialog& dialog)
     SoundFont = TextIn(dialog, IDC_OPT_SOUNDFONT).substr(0, MaxOptionsPathLength);
 }
 
-// The menu bar takes the new language at once; open windows, this dialog too, keep theirs until
+// The menu bar and the name of the area that holds the focus take the new language at once; open windows, this dialog too, keep theirs until
 // the restart the box asks for.
 void ApplyLanguage(wxDialog& dialog)
 {
@@ -364,6 +364,7 @@ void ApplyLanguage(wxDialog& dialog)
     if (MainWindowHandle != nullptr && MainWindowHandle->GetMenuBar() != nullptr) {
         TranslateMenu(MainWindowHandle->GetMenuBar());
         MainWindowHandle->GetMenuBar()->Refresh();
+        MainWindowHandle->NameFocusHolders();
     }
     ShowMessageBox(&dialog, Translate("Language change will fully apply after restart."), L"Larkspindle",
         wxOK | wxICON_INFORMATION);

@@ -191,6 +191,27 @@ TEST(MainWindowMenu, EveryCommandWithAKeyShowsItInItsEntry)
     LanguageSetting = "en";
 }
 
+// The area inside the window that holds the focus is what the screen reader names after the
+// frame: its name is its own, in the listener's language, from the moment it is chosen.
+TEST(MainWindowFocusArea, IsNamedInTheLanguageChosen)
+{
+    RegisterTranslations();
+    SetLanguage("en");
+    LanguageSetting = "en";
+    OpenWindow open;
+    const auto name = [&] {
+        const char* named = atk_object_get_name(gtk_widget_get_accessible(open.Window()->m_wxwindow));
+        return std::string(named != nullptr ? named : "");
+    };
+    EXPECT_EQ(name(), "Player");
+    ChooseLanguageInOptions(1);
+    EXPECT_EQ(name(), "Lecteur");
+    ChooseLanguageInOptions(0);
+    EXPECT_EQ(name(), "Player");
+    SetLanguage("en");
+    LanguageSetting = "en";
+}
+
 TEST(MainWindowMenu, ShuffleCheckFollowsTheSetting)
 {
     Shuffle = true;
