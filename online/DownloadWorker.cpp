@@ -74,11 +74,8 @@ int CreateTemporaryFile(const std::string& path, std::string& temporary)
 // The type without its parameters, in small letters.
 std::string MediaType(std::string_view contentType)
 {
-    std::string type(contentType.substr(0, contentType.find(';')));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
-        type.pop_back();
-    for (char& c : type)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    std::string type = AsciiLowered(contentType.substr(0, contentType.find(';')));
+    type.erase(type.find_last_not_of(" \t") + 1);
     return type;
 }
 

@@ -295,10 +295,8 @@ TEST(EpisodeDownloads, AFolderThatCannotBeWrittenToFailsTheDownloadAndSaysSo)
     SKIP_WITHOUT_MOUNTS();
     SpokenTexts spoken;
     TempFolder folder;
-    const PrivateDisk disk(folder / "locked", "tmpfs", "size=1m");
+    const PrivateDisk disk(folder / "locked", "tmpfs", "size=1m", MS_RDONLY);
     ASSERT_TRUE(disk.Mounted()) << std::strerror(errno);
-    ASSERT_EQ(mount(nullptr, (folder / "locked").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
     EpisodeServer server({{"/a.mp3", "episode"}, {"/c.mp3", "sea"}});
     DownloadReports reports;
     auto& manager = EpisodeDownloadManager::Instance();

@@ -314,6 +314,8 @@ TEST_F(OptionsWindow, OkSavesAndAppliesWhatEachPageChanged)
                 std::filesystem::create_directories(folder_ / "config");
                 WriteFileBytes(folder_ / "config/mimeapps.list", othersList);
                 RegisterAllFileTypes();
+                ASSERT_TRUE(IsFileTypeAssociated(".flac"));
+                ASSERT_NE(ReadFileBytes(folder_ / "config/mimeapps.list"), othersList);
                 RegisterFileTypes = true;
             },
             [](DialogScript& s) { s.Then([&s] { In<wxCheckBox>(s, IDC_OPT_FILE_TYPES).SetValue(false); }); },

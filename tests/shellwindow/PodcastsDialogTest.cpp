@@ -549,10 +549,8 @@ TEST_F(PodcastsDialogWindow, ADownloadOntoAFullDiskOrIntoAReadOnlyFolderSaysWhy)
     };
     for (const auto& c : cases) {
         const fs::path downloads = folder_ / c.name;
-        const PrivateDisk disk(downloads, "tmpfs", "size=16k");
-        ASSERT_TRUE(disk.Mounted()) << c.name;
-        if (c.readOnly)
-            ASSERT_EQ(mount(nullptr, downloads.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+        const PrivateDisk disk(downloads, "tmpfs", "size=16k", c.readOnly ? MS_RDONLY : 0);
+        ASSERT_TRUE(disk.Mounted()) << c.name << ": " << std::strerror(errno);
         OpenWindow window([&] {
             DbClose();
             ASSERT_TRUE(DbOpen((folder_ / (std::string(c.name) + ".db")).wstring()));

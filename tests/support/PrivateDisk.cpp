@@ -6,11 +6,12 @@
 #include <sys/mount.h>
 #include <sys/xattr.h>
 
-PrivateDisk::PrivateDisk(const std::filesystem::path& folder, const char* type, const char* options) : folder_(folder)
+PrivateDisk::PrivateDisk(const std::filesystem::path& folder, const char* type, const char* options, unsigned long flags)
+    : folder_(folder)
 {
     std::filesystem::create_directories(folder_);
     mounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-        && mount("disk", folder_.c_str(), type, 0, options) == 0;
+        && mount("disk", folder_.c_str(), type, flags, options) == 0;
 }
 
 PrivateDisk::~PrivateDisk()

@@ -8,8 +8,9 @@
 
 class PrivateDisk {
 public:
-    // type and options as mount(2) takes them: "tmpfs", "size=64k".
-    PrivateDisk(const std::filesystem::path& folder, const char* type, const char* options = nullptr);
+    // type, options and flags as mount(2) takes them: "tmpfs", "size=64k", MS_RDONLY.
+    PrivateDisk(
+        const std::filesystem::path& folder, const char* type, const char* options = nullptr, unsigned long flags = 0);
     ~PrivateDisk();
     PrivateDisk(const PrivateDisk&) = delete;
     PrivateDisk& operator=(const PrivateDisk&) = delete;
