@@ -326,6 +326,16 @@ void ShowWhatIsOpen()
     RefreshStatusBar();
 }
 
+// Whatever was open closes, and the item that played is gone from the title while the new one
+// opens on its worker.
+void BeginPendingOpen()
+{
+    CloseAudioStreams();
+    RefreshWindowTitle();
+    IsOpening = true;
+    ++OpenGeneration;
+}
+
 // By its extension; in the containers that also hold sound alone, by a moving picture inside.
 bool HoldsVideo(const std::wstring& path)
 {
@@ -518,11 +528,7 @@ bool OpenMediaFile(const std::wstring& path, UrlOpenDone done)
         ShowVideoHint(path);
         return false;
     }
-    CloseAudioStreams();
-    // The item that played is gone while the file opens.
-    RefreshWindowTitle();
-    IsOpening = true;
-    ++OpenGeneration;
+    BeginPendingOpen();
     IsLiveStream = false;
     const bool midi = HasExtensionIn(path, MidiExtensions);
     if (midi)
@@ -548,11 +554,7 @@ bool OpenMediaUrl(const std::wstring& url, UrlOpenDone done)
     // The address first: libmpv is loaded only once a video asks for it.
     if (IsVideoSiteLink(url) && VideoPlayer::IsAvailable())
         return OpenVideoUrl(url);
-    CloseAudioStreams();
-    // The item that played is gone while the stream connects.
-    RefreshWindowTitle();
-    IsOpening = true;
-    ++OpenGeneration;
+    BeginPendingOpen();
     Pending = PendingUrl{StartUrlConnect(UrlForLibrary(url)), url, std::move(done)};
     return true;
 }

@@ -32,11 +32,11 @@ using UrlOpenDone = std::function<void(bool opened)>;
 
 // Starts opening a local file and returns true, with IsOpening set until the open ends (as for a
 // URL, IsUrlOpenPending); the rest of the open, its error box and the hand-over of a film to the
-// video player follow in FinishUrlOpen. Whatever was open closes at once. Without a window that hands
-// the result back (WindowFinishesOpens), the open ends before this returns: true when something
-// then plays. Hands URLs
-// to OpenMediaUrl and video files by their extension to OpenVideoFile. Failures show their box
-// (file errors only while the playlist holds at most one item) and leave nothing open.
+// video player follow in FinishUrlOpen. Whatever was open closes at once. Without a window that
+// hands the result back (WindowFinishesOpens), the open ends before this returns: true when
+// something then plays. Hands URLs to OpenMediaUrl and video files by their extension to
+// OpenVideoFile. Failures show their box (file errors only while the playlist holds at most one
+// item) and leave nothing open.
 bool OpenMediaFile(const std::wstring& path, UrlOpenDone done = {});
 // Starts connecting an http or https stream and returns true, with IsOpening set until the
 // connection ends; the rest of the open, and its error box, follow in FinishUrlOpen. Whatever

@@ -200,8 +200,8 @@ void RunRequestedChanges()
 }
 
 // The change goes on as if the open had just returned, while the item is still where it was (the
-// playlist may have been edited meanwhile): one that plays is announced, one that failed is noted
-// as a failure in line is and gives way to the next.
+// playlist may have been edited meanwhile): one that plays is announced, one that failed has its
+// held-back box shown or counted, as in OpenFromIndex, and gives way to the next.
 void ContinueAfterConnect(const TriedItem& item, bool opened)
 {
     if (!IsStillAt(item))

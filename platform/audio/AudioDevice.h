@@ -22,8 +22,9 @@ std::uint32_t DeviceRate();
 
 // Puts a channel on the mix list (once) and wakes the update thread to fill it and to start the
 // output if it rests, without waiting for the sound server; an output that cannot start (its
-// sound server is gone) is lost, and the channel waits for it. False when no device is initialised. A channel put there while a tail
-// plays (see DeviceUpdate.cpp) starts right after that tail.
+// sound server is gone) is lost, and the channel waits for it. False when no device is
+// initialised. A channel put there while a tail plays (see DeviceUpdate.cpp) starts right after
+// that tail.
 bool AttachToDevice(const ChannelPtr& channel);
 // Takes a channel off the mix list, the device keeping the rest of its tail when it has one;
 // unless called on the update thread, returns only when the update thread has finished the pass

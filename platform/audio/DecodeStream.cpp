@@ -81,11 +81,8 @@ std::uint32_t BASS_StreamCreateFile(bool memory, const void* file, std::uint64_t
     std::string path;
     if (const std::uint32_t error = FileStreamArguments(memory, file, offset, length, flags, path))
         return Fail(error);
-    if (IsMidiPath(path)) {
-        if (const std::uint32_t error = RegularFileError(path))
-            return Fail(error);
+    if (IsMidiPath(path))
         return CreateMidiFileStream(path, flags, 0);
-    }
     // Loaded before the file is waited for: that wait is for the libraries, not the file.
     if (!Ffmpeg())
         return Fail(BASS_ERROR_CODEC);

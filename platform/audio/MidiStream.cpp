@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "platform/audio/LastError.h"
 #include "platform/audio/MidiFile.h"
 #include "platform/audio/PathArgument.h"
+#include "platform/audio/TimedOpen.h"
 
 namespace audio {
 namespace {
@@ -30,12 +31,48 @@ std::mutex fontsLock;
 std::unordered_map<std::uint32_t, std::string> fontPaths; // guarded by fontsLock
 std::vector<std::uint32_t> defaultFonts;                  // guarded by fontsLock
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
+// What a read of the file gave: its bytes, or why it is no file to read.
+struct FileBytes {
+    int refused = BASS_OK;
+    std::optional<std::string> bytes;
+};
+
+// Reads the file as a local file's open does: block by block, with each block told to interrupt.
+void ReadBlocks(const std::string& path, ReadInterrupt& interrupt, FileBytes& read)
 {
+    read.refused = static_cast<int>(RegularFileError(path));
+    if (read.refused != BASS_OK)
+        return;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return;
+    std::string bytes;
+    std::vector<char> block(std::stoul(FileReadBlockSize));
+    while (ReadInterrupted(&interrupt) == 0) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
+        if (!in) {
+            read.bytes = std::move(bytes);
+            return;
+        }
+    }
+}
+
+// The whole file, read off the calling thread (RunWhileReading): a share that stopped answering
+// fails the open rather than holding it. 0 with the bytes, else the error code.
+int ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    auto interrupt = std::make_shared<ReadInterrupt>();
+    auto read = std::make_shared<FileBytes>();
+    const int ended = RunWhileReading([path, interrupt, read] { ReadBlocks(path, *interrupt, *read); }, interrupt);
+    if (ended != BASS_OK)
+        return ended;
+    if (read->refused != BASS_OK)
+        return read->refused;
+    if (!read->bytes)
+        return BASS_ERROR_FILEOPEN;
+    bytes = std::move(*read->bytes);
+    return BASS_OK;
 }
 
 std::vector<std::string> PathsOf(const std::vector<std::uint32_t>& fonts)
@@ -168,10 +205,10 @@ bool IsMidiPath(const std::string& path)
 
 std::uint32_t CreateMidiFileStream(const std::string& path, std::uint32_t flags, std::uint32_t freq)
 {
-    std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes)
-        return Fail(BASS_ERROR_FILEOPEN);
-    std::optional<MidiTiming> timing = MidiTiming::Parse(*bytes);
+    std::string bytes;
+    if (const int error = ReadWholeFile(path, bytes))
+        return Fail(error);
+    std::optional<MidiTiming> timing = MidiTiming::Parse(bytes);
     if (!timing)
         return Fail(BASS_ERROR_FILEFORM);
     // Only a file that would play needs the synthesiser, and only then is it loaded.
@@ -200,7 +237,7 @@ std::uint32_t BASS_MIDI_StreamCreateFile(bool memory, const void* file, std::uin
     std::uint64_t length, std::uint32_t flags, std::uint32_t freq)
 {
     std::string path;
-    if (const std::uint32_t error = FileStreamPath(memory, file, offset, length, flags, path))
+    if (const std::uint32_t error = FileStreamArguments(memory, file, offset, length, flags, path))
         return Fail(error);
     return CreateMidiFileStream(path, flags, freq);
 }

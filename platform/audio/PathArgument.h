@@ -45,13 +45,4 @@ inline std::uint32_t FileStreamArguments(bool memory, const void* file, std::uin
     return 0;
 }
 
-// The checks every file stream's creation makes; 0 with the path filled, else the error code.
-inline std::uint32_t FileStreamPath(bool memory, const void* file, std::uint64_t offset,
-    std::uint64_t length, std::uint32_t flags, std::string& path)
-{
-    if (const std::uint32_t error = FileStreamArguments(memory, file, offset, length, flags, path))
-        return error;
-    return RegularFileError(path);
-}
-
 } // namespace audio

@@ -298,10 +298,7 @@ TEST_F(SoundServerRestart, ChoosingAnOutputWhileTheSoundIsLostKeepsTheItem)
     display_.Xdotool({"key", "--clearmodifiers", "a"}); // the output-device menu, at Default
     std::this_thread::sleep_for(1s);
     display_.Xdotool({"key", "--clearmodifiers", "Return"});
-    EXPECT_TRUE(WaitUntil([&] {
-        const std::vector<std::string> said = SaidSince(lines);
-        return std::find(said.begin(), said.end(), "Failed to switch audio device") != said.end();
-    }, 10s)) << program->Output();
+    EXPECT_TRUE(SaysSince(lines, "Failed to switch audio device", 10s)) << program->Output();
 
     ASSERT_EQ(pulse_.StartServer(), "");
     ASSERT_EQ(pulse_.StartRecording(), "");
