@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -36,18 +35,6 @@ std::shared_ptr<Expansions>& SharedExpansions()
 {
     static auto expansions = std::make_shared<Expansions>();
     return expansions;
-}
-
-bool PathExists(const std::wstring& path)
-{
-    struct stat info {};
-    return !path.empty() && stat(WideToUtf8(path).c_str(), &info) == 0;
-}
-
-bool NamesAFolder(const std::wstring& path)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(WideToUtf8(path)), error);
 }
 
 // One worker takes the paths in turn, so that they come back in order, and a share that never
@@ -81,13 +68,15 @@ ExpandedPath ExpandPath(const std::wstring& path)
 {
     ExpandedPath result;
     result.path = path;
-    if (!PathExists(path)) {
+    // What it is stays known from this look, rather than asked of a slow share again below.
+    struct stat info {};
+    if (path.empty() || stat(WideToUtf8(path).c_str(), &info) != 0) {
         if (path.find(NameReplacementMark) != std::wstring::npos)
             result.found = PathFound::UnreadableName;
         return result;
     }
     AppendPathOrPlaylistEntries(path, result.items);
-    result.found = result.items.empty() && NamesAFolder(path) ? PathFound::EmptyFolder : PathFound::Items;
+    result.found = result.items.empty() && S_ISDIR(info.st_mode) ? PathFound::EmptyFolder : PathFound::Items;
     return result;
 }
 
