@@ -95,7 +95,8 @@ TEST_P(HandOverReceiver, TakesTheValidRecords)
         EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files_ / "first.flac"), handedOver[0], handedOver[1]}));
         return;
     }
-    ASSERT_TRUE(PumpUntil([] { return !PathExpansionPending() && PendingOpenList.empty(); }));
+    // Each file is tried off the window's thread: the tries have ended once no open is pending.
+    ASSERT_TRUE(PumpUntil([] { return !PathExpansionPending() && PendingOpenList.empty() && !IsUrlOpenPending(); }));
     EXPECT_EQ(Playlist, handedOver);
     // Neither file decodes: both are tried and the index stays on the last one.
     EXPECT_EQ(CurrentTrackIndex, 1);
