@@ -328,36 +328,37 @@ std::vector<FoundFolder> ScriptFolders(const std::string& programFolder)
 
 enum class Undone { Nothing, Whole, Failed };
 
-// What a folder nobody holds means: a done folder is an update that ended, and only goes; a
-// staging folder is undone, and goes once it is.
-Undone Clear(const FoundFolder& found, const std::filesystem::path& folder)
+// A staging folder nobody holds is undone, and goes once it is.
+Undone Undo(const std::filesystem::path& staging, const std::filesystem::path& folder)
 {
-    std::error_code failed;
-    if (found.kind == ScriptFolder::Done) {
-        std::filesystem::remove_all(found.path, failed);
-        return Undone::Nothing;
-    }
-    const Undoing undoing = UndoPlacing(found.path, folder);
+    const Undoing undoing = UndoPlacing(staging, folder);
     if (undoing.failed)
         return Undone::Failed;
-    std::filesystem::remove_all(found.path, failed);
+    std::error_code failed;
+    std::filesystem::remove_all(staging, failed);
     if (failed)
         return Undone::Failed;
     // Every file replaced since: a fresh copy of the program was unpacked over the folder.
     return undoing.undone == 0 && undoing.keptChanged > 0 ? Undone::Nothing : Undone::Whole;
 }
 
-// A script of an earlier version holds the lock of its staging folder while it works; held here
-// meanwhile, so that two starts do not undo one folder together.
-Undone ClearUnlessHeld(const FoundFolder& found, const std::filesystem::path& folder)
+// A done folder is an update that ended, and only goes. A script of an earlier version holds the
+// lock of its staging folder while it works; held here meanwhile, so that two starts do not undo
+// one folder together.
+Undone Clear(const FoundFolder& found, const std::filesystem::path& folder)
 {
+    if (found.kind == ScriptFolder::Done) {
+        std::error_code ignored;
+        std::filesystem::remove_all(found.path, ignored);
+        return Undone::Nothing;
+    }
     const int lock = open((found.path / "lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0)
-        return found.kind == ScriptFolder::Staging ? Undone::Failed : Undone::Nothing;
+        return Undone::Failed;
     Undone result = Undone::Nothing;
     if (flock(lock, LOCK_EX | LOCK_NB) == 0)
-        result = Clear(found, folder);
-    else if (errno != EWOULDBLOCK && found.kind == ScriptFolder::Staging)
+        result = Undo(found.path, folder);
+    else if (errno != EWOULDBLOCK)
         result = Undone::Failed;
     close(lock);
     return result;
@@ -443,7 +444,7 @@ const char* PutBackInterruptedUpdate(const std::string& programFolder)
         return nullptr;
     Undone result = Undone::Nothing;
     for (const FoundFolder& found : ScriptFolders(programFolder)) {
-        const Undone undone = ClearUnlessHeld(found, programFolder);
+        const Undone undone = Clear(found, programFolder);
         if (undone != Undone::Nothing && result != Undone::Failed)
             result = undone;
     }

@@ -6,8 +6,7 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <map>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -18,12 +17,18 @@ namespace {
 
 constexpr wchar_t NameReplacementMark = L'\uFFFD';
 
-// Shared with the workers, which outlive it when a share never answers: each keeps it alive.
+struct QueuedPath {
+    std::wstring path;
+    std::uint64_t tag = 0;
+};
+
+// Shared with the worker, which outlives it when a share never answers: it keeps it alive.
 struct Expansions {
     std::mutex lock;
-    std::uint64_t queued = 0;                  // guarded by lock: paths queued so far
-    std::uint64_t taken = 0;                   // guarded by lock: results handed out so far
-    std::map<std::uint64_t, ExpandedPath> done; // guarded by lock: by queue number, not taken yet
+    std::deque<QueuedPath> waiting;  // guarded by lock: in the order queued
+    std::vector<ExpandedPath> done;  // guarded by lock: in that order, not taken yet
+    std::size_t untaken = 0;         // guarded by lock: paths queued whose results are not taken
+    bool working = false;            // guarded by lock: a worker takes the waiting paths
 };
 
 std::shared_ptr<Expansions>& SharedExpansions()
@@ -32,27 +37,29 @@ std::shared_ptr<Expansions>& SharedExpansions()
     return expansions;
 }
 
-bool PathExists(const std::wstring& path)
+// One worker takes the paths in turn, so that they come back in order, and a share that never
+// answers holds one thread however many paths come after it.
+void Work(const std::shared_ptr<Expansions>& expansions)
 {
-    struct stat info {};
-    return !path.empty() && stat(WideToUtf8(path).c_str(), &info) == 0;
-}
-
-bool NamesAFolder(const std::wstring& path)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(WideToUtf8(path)), error);
-}
-
-void Expand(std::shared_ptr<Expansions> expansions, std::uint64_t number, std::wstring path, std::uint64_t tag)
-{
-    ExpandedPath result = ExpandPath(path);
-    result.tag = tag;
-    {
-        std::lock_guard guard(expansions->lock);
-        expansions->done.emplace(number, std::move(result));
+    for (;;) {
+        QueuedPath next;
+        {
+            std::lock_guard guard(expansions->lock);
+            if (expansions->waiting.empty()) {
+                expansions->working = false;
+                return;
+            }
+            next = std::move(expansions->waiting.front());
+            expansions->waiting.pop_front();
+        }
+        ExpandedPath result = ExpandPath(next.path);
+        result.tag = next.tag;
+        {
+            std::lock_guard guard(expansions->lock);
+            expansions->done.push_back(std::move(result));
+        }
+        QueueWindowMessage(WindowMessage::PathsExpanded);
     }
-    QueueWindowMessage(WindowMessage::PathsExpanded);
 }
 
 } // namespace
@@ -61,49 +68,48 @@ ExpandedPath ExpandPath(const std::wstring& path)
 {
     ExpandedPath result;
     result.path = path;
-    if (!PathExists(path)) {
+    // What it is stays known from this look, rather than asked of a slow share again below.
+    struct stat info {};
+    if (path.empty() || stat(WideToUtf8(path).c_str(), &info) != 0) {
         if (path.find(NameReplacementMark) != std::wstring::npos)
             result.found = PathFound::UnreadableName;
         return result;
     }
     AppendPathOrPlaylistEntries(path, result.items);
-    result.found = result.items.empty() && NamesAFolder(path) ? PathFound::EmptyFolder : PathFound::Items;
+    result.found = result.items.empty() && S_ISDIR(info.st_mode) ? PathFound::EmptyFolder : PathFound::Items;
     return result;
 }
 
 void ExpandPathLater(std::wstring path, std::uint64_t tag)
 {
     std::shared_ptr<Expansions> expansions = SharedExpansions();
-    std::uint64_t number = 0;
     {
         std::lock_guard guard(expansions->lock);
-        number = expansions->queued++;
+        expansions->waiting.push_back({std::move(path), tag});
+        ++expansions->untaken;
+        if (expansions->working)
+            return;
+        expansions->working = true;
     }
     try {
-        std::thread(Expand, expansions, number, path, tag).detach();
+        std::thread(Work, expansions).detach();
     } catch (const std::system_error&) {
-        // Without a thread the path is looked at here, rather than lost.
-        Expand(expansions, number, std::move(path), tag);
+        // Without a thread the paths are looked at here, rather than lost.
+        Work(expansions);
     }
 }
 
 std::vector<ExpandedPath> TakeExpandedPaths()
 {
     Expansions& expansions = *SharedExpansions();
-    std::vector<ExpandedPath> results;
     std::lock_guard guard(expansions.lock);
-    for (auto next = expansions.done.find(expansions.taken); next != expansions.done.end();
-         next = expansions.done.find(expansions.taken)) {
-        results.push_back(std::move(next->second));
-        expansions.done.erase(next);
-        ++expansions.taken;
-    }
-    return results;
+    expansions.untaken -= expansions.done.size();
+    return std::exchange(expansions.done, {});
 }
 
 bool PathExpansionPending()
 {
     Expansions& expansions = *SharedExpansions();
     std::lock_guard guard(expansions.lock);
-    return expansions.taken != expansions.queued;
+    return expansions.untaken != 0;
 }

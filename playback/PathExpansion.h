@@ -27,8 +27,7 @@ struct ExpandedPath {
 // comes back as UnreadableName.
 ExpandedPath ExpandPath(const std::wstring& path);
 
-// Expands the path on a thread of its own. Once its result and those of every path queued before
-// it are done, WindowMessage::PathsExpanded is queued and TakeExpandedPaths gives them. Any thread.
+// Expands the path on the one worker thread, after every path queued before it. Once it is done, WindowMessage::PathsExpanded is queued and TakeExpandedPaths gives them. Any thread.
 void ExpandPathLater(std::wstring path, std::uint64_t tag);
 
 // The results done, in the order their paths were queued; user-interface thread.

@@ -13,7 +13,9 @@
 #include "playback/MediaOpen.h"
 #include "playback/PathExpansion.h"
 #include "playback/PlayTrack.h"
+#include "tests/support/MountRights.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/StallingFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +97,8 @@ TEST_P(HandOverReceiver, TakesTheValidRecords)
         EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files_ / "first.flac"), handedOver[0], handedOver[1]}));
         return;
     }
-    ASSERT_TRUE(PumpUntil([] { return !PathExpansionPending() && PendingOpenList.empty(); }));
+    // Each file is tried off the window's thread: the tries have ended once no open is pending.
+    ASSERT_TRUE(PumpUntil([] { return !PathExpansionPending() && PendingOpenList.empty() && !IsUrlOpenPending(); }));
     EXPECT_EQ(Playlist, handedOver);
     // Neither file decodes: both are tried and the index stays on the last one.
     EXPECT_EQ(CurrentTrackIndex, 1);
@@ -106,6 +109,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandOverReceiver, testing::Values(
     BatchCase{"ReplaceAnEmptyList", false, false, false},
     BatchCase{"ReplaceTheListWithoutBatchDelay", true, true, false}),
     [](const testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+// A handed-over folder whose listing a stalled share holds belongs to its start's batch: the
+// batch waits for it, rather than play the paths before it and have it replace the list later.
+TEST(HandOverFromAStalledShare, TheBatchWaitsForTheFolder)
+{
+    SKIP_WITHOUT_FUSE();
+    TempFolder files;
+    WriteFileBytes(files / "a.flac", "x");
+    std::filesystem::create_directories(files / "share" / "album");
+    WriteFileBytes(files / "share" / "album" / "1.wav", "x");
+    StallingFolder share(files / "share", files / "mnt");
+    ASSERT_EQ(share.StartError(), "");
+    Playlist.clear();
+    DisableBatchDelay = true;
+    // Neither file decodes: a batch of one would say so in a box.
+    const ModalDismisser boxes;
+    OpenWindow open([&] {
+        OnCopyDataHandOver(1, Wide(files / "a.flac"), CurrentTick());
+        OnCopyDataHandOver(2, Wide(files / "mnt" / "album"), CurrentTick());
+    });
+    PumpFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(PathExpansionPending()) << "the share did not hold the folder";
+    share.Release();
+    EXPECT_TRUE(PumpUntil([] { return !PathExpansionPending() && PendingOpenList.empty() && !IsUrlOpenPending(); }));
+    DisableBatchDelay = false;
+    EXPECT_EQ(Playlist, (std::vector<std::wstring>{Wide(files / "a.flac"), Wide(files / "mnt" / "album" / "1.wav")}));
+    Playlist.clear();
+}
 
 struct HotkeyCase {
     int hotkeyId;
